@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -130,8 +131,8 @@ TEST_F(ScriptObjectsTest, TheScriptsReadAndHealTheUnitsRecordThroughItsNatives)
     record.SetFuelCapacity(80.0f);
     record.SetSlot(3);
     record.m_center = qlr::Vector3(5.0f, 6.0f, 7.0f);
-    game::EntityBasic::MapObject mapObject{true};
-    record.m_linkedObject = &mapObject;
+    game::StandInStrategyMapObject mapObject;
+    record.HoldMapObject(&mapObject);
     record.BindPlayer(&side);
     auto unit = FromKeys("");
     ASSERT_NE(unit, nullptr);
@@ -164,7 +165,7 @@ TEST_F(ScriptObjectsTest, TheScriptsReadAndHealTheUnitsRecordThroughItsNatives)
     }
 
     // Taken off the map and out of storage again.
-    record.m_linkedObject = nullptr;
+    record.ForgetMapObject();
     record.SetSlot(game::EntityBasic::NoSlot);
     ASSERT_TRUE(probe());
     EXPECT_EQ(FloatsOf("centre", 3), (std::vector<float>{0.0f, 0.0f, 0.0f}));

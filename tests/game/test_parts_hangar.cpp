@@ -281,7 +281,7 @@ TEST_F(HangarTest, DeploysAndDocksThroughItsBaysAndCountsItsUnitsOut)
         EXPECT_EQ(hangar->GetSpawnedCount(), 1);
         EXPECT_EQ(identity::SerialOf(lift.GetUnit()), identity::SerialOf(unit.get()));
         ASSERT_TRUE(TickUntil(*hangar, lift, HangarBay::StateClosing));
-        EXPECT_EQ(record->m_bayCalls.deployed, 1u);
+        EXPECT_EQ(record->GetFlags() & (game::EntityBasic::Active | game::EntityBasic::Launched | game::EntityBasic::InBay | game::EntityBasic::Launching), game::EntityBasic::Active | game::EntityBasic::Launched);
         EXPECT_EQ(hangar->GetSpawnedCount(), c.countAfter);
 
         // The unit comes back to the slot it left.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/AngleFunctions.h"
+#include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "support/log_capture.h"
 #include "support/identity.h"
@@ -30,7 +31,7 @@ protected:
         EXPECT_NE(barque->GetOwner(), nullptr);
         return barque;
     }
-    game::EntityBasic::MapObject placed{true};
+    game::StandInStrategyMapObject placed;
 };
 
 TEST_F(BarqueTest, ItFollowsItsRecordAcrossTheMapAtItsSeaHeight)
@@ -40,7 +41,7 @@ TEST_F(BarqueTest, ItFollowsItsRecordAcrossTheMapAtItsSeaHeight)
     game.mapToWorld = 100.0f;
     auto barque = MakeBarque();
     game::EntityBasic& record = *barque->GetOwner();
-    record.m_linkedObject = &placed;
+    record.HoldMapObject(&placed);
     for (int frame = 0; frame < 100; ++frame) {
         record.m_center = qlr::Vector3(5.0f + 0.1f * float(frame), 5.0f + 0.05f * float(frame), 0.0f);
         record.m_mapHeading = float(frame) * 3.6f;
@@ -55,9 +56,9 @@ TEST_F(BarqueTest, ItFollowsItsRecordAcrossTheMapAtItsSeaHeight)
     // Unplaced records leave it where it is.
     const qlr::Vector3 last = barque->GetOrigin();
     record.m_center = qlr::Vector3(50.0f, 50.0f, 0.0f);
-    placed.handle = false;
+    record.ForgetMapObject();
     barque->EOnFrame(nullptr, 0);
-    record.m_linkedObject = nullptr;
+    record.ForgetMapObject();
     barque->EOnFrame(nullptr, 0);
     EXPECT_EQ(barque->GetOrigin(), last);
 }
@@ -67,7 +68,7 @@ TEST_F(BarqueTest, ABrokenElevationPutsItAtSeaLevelWithOneWarning)
     elevation = std::numeric_limits<float>::quiet_NaN();
     SetAIDexterity(0.5f);
     auto barque = MakeBarque();
-    barque->GetOwner()->m_linkedObject = &placed;
+    barque->GetOwner()->HoldMapObject(&placed);
     LogCapture log;
     for (int frame = 0; frame < 3; ++frame)
         barque->EOnFrame(nullptr, 0);

@@ -517,15 +517,15 @@ TEST_F(BayTest, TheScriptsLaunchARecordsUnitAtOnceFromItsBay)
     record.SetSlot(2);
     record.Adopt(unit.get());
     ASSERT_TRUE(launch(10.0f));
-    EXPECT_EQ(record.m_bayCalls.deployStarts, 0u) << "a unit outside every bay stays";
+    EXPECT_EQ(record.GetFlags() & (game::EntityBasic::Active | game::EntityBasic::Launched | game::EntityBasic::InBay | game::EntityBasic::Launching), 0u) << "a unit outside every bay stays";
 
     bays->PlaceDocked(0, unit.get());
     HangarBay& lift = *bays->GetBay(0);
     hangar->UpdateBays(0.1f);
     ASSERT_EQ(lift.GetState(), HangarBay::StateHeld);
     ASSERT_TRUE(launch(10.0f)) << LogText();
-    EXPECT_EQ(record.m_bayCalls.deployStarts, 1u);
-    EXPECT_EQ(record.m_bayCalls.deployed, 1u);
+    EXPECT_EQ(record.GetFlags() & (game::EntityBasic::Active | game::EntityBasic::Launched | game::EntityBasic::InBay | game::EntityBasic::Launching), game::EntityBasic::Active | game::EntityBasic::Launched)
+        << "launched and out of the bay";
     EXPECT_NEAR(unit->GetOrigin().x, 10.0f, 1e-3f) << "placed at the given point";
     EXPECT_NEAR(unit->GetOrigin().y, 20.0f, 1e-3f);
     unit->SetOwner(nullptr);
@@ -715,8 +715,8 @@ TEST_F(BayTest, AHangarProducesTheRequestedUnitAndTheReleaseTellsWhoControlsIt)
         // Released, the bay's request to empty closes the door behind it.
         ASSERT_TRUE(TickUntil(*hangar, *bays->GetBay(0), HangarBay::StateClosing));
         EXPECT_EQ(bays->GetBay(0)->GetPending(), HangarBay::PendingNone);
-        EXPECT_EQ(record->m_bayCalls.deployStarts, 1u);
-        EXPECT_EQ(record->m_bayCalls.deployed, 1u);
+        EXPECT_EQ(record->GetFlags() & (game::EntityBasic::Active | game::EntityBasic::Launched | game::EntityBasic::InBay | game::EntityBasic::Launching), game::EntityBasic::Active | game::EntityBasic::Launched)
+            << "launched and out of the bay";
         if (c.tele) {
             ASSERT_EQ(Bays().teleCalls.size(), 1u);
             EXPECT_EQ(Bays().teleCalls[0].first, c.tele);

@@ -72,6 +72,15 @@ public:
     virtual unsigned GetColourEntry(unsigned) const { return 0xFFFFFFFFu; }
     virtual void RequestDock(GameEntity*) {}
     virtual void RequestUndock(GameEntity*, unsigned) {}
+    // What the unit records ask: whether the carrier maintains its units,
+    // whether it lets them leave, the record of the unit it plays (none),
+    // its first game-statistics entry, and the flag its player's current
+    // unit sets while it is a dummy.
+    virtual bool IsMaintenanceEnabled() const { return false; }
+    virtual bool AllowsCarrierUnits() const { return false; }
+    virtual const EntityBasic* GetEffectiveUnit() const { return nullptr; }
+    virtual int GetFirstStatistic() const { return 0; }
+    virtual void SetDummyFlag(bool) {}
 
 private:
     qlr::HandleSerial m_ownerSerial;

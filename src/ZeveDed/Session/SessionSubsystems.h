@@ -1,6 +1,6 @@
 // The parts a game session is made of beyond its own state: each carries
 // one subsystem of the session (its saves, its action world, the orders of
-// its strategic map) and works on the session it belongs to. The session
+// its strategic map, the services of its unit records) and works on the session it belongs to. The session
 // owns one set, made with it and gone with it; a subsystem that joins the
 // session becomes a member here, never a member of the session itself.
 #pragma once
@@ -8,15 +8,17 @@
 #include "ZeveDed/Session/ActionWorldLoader.h"
 #include "ZeveDed/Session/SessionCarrierOrders.h"
 #include "ZeveDed/Session/SessionSaves.h"
+#include "ZeveDed/Session/SessionUnitRecords.h"
 
 class CGame;
 
 struct SessionSubsystems {
-    explicit SessionSubsystems(CGame& game) : saves(game), worlds(game), carrierOrders(game) {}
+    explicit SessionSubsystems(CGame& game) : saves(game), worlds(game), carrierOrders(game), unitRecords(game) {}
     SessionSubsystems(const SessionSubsystems&) = delete;
     SessionSubsystems& operator=(const SessionSubsystems&) = delete;
 
     SessionSaves saves;
     ActionWorldLoader worlds;
     SessionCarrierOrders carrierOrders;
+    SessionUnitRecords unitRecords;
 };

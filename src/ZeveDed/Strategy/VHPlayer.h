@@ -109,7 +109,11 @@ public:
     // The three carrier switches answer the value they stored.
     bool EnableCarrierRoaming(bool on) { return (m_switches[SwitchCarrierRoaming] = on ? 1 : 0) != 0; }
     bool EnableCarrierMaintenance(bool on) { return (m_switches[SwitchCarrierMaintenance] = on ? 1 : 0) != 0; }
-    bool IsMaintenanceEnabled() const { return GetSwitch(SwitchCarrierMaintenance); }
+    bool IsMaintenanceEnabled() const override { return GetSwitch(SwitchCarrierMaintenance); }
+    bool AllowsCarrierUnits() const override { return GetSwitch(SwitchCarrierUnits); }
+    // Set while the player's current unit is a dummy (in its bay).
+    void SetDummyFlag(bool on) override { m_dummyFlag = on; }
+    bool GetDummyFlag() const { return m_dummyFlag; }
     bool EnableCarrierUnits(bool on) { return (m_switches[SwitchCarrierUnits] = on ? 1 : 0) != 0; }
     void EnableRepairs(bool on) { m_switches[SwitchRepairs] = on ? 1 : 0; }
     bool IsRepairEnabled() const { return GetSwitch(SwitchRepairs); }
@@ -381,6 +385,7 @@ private:
 
     std::string m_name;
     std::uint8_t m_switches[SwitchCount] = {0, 0, 0, 0, 1, 1, 1, 1, 0, 0};
+    bool m_dummyFlag = false;
     std::uint32_t m_reserved = 0;
     std::uint32_t m_upgradeFlags = 0;
     std::uint32_t m_cursorMode = 0;

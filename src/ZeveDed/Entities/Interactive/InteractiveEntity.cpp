@@ -751,8 +751,10 @@ void InteractiveEntity::OnDelete()
     }
     if (m_owner) {
         m_owner->SetEntityFlag(EntityBasic::EntityRemoved, true);
+        // A unit of a side's storage is lost to its record; any other
+        // record only forgets it.
         if (m_owner->GetEntity() == this)
-            m_owner->Unbind();
+            InStorage() ? m_owner->OnEntityLost(this) : m_owner->Unbind();
     }
     ClearBays();
     qlr::BaseWorld* world = GetWorld();

@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
+#include "ZeveDed/Entities/Records/NavalRecordServices.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -51,6 +52,9 @@ EntityBasic::~EntityBasic()
                       m_instanceRefs);
     if (m_entity && m_entity->GetOwner() == this)
         m_entity->SetOwner(nullptr);
+    if (m_mapObject)
+        if (NavalRecordServices* services = NavalRecordServices::Get())
+            services->ReleaseMapObject(m_mapObject);
 }
 
 int EntityBasic::AddInstanceRef()
@@ -81,31 +85,6 @@ void EntityBasic::SetEntity(InteractiveEntity* entity)
     Adopt(entity);
 }
 
-void EntityBasic::OnEntityLost(InteractiveEntity* entity)
-{
-    if (!entity || entity != m_entity)
-        return;
-    m_flags &= ~Active;
-    if (!IsInBayOrDummy())
-        m_flags |= Destroyed;
-    DetachEntity();
-}
-
-bool EntityBasic::ConsumeFuel(float)
-{
-    return m_fuel > 0.0f;
-}
-
-bool EntityBasic::StartRefuel(bool)
-{
-    return false;
-}
-
-InteractiveEntity* EntityBasic::SpawnEntity(const qlr::Matrix43&, bool, bool, bool, bool)
-{
-    return nullptr;
-}
-
 void EntityBasic::CopyFrom(const EntityBasic& other)
 {
     m_descriptor = other.m_descriptor;
@@ -123,12 +102,6 @@ void EntityBasic::CopyFrom(const EntityBasic& other)
     m_fuelClock = other.m_fuelClock;
     m_position = other.m_position;
     m_spareB = other.m_spareB;
-    m_linkedObject = other.m_linkedObject;
-}
-
-void EntityBasic::Process()
-{
-    ++m_updates;
 }
 
 void EntityBasic::SetStyle(int styleId)
@@ -219,11 +192,6 @@ void EntityBasic::MarkDestroyed()
     m_health = 0.0f;
 }
 
-void EntityBasic::Revive()
-{
-    m_flags &= ~FlagDestroyed;
-    m_health = 1.0f;
-}
 
 void EntityBasic::SetFuel(float fuel)
 {
@@ -265,11 +233,6 @@ int EntityBasic::GetEquipmentCountScript() const
     return held;
 }
 
-void EntityBasic::InstantDeploy(const qlr::Vector3& point, float heading)
-{
-    if (HangarBay* bay = m_entity ? BayUnitCalls::GetCurrentBay(m_entity) : nullptr)
-        bay->DeployInstantly(point, heading);
-}
 
 
 void EntityBasic::WriteOwn(qlr::SerializeOutputAdapter& out) const

@@ -6,9 +6,11 @@
 // this plain class. The record classes (mirror, vehicle, Rizir, Roridu and
 // the naval ones) share one table of operations, declared here in order.
 //
-// Besides the record proper it keeps what the units use of it until the
-// record's own life cycle lands: path line, course, marker, bay calls and
-// the entity's own record that the interactive entity saves with itself.
+// The record's life (spawning its entity, launch and docking, maintenance,
+// fuel, radar, loss, destruction and resurrection) is in
+// EntityBasicLifecycle.cpp. Besides the record proper it keeps what the
+// units use of it: path line, course, marker and the entity's own record
+// that the interactive entity saves with itself.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "ZeveDed/Entities/MarkerOwner.h"
 #include "ZeveDed/Entities/Records/ItemEquip.h"
+#include "ZeveDed/Entities/Records/MapObjectOwner.h"
 #include "ZeveDed/Entities/StandIns/StrategyObject.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
@@ -32,6 +35,7 @@ class SerializeReadRun;
 class Vector2;
 } // namespace qlr
 
+struct CEntityStyleTemplate;
 struct CItemTemplate;
 
 class NavalUnit;
@@ -41,6 +45,7 @@ namespace game {
 class InteractiveEntity;
 class EntityTemplateDescriptor;
 class PathFollower;
+class StrategyMapObject;
 class UnitOwner;
 
 class EntityBasic : public qlr::Instance, public MarkerOwner {
@@ -148,7 +153,7 @@ public:
 
     // The record's operations, in the order of its table.
     // 1. Shows or hides the entity by its owner's sensor range.
-    virtual void UpdateRadarVisibility() {}
+    virtual void UpdateRadarVisibility();
     // 2. Forgets the entity (the carrier record also lets its mirror go).
     virtual void DetachEntity();
     // 3. The fuel fraction.
@@ -163,11 +168,13 @@ public:
     virtual void ResetSail() {}
     // 9. The record's entity; the entity is told its record.
     virtual void SetEntity(InteractiveEntity* entity);
-    // 10. Burns the fuel of a time step; false when none is left.
+    // 10. Burns the fuel of a time step, charged every 32 x FuelUpdate;
+    // false when none is left, the record is a dummy or has no tank.
     virtual bool ConsumeFuel(float dt);
     // 11. Stops a cruise (naval records).
     virtual void Stop(bool) {}
-    // 12. Starts refuelling; false when it does not start.
+    // 12. Starts refuelling (in storage, or anywhere when forced); false
+    // when it does not start.
     virtual bool StartRefuel(bool force);
     // 13.
     virtual bool IsReadyToDeploy() const { return false; }
@@ -182,9 +189,11 @@ public:
     virtual void SetStyle(int styleId);
     // 18. Reads the sail angles back from the entity (naval records).
     virtual void StoreSail() {}
-    // 19. Back from destruction: the destroyed bit is cleared, full health.
+    // 19. Back from destruction: not Destroyed, the fuel clock reset, full
+    // health, and refuelling started.
     virtual void Revive();
-    // 20.
+    // 20. Spawns the entity again beside the carrier or into its bay
+    // (vehicle records; nothing here).
     virtual void Respawn() {}
     // 21, 22. The Item the unit is resurrected from (none here; -1).
     virtual const CItemTemplate* GetResurrectItem() const { return nullptr; }
@@ -214,8 +223,9 @@ public:
     // 36. Passes both values to the launch-at-once of the bay that holds
     // the entity; nothing without an entity or a bay.
     virtual void InstantDeploy(const qlr::Vector3& point, float heading);
-    // 37.
-    virtual void InstantDock() {}
+    // 37. The carrier's bay of the slot docks the entity at once: only
+    // with a carrier of the owner, an entity outside any bay and a slot.
+    virtual void InstantDock();
     // 38. Whether the record is a second record of another unit (the
     // mirror).
     virtual bool IsSecondRecord() const { return false; }
@@ -288,12 +298,16 @@ public:
         RequestRefresh();
     }
     void SetPlayer(UnitOwner* player);
-    // The entity says it is gone: the record forgets it.
+    // The entity says it is gone: the map object's place is kept as the
+    // record's position, the map object released, the entity forgotten. An
+    // active record outside the world's tear-down leaves the world, and
+    // without Kept it is destroyed.
     void OnEntityLost(InteractiveEntity* entity);
 
     std::uint32_t GetFlags2() const { return m_flags2; }
     void SetFlags2(std::uint32_t flags2) { m_flags2 = flags2; }
     float GetFuelClock() const { return m_fuelClock; }
+    void ResetFuelClock() { m_fuelClock = 0.0f; }
     float GetSpareA() const { return m_spareA; }
     float GetSpareB() const { return m_spareB; }
     const qlr::Vector3& GetPosition() const { return m_position; }
@@ -427,17 +441,10 @@ public:
     }
 
     // The record's place on the strategic map: its heading (degrees, kept
-    // in [0, 360)), its centre, and the map object it is linked to, whose
-    // handle says whether the record is placed (null: none).
-    struct MapObject {
-        bool handle = false;
-        bool HasHandle() const { return handle; }
-    };
+    // in [0, 360)) and its centre.
     float m_mapHeading = 0.0f;
     qlr::Vector3 m_center = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    MapObject* m_linkedObject = nullptr;
     const qlr::Vector3& GetCenter() const { return m_center; }
-    MapObject* GetLinkedObject() const { return m_linkedObject; }
     // The unit's strategy object: its course on the map as its moves
     // through the navigation make it (a naval unit sails the course of its
     // naval unit instead).
@@ -454,29 +461,104 @@ public:
     int GetMarkerIsland() const override { return m_island; }
     int m_markerKind = -1;
 
-    // The bays' calls: a deployment starts and ends, a docking starts (the
-    // bay flag 0x200 and 0x6000 set, 0x400 cleared) and ends; the bay flag.
-    // Each is counted.
-    static constexpr std::uint32_t FlagInBay = 0x200;
-    void OnDeployStart() { ++m_bayCalls.deployStarts; }
-    void OnDeployed() { ++m_bayCalls.deployed; }
-    void OnDockStart()
-    {
-        ++m_bayCalls.dockStarts;
-        SetBayFlag(true);
-        m_flags = (m_flags | 0x6000u) & ~0x400u;
-    }
-    void OnDocked() { ++m_bayCalls.docked; }
-    void SetBayFlag(bool on) { on ? SetFlags(FlagInBay) : ClearFlags(FlagInBay); }
     bool IsRoridu() const { return m_kind == KindRoridu; }
     bool IsRizir() const { return m_kind == KindRizir; }
-    struct BayCalls {
-        unsigned deployStarts = 0;
-        unsigned deployed = 0;
-        unsigned dockStarts = 0;
-        unsigned docked = 0;
-    };
-    BayCalls m_bayCalls;
+
+    // ---- the record's life
+    // The state bits the moves clear: a respawn of a destroyed unit
+    // (Destroyed, Active, Launched, NoResurrect), a docking (Active,
+    // Launched, InBay, Docking, Restored) and the loss of an active entity
+    // (Active, Parked, Dummy, Launched, Listed).
+    static constexpr std::uint32_t RespawnClears = Destroyed | Active | Launched | NoResurrect;
+    static constexpr std::uint32_t DockedClears = Active | Launched | InBay | Docking | Restored;
+    static constexpr std::uint32_t LostClears = Active | Parked | Dummy | Launched | Listed;
+    // The spawn flags of a record's unit: always the first, the second when
+    // its equipment is committed at once, the third on request.
+    static constexpr unsigned SpawnFlagRecord = 0x80000000u;
+    static constexpr unsigned SpawnFlagCommit = 0x200u;
+    static constexpr unsigned SpawnFlagExtra = 0x400u;
+    static constexpr unsigned SpawnTraits = 8u;
+    // The radio messages of the fuel and the radar rings, and the map
+    // object's flag that keeps it when it is released.
+    static constexpr int RadioLowFuel = 25;
+    static constexpr int RadioNoFuel = 27;
+    static constexpr int RadioRadarRing = 31;
+    static constexpr unsigned MapObjectKeep = 0x80u;
+    static constexpr unsigned MapObjectWingman = 0x200000u;
+    // The world scale of the sensor range; a unit without a carrier is this
+    // far from it.
+    static constexpr float RadarWorldScale = 100.0f;
+    static constexpr float NoCarrierDistance = 3.4028235e38f;
+
+    // The bays' calls. The launch starts: the maintenance bits go, InBay
+    // and Launching are set, the entity is made ready and unparked.
+    void OnLaunchStarted();
+    // The unit is out: Active and Launched, no Restored, Launching, InBay
+    // or Dummy; items on, fuel clock reset, map object made.
+    void OnLaunched();
+    // The docking starts: a dummy, InBay and Docking, not Launched.
+    void OnDockStarted();
+    // Back in its bay: the docking bits go, the map object is released, the
+    // equipment taken from the entity, and maintenance starts where needed.
+    void OnDocked();
+    // Sets or clears Dummy; the bay that holds the entity is told, and,
+    // when the entity is the local player's current unit, the owner.
+    void SetDummy(bool on);
+
+    // Maintenance, each only while the owner allows it: repair and rearm
+    // only in storage; refuel in storage or when forced. A full tank (or
+    // maintenance off) answers true and sets nothing.
+    bool StartRepair();
+    bool StartRearm();
+    // The fuel capacity from the default style (BaseFuel for the local
+    // player, PlayerFuel for others); a record without equipment slots is
+    // filled. Nothing while a saved game loads.
+    void InitFuel();
+    // The style whose FuelConsumption and FuelUpdate count: the body item's
+    // equipment style, else the descriptor's default. Null without either.
+    const CEntityStyleTemplate* GetEffectiveStyle() const;
+    // Per second: 1 / (minutes x 60) of the body item's RepairTime and
+    // RefuelTime; 0 without them.
+    float GetRepairRate() const;
+    float GetRefuelRate() const;
+    // How far the fuel left carries the unit; 0 without a descriptor or
+    // consumption.
+    float CalculateTravelDistance() const;
+
+    // Rebuilds a destroyed unit with its resurrect item (by identifier).
+    bool TryRessurect(int itemId);
+    // Takes one resurrect item from the carrier storage to rebuild the unit.
+    bool TryResurrectFromStorage(bool announce);
+    // The scripts' destruction: queued for later, once however often it is
+    // asked before it runs. DestroyNow is what runs.
+    void Destroy();
+    void DestroyNow();
+    // Every equipment slot empty, the style back to the default.
+    void ResetEquipmentState();
+
+    // The record's one map object (null: none), made for the owner
+    // interface that stands for the unit, registered under the owner;
+    // released (kept only out of the game's lists while it carries
+    // MapObjectKeep, unless forced), or released at once.
+    StrategyMapObject* GetMapObject() const { return m_mapObject; }
+    void CreateMapObject(int type);
+    void ReleaseMapObject(bool force);
+    void ReleaseMapObjectNow();
+    void SetupTelemetry(float value);
+    // What the map object is made for: the naval records are their own
+    // owner interface; other records keep one of theirs.
+    virtual MapObjectOwner& GetMapObjectOwner() { return m_mapLink; }
+    // The map object held, as the owner interface takes it (the game's
+    // release of a different one included).
+    void HoldMapObject(StrategyMapObject* object);
+    // The game deleted the map object: the record no longer names it.
+    void ForgetMapObject() { m_mapObject = nullptr; }
+
+    // Whether the unit is docked at an island (null: the nearest to its
+    // centre); false while it cruises.
+    bool IsDocked(qlr::Instance* island) const;
+    // The squared distance to the carrier the radar last saw.
+    float GetLastRadarDistance() const { return m_lastRadarDistance; }
 
     // What the scripts see of the record: the slot (-1 outside storage),
     // the centre while the record is on the map (origin otherwise), the
@@ -485,7 +567,7 @@ public:
     // end or without an entity) and their count, and the generic clear,
     // which leaves the equipment as it is.
     int GetSlotScript() const { return m_slot == NoSlot ? -1 : static_cast<int>(m_slot); }
-    qlr::Vector3 GetCenterScript() const { return m_linkedObject ? m_center : qlr::Vector3(0.0f, 0.0f, 0.0f); }
+    qlr::Vector3 GetCenterScript() const { return m_mapObject ? m_center : qlr::Vector3(0.0f, 0.0f, 0.0f); }
     qlr::Instance* GetPlayerScript() const;
     bool IsTurret() const;
     int GetEquipmentScript(int index) const;
@@ -535,6 +617,26 @@ protected:
     InteractiveEntity* m_entity = nullptr;
 
 private:
+    // The owner interface of a record that is not its own: it answers the
+    // record's kind as its type and holds the record's map object.
+    class MapLink : public MapObjectOwner {
+    public:
+        explicit MapLink(EntityBasic& record) : m_record(record) {}
+        int GetMapObjectType() const override { return m_record.GetKind(); }
+        StrategyMapObject* GetMapObject() const override { return m_record.m_mapObject; }
+        void SetMapObject(StrategyMapObject* object) override { m_record.HoldMapObject(object); }
+        EntityBasic* GetOwnerRecord() override { return &m_record; }
+
+    private:
+        EntityBasic& m_record;
+    };
+    // The destruction's key in the game's queue: it goes with the record,
+    // and a queued destruction of a record that went does nothing.
+    std::shared_ptr<char> m_destroyKey = std::make_shared<char>(0);
+    MapLink m_mapLink{*this};
+    StrategyMapObject* m_mapObject = nullptr;
+    float m_lastRadarDistance = -1.0f;
+
     const EntityTemplateDescriptor* m_descriptor = nullptr;
     int m_slot = -1;
     ItemEquip m_equip;

@@ -36,38 +36,19 @@ NavalBasic::NavalBasic(int kind, int item) : VehicleBasic(kind, item)
     m_flags = NavalStart;
 }
 
-NavalBasic::~NavalBasic()
-{
-    if (m_mapObject)
-        if (NavalRecordServices* services = NavalRecordServices::Get())
-            services->ReleaseMapObject(m_mapObject);
-}
+NavalBasic::~NavalBasic() = default;
 
 void NavalBasic::SetMapObject(StrategyMapObject* object)
 {
-    NavalRecordServices* services = NavalRecordServices::Get();
-    if (m_mapObject && m_mapObject != object && services)
-        services->ReleaseMapObject(m_mapObject);
-    m_mapObject = object;
-    if (!object)
-        return;
-    object->SetOwnerRecord(this);
-    if (services)
-        services->RegisterMapObject(object, GetPlayer());
-}
-
-void NavalBasic::ForgetMapObject()
-{
-    m_mapObject = nullptr;
+    HoldMapObject(object);
 }
 
 StrategyMapObject* NavalBasic::EnsureMapObject()
 {
-    if (m_mapObject)
-        return m_mapObject;
-    if (NavalRecordServices* services = NavalRecordServices::Get())
-        services->CreateMapObject(*this, GetMapObjectType(), GetTelemetryIcon());
-    return m_mapObject;
+    if (!GetMapObject())
+        if (NavalRecordServices* services = NavalRecordServices::Get())
+            services->CreateMapObject(*this, GetMapObjectType(), GetTelemetryIcon());
+    return GetMapObject();
 }
 
 PathFollower* NavalBasic::EnsurePathFollower()

@@ -44,13 +44,13 @@ public:
 
     // The map-object owner interface.
     int GetMapObjectType() const override { return NavalMapObjectType; }
-    StrategyMapObject* GetMapObject() const override { return m_mapObject; }
+    StrategyMapObject* GetMapObject() const override { return EntityBasic::GetMapObject(); }
     // A different object held before is released through the game; the new
     // one is told its owner and registered under the record's owner.
     void SetMapObject(StrategyMapObject* object) override;
     EntityBasic* GetOwnerRecord() override { return this; }
-    // The game deleted the map object: the record no longer names it.
-    void ForgetMapObject();
+    MapObjectOwner& GetMapObjectOwner() override { return *this; }
+    using EntityBasic::ForgetMapObject;
 
     // Operations of the record table the ship records answer.
     bool IsShown() const override { return m_shown == ShownOn; }
@@ -138,7 +138,6 @@ private:
     float m_bestDistance = -1.0f;
     std::int32_t m_pathRequest = -1;
     float m_timeStamps[2] = {0.0f, 0.0f};
-    StrategyMapObject* m_mapObject = nullptr;
 };
 
 } // namespace game

@@ -34,8 +34,10 @@ public:
     virtual StrategyMapObject* CreateMapObject(MapObjectOwner& owner, int type, int icon) = 0;
     // A map object the owner no longer holds.
     virtual void ReleaseMapObject(StrategyMapObject* object) = 0;
-    // The map object enters the game's lists under the player (null: none).
+    // The map object enters the game's lists under the player (null: none),
+    // or leaves them (it lives on).
     virtual void RegisterMapObject(StrategyMapObject* object, UnitOwner* player) = 0;
+    virtual void UnlistMapObject(StrategyMapObject* object) = 0;
     virtual std::unique_ptr<PathFollower> MakePathFollower() = 0;
 };
 

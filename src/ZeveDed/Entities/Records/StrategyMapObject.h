@@ -4,6 +4,10 @@
 // implement it.
 #pragma once
 
+#include <cstdint>
+
+#include "math/qlr_vector.h"
+
 namespace qlr {
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
@@ -20,6 +24,14 @@ public:
     virtual int GetType() const = 0;
     virtual void SetOwnerRecord(MapObjectOwner* owner) = 0;
     virtual MapObjectOwner* GetOwnerRecord() const = 0;
+    // Its place on the map, its flag word and the flags added to it.
+    virtual qlr::Vector3 GetPosition() const = 0;
+    virtual std::uint32_t GetFlags() const = 0;
+    virtual void AddFlags(std::uint32_t flags) = 0;
+    // The telemetry it shows (a value, a statistics entry and an icon); it
+    // is switched on and shown.
+    virtual void SetTelemetry(float value, int statistic, int icon) = 0;
+    virtual void SwitchOn() = 0;
     virtual void Write(qlr::SerializeOutputAdapter& out) const = 0;
     // False when the block is cut short or carries a value that is no
     // number; the object is then unchanged.

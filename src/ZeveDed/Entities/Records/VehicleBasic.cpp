@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_serialize.h"
+#include "math/qlr_matrix.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -26,6 +28,32 @@ void VehicleBasic::DetachEntity()
         m_gunner = NoCrew;
     }
     EntityBasic::DetachEntity();
+}
+
+void VehicleBasic::Respawn()
+{
+    auto* carrier = GetPlayer() ? dynamic_cast<Carrier*>(GetPlayer()->GetCarrierEntity()) : nullptr;
+    if (!carrier)
+        return;
+    const bool launched = IsFullyDeployed();
+    if (IsDestroyed()) {
+        ClearFlags(RespawnClears);
+        ResetFuelClock();
+        SetHealth(1.0f);
+        StartRefuel(true);
+    }
+    InteractiveEntity* entity = SpawnEntity(qlr::Matrix43(true), !launched, false, !launched, false);
+    if (!entity)
+        return;
+    const EntityBasic* carrierRecord = GetPlayer()->GetCarrierBasic();
+    if (launched && carrierRecord && carrierRecord->IsShown()) {
+        const qlr::Vector3 base = carrier->GetOrigin();
+        entity->PlaceAt(qlr::Vector3(base.x + m_offset.x, base.y + m_offset.y, m_offset.z), m_heading);
+    } else {
+        carrier->OnUnitCreated(GetSlotIndex(), entity);
+    }
+    // The entities carry no crew of their own yet: a stored passenger or
+    // gunner state has no one to go to.
 }
 
 int VehicleBasic::GetResurrectItemId() const

@@ -23,6 +23,11 @@ public:
     void SetResurrectItem(const CItemTemplate* item) override { m_resurrectItem = item; }
     bool HasEquipmentSlots() const override { return true; }
     void CopyFromVehicle(const EntityBasic& other) override;
+    // Spawns the entity again: a destroyed unit comes back whole. A unit
+    // that was out stands again beside the carrier while the carrier is
+    // shown; any other goes into its bay. Nothing without the owner's
+    // carrier.
+    void Respawn() override;
     // The record's block, then carrier index, the three floats, the
     // resurrect item (16 bits, 0 for none), offset, heading, passenger and
     // gunner state.

@@ -44,6 +44,12 @@ void StandInNavalRecordServices::RegisterMapObject(StrategyMapObject* object, Un
     m_registrations.push_back({object, player});
 }
 
+void StandInNavalRecordServices::UnlistMapObject(StrategyMapObject* object)
+{
+    std::erase_if(m_registrations, [object](const Registration& r) { return r.object == object; });
+    ++mapObjectsUnlisted;
+}
+
 std::unique_ptr<PathFollower> StandInNavalRecordServices::MakePathFollower()
 {
     ++followersMade;

@@ -24,6 +24,7 @@ public:
     StrategyMapObject* CreateMapObject(MapObjectOwner& owner, int type, int icon) override;
     void ReleaseMapObject(StrategyMapObject* object) override;
     void RegisterMapObject(StrategyMapObject* object, UnitOwner* player) override;
+    void UnlistMapObject(StrategyMapObject* object) override;
     std::unique_ptr<PathFollower> MakePathFollower() override;
 
     std::size_t GetLiveMapObjects() const { return m_objects.size(); }
@@ -32,6 +33,7 @@ public:
     unsigned repairSystemsMade = 0;
     unsigned mapObjectsMade = 0;
     unsigned mapObjectsReleased = 0;
+    unsigned mapObjectsUnlisted = 0;
     unsigned followersMade = 0;
 
 private:

@@ -21,6 +21,23 @@ public:
     int GetType() const override { return m_type; }
     void SetOwnerRecord(MapObjectOwner* owner) override { m_owner = owner; }
     MapObjectOwner* GetOwnerRecord() const override { return m_owner; }
+    qlr::Vector3 GetPosition() const override { return position; }
+    std::uint32_t GetFlags() const override { return flags; }
+    void AddFlags(std::uint32_t bits) override { flags |= bits; }
+    void SetTelemetry(float value, int statistic, int icon) override
+    {
+        telemetry = value;
+        telemetryStatistic = statistic;
+        m_icon = icon;
+    }
+    void SwitchOn() override { switchedOn = shown = true; }
+
+    qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    std::uint32_t flags = 0;
+    float telemetry = 0.0f;
+    int telemetryStatistic = 0;
+    bool switchedOn = false;
+    bool shown = false;
     void Write(qlr::SerializeOutputAdapter& out) const override
     {
         out.WriteUInt32(std::uint32_t(m_type));

@@ -211,7 +211,7 @@ void HangarBay::BeginDeploy(InteractiveEntity* unit)
     m_state = StateDeployOpening;
     if (unit)
         if (EntityBasic* record = unit->GetOwner())
-            record->OnDeployStart();
+            record->OnLaunchStarted();
     m_requestedItem = -1;
 }
 
@@ -220,7 +220,7 @@ void HangarBay::StartDock(InteractiveEntity* unit)
     Hold(unit);
     if (unit) {
         if (EntityBasic* record = unit->GetOwner())
-            record->OnDockStart();
+            record->OnDockStarted();
         unit->SetHighlight(false);
         unit->UnregisterFromOwner();
         BayUnitCalls::SetCurrentBay(unit, this);
@@ -278,11 +278,11 @@ void HangarBay::Release(int radioMessage, bool clearBayFlag)
         BayUnitCalls::AnnounceSlot(unit, radioMessage);
     if (clearBayFlag)
         if (EntityBasic* record = unit->GetOwner())
-            record->SetBayFlag(false);
+            record->SetDummy(false);
     unit->OnUndocked();
     unit->SetHighlight(true);
     if (EntityBasic* record = unit->GetOwner())
-        record->OnDeployed();
+        record->OnLaunched();
     NotifyDeployed(unit);
     BayUnitCalls::SetCurrentBay(unit, nullptr);
     LetGo();
@@ -350,7 +350,7 @@ void HangarBay::DeployAtOnce(const qlr::Vector3& point, float heading, float dur
     unit->CreateAIIfMissing();
     EntityBasic* record = unit->GetOwner();
     if (record)
-        record->OnDeployStart();
+        record->OnLaunchStarted();
     BayUnitCalls::FoldForBay(unit);
     if (!lift) {
         unit->OnUndocked();
@@ -359,7 +359,7 @@ void HangarBay::DeployAtOnce(const qlr::Vector3& point, float heading, float dur
     BayUnitCalls::SetBayHold(unit, false);
     BayUnitCalls::UnfoldFromBay(unit);
     if (record)
-        record->OnDeployed();
+        record->OnLaunched();
     NotifyDeployed(unit);
     if (lift) {
         unit->OnUndocked();

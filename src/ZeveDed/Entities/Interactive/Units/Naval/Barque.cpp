@@ -44,8 +44,7 @@ float Barque::GetMapHeight()
 void Barque::FollowStrategicRecord()
 {
     const EntityBasic* record = GetOwner();
-    const EntityBasic::MapObject* object = record ? record->GetLinkedObject() : nullptr;
-    if (!object || !object->HasHandle())
+    if (!record || !record->GetMapObject())
         return;
     const float radians = WrapAngle360(record->m_mapHeading) * RadiansPerDegree;
     qlr::Matrix43 map(true);

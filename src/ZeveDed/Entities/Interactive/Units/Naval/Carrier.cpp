@@ -173,6 +173,7 @@ void Carrier::UpdateFrame(float dt)
     if (!IsOnClient())
         UpdateHUDTarget();
     SimulateItems();
+    ProcessPendingDeploys();
     CheckDepth();
     SampleSpeed(dt);
     SetFlags(kFrameFlags);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/TrackingLink.h"
@@ -120,6 +121,45 @@ public:
     // The bay doors of part ids 517 and 518 (null: none).
     Door2* GetUavDoor() const;
     Door2* GetDroneDoor() const;
+
+    // ---- deploying and docking the units (CarrierDeploy.cpp)
+    // Radio messages of a refused order: too fast for the bay, bay not
+    // ready.
+    static constexpr int RadioTooFast = 54;
+    static constexpr int RadioBayNotReady = 66;
+    // Queues a slot for the next frame's deploy orders, once.
+    void AssemblyDeploy(int slot);
+    const std::vector<int>& GetPendingDeploys() const { return m_pendingDeploys; }
+    // Every queued slot goes through DeployUnit, in order; the queue is
+    // emptied (refused orders are dropped).
+    void ProcessPendingDeploys();
+    // Whether units may leave now: the owner allows carrier units and the
+    // carrier is slow enough for any bay (without a body or bays: its
+    // record's engines are stopped).
+    bool CanDeployUnits();
+    // Whether one of the kind's slots (Roridu 1 to 4, Rizir 5 to 8) holds a
+    // unit in storage (neither active nor destroyed).
+    bool GetDockedUnitCnt(int kind);
+    // One deploy order; a refusal is told by radio (local owner only).
+    void DeployUnit(int slot);
+    bool MayDeploy(int slot);
+    // The unit asks to leave its bay; false when it may not. A network
+    // client asks the server instead.
+    bool RequestUnitDeploy(InteractiveEntity* unit);
+    // The server's side of a client's request: the unit leaves its bay.
+    bool DeployFromSlot(int slot, InteractiveEntity* unit);
+    // A unit entity made for a slot (spawned or loaded) joins its bay.
+    void OnUnitCreated(int slot, InteractiveEntity* unit);
+    void ResetUnitSlot(const EntityBasic& record);
+    void ResetBaySlot(int index);
+    // The bay of the slot docks the unit at once.
+    void DockAtOnce(int slot, InteractiveEntity* unit);
+    // Bay slot s (-1: 0) is enabled and not busy.
+    bool IsBaySlotReady(int slot);
+    // The carrier is faster than the slot's limit; slower than the
+    // highest limit of slots 1 onwards.
+    bool IsTooFastForSlot(int slot);
+    bool IsSlowEnoughForAnyBay();
 
     // ---- the frame
     void EOnFrame(qlr::Entity* other, int extra) override;
@@ -268,6 +308,8 @@ private:
     bool m_dronesOut = false;
     std::array<float, MountCount> m_zoneFactors;
     std::map<int, TrackingRef<InteractiveEntity>> m_baySlots;
+    // Slots queued for deployment, each once.
+    std::vector<int> m_pendingDeploys;
     double m_frameSeconds = 0.0;
     unsigned m_frameCount = 0;
     // Where the hull sounds play from: the last contact (its sounds end

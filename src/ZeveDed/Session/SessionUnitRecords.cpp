@@ -1,0 +1,91 @@
+#include "ZeveDed/Session/SessionUnitRecords.h"
+
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "ZeveDed/World/RadioProtocol.h"
+
+namespace {
+
+// The unit action that asks the server to let a unit leave its bay.
+constexpr unsigned UnitActionSwitch = 7;
+
+} // namespace
+
+SessionUnitRecords::SessionUnitRecords(CGame& game) : m_game(game)
+{
+    game::UnitRecordSession::Install(this);
+}
+
+SessionUnitRecords::~SessionUnitRecords()
+{
+    if (game::UnitRecordSession::Get() == this)
+        game::UnitRecordSession::Install(nullptr);
+}
+
+game::InteractiveEntity* SessionUnitRecords::SpawnUnit(game::EntityBasic& record, const qlr::Matrix43& at, bool exact,
+                                                       unsigned flags, unsigned traits)
+{
+    int playerNumber = -1;
+    for (unsigned i = 0; i < m_game.GetPlayerCount(); ++i)
+        if (m_game.GetPlayer(i) && static_cast<game::UnitOwner*>(m_game.GetPlayer(i)) == record.GetPlayer())
+            playerNumber = int(i);
+    game::GameEntity* made =
+        m_game.SpawnEntity(playerNumber, &record, at, game::EntityBasic::TemplateOfKind(record.GetKind()), exact, 0,
+                           flags, traits);
+    auto* entity = dynamic_cast<game::InteractiveEntity*>(made);
+    return entity && record.GetEntity() == entity ? entity : nullptr;
+}
+
+bool SessionUnitRecords::IsLoadingGame()
+{
+    return m_game.IsLoadingGame();
+}
+
+bool SessionUnitRecords::IsClient()
+{
+    return m_game.IsClient();
+}
+
+bool SessionUnitRecords::IsTimeWarp()
+{
+    return m_game.IsTimeWarp();
+}
+
+void SessionUnitRecords::SendUnitSwitch(game::GameEntity* unit)
+{
+    m_game.SendUnitSwitchRPC(UnitActionSwitch, unit, unsigned(-1));
+}
+
+void SessionUnitRecords::QueueRadio(int message)
+{
+    if (RadioProtocol* radio = m_game.GetRadio())
+        radio->QueueMessage(message);
+}
+
+void SessionUnitRecords::RaiseAssemblyResurrect(game::EntityBasic& record)
+{
+    CampaignEvents::OnAssemblyResurrect(&record);
+}
+
+bool SessionUnitRecords::GetIslandCircle(qlr::Instance* island, const qlr::Vector3& near, qlr::Vector3& centre,
+                                         float& radius)
+{
+    const IslandModel* found = nullptr;
+    if (island) {
+        for (int i = 0; i < m_game.GetNumIslands() && !found; ++i)
+            if (const IslandModel* model = m_game.GetIsland(i); model && model->GetEntity() == island)
+                found = model;
+    } else {
+        const int nearest = m_game.FindNearestIsland2D(near.x, near.y);
+        found = nearest >= 0 ? m_game.GetIsland(nearest) : nullptr;
+    }
+    if (!found)
+        return false;
+    centre = found->GetPosition();
+    radius = found->GetRadius();
+    return true;
+}
