@@ -1166,7 +1166,8 @@ ENTITYBASIC_NATIVES = [
     'float GetFuel()', 'int GetSlot()', 'bool IsRizir()', 'bool IsRoridu()', 'bool IsTurret()',
     'vector GetCenter()', 'VHPlayer GetPlayer()', 'int GetEquipment(int index)', 'int GetEquipmentCount()',
     'void ClearAllEquipmentGeneric()', 'void InstantDeploy(vector point, float heading)',
-    'void Stop(bool force)', 'bool IsCruising()', 'void InstantDock()',
+    'void Stop(bool force)', 'bool IsCruising()', 'void InstantDock()', 'void Destroy()',
+    'float CalculateTravelDistance()', 'bool IsDocked(_entity island)',
     'void SetEquipment(int item)', 'void SetEquipmentForce(int item)', 'void SafeSetEquipment(int item)',
     'void SafeClearEquipment()', 'void SafeCommitEquipment()', 'void ClearAllEquipment()',
     'void GetEquipCombatStats(out float attackAir, out float attackGround, out float rizirDefence, '

@@ -43,6 +43,9 @@ class EntityBasic
     proto native void Stop(int force);
     proto native int IsCruising();
     proto native void InstantDock();
+    proto native void Destroy();
+    proto native float CalculateTravelDistance();
+    proto native int IsDocked(_entity island);
     proto native void SetEquipment(int item);
     proto native void SetEquipmentForce(int item);
     proto native void SafeSetEquipment(int item);

@@ -68,6 +68,15 @@ public:
     }
     void RequestDock(game::GameEntity* unit) override { docks.push_back(unit); }
     void RequestUndock(game::GameEntity* unit, unsigned) override { undocks.push_back(unit); }
+    // What the unit records ask of their side.
+    bool IsMaintenanceEnabled() const override { return maintenance; }
+    bool AllowsCarrierUnits() const override { return carrierUnits; }
+    game::EquipmentStorage* GetEquipmentStorage() const override { return equipmentStorage; }
+    void SetDummyFlag(bool on) override { dummyFlag = on; }
+    bool maintenance = false;
+    bool carrierUnits = false;
+    bool dummyFlag = false;
+    game::EquipmentStorage* equipmentStorage = nullptr;
 
     std::unique_ptr<game::EntityBasic> carrier;
     std::map<unsigned, std::unique_ptr<game::EntityBasic>> storage;

@@ -417,8 +417,9 @@ TEST_F(InteractiveEntityTest, DeletionFreesAnOwnRecordAndLeavesAStoredOne)
     auto stored = Make();
     slot->Adopt(stored.get());
     stored->BeforeDelete();
-    EXPECT_EQ(stored->GetOwner(), slot.get());
+    EXPECT_EQ(stored->GetOwner(), nullptr) << "the stored record lets the entity go";
     EXPECT_EQ(slot->GetEntity(), nullptr);
+    EXPECT_EQ(slot->GetFlags(), game::EntityBasic::InitialFlags) << "a record in storage keeps its state";
     EXPECT_TRUE(slot->HasEntityFlag(game::EntityBasic::EntityRemoved));
 }
 

@@ -10,6 +10,8 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+#include "ZeveDed/Entities/Records/UnitRecordSession.h"
 #include "ZeveDed/Multiplayer/GameProtocol.h"
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -19,6 +21,7 @@
 #include "standins/GameStandIns.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
+#include "support/shipped_carrier_rows.h"
 #include "world/plain_world.h"
 
 using namespace gameprotocol;
@@ -602,6 +605,105 @@ TEST_F(ProtocolTest, ADockRequestReachesTheUnitsBuildingElseItsCarrier)
     EXPECT_EQ(carrier.asked.size(), 2u);
     game.UntrackEntity(&unit);
     me->SetScriptObject(nullptr);
+}
+
+// A unit's request to leave its bay, made on a client, goes to the server
+// as unit action 7 (game call 7): the unit's owner and the unit, nothing of
+// its record.
+TEST_F(ProtocolTest, AClientsRequestToLeaveABayGoesToTheServerAsCallSeven)
+{
+    Framework framework{nullptr};
+    framework.m_networkPort = 1; // nobody answers there; nothing waits for it
+    framework.m_playerName = "Alice";
+    ASSERT_TRUE(game.StartClient());
+    ASSERT_NE(network.client, nullptr);
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    int token = 0x7002;
+    VHPlayer* me = game.GetPlayer(1);
+    me->SetScriptObject(reinterpret_cast<qlr::Instance*>(&token));
+    game::InteractiveEntity unit(nullptr, nullptr);
+    unit.SetID(601);
+    unit.m_player = game::PlayerObjectRef(me->GetScriptObject(), game::InteractiveSession::Get());
+    game::UnitRecordSession* session = game::UnitRecordSession::Get();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->IsClient());
+    session->SendUnitSwitch(&unit);
+    const Byteset fields = Bytes([](auto& w) {
+        w.WriteUByte(7);
+        w.WriteUByte(1);
+        w.WriteUInt32(601);
+    });
+    EXPECT_EQ(network.client->CallBytes(), Cat({{3, 7}, fields}));
+    game.StopNetwork();
+    me->SetScriptObject(nullptr);
+}
+
+// On the server a client's unit switch acts on a unit of the sender's
+// storage only through the sender's own carrier: a unit or a carrier of
+// another player is refused.
+TEST_F(ProtocolTest, AUnitSwitchActsOnlyOnTheSendersUnitAndCarrier)
+{
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    gamestandins::StepLog().clear();
+    int tokens[2] = {0x7003, 0x7004};
+    VHPlayer* me = game.GetPlayer(1);
+    VHPlayer* enemy = game.GetPlayer(2);
+    me->SetScriptObject(reinterpret_cast<qlr::Instance*>(&tokens[0]));
+    enemy->SetScriptObject(reinterpret_cast<qlr::Instance*>(&tokens[1]));
+    me->BuildAssemblies(ShippedCarrierRows());
+    enemy->BuildAssemblies(ShippedCarrierRows());
+    game::InteractiveEntity unit(nullptr, nullptr);
+    unit.SetID(602);
+    unit.m_player = game::PlayerObjectRef(me->GetScriptObject(), game::InteractiveSession::Get());
+    game::EntityBasic* record = me->GetAssembly(1);
+    record->Adopt(&unit);
+    ASSERT_TRUE(game.TrackEntity(&unit));
+    struct Ship : game::Carrier {
+        Ship() : game::Carrier(nullptr, nullptr) {}
+    } mine, theirs;
+    enemy->GetAssembly(0)->Adopt(&theirs);
+    auto send = [&](int sender) {
+        const Byteset body = Bytes([](auto& w) {
+            w.WriteUByte(7);
+            w.WriteUByte(2); // the packet's player counts for nothing
+            w.WriteUInt32(602);
+        });
+        return ReadFrom(body, [&](auto& r) { return game.OnUnitAction(r, sender); });
+    };
+    struct Case {
+        const char* what;
+        int sender;
+        game::Carrier* carrier;
+        bool acted;
+    };
+    const Case cases[] = {
+        {"the sender's unit and carrier", 1, &mine, true},
+        {"a carrier of another player", 1, &theirs, false},
+        {"no carrier", 1, nullptr, false},
+        {"a unit of another player's client", 2, &mine, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gamestandins::StepLog().clear();
+        // The player's carrier is its carrier record's entity, else the
+        // one it was given.
+        me->GetAssembly(0)->DetachEntity();
+        if (c.carrier == &mine)
+            me->GetAssembly(0)->Adopt(&mine);
+        me->SetCarrier(c.carrier);
+        ASSERT_EQ(identity::SerialOf(me->GetCarrier()), identity::SerialOf(c.carrier));
+        LogCapture log;
+        EXPECT_EQ(send(c.sender), c.acted);
+        EXPECT_EQ(gamestandins::StepLog().size(), c.acted ? 1u : 0u);
+        EXPECT_EQ(record->GetFlags(), 0u) << "nothing of the record is taken from the client";
+    }
+    me->SetCarrier(nullptr);
+    record->DetachEntity();
+    me->GetAssembly(0)->DetachEntity();
+    enemy->GetAssembly(0)->DetachEntity();
+    game.UntrackEntity(&unit);
+    me->SetScriptObject(nullptr);
+    enemy->SetScriptObject(nullptr);
 }
 
 TEST_F(ProtocolTest, TheGameAnswersTheIslandBuildingsServices)

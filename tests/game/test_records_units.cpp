@@ -357,17 +357,25 @@ TEST(RecordsOperationsTest, LosingTheEntityLeavesARecordInStorageOrDestroyed)
     record.SetFlags(EntityBasic::Active);
     record.OnEntityLost(&stranger);
     EXPECT_EQ(identity::SerialOf(record.GetEntity()), identity::SerialOf(&unit)) << "another entity is no loss";
+    record.SetFlags(EntityBasic::Parked | EntityBasic::Dummy | EntityBasic::Launched | EntityBasic::Listed);
     record.OnEntityLost(&unit);
     EXPECT_EQ(record.GetEntity(), nullptr);
-    EXPECT_FALSE(record.IsActive());
-    EXPECT_TRUE(record.IsDestroyed());
+    EXPECT_EQ(record.GetFlags(), EntityBasic::Destroyed) << "an active unit's loss clears 0xE82 and destroys it";
 
-    EntityBasic docking(EntityBasic::KindRoridu, -1);
-    docking.SetEntity(&unit);
-    docking.SetFlags(EntityBasic::Active | EntityBasic::InBay);
-    docking.OnEntityLost(&unit);
-    EXPECT_FALSE(docking.IsDestroyed()) << "a unit in a bay operation goes back to storage";
-    EXPECT_EQ(docking.GetEntity(), nullptr);
+    // A record in storage only forgets the entity; a kept one survives.
+    EntityBasic stored(EntityBasic::KindRoridu, -1);
+    stored.SetEntity(&unit);
+    stored.SetFlags(EntityBasic::InBay);
+    stored.OnEntityLost(&unit);
+    EXPECT_EQ(stored.GetFlags(), EntityBasic::InBay);
+    EXPECT_EQ(stored.GetEntity(), nullptr);
+    EntityBasic kept(EntityBasic::KindRoridu, -1);
+    kept.SetEntity(&unit);
+    kept.SetFlags(EntityBasic::Active | EntityBasic::Kept | EntityBasic::Launched);
+    kept.GetEquip().equipped[0] = 501;
+    kept.OnEntityLost(&unit);
+    EXPECT_EQ(kept.GetFlags(), EntityBasic::Kept) << "out of the world, not destroyed";
+    EXPECT_EQ(kept.GetEquip().equipped[0], 501) << "with its equipment";
 }
 
 TEST(RecordsOperationsTest, ScriptReferencesBalanceAndAnUnbalancedRecordIsReported)

@@ -7,6 +7,7 @@
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/UnitActionReceiver.h"
@@ -255,9 +256,27 @@ bool CGame::OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer)
     const bool needsUnit = kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8;
     if ((needsPlayer && !player) || (needsUnit && !unit))
         return true;
-    // A dock request: the acting player asks for the unit to be taken in.
-    if (kind == 7)
-        player->RequestDock(unit);
+    // The unit's switch: a unit of the player's storage in its bay leaves
+    // it through the player's carrier; any other unit asks to be taken in.
+    // Only the unit and the action come from the client: the record, its
+    // slot and the carrier are the server's own, and all three must be the
+    // sending player's.
+    if (kind == 7) {
+        auto* interactive = dynamic_cast<game::InteractiveEntity*>(unit);
+        game::EntityBasic* record = interactive ? interactive->GetOwner() : nullptr;
+        const int slot = record ? record->GetSlotIndex() : -1;
+        if (record && slot > 0 && record->IsInStorage() && player->GetAssembly(unsigned(slot)) == record) {
+            auto* carrier = dynamic_cast<game::Carrier*>(player->GetCarrier());
+            const game::EntityBasic* carrierRecord = carrier ? carrier->GetOwner() : nullptr;
+            if (!carrier || record->GetPlayer() != player || !carrierRecord || carrierRecord->GetPlayer() != player) {
+                qlr::LogSeamF(2, "Unit switch of player %d for a unit or carrier it does not own dropped", senderPlayer);
+                return false;
+            }
+            carrier->DeployFromSlot(slot, interactive);
+        } else {
+            player->RequestDock(unit);
+        }
+    }
     if (kind == 9) {
         game::EntityBasic* record = player->GetAssembly(index);
         // From a client only the request counts (which record, which

@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
@@ -345,6 +346,12 @@ void VHPlayer::RequestDock(game::GameEntity* unit)
     }
     if (auto* carrier = dynamic_cast<game::InteractiveEntity*>(GetCarrier()))
         carrier->RequestDock(unit);
+}
+
+void VHPlayer::RequestUndock(game::GameEntity* unit, unsigned)
+{
+    if (auto* carrier = dynamic_cast<game::Carrier*>(GetCarrier()))
+        carrier->RequestUnitDeploy(dynamic_cast<game::InteractiveEntity*>(unit));
 }
 
 void VHPlayer::UpdateMirror()

@@ -171,6 +171,9 @@ public:
     // A unit of the side asks to dock: at the building that services it,
     // else at the side's carrier.
     void RequestDock(game::GameEntity* unit) override;
+    // A unit of the player's storage asks to leave its bay: the player's
+    // carrier decides.
+    void RequestUndock(game::GameEntity* unit, unsigned slot) override;
     game::EntityBasic* GetMirror() const;
     game::EntityBasic* GetBarqueBasic() const;
     // The carrier record's entity; without one, the carrier the session

@@ -125,6 +125,7 @@ void EntityBasic::SetDescriptorByKind()
     if (m_kind == KindNone)
         return;
     m_descriptor = GetTemplateDescriptor(TemplateOfKind(m_kind));
+    InitFuel();
 }
 
 int EntityBasic::TemplateOfKind(int kind)

@@ -272,7 +272,7 @@ public:
     void TakeNet(const NetBlock& block, OwnerLookup owners, void* context);
 
     // Kind and descriptor: the kind's entity template descriptor from the
-    // descriptor cache (kind 0 changes nothing).
+    // descriptor cache, then the fuel capacity (kind 0 changes nothing).
     void SetKind(int kind);
     void SetDescriptorByKind();
     const EntityTemplateDescriptor* GetDescriptor() const { return m_descriptor; }

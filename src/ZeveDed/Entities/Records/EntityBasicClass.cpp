@@ -43,6 +43,9 @@ bool EntityBasicClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "Stop", &EntityBasic::Stop);
     module->LinkMethod(cls, "IsCruising", &EntityBasic::IsCruising);
     module->LinkMethod(cls, "InstantDock", &EntityBasic::InstantDock);
+    module->LinkMethod(cls, "Destroy", &EntityBasic::Destroy);
+    module->LinkMethod(cls, "CalculateTravelDistance", &EntityBasic::CalculateTravelDistance);
+    module->LinkMethod(cls, "IsDocked", &EntityBasic::IsDocked);
     module->LinkMethod(cls, "SetEquipment", &EntityBasic::SetEquipment);
     module->LinkMethod(cls, "SetEquipmentForce", &EntityBasic::SetEquipmentForce);
     module->LinkMethod(cls, "SafeSetEquipment", &EntityBasic::SafeSetEquipment);
