@@ -28,6 +28,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
@@ -379,8 +380,8 @@ int main(int argc, char** argv)
         return 1;
     }
     barque->ApplyModel(nullptr, 0);
-    game::EntityBasic::MapObject placed{true};
-    record->m_linkedObject = &placed;
+    game::StandInStrategyMapObject placed;
+    record->HoldMapObject(&placed);
     const qlr::Vector3 start = qlr::Vector3(20.0f, 30.0f, 0.0f);
     float worst = 0.0f;
     for (int frame = 0; frame < 100; ++frame) {
@@ -404,7 +405,7 @@ int main(int argc, char** argv)
                 "%.0f, heading %.0f\n",
                 kBarqueStyle, double(from.x), double(from.y), double(to.x), double(to.y), double(to.z),
                 double(barque->GetHeading()));
-    record->m_linkedObject = nullptr;
+    record->ForgetMapObject();
     barque->BeforeDelete();
     barque.reset();
 
