@@ -81,7 +81,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -218,12 +218,37 @@ if ! grep -Eq '^Interactive Flagship: Carrier style 2016 of player Me, enabled, 
   echo "run.sh: the test world's carrier, drone or gate did not reload equal, its stored unit was not damaged, its wreck not taken out on its timer, or its gate's use did not finish" >&2
   exit 1
 fi
+# The carrier's deck: the world's script hands a Roridu and a Rizir to
+# the Flagship's side as its storage slots 1 and 5 and has the carrier take
+# them aboard at once (EntityBasic.InstantDock), then asks both to deploy
+# (EntityBasic.RequestDeploy): each record queues its slot with the carrier,
+# whose next frame launches it through its bay (the ramp of slot 1, the lift
+# of slot 5), in storage, then launching, then in the world. The Roridu,
+# sent on out of its bay, burns its record's fuel (the data root's Roridu
+# has no model and so no body to drive on), is taken aboard again and
+# launched once more, so that the game follows both units as it saves.
+deck_line() { grep -n "^'Deck: $1'$" "$log" | head -1 | cut -d: -f1; }
+in1=$(deck_line 'Roridu of slot 1 in storage'); asked=$(deck_line 'the Roridu and the Rizir asked to deploy')
+launch1=$(deck_line 'Roridu of slot 1 launching'); out1=$(deck_line 'Roridu of slot 1 in the world')
+in5=$(deck_line 'Rizir of slot 5 in storage'); launch5=$(deck_line 'Rizir of slot 5 launching')
+out5=$(deck_line 'Rizir of slot 5 in the world')
+fuel=$(grep -En "^'Deck: the Roridu, sent 320 units on, moved [0-9.]+ units in 2 s out of its bay; fuel 100 to 9[0-9](\.[0-9]+)?'$" "$log" | head -1 | cut -d: -f1)
+back1=$(grep -n "^'Deck: Roridu of slot 1 in storage'$" "$log" | sed -n 2p | cut -d: -f1)
+again1=$(grep -n "^'Deck: Roridu of slot 1 in the world'$" "$log" | sed -n 2p | cut -d: -f1)
+if [[ -z "$in1" || -z "$asked" || -z "$launch1" || -z "$out1" || -z "$in5" || -z "$launch5" || -z "$out5" ||
+      -z "$fuel" || -z "$back1" || -z "$again1" ]] ||
+   (( in1 > asked || asked > launch1 || launch1 > out1 || out1 > fuel || fuel > back1 || back1 > again1 )) ||
+   (( in5 > asked || asked > launch5 || launch5 > out5 )); then
+  echo "run.sh: the carrier did not take the deck's Roridu and Rizir aboard, launch them in turn, burn the Roridu's fuel and take it aboard again" >&2
+  exit 1
+fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
 # raider, the carrier, the gate, the ruin, the courier, the duel's two
-# turrets, the repair pad's patient and the beam's target drone hold
-# twelve places), and with markers for them by side.
-if ! grep -q '^Spawner: 500 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+# turrets, the repair pad's patient, the beam's target drone and the
+# deck's Roridu and Rizir hold fourteen places), and with markers for them
+# by side.
+if ! grep -q '^Spawner: 498 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -581,8 +606,10 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 # does not expect; each expected line (an extended pattern of the message)
 # is followed by why it comes.
 expected4=(
-  "^Entity '(Post|Gate|Scout|Harrier|Warden)' has no physics geometry for object ''$"
-  "the test world's command post, gate, scout drone and duel turrets show no model in the data root, so no physics body has a shape"
+  "^Entity '(Post|Gate|Scout|Harrier|Warden|DeckRoridu|DeckRizir)' has no physics geometry for object ''$"
+  "the test world's command post, gate, scout drone, duel turrets and the deck's Roridu and Rizir show no model in the data root, so no physics body has a shape"
+  "^Obsolete type of door\\. Entity '', model ''$"
+  "the carrier's two bay doors have no model or animation in the data root: they open and close on their timer"
   "^Missing sound shader generated_tone$"
   "the opening cutscene's tone is made by \"-soundcheck\", which only the main run passes"
   "^SerializeInputAdapter::ReadReference - Object not presented in TOC\. Type 'TSNI'$"

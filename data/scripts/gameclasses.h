@@ -888,6 +888,9 @@ class Roridu extends GroundVehicle
 
 class Carrier extends NavalVehicle
 {
+    proto native int GetDockedUnitCnt(int kind);
+    proto native int CanDeployUnits();
+    proto native void AssemblyDeploy(int slot);
 }
 
 class Barque extends NavalVehicle

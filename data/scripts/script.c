@@ -25,6 +25,7 @@ class Crate extends _entity
 proto void Print(string text);
 proto string itoa(int i);
 proto string ftoa(float f);
+proto float VectorLength(vector v);
 // The game object (the application shell's).
 proto native CGame GetGame();
 
@@ -510,4 +511,125 @@ void UpdateMaterialVariables(float timeSlice)
 void NetRunGreet(string peer, string text)
 {
     net_msg(peer, text);
+}
+
+// The carrier's deck of the test world: a Roridu and a Rizir that the deck
+// gives to the side whose carrier is the Flagship and hands to that side's
+// storage slots 1 and 5 and takes aboard at once as the world starts. Half
+// a second later both are asked to deploy and the carrier launches them
+// through their bays; the Roridu, once out, is sent on for two seconds,
+// burning its fuel, is taken aboard again and half a second later launched
+// once more. Every change of the two records'
+// state is written to the log as it is seen.
+Roridu deckRoridu;
+Rizir deckRizir;
+
+class TestDeckRoridu extends Roridu
+{
+    void OnLoad(GameEntity world)
+    {
+        deckRoridu = this;
+    }
+}
+
+class TestDeckRizir extends Rizir
+{
+    void OnLoad(GameEntity world)
+    {
+        deckRizir = this;
+    }
+}
+
+class TestDeck extends ScriptedEntity
+{
+    int stage;
+    float clock;
+    float fuelOut;
+    vector driveFrom;
+    string roriduState;
+    string rizirState;
+
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+    }
+    string StateOf(EntityBasic record)
+    {
+        if (record.IsDestroyed())
+            return "destroyed";
+        if (record.IsActive()) {
+            if (record.IsFullyDeployed())
+                return "in the world";
+            return "docking";
+        }
+        if (record.IsDeployable())
+            return "in storage";
+        return "launching";
+    }
+    void Watch(EntityBasic record, string name)
+    {
+        string now = StateOf(record);
+        if (name == "Roridu") {
+            if (now == roriduState)
+                return;
+            roriduState = now;
+        } else {
+            if (now == rizirState)
+                return;
+            rizirState = now;
+        }
+        Print("Deck: " + name + " of slot " + itoa(record.GetSlot()) + " " + now);
+    }
+    void OnFrame(GameEntity actor, float slice)
+    {
+        if (!deckRoridu || !deckRizir)
+            return;
+        // The first side after the neutral one, whose carrier is the
+        // Flagship.
+        VHPlayer side = GetGame().GetPlayer(1);
+        if (!side)
+            return;
+        if (stage == 0) {
+            deckRoridu.SetPlayer(side);
+            deckRizir.SetPlayer(side);
+            deckRoridu.EnableComplex();
+            deckRizir.EnableComplex();
+            side.OverrideAssembly(deckRoridu, 1);
+            side.OverrideAssembly(deckRizir, 5);
+            side.GetAssembly(1).InstantDock();
+            side.GetAssembly(5).InstantDock();
+            stage = 1;
+        }
+        EntityBasic roridu = side.GetAssembly(1);
+        EntityBasic rizir = side.GetAssembly(5);
+        Watch(roridu, "Roridu");
+        Watch(rizir, "Rizir");
+        clock = clock + slice;
+        if (stage == 1 && clock >= 0.5) {
+            roridu.RequestDeploy();
+            rizir.RequestDeploy();
+            Print("Deck: the Roridu and the Rizir asked to deploy");
+            stage = 2;
+        }
+        if (stage == 2 && roriduState == "in the world") {
+            fuelOut = roridu.GetFuel();
+            driveFrom = deckRoridu.GetPosition();
+            deckRoridu.GoTo(driveFrom + "320 0 0", 0);
+            clock = 0;
+            stage = 3;
+        }
+        if (stage == 3 && clock >= 2.0) {
+            float moved = VectorLength(deckRoridu.GetPosition() - driveFrom);
+            string fuel = "fuel " + ftoa(fuelOut) + " to " + ftoa(roridu.GetFuel());
+            Print("Deck: the Roridu, sent 320 units on, moved " + ftoa(moved) + " units in 2 s out of its bay; " + fuel);
+            roridu.InstantDock();
+            clock = 0;
+            stage = 4;
+        }
+        if (stage == 4 && clock >= 0.5) {
+            roridu.RequestDeploy();
+            Print("Deck: the Roridu asked to deploy again");
+            stage = 5;
+        }
+    }
 }

@@ -134,6 +134,7 @@ protected:
         tables["EntityContent"][1] = bay(3212, 0.0f, 20.0f);
         tables["EntityContent"][2] = bay(3213, 1.0f, 30.0f);
         Store(tables);
+        lifeTables = tables;
         session.make = [this]() -> game::InteractiveEntity* {
             units.push_back(MakeUnit());
             return units.back().get();
@@ -205,6 +206,7 @@ protected:
         return messages;
     }
 
+    std::map<std::string, Rows> lifeTables;
     RecordingRecordSession session;
     SpareStorage spares;
     interactive_test::FakePlayer* me = nullptr;
@@ -296,6 +298,9 @@ TEST_F(RecordLifecycleTest, LaunchAndDockMoveTheStateBitsInTurn)
             EXPECT_EQ(record.GetFuelClock(), 0.0f);
         }
         EXPECT_EQ(record.GetHealth(), 0.5f) << "docking repairs nothing itself";
+        ASSERT_FALSE(game.registered.empty());
+        EXPECT_EQ(identity::SerialOf(game.registered.back()), identity::SerialOf(record.GetEntity()))
+            << "the game follows the launched unit again";
         EXPECT_EQ(navalRecords.GetLiveMapObjects(), 0u) << "the docked unit's map object is gone";
         me->storage.clear();
     }
@@ -632,6 +637,43 @@ TEST_F(RecordLifecycleTest, TheFrameCarriesOutDeployAndDockRequests)
 
 // ---------------------------------------------------------------------------
 // The carrier's deploy orders
+
+TEST_F(RecordLifecycleTest, ACarrierBuildsTheBaysOfItsStylesContentBehindTheirDoors)
+{
+    // The carrier's style names content 900; its two EntityDoor rows make
+    // the doors of its two EntityContent rows.
+    auto tables = lifeTables;
+    tables["EntityStyle"][11]["Content"] = float(CarrierContent);
+    tables["Doors"][60] = {{"Speed", 1.0f}};
+    tables["EntityDoor"][61] = {{"Content", float(CarrierContent)}, {"EntityContent", 1.0f}, {"Doors", 60.0f}};
+    tables["EntityDoor"][62] = {{"Content", float(CarrierContent)}, {"EntityContent", 2.0f}, {"Doors", 60.0f}};
+    Store(tables);
+    auto built = MakeCarrier<PacedCarrier>();
+    EXPECT_EQ(game::HangarBays::Of(*built), nullptr) << "made when first needed";
+    EXPECT_TRUE(built->IsBaySlotReady(1));
+    game::HangarBays* bays = game::HangarBays::Of(*built);
+    ASSERT_NE(bays, nullptr) << LogText();
+    EXPECT_TRUE(bays->IsCarrier());
+    ASSERT_EQ(bays->GetBayCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(bays->GetBay(i)->GetDoor(), nullptr);
+        EXPECT_EQ(bays->GetBay(i)->GetDoor()->GetEntityContentId(), i + 1);
+        EXPECT_TRUE(bays->GetBay(i)->IsEnabled());
+    }
+    // Set up again, it keeps the bays it has.
+    ASSERT_NE(built->SetUpBays(), nullptr);
+    EXPECT_EQ(built->SetUpBays()->GetDoors().size(), 2u) << "no second set of doors";
+    EXPECT_EQ(built->SetUpBays()->GetBayCount(), 2);
+    // While a saved game loads the save brings the bays.
+    game.loading = true;
+    auto loaded = MakeUnit<PacedCarrier>();
+    loaded->SetEntityStyle(11);
+    loaded->ApplyModel(nullptr, 0);
+    EXPECT_EQ(loaded->SetUpBays(), nullptr);
+    EXPECT_EQ(game::HangarBays::Of(*loaded), nullptr);
+    game.loading = false;
+}
 
 TEST_F(RecordLifecycleTest, PendingDeploysAreUniqueAndRunOnceInTheNextFrame)
 {

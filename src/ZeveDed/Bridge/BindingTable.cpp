@@ -699,6 +699,13 @@ void LinkRizir(qlr::ScriptModule* module)
     module->LinkMethod("Rizir", "GoAndGrab", &game::Rizir::GoAndGrab);
 }
 
+void LinkCarrier(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Carrier", "GetDockedUnitCnt", &game::Carrier::GetDockedUnitCnt);
+    module->LinkMethod("Carrier", "CanDeployUnits", &game::Carrier::CanDeployUnits);
+    module->LinkMethod("Carrier", "AssemblyDeploy", &game::Carrier::AssemblyDeploy);
+}
+
 void LinkTurret(qlr::ScriptModule* module)
 {
     module->LinkMethod("Turret", "GetIslandDefenseType", &game::Turret::GetIslandDefenseType);
@@ -831,7 +838,7 @@ const BindingRow kRows[] = {
     {"Rizir", &Make<RizirObject>, &boundclass::Rizir, LinkRizir},
     {"Drone", &Make<DroneObject>, &boundclass::Drone, nullptr},
     {"Roridu", &Make<RoriduObject>, &boundclass::Roridu, nullptr},
-    {"Carrier", &Make<CarrierObject>, &boundclass::Carrier, nullptr},
+    {"Carrier", &Make<CarrierObject>, &boundclass::Carrier, LinkCarrier},
     {"Barque", &Make<BarqueObject>, &boundclass::Barque, nullptr},
     {"Turret", &Make<TurretObject>, &boundclass::Turret, LinkTurret},
     {"MirelkDisplay", &Make<MirelkDisplayObject>, &boundclass::MirelkDisplay, nullptr},

@@ -249,6 +249,8 @@ void VHPlayer::BuildAssemblies(const std::vector<ContentRow>& rows)
         record->SetSlot(unsigned(position));
         record->SetResurrectItem(ItemRowOf(rows[position].item));
         record->SetPlayer(this);
+        // The kind's template, with the tank of its default style.
+        record->SetDescriptorByKind();
         m_assemblies.push_back(std::move(record));
     }
     auto mirror = std::make_unique<game::CarrierMirrorBasic>();

@@ -494,7 +494,8 @@ public:
     // and Launching are set, the entity is made ready and unparked.
     void OnLaunchStarted();
     // The unit is out: Active and Launched, no Restored, Launching, InBay
-    // or Dummy; items on, fuel clock reset, map object made.
+    // or Dummy; items on, fuel clock reset, the game follows the entity
+    // again, map object made.
     void OnLaunched();
     // The docking starts: a dummy, InBay and Docking, not Launched.
     void OnDockStarted();

@@ -127,6 +127,10 @@ void EntityBasic::OnLaunched()
     SetFlags(Active | Launched);
     ClearFlags(Restored | Launching | InBay);
     SetDummy(false);
+    // Switched on: the game, which forgot the unit as it docked, follows
+    // it again.
+    if (InteractiveSession* session = m_entity ? InteractiveSession::Get() : nullptr)
+        session->RegisterEntity(m_entity, m_entityFlags);
     CreateMapObject(-1);
     if (m_entity && m_entity->IsWingman() && m_mapObject)
         m_mapObject->AddFlags(MapObjectWingman);

@@ -455,9 +455,12 @@ void Rizir::EOnFrame(qlr::Entity*, int)
     else
         UpdateEngineValues();
     UpdateCrashTimers();
-    const EntityBasic* record = GetOwner();
+    EntityBasic* record = GetOwner();
     if (record && (record->m_entityFlags & RecordSuspended))
         return;
+    // Out of its bay the Rizir burns the fuel of its record.
+    if (record && record->IsActive() && !IsDummyUnit())
+        record->ConsumeFuel(dt);
     if (IsAIDriven() && GetAI()) {
         UpdateAIWeapons();
         UpdateAIAim();

@@ -948,6 +948,9 @@ void Roridu::EOnFrame(qlr::Entity*, int)
         return;
     }
     UpdateCrashTimers();
+    // Out of its bay the Roridu burns the fuel of its record.
+    if (EntityBasic* record = GetOwner(); record && record->IsActive() && world)
+        record->ConsumeFuel(float(world->GetTimeSlice()));
     if (m_visibleFrame != frame)
         AdvanceDustCursor();
     UpdateStrategicPath(32.0f);

@@ -127,6 +127,13 @@ public:
     // ready.
     static constexpr int RadioTooFast = 54;
     static constexpr int RadioBayNotReady = 66;
+    // The bays of the hangar content of the carrier's style: one bay per
+    // EntityContent row, behind the door each EntityDoor row of the content
+    // makes. They are made when the deploy orders first need them (a copy
+    // of the carrier saved before that holds none), not while a saved game
+    // loads (the save brings them), nor in the editor, nor a second time.
+    // The bays there are afterwards (null: none).
+    HangarBays* SetUpBays();
     // Queues a slot for the next frame's deploy orders, once.
     void AssemblyDeploy(int slot);
     const std::vector<int>& GetPendingDeploys() const { return m_pendingDeploys; }

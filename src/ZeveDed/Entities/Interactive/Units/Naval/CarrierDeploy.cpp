@@ -5,13 +5,21 @@
 // them.
 #include <algorithm>
 
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/UnitOwner.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_entitymanager.h"
 
 namespace game {
 
@@ -40,10 +48,53 @@ void TellRefusal(const Carrier& carrier, int message)
 
 HangarBays* BaysOf(Carrier& carrier)
 {
-    return dynamic_cast<HangarBays*>(carrier.GetBaySet());
+    return carrier.SetUpBays();
 }
 
 } // namespace
+
+HangarBays* Carrier::SetUpBays()
+{
+    if (auto* bays = dynamic_cast<HangarBays*>(GetBaySet()))
+        return bays;
+    const EntityStyleInfo* style = GetStyleInfo();
+    const CContentTemplate* content = style && style->row ? style->row->ContentRef : nullptr;
+    qlr::BaseWorld* world = GetWorld();
+    const GameSession* game = GetGame();
+    if (!content || content->ID == -1 || (world && world->IsEditMode()) || (game && game->IsLoadingGame()))
+        return nullptr;
+    HangarBays* bays = MakeBays();
+    if (!bays)
+        return nullptr;
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CEntityDoorTemplateList* doors = store ? store->GetEntityDoorList() : nullptr;
+    qlr::EntityManager* manager = qlr::g_pEntityManager;
+    for (const CEntityDoorTemplate* row : doors ? doors->GetRecords() : decltype(doors->GetRecords()){}) {
+        if (!row || row->ID == -1)
+            continue;
+        const int rowContent = row->ContentRef && row->ContentRef->ID != -1 ? row->ContentRef->ID : row->Content;
+        if (rowContent != content->ID)
+            continue;
+        qlr::Entity* made = manager ? manager->CreateEntity(world, nullptr, qlr::CStr("Door2")) : nullptr;
+        auto* door = dynamic_cast<Door2*>(made);
+        if (!door) {
+            qlr::LogSeamF(4, "Carrier '%s' cannot build the door of EntityDoor row %d", GetName() ? GetName() : "",
+                          row->ID);
+            if (made)
+                made->Delete();
+            continue;
+        }
+        AddChild(door, 0);
+        door->SetUpFromRows(row->DoorsRef, row->HitZoneRef);
+        door->SetOwner(this);
+        const CEntityContentTemplate* slot = row->EntityContentRef;
+        door->SetEntityContentId(slot && slot->ID != -1 ? slot->ID : row->EntityContent);
+        door->SetEntityDoorRow(row);
+        bays->AddDoor(door);
+    }
+    bays->BuildFromTemplates(content->ID);
+    return bays;
+}
 
 void Carrier::AssemblyDeploy(int slot)
 {
