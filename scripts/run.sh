@@ -25,8 +25,11 @@ log="$home/run.log"
 # screen; a pixel is a tenth of a map unit, so 30 units east of the map
 # camera's centre, where the island Gorgon lies), a click of the first
 # mouse button there, and "m" again. Before that the movement keys "w" (for
-# 2.5 s) and "a" (0.6 s of it) are held for the carrier the player steers.
-printf '%s\n' '# the carrier ahead for 2.5 s, turning left for 0.6 s of it' \
+# 2.5 s) and "a" (0.6 s of it) are held for the carrier the player steers,
+# and first "k" (0.2 s), the key of the carrier's deck, starts the deck.
+printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launches them' \
+  '0.1 down k' '0.3 up k' \
+  '# the carrier ahead for 2.5 s, turning left for 0.6 s of it' \
   '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' \
   '# the strategic map, a click on it, back to the action view' \
   '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
@@ -218,7 +221,7 @@ if ! grep -Eq '^Interactive Flagship: Carrier style 2016 of player Me, enabled, 
   echo "run.sh: the test world's carrier, drone or gate did not reload equal, its stored unit was not damaged, its wreck not taken out on its timer, or its gate's use did not finish" >&2
   exit 1
 fi
-# The carrier's deck: the world's script hands a Roridu and a Rizir to
+# The carrier's deck: on the player's key the world's script hands a Roridu and a Rizir to
 # the Flagship's side as its storage slots 1 and 5 and has the carrier take
 # them aboard at once (EntityBasic.InstantDock), then asks both to deploy
 # (EntityBasic.RequestDeploy): each record queues its slot with the carrier,
@@ -232,7 +235,7 @@ in1=$(deck_line 'Roridu of slot 1 in storage'); asked=$(deck_line 'the Roridu an
 launch1=$(deck_line 'Roridu of slot 1 launching'); out1=$(deck_line 'Roridu of slot 1 in the world')
 in5=$(deck_line 'Rizir of slot 5 in storage'); launch5=$(deck_line 'Rizir of slot 5 launching')
 out5=$(deck_line 'Rizir of slot 5 in the world')
-fuel=$(grep -En "^'Deck: the Roridu, sent 320 units on, moved [0-9.]+ units in 2 s out of its bay; fuel 100 to 9[0-9](\.[0-9]+)?'$" "$log" | head -1 | cut -d: -f1)
+fuel=$(grep -En "^'Deck: the Roridu, sent 320 units on, moved [0-9.]+ units in 1\.5 s out of its bay; fuel 100 to 9[0-9](\.[0-9]+)?'$" "$log" | head -1 | cut -d: -f1)
 back1=$(grep -n "^'Deck: Roridu of slot 1 in storage'$" "$log" | sed -n 2p | cut -d: -f1)
 again1=$(grep -n "^'Deck: Roridu of slot 1 in the world'$" "$log" | sed -n 2p | cut -d: -f1)
 if [[ -z "$in1" || -z "$asked" || -z "$launch1" || -z "$out1" || -z "$in5" || -z "$launch5" || -z "$out5" ||

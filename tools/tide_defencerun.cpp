@@ -280,7 +280,7 @@ int main(int argc, char** argv)
     // The turret and the Roridu 1200 units away at 135 degrees.
     std::unique_ptr<RunTurret> turret = ArmedTurret(world, game.own, qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f, true);
     const qlr::Vector3 roriduAt(std::cos(0.75f * Pi) * 1200.0f, std::sin(0.75f * Pi) * 1200.0f, 0.0f);
-    std::unique_ptr<RunRoridu> roridu = Spawn<RunRoridu>(world, 1101, kRoriduStyle, roriduAt, 0.0f);
+    std::unique_ptr<RunRoridu> roridu = Spawn<RunRoridu>(world, 1, kRoriduStyle, roriduAt, 0.0f);
     if (!turret || !roridu->GetStyleInfo() || roridu->GetStyleInfo()->id != kRoriduStyle) {
         std::printf("defence run: style %d with item %d or the Roridu of style %d was not made\n", kTurretStyle,
                     kCannon, kRoriduStyle);

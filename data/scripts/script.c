@@ -26,6 +26,7 @@ proto void Print(string text);
 proto string itoa(int i);
 proto string ftoa(float f);
 proto float VectorLength(vector v);
+proto int KeyState(int key);
 // The game object (the application shell's).
 proto native CGame GetGame();
 
@@ -513,14 +514,16 @@ void NetRunGreet(string peer, string text)
     net_msg(peer, text);
 }
 
-// The carrier's deck of the test world: a Roridu and a Rizir that the deck
-// gives to the side whose carrier is the Flagship and hands to that side's
-// storage slots 1 and 5 and takes aboard at once as the world starts. Half
-// a second later both are asked to deploy and the carrier launches them
-// through their bays; the Roridu, once out, is sent on for two seconds,
-// burning its fuel, is taken aboard again and half a second later launched
-// once more. Every change of the two records'
-// state is written to the log as it is seen.
+// The carrier's deck of the test world: on the player's word (the key K)
+// the deck gives a Roridu and a Rizir to the side whose carrier is the
+// Flagship, hands them to that side's storage slots 1 and 5 and has the
+// carrier take them aboard at once. Half a second later both are asked to
+// deploy and the carrier launches them through their bays; the Roridu,
+// once out, is sent on for a second and a half, burning its fuel, is taken
+// aboard again and half a second later launched once more. Every change of
+// the two records' state is written to the log as it is seen.
+// The key's scan code.
+int deckKey = 37;
 Roridu deckRoridu;
 Rizir deckRizir;
 
@@ -590,6 +593,8 @@ class TestDeck extends ScriptedEntity
         if (!side)
             return;
         if (stage == 0) {
+            if (!KeyState(deckKey))
+                return;
             deckRoridu.SetPlayer(side);
             deckRizir.SetPlayer(side);
             deckRoridu.EnableComplex();
@@ -618,10 +623,10 @@ class TestDeck extends ScriptedEntity
             clock = 0;
             stage = 3;
         }
-        if (stage == 3 && clock >= 2.0) {
+        if (stage == 3 && clock >= 1.5) {
             float moved = VectorLength(deckRoridu.GetPosition() - driveFrom);
             string fuel = "fuel " + ftoa(fuelOut) + " to " + ftoa(roridu.GetFuel());
-            Print("Deck: the Roridu, sent 320 units on, moved " + ftoa(moved) + " units in 2 s out of its bay; " + fuel);
+            Print("Deck: the Roridu, sent 320 units on, moved " + ftoa(moved) + " units in 1.5 s out of its bay; " + fuel);
             roridu.InstantDock();
             clock = 0;
             stage = 4;
