@@ -89,19 +89,19 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // world's island through the island template that names the world;
     // the data root's constants give the day its hours.
     const size_t newGame = run.output.find("New game: 3 players, 2 islands in worlds/StrategyWorld.ent\n");
-    // Its thirty-eight named entities (the island's terrain, the command
+    // Its forty-one named entities (the island's terrain, the command
     // post, the island defence's two turrets, the raider drone, the opening
     // cutscene's two
     // points and its actor point, the carrier, the scout drone, the gate, two
     // crates, the quay door, its courier drone and their doorway, the duel's
     // two drones and its arena, the repair pad, its patient and the repairs,
     // the beam's caster, its target and the beam range, the two routes with
-    // their three further points and the two waypoints among them) heard
-    // "OnLoad";
+    // their three further points and the two waypoints among them, the
+    // carrier's deck with its Roridu and Rizir) heard "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     std::string loads;
-    for (int i = 0; i < 38; ++i)
+    for (int i = 0; i < 41; ++i)
         loads += "OnLoad ";
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart " + loads + "OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
