@@ -316,9 +316,10 @@ void EntityBasic::Process()
         if (m_health >= 1.0f)
             ClearFlags(Repairing);
     }
-    // The entity's parts are all armed (they keep no ammunition count of
-    // their own yet), and a record without an entity has nothing to arm.
-    if (m_flags & Rearming)
+    // The entity's parts keep no ammunition count of their own yet, so no
+    // rearm step of theirs ends: only a record without an entity, which
+    // has nothing to arm, is done.
+    if ((m_flags & Rearming) && !m_entity)
         ClearFlags(Rearming);
     Carrier* carrier = OwnerCarrier(*this);
     const bool hasCarrier = m_player && m_player->GetCarrierEntity();
