@@ -96,7 +96,7 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // crates, the quay door, its courier drone and their doorway, the duel's
     // two drones and its arena, the repair pad, its patient and the repairs,
     // the beam's caster, its target and the beam range, the two routes with
-    // their three further points and the two waypoints among them, the
+    // their three further points, the two waypoints among them, and the
     // carrier's deck with its Roridu and Rizir) heard "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
