@@ -28,6 +28,11 @@
 // A first byte of 10 reads a save whose "INST" objects become ships: a
 // ship's record that was refused keeps its engine level, one taken holds
 // a finite level.
+// The unit randomizer's queued forces: a first byte of 11 reads a save whose
+// "INST" object of class "UnitRandomizerPending" holds the list and whose
+// other "INST" objects are spawners. A list is taken only when its count
+// fits the bytes left; every spawner it names is one of the save's or none,
+// and the list written again reads back the same.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/unit_records).
@@ -50,6 +55,7 @@
 #include "ZeveDed/Entities/Records/CarrierMirrorBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/RizirBasic.h"
+#include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
 #include "ZeveDed/Entities/StandIns/StandInRepairSystem.h"
@@ -576,6 +582,169 @@ std::vector<uint8_t> Saved(SavedKind kind)
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
+// ---------------------------------------------------------------------------
+// The unit randomizer's pending list
+
+const char* const kPendingClass = "UnitRandomizerPending";
+
+// A spawner of the save: an entity registered with the scripts for its life.
+class FuzzSpawner : public game::GameEntity {
+public:
+    FuzzSpawner() : GameEntity(nullptr, nullptr) { ScriptContext::RegisterInstance(this); }
+    ~FuzzSpawner() override { ScriptContext::UnregisterInstance(this); }
+};
+
+// The object whose record is the list.
+class PendingHolder : public Instance {
+};
+
+struct PendingLoad {
+    std::vector<std::unique_ptr<FuzzSpawner>> spawners;
+    PendingHolder holder;
+    bool read = false;
+    bool listed = false;
+    std::vector<game::UnitRandomizerInstance::SavedPending> records;
+};
+
+class PendingReader : public SerializeInputAdapter {
+public:
+    PendingReader(CInputStream* stream, StaticBuffer* pool, PendingLoad& load)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_load(load)
+    {
+    }
+    void* CreateObject(uint, uint type, const char* className) override
+    {
+        if (type != Entity::INSTANCE_TAG)
+            return nullptr;
+        if (className && std::string(className) == kPendingClass)
+            return m_load.listed ? nullptr : (m_load.listed = true, static_cast<Instance*>(&m_load.holder));
+        m_load.spawners.push_back(std::make_unique<FuzzSpawner>());
+        return static_cast<Instance*>(m_load.spawners.back().get());
+    }
+    void RestoreObject(void* object, uint, const char*) override
+    {
+        if (object != static_cast<Instance*>(&m_load.holder))
+            return;
+        m_load.read = game::UnitRandomizerInstance::ReadPendingList(*this, m_load.records);
+        if (!m_load.read)
+            return;
+        game::UnitRandomizerInstance::TakePendingList(m_load.records, [this](uint32_t key) -> game::GameEntity* {
+            auto* instance = static_cast<Instance*>(ResolveReference(key, Entity::INSTANCE_TAG));
+            return instance && ScriptContext::IsRegisteredInstance(instance) ? dynamic_cast<game::GameEntity*>(instance)
+                                                                           : nullptr;
+        });
+    }
+
+private:
+    PendingLoad& m_load;
+};
+
+// The index of the save's spawner a list entry names; -1 for none.
+int SpawnerIndex(const PendingLoad& load, const EntityRef& ref)
+{
+    Entity* entity = ref.Get();
+    if (!entity)
+        return -1;
+    for (size_t i = 0; i < load.spawners.size(); ++i)
+        if (entity == load.spawners[i].get())
+            return int(i);
+    __builtin_trap(); // an entity that is not one of the save's
+}
+
+std::vector<int> ListShape(const PendingLoad& load)
+{
+    std::vector<int> shape;
+    for (const game::UnitRandomizerInstance::Pending& pending : game::UnitRandomizerInstance::GetPendingList())
+        for (const EntityRef* ref : {&pending.a, &pending.b, &pending.c})
+            shape.push_back(SpawnerIndex(load, *ref));
+    return shape;
+}
+
+// A save of the spawners and the list as it stands.
+std::vector<uint8_t> PendingSave(const std::vector<Instance*>& spawners, const void* holder)
+{
+    return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
+        for (Instance* spawner : spawners) {
+            out.BeginObject(Entity::INSTANCE_TAG, "Spawner", spawner);
+            out.EndObject();
+        }
+        out.BeginObject(Entity::INSTANCE_TAG, kPendingClass, holder);
+        game::UnitRandomizerInstance::WritePendingList(out);
+        out.EndObject();
+    });
+}
+
+bool LoadPending(const uint8_t* data, size_t size, PendingLoad& load)
+{
+    game::UnitRandomizerInstance::ClearPendingList();
+    IStaticBuffer pool(1 << 16, false);
+    CBufferInputStream stream(data, static_cast<int>(size));
+    PendingReader in(&stream, &pool, load);
+    if (!in.IsValid() || !in.CreateAllObjects())
+        return false;
+    in.RestoreAllObjects();
+    return load.read;
+}
+
+void ReadPendingSave(const uint8_t* data, size_t size)
+{
+    for (const char* name : {"Spawner", kPendingClass})
+        if (!SerializeFactory::IsRegistered(name))
+            SerializeFactory::Register(name, [](uint, const char*) -> void* { return nullptr; });
+    PendingLoad load;
+    if (!LoadPending(data, size, load)) {
+        if (!game::UnitRandomizerInstance::GetPendingList().empty())
+            __builtin_trap(); // a refused list was taken
+        return;
+    }
+    const auto& list = game::UnitRandomizerInstance::GetPendingList();
+    if (load.records.size() > size / game::UnitRandomizerInstance::LeastPendingRecordSize ||
+        list.size() != load.records.size())
+        __builtin_trap();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!(list[i].force == load.records[i].force))
+            __builtin_trap();
+    const std::vector<int> shape = ListShape(load);
+    std::vector<game::UnitRandomizerInstance::Force> forces;
+    for (const auto& pending : list)
+        forces.push_back(pending.force);
+    std::vector<Instance*> spawners;
+    for (const auto& spawner : load.spawners)
+        spawners.push_back(spawner.get());
+    const std::vector<uint8_t> again = PendingSave(spawners, &load.holder);
+    if (again.empty())
+        return;
+    PendingLoad second;
+    if (!LoadPending(again.data(), again.size(), second) || ListShape(second) != shape)
+        __builtin_trap(); // the list written does not read back
+    const auto& reread = game::UnitRandomizerInstance::GetPendingList();
+    for (size_t i = 0; i < reread.size(); ++i)
+        if (!(reread[i].force == forces[i]))
+            __builtin_trap();
+    game::UnitRandomizerInstance::ClearPendingList();
+}
+
+// Two spawners and a list of two forces: one served by all three groups
+// (the third spawner gone), one by the first spawner alone.
+std::vector<uint8_t> SavedPending()
+{
+    FuzzSpawner first, second;
+    PendingHolder holder;
+    game::UnitRandomizerInstance::SavedPending a, b;
+    a.a = 1;
+    a.b = 2;
+    a.c = 3;
+    a.force = {12, 7, 1, 2, 0.25f, 1.0f, 0.5f};
+    b.a = 1;
+    b.force = {5, 1, 0, 0, 0.5f, 2.0f, 0.0f};
+    game::UnitRandomizerInstance::TakePendingList({a, b}, [&](uint32_t key) -> game::GameEntity* {
+        return key == 1 ? &first : key == 2 ? &second : nullptr;
+    });
+    std::vector<uint8_t> save = PendingSave({&first, &second}, &holder);
+    game::UnitRandomizerInstance::ClearPendingList();
+    return save;
+}
+
 // The canonical inputs: a unit and a vehicle record, an update and a curve.
 std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
@@ -631,6 +800,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                         fuzzsave::WithMode(9, SavedNaval(true))},
                                                        ".naval.bin"),
                                 fuzz_seeds::WriteSeeds({fuzzsave::WithMode(10, Saved(SavedKind::Ship))}, ".ship.bin"),
+                                fuzz_seeds::WriteSeeds({fuzzsave::WithMode(11, SavedPending())}, ".pending.bin"),
                                 true);
     (void)seeded;
     if (size < 1)
@@ -656,6 +826,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     case 10:
         ReadSave(SavedKind::Ship, data + 1, size - 1);
+        return 0;
+    case 11:
+        ReadPendingSave(data + 1, size - 1);
         return 0;
     default:
         break;

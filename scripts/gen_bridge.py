@@ -1177,6 +1177,10 @@ ENTITYBASIC_NATIVES = [
     'out float defence, out float support, out float heal)',
 ]
 
+# The unit randomizer's natives, linked by its class object
+# (UnitRandomizerInstanceClass::Bind).
+RANDOMIZER_NATIVES = ['int Spawn(int amount)', 'int GetRemainingForce()']
+
 # The AI object's natives, linked by its class object (AIObjectClass::Bind),
 # then the accessors of the object and its handler (AIObjectNatives::Link;
 # PlanAction, which takes the AI scripts' actions, ainatives::LinkObjectPlanning).
@@ -1292,6 +1296,8 @@ def session_linked(cls):
         return {re.search(r'(\w+)\(', d).group(1) for d in OBJECTIVE_NATIVES}
     if cls == 'VHTeleControl':
         return {re.search(r'(\w+)\(', d).group(1) for d in TELECONTROL_NATIVES}
+    if cls == 'UnitRandomizerInstance':
+        return {re.search(r'(\w+)\(', d).group(1) for d in RANDOMIZER_NATIVES}
     return set(SESSION_LINKED.get(cls, '').split())
 
 
@@ -1327,6 +1333,10 @@ def script_header():
     lines += ['// The remote control of the controlled player\'s units; the game script\'s',
               '// tele-control object extends it.', 'class VHTeleControl', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in TELECONTROL_NATIVES]
+    lines += ['}', '']
+    lines += ['// A force of the island defence that the unit randomizer turns into', '// units.',
+              'class UnitRandomizerInstance', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in RANDOMIZER_NATIVES]
     lines += ['}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'

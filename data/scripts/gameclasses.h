@@ -161,6 +161,14 @@ class VHTeleControl
     proto native void AnnounceSingle(int id);
 }
 
+// A force of the island defence that the unit randomizer turns into
+// units.
+class UnitRandomizerInstance
+{
+    proto native int Spawn(int amount);
+    proto native int GetRemainingForce();
+}
+
 class GameEntity extends _entity
 {
     proto native vector GetPosition();

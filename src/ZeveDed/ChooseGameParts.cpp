@@ -27,6 +27,7 @@
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "ZeveDed/Session/SessionParts.h"
+#include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/StandIns/StandInStrategicEvaluation.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
@@ -171,4 +172,6 @@ void ChooseSessionParts()
     UnitActionReceiver::Choose(&unitActions);
     static game::StandInNavalRecordServices navalRecords;
     game::NavalRecordServices::Choose(&navalRecords);
+    static SessionUnitRandomizerServices randomizer;
+    game::UnitRandomizerServices::Choose(&randomizer);
 }

@@ -1,7 +1,8 @@
 // The binding of the game's classes: the data root's declarations bind and
 // link, class objects construct the native entities of their class (and of
 // script subclasses), re-parenting of the rows bound before their parent,
-// the natives' dispatch on the entity's own class, and the failures.
+// the natives' dispatch on the entity's own class, the unit randomizer's
+// force descriptions, and the failures.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "ZeveDed/Bridge/GameEntityClass.h"
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
+#include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "bridge_fixture.h"
 #include "support/identity.h"
 
@@ -89,6 +91,24 @@ TEST_F(Binding, ScriptSubclassOfTriggerMakesNativeTriggers)
     ASSERT_TRUE(Run("Ring"));
     EXPECT_EQ(IntOf("active"), 1);
     EXPECT_EQ(IntOf("rings"), 3);
+}
+
+TEST_F(Binding, AForceTheScriptsMakeIsANativeForceDescription)
+{
+    ASSERT_TRUE(LoadAndBind("int first;\nint second;\nint remaining;\n"
+                            "void Use()\n{\n    UnitRandomizerInstance force = new UnitRandomizerInstance;\n"
+                            "    first = force.Spawn(1);\n    second = force.Spawn(4);\n"
+                            "    remaining = force.GetRemainingForce();\n}\n"));
+    qlr::Class* cls = context->FindClass("UnitRandomizerInstance");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->GetNativeSize(), sizeof(game::UnitRandomizerInstance));
+    // A force without spawn groups queues nothing, and every amount still
+    // comes off it.
+    ASSERT_TRUE(Run("Use"));
+    EXPECT_EQ(IntOf("first"), -1);
+    EXPECT_EQ(IntOf("second"), -5);
+    EXPECT_EQ(IntOf("remaining"), -5);
+    EXPECT_TRUE(game::UnitRandomizerInstance::GetPendingList().empty());
 }
 
 TEST_F(Binding, VirtualNativesRunTheEntitysOwnOperation)

@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "AILib/Pathfinding/GameRandom.h"
 #include "ZeveDed/Entities/DockPoint.h"
 #include "ZeveDed/Entities/DummyPoint.h"
 #include "ZeveDed/Entities/KeyPoint.h"
+#include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/Entities/Route.h"
 #include "ZeveDed/Entities/RoutePoint.h"
 #include "ZeveDed/Entities/ScriptedList.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/WayPoint.h"
+#include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "island_identity.h"
 #include "mappoint_bench.h"
 #include "support/identity.h"
@@ -280,6 +283,35 @@ TEST_F(MapPoints, SpawningAsksTheSessionAtThePointsPlacement)
     // A refusal is none.
     game.spawned = nullptr;
     EXPECT_EQ(point->SpawnUnit(player, 9), nullptr);
+}
+
+TEST_F(MapPoints, AForceSpawnedAtOnceComesFromThePointsFormationForTheIslandsOwner)
+{
+    auto* point = One<game::SpawnPoint>("SpawnPoint", " coords \"100 200 30\"\n style \"7\"\n");
+    ASSERT_NE(point, nullptr);
+    game::GameEntity unit(nullptr, nullptr);
+    game.spawned = &unit;
+    interactive_test::FakePlayer owner(3);
+    game::GameEntity side(nullptr, nullptr);
+    owner.object = &side;
+    game.islandOwner = &owner;
+    game.hasIsland = true;
+    SessionUnitRandomizerServices services;
+    game::UnitRandomizerServices::Install(&services);
+    game::UnitRandomizerInstance::Force force;
+    force.force = 3;
+    force.mask = 1;
+    SeedRandom(0);
+    EXPECT_TRUE(game::UnitRandomizerInstance::SpawnForceNow({point, nullptr, nullptr}, nullptr, force));
+    game::UnitRandomizerServices::Install(nullptr);
+    // A unit without armour costs a point: three group A units of tier 0,
+    // one formation slot each.
+    ASSERT_EQ(game.spawns.size(), 3u);
+    for (const PointGame::Spawn& spawn : game.spawns) {
+        EXPECT_EQ(spawn.style, game::UnitRandomizerInstance::UnitTypes[0][0]);
+        EXPECT_EQ(InstanceIdOf(spawn.player), InstanceIdOf(&side));
+    }
+    EXPECT_EQ(point->GetFormationCounter(), 3);
 }
 
 TEST_F(MapPoints, ADisabledSpawnPointNeverSpawnsAgain)

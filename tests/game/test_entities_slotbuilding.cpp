@@ -2,7 +2,8 @@
 // the first unit that needed one, "OnDeploy" once a unit's plan ends, the
 // warning and the lift closed behind a unit without a route, dock requests
 // (refused with radio 66, a client's sent as unit message 7), dockings,
-// the serviced units as tracking references, mayhem and the save record.
+// the serviced units as tracking references, mayhem, the save record and
+// the unit randomizer's queued units, built and reported.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,7 +14,9 @@
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Parts/Hangar.h"
+#include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
+#include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "island_building_bench.h"
 #include "math/qlr_random.h"
 #include "support/identity.h"
@@ -359,6 +362,36 @@ TEST_F(SlotBuildingTest, TheRecordKeepsFlagsHangarAndServicedUnits)
     EXPECT_EQ(identity::SerialOf(fresh->GetHangar()), identity::SerialOf(hangar));
     EXPECT_EQ(identity::SerialsOf(fresh->GetServicedUnits()), identity::SerialsOf({unit}));
     EXPECT_EQ(identity::SerialOf(unit->m_servicingBuilding.Get()), identity::SerialOf(fresh));
+}
+
+TEST_F(SlotBuildingTest, AUnitPreparedForAQueuedForceIsReportedOnceBuiltAndTheRestQueuedAgain)
+{
+    game::SlotBuilding* slot = Slot(10);
+    ASSERT_NE(slot, nullptr);
+    SessionUnitRandomizerServices services;
+    game::UnitRandomizerServices::Install(&services);
+    using Randomizer = game::UnitRandomizerInstance;
+    Randomizer::ClearPendingList();
+    // A unit that nothing prepared reports nothing.
+    slot->OnBayUnitDeployed(Unit({100.0f, 200.0f, 50.0f}));
+    EXPECT_FALSE(slot->IsPreparedUnitReady());
+    Randomizer::Force force;
+    force.force = 10;
+    force.mask = 1;
+    force.fraction = 0.5f;
+    ASSERT_TRUE(Randomizer::QueueSpawn({slot, nullptr, nullptr}, force));
+    EXPECT_EQ(slot->GetPreparedUnit(), Randomizer::UnitTypes[0][0]);
+    EXPECT_TRUE(slot->IsPreparedUnitReady());
+    ASSERT_EQ(Randomizer::GetPendingList().size(), 1u);
+    // Built: the unit's point (no armour, no equipment table) comes off and
+    // the rest is prepared at the same building.
+    slot->OnBayUnitDeployed(Unit({100.0f, 200.0f, 50.0f}));
+    ASSERT_EQ(Randomizer::GetPendingList().size(), 1u);
+    EXPECT_EQ(Randomizer::GetPendingList()[0].force.force, 9);
+    EXPECT_EQ(identity::SerialOf(Randomizer::GetPendingList()[0].a.Get()), identity::SerialOf(slot));
+    EXPECT_TRUE(slot->IsPreparedUnitReady());
+    Randomizer::ClearPendingList();
+    game::UnitRandomizerServices::Install(nullptr);
 }
 
 } // namespace island_building_test

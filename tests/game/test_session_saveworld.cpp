@@ -2,7 +2,7 @@
 // session: the island's interactive entities come back from their records
 // (those of the world's file once, not again from the file), with the
 // script globals that name them and with their AI objects, in the view the
-// game was saved in; the entity blocks of a save make only entities of the
+// game was saved in, with the unit randomizer's queued forces; the entity blocks of a save make only entities of the
 // classes a save keeps.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "ZeveDed/Session/CGame.h"
@@ -169,6 +170,35 @@ TEST_F(SavedWorld, TheIslandsEntitiesComeBackFromTheSaveOnceWithTheGlobalsThatNa
     EXPECT_TRUE(game->IsMapShown()) << "saved on the map";
     EXPECT_FALSE(game->IsActionShown());
     EXPECT_FALSE(game->IsLoadingGame());
+}
+
+TEST_F(SavedWorld, TheQueuedForcesComeBackNamingTheRestoredSpawners)
+{
+    using Randomizer = game::UnitRandomizerInstance;
+    game::GameEntity* first = Named("Scout1");
+    game::GameEntity* second = Named("Scout2");
+    ASSERT_TRUE(first && second);
+    Randomizer::SavedPending both, alone;
+    both.a = 1;
+    both.b = 2;
+    both.force = {12, 3, 1, 2, 0.25f, 1.0f, 0.5f};
+    alone.b = 1;
+    alone.force = {5, 2, 0, 0, 0.5f, 2.0f, 0.0f};
+    Randomizer::TakePendingList({both, alone}, [&](std::uint32_t key) { return key == 1 ? first : second; });
+    ASSERT_TRUE(SaveAs("queued_forces")) << LogText();
+    Randomizer::ClearPendingList();
+    ASSERT_TRUE(game->LoadGame("queued_forces")) << game->GetMessageText() << LogText();
+    const std::vector<Randomizer::Pending>& list = Randomizer::GetPendingList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].force, both.force);
+    EXPECT_EQ(list[1].force, alone.force);
+    ASSERT_NE(Named("Scout1"), nullptr);
+    EXPECT_EQ(list[0].a.GetSerial(), Named("Scout1")->GetSerial());
+    EXPECT_EQ(list[0].b.GetSerial(), Named("Scout2")->GetSerial());
+    EXPECT_EQ(list[0].c.Get(), nullptr);
+    EXPECT_EQ(list[1].a.Get(), nullptr);
+    EXPECT_EQ(list[1].b.GetSerial(), Named("Scout1")->GetSerial());
+    Randomizer::ClearPendingList();
 }
 
 // The AI objects of the island's entities come back with them: each entity

@@ -5,6 +5,7 @@
 #include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
+#include "ZeveDed/Entities/Records/UnitRandomizerInstanceClass.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/ShellNatives.h"
@@ -294,8 +295,9 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     ObjectiveClass::Bind(module);
     // Storages, production: not yet.
     DeclareConstants(module, kTeleActions);
-    // The tele-control; the unit randomiser: not yet.
+    // The tele-control and the unit randomizer's force descriptions.
     VHTeleControlClass::Bind(module);
+    game::UnitRandomizerInstanceClass::Bind(module);
     LinkShellFunctions(module, false);
     if (auto linkNetNatives = GetGameParts().linkNetNatives)
         linkNetNatives(module);

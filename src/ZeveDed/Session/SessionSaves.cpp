@@ -20,6 +20,7 @@
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Session/CGame.h"
@@ -180,6 +181,8 @@ struct SessionSaves::LeadingValues {
     std::vector<unsigned> ids;
     // The saved island's index in the session's list.
     int island = -1;
+    // The unit randomizer's queued forces, their spawners by key.
+    std::vector<game::UnitRandomizerInstance::SavedPending> pending;
 };
 
 std::string SessionSaves::GetSaveDisplayName(const char* name)
@@ -315,8 +318,8 @@ bool SessionSaves::CreateContent(qlr::SerializeOutputAdapter& out)
     out.WriteUInt32(static_cast<qlr::uint>(game.m_saveEntityIds.size()));
     for (const auto& [id, entity] : game.m_saveEntityIds)
         out.WriteUInt32(id);
-    // The unit logic's pending unit records.
-    out.WriteUInt32(0);
+    // The unit randomizer's queued forces.
+    game::UnitRandomizerInstance::WritePendingList(out);
     WriteObjectBlocks(out, entities);
     const bool closed = out.Close();
     game.m_saveEntityIds.clear();
@@ -448,6 +451,11 @@ bool SessionSaves::LoadGame(const char* name)
         return false;
     }
     RestoreSavedObjects(reader, objectives, path);
+    game::UnitRandomizerInstance::TakePendingList(values.pending, [&reader](std::uint32_t key) -> game::GameEntity* {
+        auto* instance = static_cast<qlr::Instance*>(reader.ResolveReference(key, qlr::Entity::INSTANCE_TAG));
+        return instance && qlr::ScriptContext::IsRegisteredInstance(instance) ? dynamic_cast<game::GameEntity*>(instance)
+                                                                             : nullptr;
+    });
     RebuildIslandAfterRestore(values.island);
     ReviveTrackedEntities();
     RestoreViewAndInterface(values);
@@ -539,9 +547,9 @@ const char* SessionSaves::ReadLeadingValues(SaveGameReader& reader, LeadingValue
         for (qlr::uint i = 0; i < count && !reader.HasReadError(); ++i)
             values.ids.push_back(reader.ReadUInt32());
     }
-    const qlr::uint pendingUnits = reader.ReadUInt32();
+    const bool pendingRead = game::UnitRandomizerInstance::ReadPendingList(reader, values.pending);
     values.island = m_game.FindIslandIndexByTemplate(reader.GetDescription());
-    if (reader.HasReadError() || !cutscenesRead || pendingUnits != 0 || resources > 0x100000)
+    if (reader.HasReadError() || !cutscenesRead || !pendingRead || resources > 0x100000)
         return "#system_load_cannotload";
     if (values.island < 0)
         return "#system_load_invalidisland";

@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Parts/Hangar.h"
+#include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -166,6 +167,13 @@ void SlotBuilding::Deploy(int bay, int item)
     UpdateActivity(false);
 }
 
+void SlotBuilding::PrepareUnit(int unitType)
+{
+    m_preparedUnit = unitType;
+    m_preparedReady = 1;
+    Deploy(0, unitType);
+}
+
 void SlotBuilding::DeployMarked(int bay, int item, std::uint8_t mark)
 {
     if (m_hangar) {
@@ -270,6 +278,10 @@ void SlotBuilding::FinishDeploy(GameEntity* unit, std::uint8_t mark)
     if (mark)
         BayServices::Get().CompleteDeployed(this, unit);
     auto* interactive = dynamic_cast<InteractiveEntity*>(unit);
+    if (m_preparedReady && interactive) {
+        m_preparedReady = 0;
+        UnitRandomizerInstance::OnUnitBuilt(this, unit);
+    }
     if (dynamic_cast<Unit*>(unit) && m_parent)
         SlotIsland().AddSquadMember(m_parent, unit);
     if (interactive)

@@ -65,6 +65,13 @@ public:
     // unit's stance and the script's "OnDeploy".
     void FinishDeploy(GameEntity* unit, std::uint8_t mark);
     void RemoveServicedUnit(GameEntity* unit) override;
+    // The unit randomizer's order: the production takes the unit type and
+    // is ready, and its refresh deploys the unit through the hangar; the
+    // next unit whose deployment finishes is reported to the randomizer as
+    // built.
+    void PrepareUnit(int unitType);
+    int GetPreparedUnit() const { return m_preparedUnit; }
+    bool IsPreparedUnitReady() const { return m_preparedReady != 0; }
     void SetParent(GameEntity* parent) { m_parent = parent; }
     // The hangar's tick with the time slice, then every pending unit whose
     // plan ran out finishes its deployment.
@@ -110,6 +117,8 @@ private:
     bool IsOwnerLocallyPlayed();
 
     std::uint8_t m_deployMark = 0;
+    int m_preparedUnit = -1;
+    std::uint8_t m_preparedReady = 0;
     bool m_randomRoute = true;
     Hangar* m_hangar = nullptr;
     GameEntity* m_parent = nullptr;
