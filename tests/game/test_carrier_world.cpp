@@ -100,32 +100,31 @@ TEST_F(CarrierWorldTest, TheActivationPlacesTheShipAtItsRecordsStrategicPosition
     game.mapOrigin = qlr::Vector3(10.0f, 1.0f, 0.0f);
     game.mapToWorld = 100.0f;
     record->m_center = qlr::Vector3(12.0f, 3.0f, 0.0f);
-    EntityBasic::MapObject object;
     const qlr::Vector3 start(5.0f, 6.0f, 48.0f);
     struct Case {
-        bool linked;
         bool placed;
         qlr::Vector3 activated;
         qlr::Vector3 deactivated;
     } cases[] = {
         // On the map: in the action world at its sea height, and at the
         // origin while away.
-        {true, true, qlr::Vector3(200.0f, 200.0f, 48.0f), qlr::Vector3(0.0f, 0.0f, 0.0f)},
-        // Not placed on the map, or no map object at all: no strategic
-        // position, and the ship keeps its place both ways.
-        {true, false, start, start},
-        {false, false, start, start},
+        {true, qlr::Vector3(200.0f, 200.0f, 48.0f), qlr::Vector3(0.0f, 0.0f, 0.0f)},
+        // No map object: no strategic position, and the ship keeps its
+        // place both ways.
+        {false, start, start},
     };
     for (const Case& c : cases) {
-        object.handle = c.placed;
-        record->m_linkedObject = c.linked ? &object : nullptr;
+        if (c.placed)
+            record->CreateMapObject(-1);
+        else
+            record->ReleaseMapObjectNow();
+        ASSERT_EQ(record->GetMapObject() != nullptr, c.placed);
         carrier->SetOrigin(start);
         carrier->Activate();
-        EXPECT_EQ(carrier->GetOrigin(), c.activated) << c.linked << c.placed;
+        EXPECT_EQ(carrier->GetOrigin(), c.activated) << c.placed;
         carrier->Deactivate();
-        EXPECT_EQ(carrier->GetOrigin(), c.deactivated) << c.linked << c.placed;
+        EXPECT_EQ(carrier->GetOrigin(), c.deactivated) << c.placed;
     }
-    record->m_linkedObject = nullptr;
 }
 
 TEST_F(CarrierWorldTest, TakingControlOfAShipSwitchesTheControlsToTheShipsScheme)

@@ -42,9 +42,10 @@ void NavalVehicle::OnControlTaken()
 
 bool NavalVehicle::HasStrategicPosition() const
 {
+    // A unit is placed on the strategic map while its record holds a map
+    // object there.
     const EntityBasic* record = GetOwner();
-    const EntityBasic::MapObject* object = record ? record->GetLinkedObject() : nullptr;
-    return object && object->HasHandle();
+    return record && record->GetMapObject();
 }
 
 void NavalVehicle::Activate()
