@@ -22,6 +22,7 @@
 #include "script/qlr_scriptclass.h"
 #include "sound/qlr_xsoundset.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_entitymanager.h"
 #include "world/qlr_entitysource.h"
 #include "world/qlr_worldrenderers.h"
 #include "world/qlr_worldvisual.h"
@@ -196,6 +197,43 @@ void Door2::SetUp(bool activate, const std::string& animation, const CSoundSetTe
     if (qlr::VObjectInstance* instance = GetInstance())
         instance->SetFlags(InstanceFlags);
     Update();
+}
+
+std::vector<const CEntityDoorTemplate*> Door2::RowsOfContent(int contentId)
+{
+    std::vector<const CEntityDoorTemplate*> rows;
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CEntityDoorTemplateList* list = store ? store->GetEntityDoorList() : nullptr;
+    if (!list || contentId == -1)
+        return rows;
+    for (const CEntityDoorTemplate* row : list->GetRecords()) {
+        if (!row || row->ID == -1)
+            continue;
+        const int content = row->ContentRef && row->ContentRef->ID != -1 ? row->ContentRef->ID : row->Content;
+        if (content == contentId)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+Door2* Door2::MakeForRow(GameEntity& owner, const CEntityDoorTemplate& row, const char* ownerKind)
+{
+    qlr::EntityManager* manager = qlr::g_pEntityManager;
+    qlr::Entity* made = manager ? manager->CreateEntity(owner.GetWorld(), nullptr, qlr::CStr("Door2")) : nullptr;
+    auto* door = dynamic_cast<Door2*>(made);
+    if (!door) {
+        qlr::LogSeamF(4, "%s '%s' cannot build the door of EntityDoor row %d", ownerKind,
+                      owner.GetName() ? owner.GetName() : "", row.ID);
+        if (made)
+            made->Delete();
+        return nullptr;
+    }
+    owner.AddChild(door, 0);
+    door->SetUpFromRows(row.DoorsRef, row.HitZoneRef);
+    door->SetOwner(&owner);
+    const CEntityContentTemplate* slot = row.EntityContentRef;
+    door->SetEntityContentId(slot && slot->ID != -1 ? slot->ID : row.EntityContent);
+    return door;
 }
 
 void Door2::SetUpFromRows(const CDoorsTemplate* doors, const CHitZoneTemplate* hitZone)

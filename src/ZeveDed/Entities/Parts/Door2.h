@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ZeveDed/Entities/Parts/CPart.h"
 
@@ -79,6 +80,13 @@ public:
     // The hangar's door: the rows it was made for. A Doors row whose
     // Speed is not positive opens in 1 second.
     void SetUpFromRows(const CDoorsTemplate* doors, const CHitZoneTemplate* hitZone);
+    // A bay door of an EntityDoor row made in its owner's world, a child of
+    // the owner, set up from the row's Doors and HitZone rows and given the
+    // row's bay slot; null, with a line naming the owner (`ownerKind` and its
+    // name) and the row, when no door could be made.
+    static Door2* MakeForRow(GameEntity& owner, const CEntityDoorTemplate& row, const char* ownerKind);
+    // The EntityDoor rows of a content row, in table order (none for -1).
+    static std::vector<const CEntityDoorTemplate*> RowsOfContent(int contentId);
     void SetEntityDoorRow(const CEntityDoorTemplate* row) { m_entityDoorRow = row; }
     void SetEntityContentId(int id) { m_entityContentId = id; }
     // The bay's time to open or close: 1 / seconds a second; a time of 0

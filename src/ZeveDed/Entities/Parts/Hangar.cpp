@@ -23,25 +23,6 @@ namespace game {
 
 namespace {
 
-int HangarRowContent(const CEntityDoorTemplate* row)
-{
-    return row->ContentRef && row->ContentRef->ID != -1 ? row->ContentRef->ID : row->Content;
-}
-
-// The EntityDoor rows of the content, in table order.
-std::vector<const CEntityDoorTemplate*> HangarDoorRows(int contentId)
-{
-    std::vector<const CEntityDoorTemplate*> rows;
-    const DataTemplateStore* store = DataTemplateStore::GetInstance();
-    const CEntityDoorTemplateList* list = store ? store->GetEntityDoorList() : nullptr;
-    if (!list || contentId == -1)
-        return rows;
-    for (const CEntityDoorTemplate* row : list->GetRecords())
-        if (row && row->ID != -1 && HangarRowContent(row) == contentId)
-            rows.push_back(row);
-    return rows;
-}
-
 template <class Row>
 bool HangarRowIsReal(const Row* row)
 {
@@ -110,23 +91,10 @@ void Hangar::InitFromComponent(int contentId)
         bay = &m_content.MakeBay(*this);
     m_content.SetContentId(contentId);
     auto* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
-    qlr::EntityManager* manager = qlr::g_pEntityManager;
-    qlr::BaseWorld* world = GetWorld();
-    for (const CEntityDoorTemplate* row : HangarDoorRows(contentId)) {
-        qlr::Entity* made = manager ? manager->CreateEntity(world, nullptr, qlr::CStr("Door2")) : nullptr;
-        auto* door = dynamic_cast<Door2*>(made);
-        if (!door) {
-            qlr::LogSeamF(4, "Hangar '%s' cannot build the door of EntityDoor row %d", GetName() ? GetName() : "",
-                          row->ID);
-            if (made)
-                made->Delete();
+    for (const CEntityDoorTemplate* row : Door2::RowsOfContent(contentId)) {
+        Door2* door = Door2::MakeForRow(*this, *row, "Hangar");
+        if (!door)
             continue;
-        }
-        AddChild(door, 0);
-        door->SetUpFromRows(row->DoorsRef, row->HitZoneRef);
-        door->SetOwner(this);
-        const CEntityContentTemplate* content = row->EntityContentRef;
-        door->SetEntityContentId(HangarRowIsReal(content) ? content->ID : row->EntityContent);
         if (!row->ParentBone.empty()) {
             if (instance) {
                 const int node = HangarBoneNode(*instance, row->ParentBone);
@@ -170,7 +138,7 @@ void Hangar::CleanUp()
 void Hangar::PreloadResources(const qlr::EntitySource* source)
 {
     const int contentId = source ? source->GetIntDef(qlr::CStr("content"), -1) : -1;
-    for (const CEntityDoorTemplate* row : HangarDoorRows(contentId)) {
+    for (const CEntityDoorTemplate* row : Door2::RowsOfContent(contentId)) {
         const CDoorsTemplate* doors = row->DoorsRef;
         if (!HangarRowIsReal(doors))
             continue;

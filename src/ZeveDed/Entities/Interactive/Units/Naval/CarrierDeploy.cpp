@@ -66,29 +66,10 @@ HangarBays* Carrier::SetUpBays()
     HangarBays* bays = MakeBays();
     if (!bays)
         return nullptr;
-    const DataTemplateStore* store = DataTemplateStore::GetInstance();
-    const CEntityDoorTemplateList* doors = store ? store->GetEntityDoorList() : nullptr;
-    qlr::EntityManager* manager = qlr::g_pEntityManager;
-    for (const CEntityDoorTemplate* row : doors ? doors->GetRecords() : decltype(doors->GetRecords()){}) {
-        if (!row || row->ID == -1)
+    for (const CEntityDoorTemplate* row : Door2::RowsOfContent(content->ID)) {
+        Door2* door = Door2::MakeForRow(*this, *row, "Carrier");
+        if (!door)
             continue;
-        const int rowContent = row->ContentRef && row->ContentRef->ID != -1 ? row->ContentRef->ID : row->Content;
-        if (rowContent != content->ID)
-            continue;
-        qlr::Entity* made = manager ? manager->CreateEntity(world, nullptr, qlr::CStr("Door2")) : nullptr;
-        auto* door = dynamic_cast<Door2*>(made);
-        if (!door) {
-            qlr::LogSeamF(4, "Carrier '%s' cannot build the door of EntityDoor row %d", GetName() ? GetName() : "",
-                          row->ID);
-            if (made)
-                made->Delete();
-            continue;
-        }
-        AddChild(door, 0);
-        door->SetUpFromRows(row->DoorsRef, row->HitZoneRef);
-        door->SetOwner(this);
-        const CEntityContentTemplate* slot = row->EntityContentRef;
-        door->SetEntityContentId(slot && slot->ID != -1 ? slot->ID : row->EntityContent);
         door->SetEntityDoorRow(row);
         bays->AddDoor(door);
     }
