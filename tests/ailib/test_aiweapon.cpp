@@ -9,30 +9,15 @@
 
 #include "AILib/AIWeapon.h"
 #include "AILib/AIWeaponOwner.h"
+#include "support/fake_ai_weapon_owner.h"
 #include "script/qlr_instance.h"
 
 namespace {
 
-class Owner : public qlr::Instance, public AIWeaponOwner {
+// Its records' owner answers a reaction delay of 350 ms.
+class Owner : public FakeAIWeaponOwner {
 public:
-    // Going first, it tells the records it still lists.
-    ~Owner() override
-    {
-        for (AIWeapon* weapon : weapons)
-            weapon->OnOwnerGone();
-    }
-    void AddWeapon(AIWeapon* weapon) override { weapons.push_back(weapon); }
-    void RemoveWeapon(AIWeapon* weapon) override
-    {
-        weapons.erase(std::remove(weapons.begin(), weapons.end(), weapon), weapons.end());
-    }
-    void AddWeaponReference() override { ++references; }
-    void ReleaseWeaponReference() override { --references; }
-    float GetReactionDelay() const override { return 350.0f; }
-    qlr::Instance* GetScriptObject() override { return this; }
-
-    std::vector<AIWeapon*> weapons;
-    int references = 0;
+    Owner() { reactionDelay = 350.0f; }
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "AILib/AIWeapon.h"
 #include "AILib/AIWeaponOwner.h"
 #include "standins/StandInAIRecords.h"
+#include "support/fake_ai_weapon_owner.h"
 
 namespace item_test {
 
@@ -63,30 +64,8 @@ public:
     std::vector<std::string> shieldEvents;
 };
 
-// An AI object as the records are made for: it lists the weapon records
-// made for it, counts the references they hold and has a reaction delay.
-class FakeAIObject : public qlr::Instance, public AIWeaponOwner {
-public:
-    // Going first, it tells the records it still lists.
-    ~FakeAIObject() override
-    {
-        for (AIWeapon* weapon : weapons)
-            weapon->OnOwnerGone();
-    }
-    void AddWeapon(AIWeapon* weapon) override { weapons.push_back(weapon); }
-    void RemoveWeapon(AIWeapon* weapon) override
-    {
-        weapons.erase(std::remove(weapons.begin(), weapons.end(), weapon), weapons.end());
-    }
-    void AddWeaponReference() override { ++references; }
-    void ReleaseWeaponReference() override { --references; }
-    float GetReactionDelay() const override { return reactionDelay; }
-    qlr::Instance* GetScriptObject() override { return this; }
-
-    std::vector<AIWeapon*> weapons;
-    int references = 0;
-    float reactionDelay = 0.0f;
-};
+// An AI object as the records are made for.
+using FakeAIObject = FakeAIWeaponOwner;
 
 // Item 901: weapon 80 (two barrels, recoil that slides), data 60, tracer
 // projectile 300, camera rows 5 and 6, Data row 7, Equip 1, Sort 5917,
