@@ -23,6 +23,7 @@ StandInOctileGraph::StandInOctileGraph(int width, int height, const std::vector<
       m_open(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0)
 {
     m_framed.assign(static_cast<std::size_t>(m_width + 2) * static_cast<std::size_t>(m_height + 2), 0);
+    m_directions.assign(m_open.size(), 0);
     for (int dir = 0; dir < 8; ++dir)
         m_step[dir] = kStepX[dir] + kStepY[dir] * m_width;
     // ceil(2^(32 + l) / width) with 2^l >= width: the row of any id below
@@ -55,6 +56,30 @@ void StandInOctileGraph::SetCell(int id, unsigned char open)
     m_open[static_cast<std::size_t>(id)] = open;
     // (column + 1) + (row + 1) x (width + 2)
     m_framed[static_cast<std::size_t>(id + 2 * RowOf(id) + m_width + 3)] = open;
+    // The steps from the cell and from the cells around it (whose diagonal
+    // steps pass beside it) change with it.
+    const int row = RowOf(id);
+    const int column = id - row * m_width;
+    for (int y = std::max(row - 1, 0); y <= std::min(row + 1, m_height - 1); ++y)
+        for (int x = std::max(column - 1, 0); x <= std::min(column + 1, m_width - 1); ++x)
+            m_directions[static_cast<std::size_t>(x + y * m_width)] = OpenDirections(x + y * m_width);
+}
+
+unsigned char StandInOctileGraph::OpenDirections(int id) const
+{
+    // The frame reads as blocked beyond the map's edges.
+    const std::ptrdiff_t w = m_width + 2;
+    const unsigned char* at = m_framed.data() + id + 2 * RowOf(id) + w + 1;
+    const unsigned n0 = at[w];
+    const unsigned n2 = at[1];
+    const unsigned n4 = at[-w];
+    const unsigned n6 = at[-1];
+    // A diagonal step only past two open cells.
+    const unsigned n1 = at[w + 1] & n0 & n2;
+    const unsigned n3 = at[-w + 1] & n4 & n2;
+    const unsigned n5 = at[-w - 1] & n4 & n6;
+    const unsigned n7 = at[w - 1] & n0 & n6;
+    return static_cast<unsigned char>(n0 | n1 << 1 | n2 << 2 | n3 << 3 | n4 << 4 | n5 << 5 | n6 << 6 | n7 << 7);
 }
 
 void StandInOctileGraph::SetOpen(int column, int row, bool open)
@@ -137,22 +162,10 @@ int StandInOctileGraph::GetNeighbours(int nodeId, NeighbourLink* links, const Na
     NavGraph* self = const_cast<StandInOctileGraph*>(this);
     int n = 0;
     if (!IsExtraNode(nodeId)) {
-        // The open cells around, one bit a direction; the frame reads as
-        // blocked beyond the map's edges.
-        const std::ptrdiff_t w = m_width + 2;
-        const unsigned char* at = m_framed.data() + nodeId + 2 * RowOf(nodeId) + w + 1;
-        const unsigned n0 = at[w];
-        const unsigned n2 = at[1];
-        const unsigned n4 = at[-w];
-        const unsigned n6 = at[-1];
-        // A diagonal step only past two open cells.
-        const unsigned n1 = at[w + 1] & n0 & n2;
-        const unsigned n3 = at[-w + 1] & n4 & n2;
-        const unsigned n5 = at[-w - 1] & n4 & n6;
-        const unsigned n7 = at[w - 1] & n0 & n6;
+        // The open directions, one bit each, read from the cell's byte.
+        const unsigned open = m_directions[static_cast<std::size_t>(nodeId)];
         // Every direction writes its link in turn, and the count moves on
         // past the open ones only: no branch on the map's layout.
-        const unsigned open[8] = {n0, n1, n2, n3, n4, n5, n6, n7};
         const NodeRef from(self, nodeId);
         for (int dir = 0; dir < 8; ++dir) {
             NeighbourLink& link = links[n];
@@ -160,7 +173,7 @@ int StandInOctileGraph::GetNeighbours(int nodeId, NeighbourLink* links, const Na
             link.to.graph = self;
             link.to.nodeId = nodeId + m_step[dir];
             link.cost = (dir & 1) != 0 ? kDiagonal : 1.0f;
-            n += static_cast<int>(open[dir]);
+            n += static_cast<int>((open >> dir) & 1u);
         }
     }
     if (m_links.empty())

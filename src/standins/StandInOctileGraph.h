@@ -63,6 +63,9 @@ private:
     int RowOf(int id) const { return static_cast<int>((static_cast<std::uint64_t>(id) * m_rowMagic) >> m_rowShift); }
     int CellAt(float x, float y) const;
     void SetCell(int id, unsigned char open);
+    // The open directions from the cell (bit dir set: the step is taken),
+    // from the frame.
+    unsigned char OpenDirections(int id) const;
     std::vector<int> CellsUnder(const NavShape& shape) const;
 
     int m_width;
@@ -74,6 +77,8 @@ private:
     // width + 2: the neighbour query reads around any cell without edge
     // checks.
     std::vector<unsigned char> m_framed;
+    // The open directions of every cell, kept with the cells.
+    std::vector<unsigned char> m_directions;
     // Step from a node to its neighbour, by direction.
     int m_step[8] = {};
     // Column and row of every cell, as floats, for the estimate.

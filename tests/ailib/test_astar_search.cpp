@@ -365,6 +365,49 @@ TEST(AStarSearchTest, AJobRunStopsAfterEveryStepOnceTheSliceIsSpent)
     EXPECT_NEAR(search.GetPathCost(), longest->optimal, 1e-4 * longest->optimal);
 }
 
+TEST(AStarSearchTest, TheTestGraphsLinksFollowItsCellsAsTheyChange)
+{
+    // A small map whose cells are opened and blocked after it is built, the
+    // edges and corners included: every cell's links are the open cells
+    // around it, a diagonal only past two open cells, in direction order.
+    const int width = 7;
+    const int height = 5;
+    std::vector<unsigned char> open(static_cast<std::size_t>(width * height), 1);
+    for (int i = 0; i < width * height; i += 3)
+        open[static_cast<std::size_t>(i)] = 0;
+    StandInOctileGraph graph(width, height, open);
+    const struct {
+        int column, row;
+        bool open;
+    } changes[] = {{0, 0, false}, {3, 2, false}, {3, 2, true}, {6, 4, false}, {1, 1, true},  {5, 3, true},
+                   {2, 0, true},  {0, 4, false}, {6, 0, true},  {4, 1, false}, {4, 1, true}, {2, 2, false}};
+    constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    constexpr int kDy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    const MoveRequest request = PlainRequest();
+    NeighbourLink links[NeighbourLink::kBufferSize];
+    for (const auto& change : changes) {
+        graph.SetOpen(change.column, change.row, change.open);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                std::vector<int> expected;
+                for (int dir = 0; dir < 8; ++dir) {
+                    const int x = column + kDx[dir];
+                    const int y = row + kDy[dir];
+                    const bool diagonal = kDx[dir] != 0 && kDy[dir] != 0;
+                    if (graph.IsOpen(x, y) &&
+                        (!diagonal || (graph.IsOpen(x, row) && graph.IsOpen(column, y))))
+                        expected.push_back(x + y * width);
+                }
+                const int n = graph.GetNeighbours(column + row * width, links, nullptr, request);
+                std::vector<int> got;
+                for (int k = 0; k < n; ++k)
+                    got.push_back(links[k].to.nodeId);
+                EXPECT_EQ(got, expected) << "cell (" << column << ", " << row << ") after setting (" << change.column
+                                         << ", " << change.row << ")";
+            }
+    }
+}
+
 TEST(AStarSearchTest, EndsWithoutAPathWhenTheClosedSetIsFull)
 {
     // An open field whose far corner is walled off: the search closes nodes
