@@ -29,7 +29,7 @@ public:
     int GetCount() const { return static_cast<int>(m_Live); }
     SearchNode* At(int position) const { return m_Entries[position].node; }
     // The entries ahead of the array position, gaps left by removals not
-    // counted: the place the spec of a plain list gives the entry there.
+    // counted: the place a plain list would give the entry there.
     int LiveRank(int position) const;
 
     // List mode appends; heap mode appends and moves the node up.
