@@ -509,16 +509,28 @@ TEST_F(PlaybackTest, TheSoundCheckMixesItsToneOnTheNullOutput)
 
 TEST_F(PlaybackTest, AMixerThreadEndsSoundsWhileTheMainThreadPlaysMovesAndEndsThem)
 {
+    // The mixer renders beside the main thread's rounds, at most four
+    // passes ahead of the rounds begun, so that however the lock falls
+    // the main thread is not starved of it and the work stays bounded.
     std::atomic<bool> stop{false};
-    std::thread mixer([this, &stop] {
+    std::atomic<int> roundsBegun{0};
+    std::thread mixer([this, &stop, &roundsBegun] {
         std::vector<std::vector<float>> out;
-        while (!stop.load())
+        int passes = 0;
+        while (!stop.load()) {
+            if (passes >= 4 * (roundsBegun.load() + 1)) {
+                std::this_thread::yield();
+                continue;
+            }
             audio->GetXAudio2()->Render(256, out);
+            ++passes;
+        }
     });
     Emitter emitter;
     emitter.center = Vector3(5.0f, 0.0f, 0.0f);
     uint spatialPlays = 0;
     for (int round = 0; round < 200; ++round) {
+        roundsBegun.store(round + 1);
         const uint ambient = PlayAt("amb", SFX_ONCE, nullptr);
         if (PlayAt("high3d", SFX_3D | SFX_ONCE, &emitter) != SOUND_NOT_PLAYING)
             ++spatialPlays;
