@@ -1,7 +1,9 @@
 #include "AILib/Object.h"
 
+#include <algorithm>
 #include <atomic>
 
+#include "AILib/AIEventListener.h"
 #include "world/qlr_baseworld.h"
 
 namespace {
@@ -15,6 +17,81 @@ std::uint32_t DrawObjectSerial()
 } // namespace
 
 Object::Object(const qlr::Vector3& extent) : m_serial(DrawObjectSerial()), m_extent(extent) {}
+
+void Object::ReleaseReference()
+{
+    if (m_references > 0 && --m_references == 0)
+        delete this;
+}
+
+Object::DataRecord* Object::GetDataRecord(int kind)
+{
+    const auto it = m_records.find(kind);
+    return it == m_records.end() ? nullptr : &it->second;
+}
+
+void Object::ReportDamage(Object* attacker, float damage, double time, AIEventListener& listener)
+{
+    if (!attacker)
+        return;
+    listener.NotifyHit(this, attacker, damage);
+    RecordAttacker(attacker, time, listener);
+}
+
+void Object::RecordAttacker(Object* attacker, double time, AIEventListener& listener)
+{
+    if (!attacker || attacker == this)
+        return;
+    for (Attacker& known : m_attackers) {
+        if (known.object.Get() == attacker) {
+            known.last = time;
+            return;
+        }
+    }
+    // Held while the listener runs: a listener that lets the object go
+    // does not take it from under this call.
+    const ObjectRef self(this);
+    if (m_attackers.empty())
+        listener.NotifyUnderAttack(this, attacker);
+    m_attackers.push_back(Attacker{ObjectRef(attacker), time, time});
+    listener.NotifyAttacked(this, attacker);
+}
+
+bool Object::AddFoe(Object* enemy, AIEventListener& listener)
+{
+    if (!enemy || enemy == this)
+        return false;
+    for (const ObjectRef& foe : m_foes)
+        if (foe.Get() == enemy)
+            return false;
+    const ObjectRef self(this);
+    if (m_foes.empty())
+        listener.NotifyFirstEnemy(this, enemy);
+    m_foes.emplace_back(enemy);
+    listener.NotifyEnemySpotted(this, enemy);
+    return true;
+}
+
+void Object::RemoveFoe(const Object* enemy)
+{
+    const auto it = std::find_if(m_foes.begin(), m_foes.end(), [enemy](const ObjectRef& foe) { return foe.Get() == enemy; });
+    if (it == m_foes.end())
+        return;
+    // Taken out before the reference goes: the foe's deletion may reach
+    // this object again.
+    ObjectRef leaving = std::move(*it);
+    m_foes.erase(it);
+}
+
+void Object::Detach()
+{
+    m_entityInstance = nullptr;
+    m_health = 0.0f;
+    std::vector<Attacker> attackers;
+    attackers.swap(m_attackers);
+    std::vector<ObjectRef> foes;
+    foes.swap(m_foes);
+}
 
 void Object::GetPositionLocked(qlr::Vector3& out) const
 {

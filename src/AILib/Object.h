@@ -17,12 +17,24 @@
 // main thread and read by the navigation worker: they go through the
 // object's lock. The filed point and box and the stamp change only under
 // the object index's lock.
+//
+// As the AI's events see it: the script instance of the game entity it
+// stands for (none once its owner let the entity go), its data records by
+// kind (kind 0's flags word marks a hit in bit 0), the attackers it knows
+// (each with the times it was first and last attacked by it) and its foes.
+// Both lists hold references on the objects they name. An object counts
+// the references held on it: its maker holds the first, and the object is
+// deleted when the last is released (ObjectRef holds one). References are
+// taken and released on the main thread only.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "AILib/MovementState.h"
+#include "AILib/ObjectRef.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/SegmentHit.h"
 #include "AILib/SteeredObject.h"
@@ -32,7 +44,10 @@
 
 namespace qlr {
 class BaseWorld;
-}
+class Instance;
+} // namespace qlr
+
+class AIEventListener;
 
 class Object : public NavUnit, public SteeredObject {
 public:
@@ -46,6 +61,54 @@ public:
     ~Object() override = default;
 
     std::uint32_t GetSerial() const { return m_serial; }
+
+    // ---- references
+    void AddReference() { ++m_references; }
+    // The object is deleted when the last reference goes.
+    void ReleaseReference();
+    unsigned GetReferences() const { return m_references; }
+
+    // ---- the game's side and the AI's records of the object
+    // The script instance of the game entity the object stands for; null
+    // when it stands for none (its owner clears it before the entity goes).
+    qlr::Instance* GetEntityInstance() const { return m_entityInstance; }
+    void SetEntityInstance(qlr::Instance* instance) { m_entityInstance = instance; }
+    // A data record of the object, by kind.
+    struct DataRecord {
+        std::uint32_t flags = 0;
+    };
+    // Bit 0 of kind 0's flags: the object was hit.
+    static constexpr std::uint32_t kHitFlag = 1;
+    DataRecord* GetDataRecord(int kind);
+    DataRecord& AddDataRecord(int kind) { return m_records[kind]; }
+
+    // An attacker the object knows, with the AI world times of its first
+    // and its last attack.
+    struct Attacker {
+        ObjectRef object;
+        double first = 0.0;
+        double last = 0.0;
+    };
+    const std::vector<Attacker>& GetAttackers() const { return m_attackers; }
+    const std::vector<ObjectRef>& GetFoes() const { return m_foes; }
+    // The damage entry once the damage is applied: with an attacker the
+    // listener hears of the hit, then the attacker is recorded.
+    void ReportDamage(Object* attacker, float damage, double time, AIEventListener& listener);
+    // An attacker recorded at that time: one it did not know is added
+    // (the listener hears that it is under attack first when it knew no
+    // attacker, then that it is attacked); a known one only has its last
+    // time refreshed.
+    void RecordAttacker(Object* attacker, double time, AIEventListener& listener);
+    // A hostile object seen: one that is not a foe yet is added, the
+    // listener hearing of a first enemy before an empty list takes it and
+    // of the spotted enemy after. False when it already was a foe (or is
+    // none or the object itself).
+    bool AddFoe(Object* enemy, AIEventListener& listener);
+    // The foe leaves the list (its reference goes).
+    void RemoveFoe(const Object* enemy);
+    // The owner lets its entity go: no entity, no life, no attackers and
+    // no foes (the references they held go).
+    void Detach();
 
     void GetPositionLocked(qlr::Vector3& out) const;
     void SetPositionLocked(const qlr::Vector3& position);
@@ -95,6 +158,11 @@ public:
 
 private:
     std::uint32_t m_serial;
+    unsigned m_references = 1;
+    qlr::Instance* m_entityInstance = nullptr;
+    std::map<int, DataRecord> m_records;
+    std::vector<Attacker> m_attackers;
+    std::vector<ObjectRef> m_foes;
     mutable qlr::CMutex m_lock;
     qlr::Vector3 m_position = qlr::Vector3(0.0f, 0.0f, 0.0f);
     qlr::Matrix33 m_axes = qlr::Matrix33::Identity();
