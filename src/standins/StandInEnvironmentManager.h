@@ -48,7 +48,7 @@ public:
     const qlr::XEnvironmentVolume* GetSoundVolumes(qlr::BaseWorld*) const override { return m_soundVolumes; }
     void AddCarrierListener(CarrierListener* listener) override;
     void RemoveCarrierListener(CarrierListener* listener) override;
-    const std::vector<CarrierListener*>& GetCarrierListeners() const { return m_carrierListeners; }
+    const std::vector<CarrierListener*>& GetCarrierListeners() const override { return m_carrierListeners; }
     SavedState GetSavedState() const override { return m_saved; }
     void RestoreSavedState(const SavedState& state) override;
     bool m_darkSky = false;

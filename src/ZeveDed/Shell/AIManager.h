@@ -17,6 +17,8 @@ class QuellarScriptContext;
 class ScriptModule;
 } // namespace qlr
 
+class AIEventListener;
+
 class AIManager {
 public:
     virtual ~AIManager() = default;
@@ -26,6 +28,9 @@ public:
     virtual void Update() = 0;
     // The AI scripts' module the set-up compiled; null before it.
     virtual qlr::ScriptModule* GetScriptModule() const = 0;
+    // The listener the AI tells what happens to its objects; null for an
+    // AI that tells nothing.
+    virtual AIEventListener* GetEventListener() const { return nullptr; }
 
     // An action world's AI. BuildNavigation, CreateNavigationAgents and
     // BuildPathMeshes run on the busy job's worker thread.
@@ -102,6 +107,13 @@ public:
     // absolute value when none is reachable.
     virtual qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, float depth,
                                               int moveRequest, const qlr::Instance* agent) const = 0;
+    // A move request's point search: the nearest point of the navigation
+    // graph reachable within the radius of the position, as
+    // FindClosestReachable answers (near the origin when there is none).
+    virtual qlr::Vector3 FindMoveRequestPoint(const qlr::Vector3& position, float radius) const
+    {
+        return FindClosestReachable(position, radius, -1.0f, 0, nullptr);
+    }
     // Whether the navigation knows a way from one point to the other for
     // an agent of that width and height.
     virtual bool CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float height,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CarrierListener;
 
@@ -70,6 +71,7 @@ public:
     // registered; one registers once.
     virtual void AddCarrierListener(CarrierListener* listener) = 0;
     virtual void RemoveCarrierListener(CarrierListener* listener) = 0;
+    virtual const std::vector<CarrierListener*>& GetCarrierListeners() const = 0;
     // The state a save writes, and taking it back from a loaded one.
     virtual SavedState GetSavedState() const { return {}; }
     virtual void RestoreSavedState(const SavedState&) {}
