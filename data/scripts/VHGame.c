@@ -19,6 +19,11 @@ class VHGame extends CGame
         updates = updates + 1;
         gameTime = gameTime + timeSlice;
     }
+    // The game's events are written to the log.
+    void OnGameEvent(string name)
+    {
+        Print("Game event: " + name);
+    }
 }
 
 VHGame theGame;

@@ -117,6 +117,9 @@ class TestHall extends ScriptedEntity
             gateTurret.AddEquipment(1002);
             gateTurret.Attack(raider, 0);
             Print("Hall: " + gateTurret.GetName() + " ordered to attack " + raider.GetName());
+            // The raider is sent on to the arena, far beyond the island's
+            // navigation: its AI finds no way there.
+            raider.GoTo("4320 0 0", 1);
         }
         if (raiderTime >= 1.5)
             return;
@@ -135,11 +138,25 @@ class TestHall extends ScriptedEntity
 Turret harrier;
 Turret warden;
 
+// What their AI tells each of them is written to the log: the enemy it
+// spotted, a new attacker and the hits it takes.
 class TestHarrier extends Turret
 {
     void OnLoad(GameEntity world)
     {
         harrier = this;
+    }
+    void OnEnemySpotted(GameEntity enemy)
+    {
+        Print("AI event: " + GetName() + " spotted " + enemy.GetName());
+    }
+    void OnAttacked(GameEntity attacker)
+    {
+        Print("AI event: " + GetName() + " attacked by " + attacker.GetName());
+    }
+    void OnHit(GameEntity attacker, float damage)
+    {
+        Print("AI event: " + GetName() + " hit by " + attacker.GetName() + " for " + ftoa(damage));
     }
 }
 
@@ -148,6 +165,18 @@ class TestWarden extends Turret
     void OnLoad(GameEntity world)
     {
         warden = this;
+    }
+    void OnEnemySpotted(GameEntity enemy)
+    {
+        Print("AI event: " + GetName() + " spotted " + enemy.GetName());
+    }
+    void OnAttacked(GameEntity attacker)
+    {
+        Print("AI event: " + GetName() + " attacked by " + attacker.GetName());
+    }
+    void OnHit(GameEntity attacker, float damage)
+    {
+        Print("AI event: " + GetName() + " hit by " + attacker.GetName() + " for " + ftoa(damage));
     }
 }
 

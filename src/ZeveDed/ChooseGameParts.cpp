@@ -3,6 +3,8 @@
 // stand-in; the real part replaces its line here, and its stand-ins go.
 #include "ZeveDed/ChooseGameParts.h"
 
+#include <memory>
+
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
@@ -51,6 +53,8 @@
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIConstants.h"
+#include "ZeveDed/AI/GameAIEventListener.h"
 #include "standins/StandInAIRecords.h"
 #include "standins/StandInBuildingServices.h"
 #include "standins/StandInDamageParticleServices.h"
@@ -90,6 +94,11 @@ void ChooseGameParts()
         static game::UnitCombatants combatants;
         auto* ai = new gamestandins::StandInAIManager();
         ai->SetCombatants(&combatants);
+        // The AI tells the game of its objects through the game's listener,
+        // and reads the game's constants.
+        ai->SetEventListener(std::make_unique<game::GameAIEventListener>());
+        static game::GameAIConstants constants;
+        AIConstantsProvider::Choose(&constants);
         return ai;
     };
     parts.createGameView = []() -> GameView* { return new LayoutGameView(); };

@@ -16,6 +16,7 @@
 #include "AILib/AIRoutePoint.h"
 #include "AILib/AIWayPoint.h"
 #include "AILib/FormationLibrary.h"
+#include "AILib/Object.h"
 #include "AILib/RemoveFromObstacleList.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -576,6 +577,21 @@ qlr::Vector3 StandInAIManager::FindNearestReachable(const NavigationAgent& agent
     return FindClosestReachable(position, radius, depth, 0, nullptr);
 }
 
+qlr::Vector3 StandInAIManager::FindMoveRequestPoint(const qlr::Vector3& position, float radius) const
+{
+    qlr::Vector3 point = position;
+    if (m_navigationBuilt.load() && m_grid) {
+        const qlr::AAB& area = m_grid->GetBounds();
+        point.x = std::clamp(position.x, area.min.x, area.max.x);
+        point.y = std::clamp(position.y, area.min.y, area.max.y);
+        const float dx = point.x - position.x;
+        const float dy = point.y - position.y;
+        if (!(dx * dx + dy * dy <= radius * radius))
+            return qlr::Vector3(0.0f, 0.0f, 0.0f);
+    }
+    return FindClosestReachable(point, radius, -1.0f, 0, nullptr);
+}
+
 bool StandInAIManager::CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float,
                                const qlr::Instance*) const
 {
@@ -594,6 +610,26 @@ qlr::Instance* StandInAIManager::FindRouteByName(const char* name) const
     return it == m_routes.end() ? nullptr : it->second;
 }
 
+void StandInAIManager::Perceive(const AICombatants::Combatant& unit, const std::vector<AICombatants::Combatant>& units)
+{
+    std::vector<const Object*> seen;
+    for (const AICombatants::Combatant& other : units) {
+        if (other.id == unit.id || !other.attackable || !other.agent)
+            continue;
+        if (!((other.position - unit.position).Length() <= unit.reach) || !m_combatants->AreEnemies(unit.id, other.id))
+            continue;
+        seen.push_back(other.agent);
+        unit.agent->AddFoe(other.agent, *m_listener);
+    }
+    // Taken from a copy: the list changes as foes leave it.
+    std::vector<const Object*> gone;
+    for (const ObjectRef& foe : unit.agent->GetFoes())
+        if (std::find(seen.begin(), seen.end(), foe.Get()) == seen.end())
+            gone.push_back(foe.Get());
+    for (const Object* foe : gone)
+        unit.agent->RemoveFoe(foe);
+}
+
 unsigned StandInAIManager::OrderAttacks()
 {
     if (!m_combatants)
@@ -603,6 +639,8 @@ unsigned StandInAIManager::OrderAttacks()
     m_combatants->Collect(units);
     unsigned orders = 0;
     for (const AICombatants::Combatant& unit : units) {
+        if (unit.orderable && unit.agent && unit.reach > 0.0f)
+            Perceive(unit, units);
         if (!unit.orderable || unit.busy || !(unit.reach > 0.0f))
             continue;
         const AICombatants::Combatant* nearest = nullptr;

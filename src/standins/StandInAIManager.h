@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIEventListener.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectRegistry.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
@@ -130,6 +131,10 @@ public:
                                       const qlr::Instance* agent) const override;
     bool CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float height,
                  const qlr::Instance* agent) const override;
+    // Over the island's grid (when there is one) a point further than the
+    // radius from the grid's area (on the ground plane) has none; else
+    // the nearest point of that area is the one looked for.
+    qlr::Vector3 FindMoveRequestPoint(const qlr::Vector3& position, float radius) const override;
     qlr::Instance* FindRouteByName(const char* name) const override;
     void ShowInGlobalWidget(qlr::Instance* list) override { m_globalList = list; }
     void ThrottleDistantAgents() override;
@@ -141,6 +146,14 @@ public:
     void ForgetEntity(const qlr::Entity* entity) override;
     void LogScriptMessage(const char* text, bool flagged) override;
 
+    // ---- The listener: one that tells nothing until the game's set-up
+    // gives its own (null gives that one back).
+    AIEventListener* GetEventListener() const override { return m_listener.get(); }
+    void SetEventListener(std::unique_ptr<AIEventListener> listener)
+    {
+        m_listener = listener ? std::move(listener) : std::make_unique<AIEventListener>();
+    }
+
     // ---- The attack orders.
     // The units it orders (none: it orders nothing).
     void SetCombatants(AICombatants* combatants) { m_combatants = combatants; }
@@ -148,6 +161,10 @@ public:
     // that can fire is ordered to attack the nearest enemy within that
     // weapon's reach (the first of equals in the units' order); a unit
     // busy with an order keeps it. Answers the count of orders given.
+    // Before, every unit the AI drives with a weapon that can fire (busy or
+    // not) perceives: each enemy that may be attacked within its weapons'
+    // reach is a foe of its AI object (the listener hears of the new ones),
+    // and a foe out of reach or no longer standing leaves its foes.
     unsigned OrderAttacks();
 
     // ---- The AI's state as far as it is built.
@@ -277,6 +294,9 @@ private:
     std::atomic<bool> m_navigationBuilt{false};
     const qlr::BaseWorld* m_world = nullptr;
     AICombatants* m_combatants = nullptr;
+    std::unique_ptr<AIEventListener> m_listener = std::make_unique<AIEventListener>();
+    // The unit's foes from what it sees among the units.
+    void Perceive(const AICombatants::Combatant& unit, const std::vector<AICombatants::Combatant>& units);
     std::vector<AICombatants::Combatant> m_combatantScratch;
     qlr::ScriptModule* m_module = nullptr;
     std::vector<AIAgent> m_agentList;

@@ -1,13 +1,15 @@
 // What the AI asks of the game's fighting units to give its attack orders:
 // the units it may order and the ones they may attack, each known by a
 // number that stays its own for the run (never 0), whether two of them are
-// enemies, and the order to attack. The game's set-up gives the AI its
+// enemies, and the order to attack; each with its AI object. The game's set-up gives the AI its
 // units' side of it.
 #pragma once
 
 #include <vector>
 
 #include "math/qlr_vector.h"
+
+class Object;
 
 class AICombatants {
 public:
@@ -22,6 +24,9 @@ public:
         bool busy = false;
         // It stands and may be attacked.
         bool attackable = false;
+        // Its AI object (not owned; null: none), whose foes the AI's
+        // perception keeps.
+        Object* agent = nullptr;
     };
 
     virtual ~AICombatants() = default;

@@ -238,6 +238,9 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
         const float bypass = hit.Bypasses() ? hit.damage : 0.0f;
         const bool killed = ApplyDamage(dmg, hit.vector, bypass);
         ReportHit(hit.attacker, dmg * maxHealth, healthBefore, killed);
+        // The AI's damage entry, once the damage is applied.
+        if (m_ai)
+            m_ai->ReportDamage(dmg * maxHealth, attackerAI);
         if (killed && attackerOwner && session) {
             if (UnitOwner* killer = session->FindPlayerByObject(attackerOwner))
                 killer->CreditKill(side, this);

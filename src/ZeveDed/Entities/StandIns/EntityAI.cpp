@@ -1,6 +1,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "AILib/AIWeapon.h"
@@ -15,6 +16,11 @@
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
+#include "ZeveDed/Entities/StandIns/EntityAIAgent.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "AILib/AIEventListener.h"
+#include "AILib/Pathfinding/AITuningRecord.h"
+#include "world/qlr_baseworld.h"
 
 namespace game {
 
@@ -42,8 +48,11 @@ const std::vector<EntityAI*>& EntityAI::All()
     return Index();
 }
 
-EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker) : m_entity(entity), m_marker(marker)
+EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker)
+    : m_agentObject(new EntityAIAgent()), m_entity(entity), m_marker(marker)
 {
+    m_agentObject->SetHealth(m_health);
+    m_agentObject->SetEntityInstance(entity);
     if (entity)
         m_agent = std::make_unique<EntityActionAgent>(entity, this);
     Log().push_back("create");
@@ -53,6 +62,10 @@ EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker) : m_entity(ent
 EntityAI::~EntityAI()
 {
     Log().push_back("destroy");
+    // The AI's events that still hold the library's object find it without
+    // an entity or life.
+    m_agentObject->Detach();
+    m_agentObject->ReleaseReference();
     // The weapon records still listed outlive it: they forget it.
     for (AIWeapon* weapon : m_weapons)
         weapon->OnOwnerGone();
@@ -87,7 +100,45 @@ void EntityAI::Enable(bool on)
 void EntityAI::BookDamage(float amount, EntityAI* attacker)
 {
     m_booked.push_back({amount, attacker});
-    m_health = std::max(m_health - amount, 0.0f);
+    SetHealth(std::max(m_health - amount, 0.0f));
+}
+
+namespace {
+
+AIEventListener* Listener()
+{
+    const AIManager* ai = GetAIManager();
+    return ai ? ai->GetEventListener() : nullptr;
+}
+
+bool NoPoint(const qlr::Vector3& point)
+{
+    return std::fabs(point.x) < 0.001f && std::fabs(point.y) < 0.001f && std::fabs(point.z) < 0.001f;
+}
+
+} // namespace
+
+void EntityAI::ReportDamage(float hitPoints, EntityAI* attacker)
+{
+    AIEventListener* listener = Listener();
+    if (!listener || !attacker || attacker == this)
+        return;
+    const qlr::BaseWorld* world = m_entity ? m_entity->GetWorld() : nullptr;
+    m_agentObject->ReportDamage(attacker->GetAgentObject(), hitPoints, world ? world->GetTime() : 0.0, *listener);
+}
+
+void EntityAI::RequestMove(const qlr::Vector3& target)
+{
+    const AIManager* ai = GetAIManager();
+    AIEventListener* listener = Listener();
+    if (!ai || !listener || !m_entity || !ai->HasNavigationGraph())
+        return;
+    const AITuningRecord* profile = m_agentObject->GetNavigationProfile();
+    const float radius = profile ? profile->searchRadius : AITuningRecord().searchRadius;
+    if (NoPoint(ai->FindMoveRequestPoint(target, radius)))
+        listener->NotifyPathNotFound(m_agentObject);
+    else if (NoPoint(ai->FindMoveRequestPoint(m_entity->GetOrigin(), radius * 0.5f)))
+        listener->NotifyStartUnreachable(m_agentObject);
 }
 
 int EntityAI::FindZone(const qlr::Vector3& localPoint) const
@@ -145,6 +196,8 @@ void EntityAI::StopCurrentAction()
 
 void EntityAI::PlanAction(const Task& task, bool first, bool second)
 {
+    if (task.kind == 1)
+        RequestMove(task.point);
     Task planned = task;
     planned.first = first;
     planned.second = second;

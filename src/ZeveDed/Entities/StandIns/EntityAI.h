@@ -12,6 +12,13 @@
 // Every AI object is listed in a process-wide index the calls for help
 // search. It is the scripts' AI "Object" (AIObjectClass) once it is
 // handed to them.
+//
+// The AI library's object that stands for it (GetAgentObject) mirrors its
+// health and knows its entity; the object holds the first reference on it
+// and lets the entity go when it goes (the AI's events may keep it a while
+// longer). Through it the AI's listener hears of the damage an attacker's
+// unit deals, and of a move whose target (or whose unit's own position)
+// has no reachable point near it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "AILib/AIWeaponOwner.h"
+#include "AILib/Object.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
@@ -40,6 +48,11 @@ class ReferenceAnchor;
 class UnitAction;
 
 class EntityAI : public qlr::Instance, public AIWeaponOwner {
+    // Declared first: the AI library's object is made before the members
+    // that mirror into it.
+    Object* m_agentObject;
+
+
 public:
     struct HitZone {
         qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
@@ -163,10 +176,20 @@ public:
     bool IsEnabled() const { return m_enabled; }
 
     // Health: the entity tells it; damage booked lowers it (not below 0).
-    void SetHealth(float health) { m_health = health; }
+    void SetHealth(float health)
+    {
+        m_health = health;
+        m_agentObject->SetHealth(health);
+    }
     float GetHealth() const { return m_health; }
     bool IsDead() const { return m_health <= 0.0f; }
     void BookDamage(float amount, EntityAI* attacker);
+    // The AI library's object standing for this one (never null).
+    Object* GetAgentObject() const { return m_agentObject; }
+    // Its entity took damage (the hit points dealt) that was applied: with
+    // the attacker's AI object the AI's damage entry tells the listener and
+    // records the attacker at the world's time.
+    void ReportDamage(float hitPoints, EntityAI* attacker);
     // The nearest enabled zone whose reach holds the point (in the entity's
     // frame); the default zone when none does, -1 without zones.
     int FindZone(const qlr::Vector3& localPoint) const;
@@ -405,6 +428,11 @@ public:
     std::uint32_t m_combatBehaviour = 0;
 
 private:
+    // A move's request to the navigation: the nearest reachable point to
+    // the target within the search radius of the object's profile (the
+    // default profile's without one), then to the entity's own position
+    // within half of it; the listener hears when either is missing.
+    void RequestMove(const qlr::Vector3& target);
     // Deactivates the action of a task that leaves the plan.
     static void Withdraw(Task& task);
 

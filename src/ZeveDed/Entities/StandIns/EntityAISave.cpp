@@ -84,7 +84,7 @@ bool EntityAI::ReadRecord(qlr::SerializeInputAdapter& in)
     m_preciseArrival = preciseArrival;
     m_pauseEnd = pauseEnd;
     m_obstacleIgnoreMask = obstacleIgnoreMask;
-    m_health = health;
+    SetHealth(health);
     m_reaction = reaction;
     m_attackable = attackable;
     m_attacking = attacking;

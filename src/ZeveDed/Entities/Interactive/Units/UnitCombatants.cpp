@@ -20,6 +20,7 @@ void UnitCombatants::Collect(std::vector<Combatant>& out) const
         const bool standing = entity->IsAlive() && !entity->IsDead() && !(entity->m_wreckTime > 0.0f) &&
                               !ai->IsDead();
         combatant.attackable = standing && ai->m_attackable;
+        combatant.agent = ai->GetAgentObject();
         if (auto* unit = dynamic_cast<Unit*>(entity); unit && standing && unit->IsAIDriven()) {
             combatant.orderable = true;
             combatant.busy = ai->HasActions();
