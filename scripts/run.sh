@@ -528,6 +528,28 @@ if [[ "$(fightlines "$fightlog")" != "$(fightlines "$home/fight2/run.log")" ]]; 
   echo "run.sh: a second run of the test world with the same seed did not fight the same fight" >&2
   exit 1
 fi
+# The AI tells the game of its units through its listener, whose events
+# the deferred-call queue raises into the scripts after the AI's update:
+# the Hall sends the raider on to the arena, far beyond the island's
+# navigation, and the game script hears the game event "aipathnotfound";
+# each duellist's AI sees the other within its weapons' reach and its
+# script hears "OnEnemySpotted"; the first hit by a new attacker reaches
+# its script as "OnHit", then "OnAttacked" (once per attacker), later hits
+# as "OnHit" alone. The time the listener's events took is printed, not
+# checked.
+pathline=$(grep -n "^'Game event: aipathnotfound'$" "$fightlog" | head -1 | cut -d: -f1)
+spottedline=$(grep -nE "^'AI event: (Harrier spotted Warden|Warden spotted Harrier)'$" "$fightlog" | head -1 | cut -d: -f1)
+firsthit=$(grep -nE "^'AI event: Harrier hit by Warden for [0-9.]+'$" "$fightlog" | head -1 | cut -d: -f1)
+attackedline=$(grep -n "^'AI event: Harrier attacked by Warden'$" "$fightlog" | head -1 | cut -d: -f1)
+if [[ -z "$pathline" || -z "$spottedline" || -z "$firsthit" || -z "$attackedline" ]] ||
+   (( pathline > spottedline || spottedline > firsthit || firsthit > attackedline )) ||
+   (( $(grep -c "^'AI event: Harrier attacked by Warden'$" "$fightlog" || true) != 1 )) ||
+   (( $(grep -cE "^'AI event: Harrier hit by Warden for [0-9.]+'$" "$fightlog" || true) < 2 )); then
+  grep -E "^'(AI|Game) event: " "$fightlog" | head -n 20 >&2 || true
+  echo "run.sh: the test world's scripts did not hear the AI's missing path, spotted enemy, hits and new attacker through its listener, in that order" >&2
+  exit 1
+fi
+grep -E '^AI events: [0-9]+ listener events raised in ' "$fightlog" || true
 # A second run without "nosplash" and without a world, from a fresh home
 # folder, driven by a scripted keyboard (the "inputscript" file of timed
 # key presses): Return skips the start splash (the intro video after it

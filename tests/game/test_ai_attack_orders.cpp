@@ -3,13 +3,18 @@
 // tally, whose summary follows the first shot by a fixed count of frames.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AILib/AIEventListener.h"
+#include "AILib/Object.h"
 #include "ZeveDed/Entities/FightTally.h"
+#include "ZeveDed/Entities/StandIns/EntityAIAgent.h"
 #include "ZeveDed/Shell/AICombatants.h"
 #include "standins/StandInAIManager.h"
 #include "support/log_capture.h"
@@ -123,6 +128,67 @@ TEST(AIAttackOrders, TheFrameStepGivesTheOrders)
     combatants.units[0].combatant.busy = true;
     ai.Update();
     EXPECT_EQ(combatants.orders.size(), 1u);
+}
+
+// Notes the enemies spotted, as observer and enemy by their units' ids.
+class SpottingListener : public AIEventListener {
+public:
+    void NotifyEnemySpotted(Object* observer, Object* enemy) override
+    {
+        spotted.emplace_back(ids.at(observer->GetSerial()), ids.at(enemy->GetSerial()));
+    }
+    void NotifyFirstEnemy(Object* observer, Object*) override { first.push_back(ids.at(observer->GetSerial())); }
+    std::map<std::uint32_t, unsigned> ids;
+    std::vector<std::pair<unsigned, unsigned>> spotted;
+    std::vector<unsigned> first;
+};
+
+TEST(AIAttackOrders, UnitsTheAIDrivesSpotTheEnemiesInReachOnceWhileTheyStayThere)
+{
+    using Sight = std::pair<unsigned, unsigned>;
+    gamestandins::StandInAIManager ai;
+    auto owned = std::make_unique<SpottingListener>();
+    SpottingListener& listener = *owned;
+    ai.SetEventListener(std::move(owned));
+    TableCombatants combatants;
+    ai.SetCombatants(&combatants);
+    std::vector<std::unique_ptr<game::EntityAIAgent>> agents;
+    // Unit 1 (reach 100) and unit 2 (busy, reach 50) of side 1; unit 3 of
+    // side 2 at 40; unit 4 of side 2 at 90, which unit 2 does not reach;
+    // unit 5 (not driven by the AI) of side 2 beside them; unit 6 of side
+    // 1, a friend.
+    combatants.units = {At(1, 1, 0.0f, 100.0f), At(2, 1, 0.0f, 50.0f, true, true), At(3, 2, 40.0f, 10.0f),
+                        At(4, 2, 90.0f, 0.0f), At(5, 2, 20.0f, 500.0f, false), At(6, 1, 10.0f, 0.0f)};
+    for (TableCombatants::Unit& unit : combatants.units) {
+        agents.push_back(std::make_unique<game::EntityAIAgent>());
+        unit.combatant.agent = agents.back().get();
+        listener.ids[agents.back()->GetSerial()] = unit.combatant.id;
+    }
+    ai.OrderAttacks();
+    // In the units' order, busy or not; each observer's first enemy before
+    // its first sighting. Unit 3 sees the friend of side 1 at 30 beyond its
+    // reach of 10 and unit 1 at 40: neither.
+    EXPECT_EQ(listener.spotted, (std::vector<Sight>{{1, 3}, {1, 4}, {1, 5}, {2, 3}, {2, 5}}));
+    EXPECT_EQ(listener.first, (std::vector<unsigned>{1, 2}));
+    listener.spotted.clear();
+    listener.first.clear();
+    // Seen again: nothing new.
+    ai.OrderAttacks();
+    EXPECT_TRUE(listener.spotted.empty());
+    // Unit 3 falls (no longer attackable) and unit 4 moves out of unit 1's
+    // reach: they leave its foes; when they are back they are spotted anew.
+    combatants.units[2].combatant.attackable = false;
+    combatants.units[3].combatant.position = qlr::Vector3(200.0f, 0.0f, 0.0f);
+    ai.OrderAttacks();
+    EXPECT_TRUE(listener.spotted.empty());
+    EXPECT_EQ(agents[0]->GetFoes().size(), 1u);
+    combatants.units[2].combatant.attackable = true;
+    combatants.units[3].combatant.position = qlr::Vector3(90.0f, 0.0f, 0.0f);
+    ai.OrderAttacks();
+    EXPECT_EQ(listener.spotted, (std::vector<Sight>{{1, 3}, {1, 4}, {2, 3}}));
+    EXPECT_TRUE(listener.first.empty()) << "their foe lists never emptied";
+    for (auto& agent : agents)
+        agent->Detach();
 }
 
 TEST(FightTally, CountsByProjectileClassAndSumsUpOnceAfterTheFramesFromTheFirstShot)
