@@ -78,6 +78,42 @@ TEST(IslandGrid, TheTerrainsQuadsBecomeCellsAndTheObstaclesAreStampedIntoThem)
     EXPECT_EQ(ai.GetNavigationGrid(), nullptr);
 }
 
+TEST(IslandGrid, AMoveRequestFindsThePointOfTheGridsAreaWithinItsRadius)
+{
+    // 32 x 32 quads of 4 units from (100, 200): the area 100..228 by 200..328.
+    const qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(nullptr, qlr::Vector3(100, 200, 50), 32, 32, 4.0f));
+    StandInAIManager ai;
+    const qlr::Vector3 none(0.0f, 0.0f, 0.0f);
+    // Before a navigation is built there is none.
+    EXPECT_EQ(ai.FindMoveRequestPoint(qlr::Vector3(150, 250, 0), 100.0f), none);
+    ai.BuildNavigationOver({qlr::AAB(qlr::Vector3(140, 240, 0), qlr::Vector3(150, 250, 30))}, terrain.get(), nullptr);
+    struct Row {
+        const char* name;
+        qlr::Vector3 position;
+        float radius;
+        qlr::Vector3 expected;
+    };
+    const Row rows[] = {
+        {"on the grid", qlr::Vector3(120, 220, 5), 10.0f, qlr::Vector3(120, 220, 5)},
+        {"beside it, within the radius", qlr::Vector3(60, 220, 5), 50.0f, qlr::Vector3(100, 220, 5)},
+        {"off a corner, within the radius", qlr::Vector3(240, 340, 5), 20.0f, qlr::Vector3(228, 328, 5)},
+        {"beyond the radius", qlr::Vector3(60, 220, 5), 30.0f, none},
+        {"off a corner, beyond the radius", qlr::Vector3(240, 340, 5), 16.0f, none},
+        // Inside an obstacle: out of it by its nearest side.
+        {"in an obstacle", qlr::Vector3(142, 245, 0), 10.0f, qlr::Vector3(139.99f, 245, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qlr::Vector3 got = ai.FindMoveRequestPoint(row.position, row.radius);
+        EXPECT_NEAR(got.x, row.expected.x, 1e-3f);
+        EXPECT_NEAR(got.y, row.expected.y, 1e-3f);
+        EXPECT_NEAR(got.z, row.expected.z, 1e-3f);
+    }
+    // Without a grid every point the obstacles leave free is reached.
+    ai.BuildNavigationOver({}, nullptr, nullptr);
+    EXPECT_EQ(ai.FindMoveRequestPoint(qlr::Vector3(5000, 0, 1), 10.0f), qlr::Vector3(5000, 0, 1));
+}
+
 } // namespace
 
 namespace {
