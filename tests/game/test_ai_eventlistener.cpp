@@ -13,6 +13,7 @@
 #include "ZeveDed/AI/GameAIConstants.h"
 #include "ZeveDed/AI/GameAIEventListener.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityAIAgent.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -20,6 +21,7 @@
 #include "core/qlr_callqueue.h"
 #include "datalib/DataTemplateStore.h"
 #include "support/log_capture.h"
+#include "standins/StandInAIManager.h"
 #include "template_cache.h"
 
 using namespace bridge_test;
@@ -410,6 +412,61 @@ TEST_F(AIEventListenerTest, AListenerThatGoesWithdrawsItsCallsAndWithoutAGameNot
     EXPECT_EQ(agent->GetReferences(), 1u) << "a call with no queue goes unrun";
     SetGame(&game);
     EXPECT_EQ(Drain(), "");
+}
+
+namespace {
+
+// Notes the damage entry's notifications by the AI objects' serials.
+class DamageListener : public AIEventListener {
+public:
+    void NotifyHit(Object* hit, Object* attacker, float damage) override
+    {
+        Note("hit " + std::to_string(int(damage)), hit, attacker);
+    }
+    void NotifyUnderAttack(Object* a, Object* b) override { Note("under", a, b); }
+    void NotifyAttacked(Object* a, Object* b) override { Note("attacked", a, b); }
+    void Note(const std::string& what, const Object* a, const Object* b)
+    {
+        heard.push_back(what + " " + std::to_string(a->GetSerial()) + " " + std::to_string(b->GetSerial()));
+    }
+    std::vector<std::string> heard;
+};
+
+} // namespace
+
+TEST(EntityAIEvents, AnAIObjectsDamageFromAnAttackerReachesTheAIsListenerAndItsEndLetsItsObjectGo)
+{
+    gamestandins::StandInAIManager ai;
+    auto owned = std::make_unique<DamageListener>();
+    DamageListener& listener = *owned;
+    ai.SetEventListener(std::move(owned));
+    SetAIManager(&ai);
+    {
+        game::EntityAI hit(nullptr, nullptr);
+        ObjectRef attacker;
+        {
+            game::EntityAI by(nullptr, nullptr);
+            attacker = ObjectRef(by.GetAgentObject());
+            // Its health is the library object's.
+            by.SetHealth(0.5f);
+            EXPECT_EQ(attacker->GetHealth(), 0.5f);
+            hit.ReportDamage(4.0f, nullptr);
+            hit.ReportDamage(4.0f, &hit);
+            EXPECT_TRUE(listener.heard.empty()) << "no attacker, or itself";
+            hit.ReportDamage(4.0f, &by);
+            hit.ReportDamage(6.0f, &by);
+            const std::string h = std::to_string(hit.GetAgentObject()->GetSerial());
+            const std::string b = std::to_string(attacker->GetSerial());
+            EXPECT_EQ(listener.heard, (std::vector<std::string>{"hit 4 " + h + " " + b, "under " + h + " " + b,
+                                                               "attacked " + h + " " + b, "hit 6 " + h + " " + b}));
+        }
+        // The attacker's AI object went: the library's object stays while
+        // held, without life or entity.
+        EXPECT_FALSE(attacker->IsAlive());
+        EXPECT_EQ(attacker->GetEntityInstance(), nullptr);
+        EXPECT_EQ(attacker->GetReferences(), 2u) << "the test's and the attacker list's";
+    }
+    SetAIManager(nullptr);
 }
 
 TEST(GameAIConstantsTest, KindsReadTheirConstantRowsAndOtherKindsZero)
