@@ -91,8 +91,9 @@ class TestRaider extends Drone
 // file wait, disabled, until it enables them as the world loads. As the
 // mission's script it enables the gate's turret and the raider, arms the
 // turret with a cannon, orders it to
-// attack the raider once both are known, and moves the raider north a
-// hundredth of a unit a frame for a second and a half.
+// attack the raider once both are known, sends the raider on to the arena,
+// and moves the raider north a hundredth of a unit a frame for a second
+// and a half.
 class TestHall extends ScriptedEntity
 {
     int ordered;
