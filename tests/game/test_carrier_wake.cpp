@@ -11,8 +11,11 @@
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "carrier_bench.h"
 
-namespace carrier_test {
+namespace carrier_wake_test {
 namespace {
+
+using carrier_test::BenchCarrier;
+using carrier_test::CarrierTest;
 
 using game::Carrier;
 
@@ -291,4 +294,4 @@ TEST_F(CarrierWakeTest, TheFrameRunsTheWakeOnlyWhileTheControlledPlayerHasACarri
 }
 
 } // namespace
-} // namespace carrier_test
+} // namespace carrier_wake_test

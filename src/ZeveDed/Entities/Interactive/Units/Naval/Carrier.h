@@ -396,6 +396,15 @@ public:
     // The camera of the current view; the local player's carrier shows its
     // engine display first. The external view turns with the owner's mouse.
     qlr::Matrix43 GetCameraMatrix();
+    // The external orbit with the camera row (none: all its values 0):
+    // the mouse turns the view and pitches it within the row's vertical
+    // limits (in either order), which set the radius and height of the
+    // camera around the carrier.
+    qlr::Matrix43 GetOrbitMatrix(const CCameraTemplate* row);
+    // The gunner view: the selected weapon's aim frame at the row's offset;
+    // without a weapon the view's pitch within the row's limits, along the
+    // controlled entity's view (the carrier's own without one).
+    qlr::Matrix43 GetGunnerMatrix(const CCameraTemplate* row);
     // The view of a player who takes control: external when the owner
     // does not let the carrier be steered, the gunner's with a weapon
     // (the first one ready takes the seat when none is selected), else the
@@ -430,8 +439,6 @@ protected:
     virtual void LayWakeDecal(const qlr::WaterDecalDesc& desc, float intensity);
 
 private:
-    qlr::Matrix43 GetOrbitMatrix(const CCameraTemplate* row);
-    qlr::Matrix43 GetGunnerMatrix(const CCameraTemplate* row);
     std::vector<SailEmitter> m_sailEmitters;
     unsigned m_wakeDecalCount = 0;
 };
