@@ -1,6 +1,7 @@
 // The carrier's views: the external orbit (its vertical limits in either
 // order, equal limits, a stored pitch read signed), the bridge, the gunner
-// view without a weapon (with and without a controlled entity), the camera
+// view without a weapon (with and without a controlled entity) and with a
+// ready weapon that takes the seat, the camera
 // rows each view uses, the engine display, the choice of view and camera,
 // the end of a hammerhead view, the mouse steering of a weapon, the trigger
 // that only the gunner view pulls, and the radio message of a hit zone.
@@ -86,6 +87,13 @@ public:
                               {"ElevationMax", 1000.0f}}},
                             {302, {{"VMin", -5.0f}, {"VMax", 30.0f}, {"X", 100.0f}, {"Y", 50.0f}, {"Z", 200.0f}}},
                             {303, {}}};
+        // A weapon of the carrier's mount point 70.
+        tables["Item"][506] = {{"Selectable", 1.0f}, {"Weapon", 40}, {"WeaponData", 41}, {"Projectile", 30}};
+        tables["Weapon"] = {{40, {}}};
+        tables["WeaponData"] = {{41, {{"Ammo", 20}, {"Range", 100.0f}, {"FireRate", 2.0f}}}};
+        tables["ProjectileType"] = {{1, {}}};
+        tables["Projectile"] = {{30, {{"Type", 1}, {"Speed", 50.0f}}}};
+        tables["ItemMountPoint"][5] = {{"Item", 506}, {"MountPoint", 70}};
         Store(tables);
         Views().Reset();
         carrier = MakeCarrier();
@@ -287,6 +295,31 @@ TEST_F(CarrierViewTest, TheViewChosenOnTakingControlAndItsCamera)
     carrier->SelectCamera(true);
     EXPECT_EQ(Views().layouts, (std::vector<int>{302}));
     EXPECT_EQ(Views().cameras, (std::vector<std::string>{"cam_cannon"}));
+}
+
+// A player who takes a carrier with a ready weapon and none selected gets
+// that weapon and the gunner view, which looks along the weapon's aim.
+TEST_F(CarrierViewTest, AReadyWeaponTakesTheSeatAndTheGunnerViewLooksAlongIt)
+{
+    WithImpacts();
+    carrier->AddEquipmentByTemplate(506, true);
+    game::EquipmentRack* rack = carrier->GetRack();
+    ASSERT_NE(rack, nullptr) << LogText();
+    ASSERT_EQ(rack->GetItems().size(), 1u);
+    auto* weapon = dynamic_cast<game::Weapon*>(rack->GetItems().front());
+    ASSERT_NE(weapon, nullptr);
+    game::EquipmentRack::SetActive(weapon, true);
+    rack->m_current = nullptr;
+    game.localUnit = carrier.get();
+    carrier->ChooseViewState();
+    EXPECT_EQ(carrier->GetViewState(), Carrier::ViewGunner);
+    EXPECT_EQ(rack->m_current, weapon);
+    EXPECT_EQ(Views().layouts, (std::vector<int>{302}));
+    EXPECT_EQ(Views().cameras, (std::vector<std::string>{"cam_cannon"}));
+    const qlr::Matrix43 want = weapon->GetAimFrame(qlr::Vector3(100.0f, 50.0f, 200.0f), true);
+    const qlr::Matrix43 view = carrier->GetCameraMatrix();
+    for (int row = 0; row < 4; ++row)
+        ExpectNear(view.m[row], want.m[row], 1e-4f);
 }
 
 TEST_F(CarrierViewTest, AnEndedHammerheadViewSelectsTheCameraAgainOnce)
