@@ -1,10 +1,10 @@
 // The carrier's views: the external orbit (its vertical limits in either
 // order, equal limits, a stored pitch read signed), the bridge, the gunner
 // view without a weapon (with and without a controlled entity) and with a
-// ready weapon that takes the seat, the camera
-// rows each view uses, the engine display, the choice of view and camera,
-// the end of a hammerhead view, the mouse steering of a weapon, the trigger
-// that only the gunner view pulls, and the radio message of a hit zone.
+// ready weapon that takes the seat, the camera rows each view uses, the
+// engine display, the choice of view and camera, the end of a hammerhead
+// view, the mouse steering of a weapon, the trigger that only the gunner
+// view pulls, and the radio message of a hit zone.
 #include <gtest/gtest.h>
 
 #include <cmath>
