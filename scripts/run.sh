@@ -295,6 +295,16 @@ if ! grep -Eq '^Carrier Flagship: 1 s at \(-?[0-9]+\.[0-9], -?[0-9]+\.[0-9], -?[
   exit 1
 fi
 grep -E '^Carrier Flagship' "$log" | tail -n 2
+# The sailing carrier left a wake: once past its wave's least speed its hull
+# points laid water decals behind it (the wake's line each second gives the
+# decals laid so far, the wake strength and whether the sail effects run;
+# the frame time above includes the wake).
+if ! grep -Eq '^Carrier Flagship wake: [1-9][0-9]* decals, strength [01]\.[0-9]{2}, sails (on|off)$' "$log"; then
+  grep -E '^Carrier Flagship wake: ' "$log" >&2 || true
+  echo "run.sh: the sailing carrier left no wake" >&2
+  exit 1
+fi
+grep -E '^Carrier Flagship wake: ' "$log" | tail -n 1
 # The same world, input script and spawner played twice more with the
 # generator seeded and the time slice fixed (a sixtieth of a second): the
 # carrier sails the same course, every second's position and speed as in

@@ -39,6 +39,7 @@
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
+#include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
@@ -155,6 +156,8 @@ void ChooseSessionParts()
     game::GroundVehicleServices::Choose(&groundVehicles);
     static game::StandInCarrierServices carriers;
     game::CarrierServices::Choose(&carriers);
+    static game::StandInCarrierViewServices carrierViews;
+    game::CarrierViewServices::Choose(&carrierViews);
     static game::StandInAircraftServices aircraft;
     game::AircraftServices::Choose(&aircraft);
     static game::StandInRizirEffectServices rizirEffects;

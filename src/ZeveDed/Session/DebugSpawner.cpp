@@ -352,6 +352,9 @@ void DebugSpawner::WatchCarriers(CGame& game, float timeSlice)
                       record ? record->GetFlags2() : 0u);
         qlr::LogSeamF(0, "Carrier %s frame time: %.4f ms over %u frames", carrier->GetName(), frameMs,
                       carrier->GetFrameCount());
+        qlr::LogSeamF(0, "Carrier %s wake: %u decals, strength %.2f, sails %s", carrier->GetName(),
+                      carrier->GetWakeDecalCount(), double(carrier->GetWakeStrength()),
+                      carrier->AreSailEffectsOn() ? "on" : "off");
     }
 }
 

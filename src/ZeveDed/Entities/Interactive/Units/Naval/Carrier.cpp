@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Parts/ProjectileCaster.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
@@ -51,7 +52,11 @@ Carrier::Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : Naval
     LoadHullShaders();
 }
 
-Carrier::~Carrier() = default;
+Carrier::~Carrier()
+{
+    if (m_sailEffectsOn)
+        StopSailEffects(true);
+}
 
 const CNavalVehicleTemplate* Carrier::GetNavalRow() const
 {
@@ -169,6 +174,8 @@ void Carrier::UpdateFrame(float dt)
     const CNavalVehicleTemplate* row = GetNavalRow();
     if (row && row->Speed > 0.0f)
         m_engineLevel = std::clamp(GetSpeed(), 0.0f, row->Speed) / row->Speed;
+    if (!IsOnClient())
+        UpdateEngineAndWake();
     UpdateEngineSounds();
     if (!IsOnClient())
         UpdateHUDTarget();
@@ -179,6 +186,9 @@ void Carrier::UpdateFrame(float dt)
     SetFlags(kFrameFlags);
     if (m_collisionDamage > 0.0f)
         ApplyCollisionDamage();
+    if (IsControlled())
+        SteerWeapon(dynamic_cast<Weapon*>(GetCurrentItem()));
+    UpdateHammerView();
 }
 
 void Carrier::EOnPostFrame(qlr::Entity*, int)
@@ -260,6 +270,7 @@ void Carrier::Activate()
 
 void Carrier::Deactivate()
 {
+    StopSailEffects(true);
     NavalVehicle::Deactivate();
     ClearFlags(kActiveFlags);
 }

@@ -18,7 +18,9 @@
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Impacts/ImpactSound.h"
 #include "math/qlr_vector.h"
+#include "world/qlr_waterdecaldesc.h"
 
+struct CCameraTemplate;
 struct CNavalVehicleTemplate;
 
 namespace game {
@@ -30,6 +32,7 @@ class HangarBays;
 class InteractiveEntity;
 class ProjectileCaster;
 class UnitOwner;
+class Weapon;
 
 class Carrier : public NavalVehicle {
 public:
@@ -328,6 +331,116 @@ private:
     // Where the hull sounds play from: the last contact (its sounds end
     // with it).
     ImpactSound m_hullSoundSource{false};
+
+    // ---- the wake and the sails (CarrierWake.cpp)
+public:
+    // The Decal row whose preloaded material the wake decals take.
+    static constexpr int WakeDecalRow = 13721;
+    // The sails start above this wake strength and stop below the other.
+    static constexpr float SailStartStrength = 0.15f;
+    static constexpr float SailStopStrength = 0.1f;
+    // One sail point: the particle row it plays (-1: none), its place and
+    // its angles (elevation, heading, roll) in the carrier's frame, and the
+    // effect running there (0: none).
+    struct SailEmitter {
+        int particle = -1;
+        qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 angles = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        std::uint32_t effect = 0;
+    };
+    // The frame's engine and wake step: nothing without the carrier's
+    // record or while the controlled player has no carrier record; else the
+    // wake and the sails run with the wake strength.
+    void UpdateEngineAndWake();
+    // 0 below the wave's MinSpeed, else the speed's share of its MaxSpeed
+    // (0 without the wave row or a top speed).
+    float GetWakeStrength();
+    // The wake points emit (strength 0 to 1), then the sails start or stop.
+    void UpdateWake(float strength);
+    const std::array<qlr::Vector3, 4>& GetWakePoints() const { return m_wakePoints; }
+    // The decals the wake laid since the carrier was made.
+    unsigned GetWakeDecalCount() const { return m_wakeDecalCount; }
+    // One emitter per EntityDust row of the carrier's entity row, in list
+    // order; only while there are none.
+    void CreateSailEmitters();
+    // Every emitter without an effect starts one (particle -1: each its
+    // own row; an emitter without a row starts nothing).
+    void StartSailEffects(int particle);
+    // Every effect ends (deleted at once with remove, else left to fade);
+    // remove also frees the emitters.
+    void StopSailEffects(bool remove);
+    // Running effects follow their points.
+    void UpdateSailEmitters();
+    bool AreSailEffectsOn() const { return m_sailEffectsOn; }
+    const std::vector<SailEmitter>& GetSailEmitters() const { return m_sailEmitters; }
+
+    // ---- views and weapon steering (CarrierViews.cpp)
+    // The bridge camera's place in the carrier's frame.
+    static constexpr float BridgeX = -560.0f;
+    static constexpr float BridgeY = -240.0f;
+    static constexpr float BridgeZ = 860.0f;
+    // The radio message of a hit on repair zone index 0; index i says
+    // ZoneHitRadio + i.
+    static constexpr int ZoneHitRadio = 42;
+    // The camera rows of the carrier's entity row (null: none).
+    const CCameraTemplate* GetExteriorCamera() const;
+    const CCameraTemplate* GetWeaponCamera() const;
+    const CCameraTemplate* GetBridgeCamera() const;
+    // The row of the current view: the exterior one in the external view,
+    // the bridge one in the bridge and hammerhead views, the weapon one in
+    // the gunner view.
+    const CCameraTemplate* GetCameraMount() const;
+    // The engine display of the record's engine vector (first throttle,
+    // turn, second throttle), each kept within [-1, 1].
+    static void EngineGauges(const qlr::Vector3& engines, float& left, float& right, float& rudder);
+    // The camera of the current view; the local player's carrier shows its
+    // engine display first. The external view turns with the owner's mouse.
+    qlr::Matrix43 GetCameraMatrix();
+    // The external orbit with the camera row (none: all its values 0):
+    // the mouse turns the view and pitches it within the row's vertical
+    // limits (in either order), which set the radius and height of the
+    // camera around the carrier.
+    qlr::Matrix43 GetOrbitMatrix(const CCameraTemplate* row);
+    // The gunner view: the selected weapon's aim frame at the row's offset;
+    // without a weapon the view's pitch within the row's limits, along the
+    // controlled entity's view (the carrier's own without one).
+    qlr::Matrix43 GetGunnerMatrix(const CCameraTemplate* row);
+    // The view of a player who takes control: external when the owner
+    // does not let the carrier be steered, the gunner's with a weapon
+    // (the first one ready takes the seat when none is selected), else the
+    // bridge; the local player's carrier selects its camera.
+    void ChooseViewState();
+    void SetViewState(int state) { m_viewState = state; }
+    // The layout of the view's camera row and the named camera of the
+    // gunner and external views.
+    void SelectCamera(bool changed);
+    // While a hammerhead view is pending: once the hammerhead is gone the
+    // view ends and the local player's camera is selected again.
+    void UpdateHammerView();
+    void SetHammerViewPending(bool on) { m_hammerViewPending = on; }
+    // In the gunner view, a weapon that is not destroyed turns by the
+    // owner's mouse (at the camera's sensitivity) within its mount, and the
+    // view takes its angles.
+    void SteerWeapon(Weapon* weapon);
+    // A positive value pulls the trigger only in the gunner view; locked
+    // weapons take it forced.
+    void SetSteerInput(float value, bool forced);
+    void SetFireTrigger(float value, bool forced) override { SetSteerInput(value, forced); }
+    void AimWeaponAtDefault() { SetSteerInput(0.0f, false); }
+    // A hit on the repair zone of that kind says the radio message of its
+    // index with the argument, for the local player's carrier whose repair
+    // system holds the zone. Answers whether it was said.
+    bool AnnounceZoneHit(int argument, int zoneKind);
+    // The vehicle's behaviour, then the view of the new control.
+    void OnControlTaken() override;
+
+protected:
+    // Hands a wake decal to the carrier's world.
+    virtual void LayWakeDecal(const qlr::WaterDecalDesc& desc, float intensity);
+
+private:
+    std::vector<SailEmitter> m_sailEmitters;
+    unsigned m_wakeDecalCount = 0;
 };
 
 } // namespace game

@@ -1,0 +1,55 @@
+#include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
+
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/UnitOwner.h"
+
+namespace game {
+
+void StandInCarrierViewServices::GetMouseDeltas(const UnitOwner* owner, float& dx, float& dy)
+{
+    dx = owner ? mouseX : 0.0f;
+    dy = owner ? mouseY : 0.0f;
+}
+
+void StandInCarrierViewServices::ShowEngineDisplay(float left, float right, float rudder, float speed, float depth)
+{
+    engineDisplays.push_back({left, right, rudder, speed, depth});
+}
+
+void StandInCarrierViewServices::SwitchCamera(GameEntity*, const char* name)
+{
+    cameras.push_back(name ? name : "");
+}
+
+std::uint32_t StandInCarrierViewServices::StartParticle(GameEntity* owner, int particle, const qlr::Matrix43& at)
+{
+    const std::uint32_t handle = m_nextHandle++;
+    particles[handle] = {owner ? owner->GetSerial() : 0u, particle, at, 0u};
+    started.push_back(particle);
+    return handle;
+}
+
+void StandInCarrierViewServices::PlaceParticle(std::uint32_t effect, const qlr::Matrix43& at)
+{
+    const auto it = particles.find(effect);
+    if (it == particles.end())
+        return;
+    it->second.at = at;
+    ++it->second.moves;
+}
+
+void StandInCarrierViewServices::EndParticle(std::uint32_t effect, bool remove)
+{
+    const auto it = particles.find(effect);
+    if (it == particles.end())
+        return;
+    ended.push_back(std::to_string(it->second.row) + (remove ? " deleted" : " fades"));
+    particles.erase(it);
+}
+
+void StandInCarrierViewServices::Reset()
+{
+    *this = StandInCarrierViewServices();
+}
+
+} // namespace game
