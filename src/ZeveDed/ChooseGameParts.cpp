@@ -39,6 +39,7 @@
 #include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandDefence.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
@@ -123,6 +124,7 @@ void ChooseSessionParts()
     // What the game object makes for itself.
     SessionParts session;
     session.createIslandForces = []() -> game::IslandForces* { return new game::StandInIslandForces(); };
+    session.createIslandDefence = []() -> game::IslandDefence* { return new game::StandInIslandDefence(); };
     session.createIslandNamedObjects = []() -> game::IslandNamedObjects* {
         return new game::StandInIslandNamedObjects();
     };
