@@ -323,13 +323,13 @@ std::vector<Seed> ShipModels()
 
 // The carrier's Roridu of the game's test world: a flat box in the quay's
 // paint whose collision geometry is one box of the same size, named
-// "RoriduHull", of the default material, laid out as the flagship's.
+// "RoriduHull", of the carrier's metal, laid out as the flagship's.
 std::vector<Seed> UnitModels()
 {
     const std::array<float, 3> half = {80, 40, 6};
     xob6::Model roridu = BoxModel("materials/quay/paint", half);
     const uint32_t hull = roridu.Name("RoriduHull");
-    const uint32_t material = roridu.Name("material/default");
+    const uint32_t material = roridu.Name("material/carriermetal");
     xob6::Bytes coll;
     xob6::Put8(coll, 3);
     xob6::Put8(coll, 0);

@@ -2,24 +2,11 @@
 
 #include <string>
 
-#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
-#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "core/qlr_logseam.h"
-#include "datalib/generated/TemplateRecords.h"
 
 namespace game {
-
-namespace {
-
-int StyleOf(GameEntity* unit)
-{
-    auto* entity = dynamic_cast<InteractiveEntity*>(unit);
-    const EntityStyleInfo* style = entity ? entity->GetStyleInfo() : nullptr;
-    return style && style->row ? style->row->ID : -1;
-}
-
-} // namespace
 
 void StandInIslandDefence::DefendIsland(const std::string& island, const std::vector<GameEntity*>& spawners)
 {
@@ -52,13 +39,8 @@ void StandInIslandDefence::DefendIsland(const std::string& island, const std::ve
     force.weight2 = 1.0f;
     std::vector<GameEntity*> spawned;
     UnitRandomizerInstance::SpawnForceNow(description.GetGroups(), nullptr, force, &spawned);
-    std::string styles;
-    for (GameEntity* unit : spawned)
-        if (const int style = StyleOf(unit); style >= 0)
-            styles += (styles.empty() ? "" : " ") + std::to_string(style);
-    qlr::LogSeamF(0, "Island defence of %s: %d points over groups %s, %zu units spawned%s%s%s", island.c_str(),
-                  ForcePoints, named.c_str(), spawned.size(), styles.empty() ? "" : " (styles ", styles.c_str(),
-                  styles.empty() ? "" : ")");
+    qlr::LogSeamF(0, "Island defence of %s: %d points over groups %s, %zu units spawned", island.c_str(), ForcePoints,
+                  named.c_str(), spawned.size());
 }
 
 } // namespace game

@@ -4,7 +4,7 @@
 // points with the anti-air focus at tech level 1, a unit taking at most
 // half of what is left, both outer tiers weighted 1; the force is spawned
 // at once and the outcome logged: the island, the points, the groups, and
-// how many units each spawn point brought out.
+// how many units were spawned.
 #pragma once
 
 #include "ZeveDed/Entities/IslandDefence.h"
