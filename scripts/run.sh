@@ -809,8 +809,9 @@ fi
 # time, the other four their 3, 2, 2 and 3 s of world time (a frame or two
 # more as the stage's end is seen); its script hears the shield raised and
 # the building built once each. Then the world's spawn point "Landing"
-# spawns three units of its style for that side on the three slots of its
-# one-row formation, 32 units over the ground.
+# spawns three units of its style for that side on the next three slots of
+# its formation (after those the island's defence took), 32 units over the
+# ground.
 worldline() { # worldline <extended pattern> <what failed>
   if ! grep -Eq "$1" "$home/tide_worldrun.log"; then
     echo "run.sh: $2" >&2
@@ -824,7 +825,7 @@ worldline '^ruin stage 6: 2\.0[0-9] s real, 8\.[01][0-9] s strategic$' "the test
 worldline '^ruin stage 7: 3\.0[0-9] s real, 12\.[01][0-9] s strategic$' "the test world's ruin did not finish in 3 s"
 worldline '^ruin run: Ruin of style 2019 on worlds/Test\.ent built for Me by its script under time warp 4 through stages 3 4 5 6 7 \(BuildSpeed 0\.5 minutes of strategic time\); standing, its script heard the shield raised once and the building built once$' \
   "the test world's ruin was not built by its script through its stages"
-worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me in formation 68\.1 apart at 91\.9 -160\.0 32\.0, 160\.0 -160\.0 32\.0, 228\.1 -160\.0 32\.0$' \
+worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me on formation slots [1-6] to [3-8] at (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0$' \
   "the test world's spawn point did not spawn three units in its formation"
 # Then a drone of the template of the world's scout drone "Scout" (style
 # 2017) stands for that side on a ledge 400 units high laid into the world
