@@ -244,9 +244,10 @@ fi
 # (EntityBasic.RequestDeploy): each record queues its slot with the carrier,
 # whose next frame launches it through its bay (the ramp of slot 1, the lift
 # of slot 5), in storage, then launching, then in the world. The Roridu,
-# sent on out of its bay, burns its record's fuel (the data root's Roridu
-# has no model and so no body to drive on), is taken aboard again and
-# launched once more, so that the game follows both units as it saves.
+# sent on out of its bay, burns its record's fuel (its style gives it a
+# body, but nothing turns the AI's plan into its drive yet, so it barely
+# moves), is taken aboard again and launched once more, so that the game
+# follows both units as it saves.
 deck_line() { grep -n "^'Deck: $1'$" "$log" | head -1 | cut -d: -f1; }
 in1=$(deck_line 'Roridu of slot 1 in storage'); asked=$(deck_line 'the Roridu and the Rizir asked to deploy')
 launch1=$(deck_line 'Roridu of slot 1 launching'); out1=$(deck_line 'Roridu of slot 1 in the world')
@@ -262,13 +263,22 @@ if [[ -z "$in1" || -z "$asked" || -z "$launch1" || -z "$out1" || -z "$in5" || -z
   echo "run.sh: the carrier did not take the deck's Roridu and Rizir aboard, launch them in turn, burn the Roridu's fuel and take it aboard again" >&2
   exit 1
 fi
+# The island AI composed the test world's island defence as a force of six
+# points over the world's one spawn point (group A) and spawned it by force
+# points at once: units of the first group's types, each costing at least a
+# point.
+if ! grep -Eq '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log"; then
+  echo "run.sh: the island defence of the test world was not composed and spawned by force points" >&2
+  exit 1
+fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
 # raider, the carrier, the gate, the ruin, the courier, the duel's two
 # turrets, the repair pad's patient, the beam's target drone and the
-# deck's Roridu and Rizir hold fourteen places), and with markers for them
-# by side.
-if ! grep -q '^Spawner: 498 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+# deck's Roridu and Rizir hold fourteen places, the island defence's units
+# as many as it spawned), and with markers for them by side.
+defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
+if ! grep -q "^Spawner: $((498 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -693,8 +703,8 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 # does not expect; each expected line (an extended pattern of the message)
 # is followed by why it comes.
 expected4=(
-  "^Entity '(Post|Gate|Scout|Harrier|Warden|DeckRoridu|DeckRizir)' has no physics geometry for object ''$"
-  "the test world's command post, gate, scout drone, duel turrets and the deck's Roridu and Rizir show no model in the data root, so no physics body has a shape"
+  "^Entity '(Post|Gate|Scout|Harrier|Warden|DeckRizir)' has no physics geometry for object ''$"
+  "the test world's command post, gate, scout drone, duel turrets and the deck's Rizir show no model in the data root, so no physics body has a shape"
   "^Obsolete type of door\\. Entity '', model ''$"
   "the carrier's two bay doors have no model or animation in the data root: they open and close on their timer"
   "^Missing sound shader generated_tone$"
@@ -831,8 +841,9 @@ fi
 # time, the other four their 3, 2, 2 and 3 s of world time (a frame or two
 # more as the stage's end is seen); its script hears the shield raised and
 # the building built once each. Then the world's spawn point "Landing"
-# spawns three units of its style for that side on the three slots of its
-# one-row formation, 32 units over the ground.
+# spawns three units of its style for that side on the next three slots of
+# its formation (after those the island's defence took), 32 units over the
+# ground.
 worldline() { # worldline <extended pattern> <what failed>
   if ! grep -Eq "$1" "$home/tide_worldrun.log"; then
     echo "run.sh: $2" >&2
@@ -846,7 +857,7 @@ worldline '^ruin stage 6: 2\.0[0-9] s real, 8\.[01][0-9] s strategic$' "the test
 worldline '^ruin stage 7: 3\.0[0-9] s real, 12\.[01][0-9] s strategic$' "the test world's ruin did not finish in 3 s"
 worldline '^ruin run: Ruin of style 2019 on worlds/Test\.ent built for Me by its script under time warp 4 through stages 3 4 5 6 7 \(BuildSpeed 0\.5 minutes of strategic time\); standing, its script heard the shield raised once and the building built once$' \
   "the test world's ruin was not built by its script through its stages"
-worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me in formation 68\.1 apart at 91\.9 -160\.0 32\.0, 160\.0 -160\.0 32\.0, 228\.1 -160\.0 32\.0$' \
+worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me on formation slots [1-6] to [3-8] at (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0$' \
   "the test world's spawn point did not spawn three units in its formation"
 # Then a drone of the template of the world's scout drone "Scout" (style
 # 2017) stands for that side on a ledge 400 units high laid into the world

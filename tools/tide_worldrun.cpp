@@ -523,7 +523,9 @@ bool RunSpawnPoint(CGame& game)
     std::vector<game::GameEntity*> units;
     std::string places;
     bool ok = true;
-    for (int i = 0; i < 3; ++i) {
+    // The slots only grow: the island's defence may have taken the first.
+    const int first = point->GetFormationCounter();
+    for (int i = first; i < first + 3; ++i) {
         qlr::Vector3 box;
         const qlr::Vector3 slot = point->GetFormationPosition(i, box);
         game::GameEntity* unit = point->SpawnInFormation(side->GetScriptObject(), point->GetDefaultStyle());
@@ -539,11 +541,10 @@ bool RunSpawnPoint(CGame& game)
                       double(at.z));
         places += text;
     }
-    const float apart = units.size() == 3 ? (units[1]->GetOrigin() - units[0]->GetOrigin()).Length() : 0.0f;
     if (ok)
-        std::printf("spawn point: %s of %s spawned 3 units of style %d for %s in formation %.1f apart at %s\n",
+        std::printf("spawn point: %s of %s spawned 3 units of style %d for %s on formation slots %d to %d at %s\n",
                     kSpawnPointName, game.GetActionWorldName(), point->GetDefaultStyle(), side->GetName().c_str(),
-                    double(apart), places.c_str());
+                    first, first + 2, places.c_str());
     else
         std::printf("spawn point: %s did not spawn 3 units on their formation slots (%zu spawned: %s)\n",
                     kSpawnPointName, units.size(), places.c_str());

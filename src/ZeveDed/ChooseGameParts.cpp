@@ -42,6 +42,7 @@
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandDefence.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
@@ -133,6 +134,7 @@ void ChooseSessionParts()
     // What the game object makes for itself.
     SessionParts session;
     session.createIslandForces = []() -> game::IslandForces* { return new game::StandInIslandForces(); };
+    session.createIslandDefence = []() -> game::IslandDefence* { return new game::StandInIslandDefence(); };
     session.createIslandNamedObjects = []() -> game::IslandNamedObjects* {
         return new game::StandInIslandNamedObjects();
     };

@@ -294,24 +294,34 @@ TEST_F(MapPoints, AForceSpawnedAtOnceComesFromThePointsFormationForTheIslandsOwn
     interactive_test::FakePlayer owner(3);
     game::GameEntity side(nullptr, nullptr);
     owner.object = &side;
-    game.islandOwner = &owner;
+    // An island no side holds is defended for the neutral side.
+    game::GameEntity neutral(nullptr, nullptr);
+    if (game.players.empty())
+        game.players.push_back(std::make_unique<interactive_test::FakePlayer>(0));
+    game.players[0]->object = &neutral;
     game.hasIsland = true;
     SessionUnitRandomizerServices services;
     game::UnitRandomizerServices::Install(&services);
-    game::UnitRandomizerInstance::Force force;
-    force.force = 3;
-    force.mask = 1;
-    SeedRandom(0);
-    EXPECT_TRUE(game::UnitRandomizerInstance::SpawnForceNow({point, nullptr, nullptr}, nullptr, force));
-    game::UnitRandomizerServices::Install(nullptr);
-    // A unit without armour costs a point: three group A units of tier 0,
-    // one formation slot each.
-    ASSERT_EQ(game.spawns.size(), 3u);
-    for (const PointGame::Spawn& spawn : game.spawns) {
-        EXPECT_EQ(spawn.style, game::UnitRandomizerInstance::UnitTypes[0][0]);
-        EXPECT_EQ(InstanceIdOf(spawn.player), InstanceIdOf(&side));
+    for (interactive_test::FakePlayer* holder : {&owner, static_cast<interactive_test::FakePlayer*>(nullptr)}) {
+        SCOPED_TRACE(holder ? "held" : "held by no side");
+        game.islandOwner = holder;
+        game.spawns.clear();
+        const int before = point->GetFormationCounter();
+        game::UnitRandomizerInstance::Force force;
+        force.force = 3;
+        force.mask = 1;
+        SeedRandom(0);
+        EXPECT_TRUE(game::UnitRandomizerInstance::SpawnForceNow({point, nullptr, nullptr}, nullptr, force));
+        // A unit without armour costs a point: three group A units of tier
+        // 0, one formation slot each.
+        ASSERT_EQ(game.spawns.size(), 3u);
+        for (const PointGame::Spawn& spawn : game.spawns) {
+            EXPECT_EQ(spawn.style, game::UnitRandomizerInstance::UnitTypes[0][0]);
+            EXPECT_EQ(InstanceIdOf(spawn.player), InstanceIdOf(holder ? &side : &neutral));
+        }
+        EXPECT_EQ(point->GetFormationCounter(), before + 3);
     }
-    EXPECT_EQ(point->GetFormationCounter(), 3);
+    game::UnitRandomizerServices::Install(nullptr);
 }
 
 TEST_F(MapPoints, ADisabledSpawnPointNeverSpawnsAgain)

@@ -856,4 +856,171 @@ TEST_F(RecordLifecycleTest, AUnitIsDockedNearAnIslandUnlessItCruises)
     }
 }
 
+// A unit that notes the units attached to it to be carried.
+class CarryingUnit : public unit_test::BenchUnit {
+public:
+    void OnUnitAttached(game::Unit& carried) override { attached.push_back(identity::SerialOf(&carried)); }
+    std::vector<unsigned> attached;
+};
+
+TEST_F(RecordLifecycleTest, TheEntityTakesTheRecordsMapObjectOverWhileItIsOut)
+{
+    EntityBasic& record = Stored(1);
+    game::InteractiveEntity* unit = GiveUnit(record);
+    record.m_flags = EntityBasic::InBay | EntityBasic::Launching;
+
+    // Launched: the object is made for the entity, held by both, and filed
+    // under the owner.
+    record.OnLaunched();
+    game::StrategyMapObject* object = record.GetMapObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(unit->GetOwnMapObject(), object);
+    EXPECT_EQ(object->GetOwnerRecord(), &unit->GetMapObjectOwner());
+    EXPECT_EQ(object->GetOwnerRecord()->GetOwnerRecord(), &record);
+    ASSERT_FALSE(navalRecords.GetRegistrations().empty());
+    EXPECT_EQ(navalRecords.GetRegistrations().back().player, me);
+
+    // Docked: the object goes, and the entity holds none.
+    record.OnDockStarted();
+    record.OnDocked();
+    EXPECT_EQ(record.GetMapObject(), nullptr);
+    EXPECT_EQ(unit->GetOwnMapObject(), nullptr);
+    EXPECT_EQ(navalRecords.GetLiveMapObjects(), 0u);
+
+    // A record's object made before the entity came is taken over by it;
+    // an object that is kept outlives the release and names the record
+    // again, not the entity that let it go.
+    record.DetachEntity();
+    record.CreateMapObject(-1);
+    object = record.GetMapObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetOwnerRecord()->GetOwnerRecord(), &record);
+    record.Adopt(unit);
+    record.CreateMapObject(-1);
+    EXPECT_EQ(record.GetMapObject(), object) << "no second object";
+    EXPECT_EQ(unit->GetOwnMapObject(), object);
+    object->AddFlags(EntityBasic::MapObjectKeep);
+    record.ReleaseMapObject(false);
+    EXPECT_EQ(record.GetMapObject(), object) << "kept, only out of the lists";
+    EXPECT_EQ(unit->GetOwnMapObject(), nullptr);
+    EXPECT_EQ(object->GetOwnerRecord(), &record.GetMapObjectOwner());
+
+    // Lost, the entity leaves the object with its record.
+    record.CreateMapObject(-1);
+    EXPECT_EQ(unit->GetOwnMapObject(), object);
+    record.DetachEntity();
+    EXPECT_EQ(unit->GetOwnMapObject(), nullptr);
+    EXPECT_EQ(object->GetOwnerRecord(), &record.GetMapObjectOwner());
+    record.ReleaseMapObject(true);
+    EXPECT_EQ(navalRecords.GetLiveMapObjects(), 0u);
+
+    // An entity's own object is the one a record without one takes.
+    EntityBasic& other = Stored(2);
+    game::InteractiveEntity* second = GiveUnit(other);
+    EntityBasic& third = Stored(3);
+    third.Adopt(second);
+    third.CreateMapObject(-1);
+    game::StrategyMapObject* own = second->GetOwnMapObject();
+    ASSERT_NE(own, nullptr);
+    third.DetachEntity();
+    EXPECT_EQ(second->GetOwnMapObject(), nullptr);
+    third.ForgetMapObject();
+    second->GetMapObjectOwner().SetMapObject(own);
+    other.CreateMapObject(-1);
+    EXPECT_EQ(other.GetMapObject(), own);
+    EXPECT_EQ(navalRecords.GetLiveMapObjects(), 1u) << "nothing new is made";
+    other.ReleaseMapObjectNow();
+}
+
+TEST_F(RecordLifecycleTest, ALaunchedUnitIsAttachedToItsCarryingUnitAfterTheFrame)
+{
+    auto carrying = std::make_unique<CarryingUnit>();
+    EntityBasic& carrierRecord = Stored(5, EntityBasic::KindRizir);
+    carrierRecord.Adopt(carrying.get());
+    EntityBasic& record = Stored(1);
+    auto* unit = dynamic_cast<game::Unit*>(GiveUnit(record));
+    ASSERT_NE(unit, nullptr);
+
+    struct Case {
+        const char* what;
+        int index;
+        bool carrierGoes;
+        bool attached;
+    };
+    const Case cases[] = {
+        {"carried by slot 5", 5, false, true},
+        {"no carrier index", 0, false, false},
+        {"a slot without a record", 7, false, false},
+        {"the carrying unit goes first", 5, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unit->AttachToCarryingUnit(nullptr);
+        carrying->attached.clear();
+        record.m_flags = EntityBasic::InBay | EntityBasic::Launching;
+        record.SetCarrierIndex(c.index);
+        record.OnLaunched();
+        EXPECT_EQ(record.GetCarrierIndex(), 0) << "the index goes";
+        EXPECT_FALSE(unit->IsCarriedByUnit()) << "not inside the launch itself";
+        std::unique_ptr<CarryingUnit> gone;
+        if (c.carrierGoes) {
+            gone = std::move(carrying);
+            carrierRecord.DetachEntity();
+            gone.reset();
+        }
+        game.deferred.Execute();
+        EXPECT_EQ(unit->IsCarriedByUnit(), c.attached);
+        if (c.attached) {
+            EXPECT_EQ(identity::SerialOf(unit->GetCarryingUnit()), identity::SerialOf(carrying.get()));
+            EXPECT_EQ(carrying->attached, std::vector<unsigned>{identity::SerialOf(unit)}) << "the carrier is told";
+        } else if (carrying) {
+            EXPECT_TRUE(carrying->attached.empty());
+        }
+        record.ReleaseMapObjectNow();
+    }
+    carrierRecord.DetachEntity();
+}
+
+TEST_F(RecordLifecycleTest, DamagedBayZonesSlowTheirDoorsDown)
+{
+    // Repair-zone indices 6, 7 and 8 are the zones of kinds 8, 2 and 3;
+    // index 5 (kind 7) has nothing to do with the doors.
+    game::HangarBays* bays = Bays();
+    ASSERT_EQ(bays->GetBayCount(), 2);
+    auto* door0 = dynamic_cast<game::Door2*>(Bay(0)->GetDoor());
+    auto* door1 = dynamic_cast<game::Door2*>(Bay(1)->GetDoor());
+    ASSERT_NE(door0, nullptr);
+    ASSERT_NE(door1, nullptr);
+    struct Case {
+        const char* what;
+        int kind;
+        float health, slowDown;
+        float factor;
+    };
+    const Case cases[] = {
+        {"a whole zone", 8, 1.0f, 3.0f, 1.0f},
+        {"half damaged", 8, 0.5f, 3.0f, 2.5f},
+        {"destroyed", 2, 0.0f, 2.0f, 3.0f},
+        {"no slow-down", 3, 0.25f, 0.0f, 1.0f},
+        {"not a bay zone", 7, 0.0f, 4.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Carriers().repairSystems.clear();
+        Bay(0)->SetDoorTimeFactor(1.0f);
+        Bay(1)->SetDoorTimeFactor(1.0f);
+        Carriers().SetZone(Carrier(), c.kind, c.health);
+        Carriers().SetZoneSlowDown(Carrier(), c.kind, c.slowDown);
+        Carriers().AddZonePart(Carrier(), c.kind, door1);
+        Carrier()->SetBayDoorSpeeds();
+        EXPECT_FLOAT_EQ(Bay(1)->GetDoorTimeFactor(), c.factor);
+        EXPECT_FLOAT_EQ(Bay(0)->GetDoorTimeFactor(), 1.0f) << "a door of no zone keeps its speed";
+    }
+    // Without a repair system nothing changes.
+    Carriers().repairSystems.clear();
+    Bay(1)->SetDoorTimeFactor(1.5f);
+    Carrier()->SetBayDoorSpeeds();
+    EXPECT_FLOAT_EQ(Bay(1)->GetDoorTimeFactor(), 1.5f);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 // worked out by hand from the generator's sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/Entities/Records/UnitRandomizerServices.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandDefence.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "script/qlr_scriptcontext.h"
@@ -477,6 +479,60 @@ TEST_F(RandomizerTest, AForceWhoseUnitsCostNothingStopsAfterItsMostUnitsWithAWar
     EXPECT_EQ(services.units.size(), std::size_t(UnitRandomizerInstance::MaxUnitsAtOnce));
     EXPECT_EQ(log.lines,
               (std::vector<std::string>{"3 WARNING: a force spawned at once stops after 64 units with 936 points left"}));
+}
+
+TEST_F(RandomizerTest, AnIslandsDefenceIsComposedFromItsFirstThreeSpawnPointsAndSpawnedAtOnce)
+{
+    Named spare("sd");
+    struct Case {
+        const char* what;
+        std::vector<game::GameEntity*> spawners;
+        std::vector<std::string> spawnersUsed;
+        const char* groups;
+    };
+    const Case cases[] = {
+        {"four spawn points", {&spawnerA, &spawnerB, &spawnerC, &spare}, {"sa", "sb", "sc"}, "A -, B -, C -"},
+        {"one spawn point", {&spawnerA}, {"sa"}, "A -"},
+        {"a gap is skipped", {nullptr, &spawnerB}, {"sb"}, "A -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.trace.clear();
+        services.units.clear();
+        services.unitDefence = 1.0f;
+        SeedRandom(46);
+        game::StandInIslandDefence defence;
+        LogCapture log;
+        defence.DefendIsland("Reef", c.spawners);
+        EXPECT_EQ(defence.GetDefences(), 1);
+        std::vector<std::string> used;
+        for (const std::string& line : services.trace)
+            if (line.rfind("spawn ", 0) == 0) {
+                const std::string spawner = line.substr(6, 2);
+                if (std::find(used.begin(), used.end(), spawner) == used.end())
+                    used.push_back(spawner);
+            }
+        std::sort(used.begin(), used.end());
+        EXPECT_FALSE(used.empty());
+        for (const std::string& spawner : used)
+            EXPECT_NE(std::find(c.spawnersUsed.begin(), c.spawnersUsed.end(), spawner), c.spawnersUsed.end())
+                << spawner << " is no spawn group of the force";
+        ASSERT_FALSE(services.units.empty()) << "the force buys units";
+        EXPECT_LE(services.units.size(), std::size_t(game::StandInIslandDefence::ForcePoints))
+            << "each unit costs its defence of one point";
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], "0 Island defence of Reef: 6 points over groups " + std::string(c.groups) + ", " +
+                                    std::to_string(services.units.size()) + " units spawned");
+    }
+
+    // An island without spawn points is told, and nothing is spawned.
+    services.trace.clear();
+    game::StandInIslandDefence bare;
+    LogCapture log;
+    bare.DefendIsland("Reef", {});
+    EXPECT_TRUE(services.trace.empty());
+    EXPECT_EQ(bare.GetDefences(), 0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"0 Island defence of Reef: no spawn point, nothing spawned"}));
 }
 
 TEST_F(RandomizerTest, EquipmentStaysWithinTheUnitsShareOfTheForce)

@@ -321,6 +321,28 @@ std::vector<Seed> ShipModels()
     return {{"carrier.xob", xob6::Write(carrier)}};
 }
 
+// The carrier's Roridu of the game's test world: a flat box in the quay's
+// paint whose collision geometry is one box of the same size, named
+// "RoriduHull", of the carrier's metal, laid out as the flagship's.
+std::vector<Seed> UnitModels()
+{
+    const std::array<float, 3> half = {80, 40, 6};
+    xob6::Model roridu = BoxModel("materials/quay/paint", half);
+    const uint32_t hull = roridu.Name("RoriduHull");
+    const uint32_t material = roridu.Name("material/carriermetal");
+    xob6::Bytes coll;
+    xob6::Put8(coll, 3);
+    xob6::Put8(coll, 0);
+    xob6::Put16(coll, 0);
+    const float placement[13] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0};
+    xob6::PutFs(coll, placement, 13);
+    xob6::Put16(coll, hull);
+    xob6::Put16(coll, material);
+    xob6::PutFs(coll, half.data(), 3);
+    roridu.coll = coll;
+    return {{"roridu.xob", xob6::Write(roridu)}};
+}
+
 void CheckSeeds(const std::string& folder, const std::vector<Seed>& seeds)
 {
     const std::string dir = std::string(QLR_TEST_DATA_DIR) + "/../" + folder;
@@ -366,6 +388,11 @@ TEST(FuzzSeeds, DataModelsAreTheWritersFiles)
 TEST(FuzzSeeds, ShipModelsAreTheWritersFiles)
 {
     CheckSeeds("../data/models", ShipModels());
+}
+
+TEST(FuzzSeeds, UnitModelsAreTheWritersFiles)
+{
+    CheckSeeds("../data/models", UnitModels());
 }
 
 TEST(FuzzSeeds, QuayModelsAreTheWritersFiles)

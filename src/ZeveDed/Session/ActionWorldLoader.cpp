@@ -8,13 +8,16 @@
 #include <set>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Session/EntityDataJob.h"
+#include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/IslandDefence.h"
 #include "ZeveDed/Entities/IslandForces.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/Parts/CPart.h"
@@ -99,7 +102,11 @@ private:
 
 } // namespace
 
-ActionWorldLoader::ActionWorldLoader(CGame& game) : m_game(game), m_impactView(game) {}
+ActionWorldLoader::ActionWorldLoader(CGame& game) : m_game(game), m_impactView(game)
+{
+    if (const auto make = GetSessionParts().createIslandDefence)
+        m_defence.reset(make());
+}
 
 ActionWorldLoader::~ActionWorldLoader()
 {
@@ -167,6 +174,17 @@ void ActionWorldLoader::RunDebugSpawner(unsigned flags)
     m_spawner->BeginDrill(m_game);
 }
 
+void ActionWorldLoader::DefendIsland(unsigned flags)
+{
+    if (!m_defence || m_game.m_loadingGame || (flags & CGame::LoadRestore) || !m_game.m_currentIsland)
+        return;
+    std::vector<game::GameEntity*> spawners;
+    for (int i = 0, n = m_game.GetSpawnPointCount(); i < n; ++i)
+        if (auto* point = dynamic_cast<game::GameEntity*>(m_game.GetSpawnPoint(i)))
+            spawners.push_back(point);
+    m_defence->DefendIsland(m_game.m_currentIsland->GetName(), spawners);
+}
+
 bool ActionWorldLoader::LoadAndActivateWorld(int island, unsigned flags)
 {
     m_activateInProgress = true;
@@ -177,6 +195,8 @@ bool ActionWorldLoader::LoadAndActivateWorld(int island, unsigned flags)
         qlr::LogSeamF(0, "World %s on island %s: %s", m_game.m_lastWorld.c_str(),
                       m_game.m_currentIsland ? m_game.m_currentIsland->GetName().c_str() : "",
                       m_startEvents.empty() ? "no start events" : m_startEvents.c_str());
+    if (done)
+        DefendIsland(flags);
     if (done)
         RunDebugSpawner(flags);
     // Its readers expect the flag only while an activation runs, whatever

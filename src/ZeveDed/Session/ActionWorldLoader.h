@@ -14,6 +14,10 @@ class CGame;
 class DebugSpawner;
 class EnvironmentManager;
 
+namespace game {
+class IslandDefence;
+}
+
 namespace qlr {
 class BaseWorld;
 class EntityData;
@@ -28,8 +32,9 @@ public:
 
     // The island's world prepared and activated under the load flags of
     // the session (CGame::Load*, CGame::Request*); the start events it
-    // raised are logged in their order, and the debug spawner fills it
-    // when armed.
+    // raised are logged in their order, the island AI spawns the island's
+    // defence (not while a saved game loads or a world is restored), and
+    // the debug spawner fills it when armed.
     bool LoadAndActivateWorld(int island, unsigned flags);
     // At a session's start each carrier (one, or on a server every
     // player's but the neutral one's) goes to the free dock point of the
@@ -64,6 +69,7 @@ public:
 
 private:
     void RunDebugSpawner(unsigned flags);
+    void DefendIsland(unsigned flags);
     // The steps of an activation that runs the scripts: "OnStart", the
     // campaign's "OnAfterWorldLoad" (false when the campaign turns the
     // world down), each named game entity's "OnLoad", and the players'
@@ -96,6 +102,8 @@ private:
     // What the impact manager sees of the session while a world is loaded.
     SessionImpactView m_impactView;
     std::unique_ptr<DebugSpawner> m_spawner;
+    // The island AI's defence the session's parts made (null: none).
+    std::unique_ptr<game::IslandDefence> m_defence;
     std::string m_startEvents;
     bool m_activateInProgress = false;
     bool m_gameActionActive = false;

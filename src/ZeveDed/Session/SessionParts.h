@@ -2,7 +2,8 @@
 // faces live with the session or below it but above the shell: the island
 // AI's force groups and the islands' named objects, the map's order
 // queries and the players' orders, the strategy layer's evaluation of the
-// islands, the owner registry of the world's entities, and what answers
+// islands, the owner registry of the world's entities, the island AI's
+// defence of the islands entered, and what answers
 // the defences' and the island buildings' services that the game object
 // does not answer itself. The game's set-up chooses them once
 // (ChooseGameParts); each part comes from its own subsystem, or from its
@@ -16,6 +17,7 @@ class StrategicEvaluation;
 namespace game {
 class DefenseServices;
 class IslandBuildingServices;
+class IslandDefence;
 class IslandForces;
 class IslandNamedObjects;
 class MapOrderQueries;
@@ -29,6 +31,7 @@ struct SessionParts {
     game::PlayerOrders* (*createPlayerOrders)() = nullptr;
     StrategicEvaluation* (*createStrategicEvaluation)() = nullptr;
     OwnerRegistry* (*createOwnerRegistry)() = nullptr;
+    game::IslandDefence* (*createIslandDefence)() = nullptr;
     // The share of the defences' and the island buildings' services that
     // is not the game object's: the game object installs its own services
     // over the chosen ones only with these made, one of each for its life.

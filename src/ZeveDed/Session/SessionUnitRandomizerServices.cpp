@@ -15,13 +15,17 @@ game::InteractiveEntity* Interactive(game::GameEntity* unit)
     return dynamic_cast<game::InteractiveEntity*>(unit);
 }
 
+// The side the current island's units are for: its owner, or the neutral
+// side for an island no side holds (a unit is always spawned for a side).
 qlr::Instance* IslandOwnerObject()
 {
     game::InteractiveSession* session = game::InteractiveSession::Get();
     game::UnitOwner* owner = nullptr;
-    if (!session || !session->GetCurrentIslandOwner(owner) || !owner)
+    if (!session || !session->GetCurrentIslandOwner(owner))
         return nullptr;
-    return owner->GetOwnerObject();
+    if (!owner)
+        owner = session->GetPlayerByNumber(0);
+    return owner ? owner->GetOwnerObject() : nullptr;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
+#include "ZeveDed/Entities/Records/StrategyMapObject.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/StandIns/RadarMarker.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -1136,6 +1137,13 @@ RadarMarker* InteractiveEntity::MakeRadarMarker()
     if (!m_radarMarker)
         m_radarMarker = std::make_unique<RadarMarker>();
     return m_radarMarker.get();
+}
+
+void InteractiveEntity::MapLink::SetMapObject(StrategyMapObject* object)
+{
+    m_object = object;
+    if (object)
+        object->SetOwnerRecord(this);
 }
 
 } // namespace game

@@ -400,6 +400,11 @@ public:
     // ---- the storage record
     EntityBasic* GetOwner() const { return m_owner; }
     void SetOwner(EntityBasic* owner) { m_owner = owner; }
+    // The entity's own face to a strategic map object: the object it took
+    // over (not owned: its record or the game releases it, and the entity
+    // lets it go first), the type its record's kind names, and its record.
+    MapObjectOwner& GetMapObjectOwner() { return m_mapLink; }
+    StrategyMapObject* GetOwnMapObject() const { return m_mapLink.GetMapObject(); }
     // The record of a spawned entity without one: a fresh record of its own
     // bound to the player (a carrier takes its player's carrier record).
     virtual EntityBasic* MakeDefaultOwner(UnitOwner* player);
@@ -823,6 +828,22 @@ private:
     unsigned m_droppedMessages = 0;
     bool m_removalPosted = false;
     TrackingRef<Item> m_aimItem;
+
+    class MapLink : public MapObjectOwner {
+    public:
+        explicit MapLink(InteractiveEntity& entity) : m_entity(entity) {}
+        int GetMapObjectType() const override { return m_entity.m_owner ? m_entity.m_owner->GetKind() : 0; }
+        StrategyMapObject* GetMapObject() const override { return m_object; }
+        // Takes the object over: the object names the entity as its owner.
+        // Null lets the held one go untouched.
+        void SetMapObject(StrategyMapObject* object) override;
+        EntityBasic* GetOwnerRecord() override { return m_entity.m_owner; }
+
+    private:
+        InteractiveEntity& m_entity;
+        StrategyMapObject* m_object = nullptr;
+    };
+    MapLink m_mapLink{*this};
 };
 
 } // namespace game

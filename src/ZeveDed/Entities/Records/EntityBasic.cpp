@@ -50,6 +50,7 @@ EntityBasic::~EntityBasic()
     if (m_instanceRefs != 0)
         qlr::LogSeamF(3, "!!! EntityBasic (slot %d, kind %d) deleted with %d script references held", m_slot, m_kind,
                       m_instanceRefs);
+    TakeMapObjectBack();
     if (m_entity && m_entity->GetOwner() == this)
         m_entity->SetOwner(nullptr);
     if (m_mapObject)
@@ -73,6 +74,7 @@ int EntityBasic::ReleaseInstance()
 
 void EntityBasic::DetachEntity()
 {
+    TakeMapObjectBack();
     if (m_entity && m_entity->GetOwner() == this)
         m_entity->SetOwner(nullptr);
     m_entity = nullptr;
@@ -80,8 +82,11 @@ void EntityBasic::DetachEntity()
 
 void EntityBasic::SetEntity(InteractiveEntity* entity)
 {
-    if (m_entity && m_entity != entity && m_entity->GetOwner() == this)
-        m_entity->SetOwner(nullptr);
+    if (m_entity && m_entity != entity) {
+        TakeMapObjectBack();
+        if (m_entity->GetOwner() == this)
+            m_entity->SetOwner(nullptr);
+    }
     Adopt(entity);
 }
 

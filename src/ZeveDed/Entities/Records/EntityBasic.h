@@ -553,7 +553,14 @@ public:
     // release of a different one included).
     void HoldMapObject(StrategyMapObject* object);
     // The game deleted the map object: the record no longer names it.
-    void ForgetMapObject() { m_mapObject = nullptr; }
+    void ForgetMapObject()
+    {
+        TakeMapObjectBack();
+        m_mapObject = nullptr;
+    }
+    // The entity that took the record's map object over lets it go, and
+    // the object names the record as its owner again.
+    void TakeMapObjectBack();
 
     // Whether the unit is docked at an island (null: the nearest to its
     // centre); false while it cruises.
@@ -634,6 +641,8 @@ private:
     // The destruction's key in the game's queue: it goes with the record,
     // and a queued destruction of a record that went does nothing.
     std::shared_ptr<char> m_destroyKey = std::make_shared<char>(0);
+    // The key of the launched unit's attachment to its carrying unit.
+    std::shared_ptr<char> m_attachKey = std::make_shared<char>(0);
     MapLink m_mapLink{*this};
     StrategyMapObject* m_mapObject = nullptr;
     float m_lastRadarDistance = -1.0f;

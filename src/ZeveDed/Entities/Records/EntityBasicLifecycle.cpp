@@ -72,6 +72,28 @@ private:
     std::weak_ptr<char> m_life;
 };
 
+// The launched unit attached to its carrying unit, later; nothing when
+// either went meanwhile.
+class AttachCall : public qlr::ActionBase {
+public:
+    AttachCall(Unit& carried, Unit& carrier)
+    {
+        m_carried.Set(&carried);
+        m_carrier.Set(&carrier);
+    }
+    void Call() override
+    {
+        auto* carried = dynamic_cast<Unit*>(m_carried.Get());
+        auto* carrier = dynamic_cast<Unit*>(m_carrier.Get());
+        if (carried && carrier)
+            carried->AttachToCarryingUnit(carrier);
+    }
+
+private:
+    TrackingRef<InteractiveEntity> m_carried;
+    TrackingRef<InteractiveEntity> m_carrier;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -134,8 +156,17 @@ void EntityBasic::OnLaunched()
     CreateMapObject(-1);
     if (m_entity && m_entity->IsWingman() && m_mapObject)
         m_mapObject->AddFlags(MapObjectWingman);
-    // No carrying unit takes the entity along yet: the index only goes.
-    SetCarrierIndex(0);
+    // The unit that carries this one out takes it along.
+    if (const int index = GetCarrierIndex(); index != 0) {
+        EntityBasic* carrying = m_player ? m_player->GetStorageRecord(unsigned(index)) : nullptr;
+        auto* carrier = carrying ? dynamic_cast<Unit*>(carrying->GetEntity()) : nullptr;
+        auto* carried = dynamic_cast<Unit*>(m_entity);
+        GameSession* game = GetGame();
+        qlr::CallQueue* queue = game ? game->GetDeferredCalls() : nullptr;
+        if (carrier && carried && carrier != carried && queue)
+            queue->AddCall(new AttachCall(*carried, *carrier), m_attachKey.get(), false);
+        SetCarrierIndex(0);
+    }
 }
 
 void EntityBasic::OnDockStarted()
@@ -481,8 +512,10 @@ bool EntityBasic::TryResurrectFromStorage(bool announce)
 void EntityBasic::HoldMapObject(StrategyMapObject* object)
 {
     NavalRecordServices* services = NavalRecordServices::Get();
-    if (m_mapObject && m_mapObject != object && services)
+    if (m_mapObject && m_mapObject != object && services) {
+        TakeMapObjectBack();
         services->ReleaseMapObject(m_mapObject);
+    }
     m_mapObject = object;
     if (!object)
         return;
@@ -491,12 +524,33 @@ void EntityBasic::HoldMapObject(StrategyMapObject* object)
         services->RegisterMapObject(object, m_player);
 }
 
+void EntityBasic::TakeMapObjectBack()
+{
+    if (!m_entity || !m_mapObject || m_entity->GetOwnMapObject() != m_mapObject)
+        return;
+    m_entity->GetMapObjectOwner().SetMapObject(nullptr);
+    m_mapObject->SetOwnerRecord(&GetMapObjectOwner());
+}
+
 void EntityBasic::CreateMapObject(int type)
 {
-    if (m_mapObject)
-        return;
-    if (NavalRecordServices* services = NavalRecordServices::Get())
-        services->CreateMapObject(GetMapObjectOwner(), type, GetTelemetryIcon());
+    NavalRecordServices* services = NavalRecordServices::Get();
+    if (m_mapObject) {
+        if (!m_entity)
+            return;
+        // The entity takes the record's object over.
+        m_entity->GetMapObjectOwner().SetMapObject(m_mapObject);
+    } else if (StrategyMapObject* own = m_entity ? m_entity->GetOwnMapObject() : nullptr) {
+        m_mapObject = own;
+    } else if (services) {
+        MapObjectOwner& owner = m_entity ? m_entity->GetMapObjectOwner() : GetMapObjectOwner();
+        StrategyMapObject* made = services->CreateMapObject(owner, type, GetTelemetryIcon());
+        if (m_entity)
+            m_mapObject = made;
+    }
+    // Filed under the owner of the entity, which is this record's player.
+    if (m_mapObject && services)
+        services->RegisterMapObject(m_mapObject, m_player);
 }
 
 void EntityBasic::ReleaseMapObject(bool force)
@@ -504,6 +558,7 @@ void EntityBasic::ReleaseMapObject(bool force)
     NavalRecordServices* services = NavalRecordServices::Get();
     if (!m_mapObject || !services)
         return;
+    TakeMapObjectBack();
     if (!(m_mapObject->GetFlags() & MapObjectKeep) || force) {
         StrategyMapObject* object = m_mapObject;
         m_mapObject = nullptr;
@@ -518,6 +573,7 @@ void EntityBasic::ReleaseMapObjectNow()
     NavalRecordServices* services = NavalRecordServices::Get();
     if (!m_mapObject || !services)
         return;
+    TakeMapObjectBack();
     StrategyMapObject* object = m_mapObject;
     m_mapObject = nullptr;
     services->UnlistMapObject(object);

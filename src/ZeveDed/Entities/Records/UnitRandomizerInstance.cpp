@@ -332,7 +332,8 @@ void UnitRandomizerInstance::OnUnitBuilt(GameEntity* spawner, GameEntity* unit)
 // ---------------------------------------------------------------------------
 // A force at once
 
-bool UnitRandomizerInstance::SpawnForceNow(const Groups& groups, qlr::Instance* squad, const Force& force)
+bool UnitRandomizerInstance::SpawnForceNow(const Groups& groups, qlr::Instance* squad, const Force& force,
+                                           std::vector<GameEntity*>* spawnedUnits)
 {
     UnitRandomizerServices& services = UnitRandomizerServices::Get();
     GameEntity* spawners[3] = {groups.a, groups.b, groups.c};
@@ -357,6 +358,8 @@ bool UnitRandomizerInstance::SpawnForceNow(const Groups& groups, qlr::Instance* 
             continue;
         }
         ++spawned;
+        if (spawnedUnits)
+            spawnedUnits->push_back(unit);
         EquipRandom(unit, q, force.focus, force.fraction, force.tech);
         services.EnableItems(unit);
         services.GiveToIslandOwner(unit);

@@ -120,9 +120,11 @@ public:
     // taken off the list, the unit is armoured, equipped and skilled, and
     // the rest of the force is queued again.
     static void OnUnitBuilt(GameEntity* spawner, GameEntity* unit);
-    // Builds a whole force at once; every unit joins the squad. False when
-    // no unit was spawned.
-    static bool SpawnForceNow(const Groups& groups, qlr::Instance* squad, const Force& force);
+    // Builds a whole force at once; every unit joins the squad (and, when
+    // asked, the list of the units spawned). False when no unit was
+    // spawned.
+    static bool SpawnForceNow(const Groups& groups, qlr::Instance* squad, const Force& force,
+                              std::vector<GameEntity*>* spawnedUnits = nullptr);
     // Equips the unit from the equip table within its share of the force;
     // the cost of what it takes comes off force.
     static void EquipRandom(GameEntity* unit, int& force, int focus, float fraction, int tech);

@@ -224,6 +224,8 @@ public:
 
     // ---- the cargo hook
     void GrabCargoInstant(GameEntity* cargo) { m_cargoHook.GrabCargoInstant(cargo); }
+    // A unit attached to the Rizir hangs on its hook.
+    void OnUnitAttached(Unit& carried) override { GrabCargoInstant(&carried); }
     void ReleaseCargo() { m_cargoHook.ReleaseCargo(); }
     // Posted: an AI grab action at the cargo, flags (mode < 2, mode = 0).
     void GoAndGrab(GameEntity* cargo, int mode);

@@ -1146,4 +1146,18 @@ bool Unit::ReadNetworkUpdate(qlr::uint peer, Unit* unit, qlr::PacketSerializeInp
     return true;
 }
 
+void Unit::AttachToCarryingUnit(Unit* carrier)
+{
+    if (carrier == this)
+        return;
+    m_carryingUnit.Set(carrier);
+    if (carrier)
+        carrier->OnUnitAttached(*this);
+}
+
+Unit* Unit::GetCarryingUnit() const
+{
+    return dynamic_cast<Unit*>(m_carryingUnit.Get());
+}
+
 } // namespace game

@@ -192,6 +192,13 @@ public:
     // The bay that holds the unit (null: none).
     void SetCurrentBay(HangarBay* bay) { m_currentBay = bay; }
     HangarBay* GetCurrentBay() const { return m_currentBay; }
+    // The unit rides on a carrying unit of its side (null: on none): the
+    // link goes with the carrying unit, and the carrying unit is told of it.
+    void AttachToCarryingUnit(Unit* carrier);
+    Unit* GetCarryingUnit() const;
+    bool IsCarriedByUnit() const { return GetCarryingUnit() != nullptr; }
+    // A unit of the side was attached to this one to be carried.
+    virtual void OnUnitAttached(Unit&) {}
 
     // ---- per-tick trackers the unit classes run
     // Distance and speed; counted towards the record's travel with count.
@@ -437,6 +444,7 @@ protected:
     float m_forsageTime = 0.0f;
     float m_forsageCooldown = 0.0f;
     HangarBay* m_currentBay = nullptr;
+    TrackingRef<InteractiveEntity> m_carryingUnit;
     bool m_inAnimatedMotion = false;
     // The bound activator: its entity's deletion unbinds the unit.
     class ActivatorLink : public TrackingRef<ReferenceAnchor> {

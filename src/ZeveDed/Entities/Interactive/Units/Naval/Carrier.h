@@ -166,6 +166,9 @@ public:
     void ResetBaySlot(int index);
     // The bay of the slot docks the unit at once.
     void DockAtOnce(int slot, InteractiveEntity* unit);
+    // The bay doors of the parts of repair zones 6 to 8 move slower as
+    // their zone is damaged: factor slowDown x (1 - health) + 1.
+    void SetBayDoorSpeeds();
     // Bay slot s (-1: 0) is enabled and not busy.
     bool IsBaySlotReady(int slot);
     // The carrier is faster than the slot's limit; slower than the

@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
@@ -235,6 +236,24 @@ void Carrier::DockAtOnce(int slot, InteractiveEntity* unit)
     HangarBays* bays = BaysOf(*this);
     if (HangarBay* bay = bays ? bays->GetBay(slot) : nullptr)
         bay->DockInstantly(unit);
+}
+
+void Carrier::SetBayDoorSpeeds()
+{
+    HangarBays* bays = BaysOf(*this);
+    if (!bays)
+        return;
+    CarrierServices& services = CarrierServices::Get();
+    for (unsigned index : {6u, 7u, 8u}) {
+        const int kind = RepairZoneKind(index);
+        float health = 1.0f, slowDown = 0.0f;
+        if (!GetRepairZoneHealth(index, health) || !services.GetZoneSlowDown(this, kind, slowDown))
+            continue;
+        const float factor = slowDown * (1.0f - health) + 1.0f;
+        for (CPart* part : services.GetZoneParts(this, kind))
+            if (auto* door = dynamic_cast<Door2*>(part))
+                bays->SetDoorTimeFactor(door, factor);
+    }
 }
 
 } // namespace game

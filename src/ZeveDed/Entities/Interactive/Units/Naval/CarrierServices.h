@@ -4,14 +4,18 @@
 // carrier is its owner's current unit, whether the owner's carrier storage
 // holds an item, the camera's shake, and the repair system that keeps the
 // carrier's zones (the health of the first zone of a kind, a hit on it,
-// and the carrier's death, which ends repairs and empties every zone). The
+// the slow-down of its template and the parts of its hit zones, and the
+// carrier's death, which ends repairs and empties every zone). The
 // real parts implement it; Get answers the one chosen for the process.
 #pragma once
+
+#include <vector>
 
 #include "math/qlr_vector.h"
 
 namespace game {
 
+class CPart;
 class GameEntity;
 class UnitOwner;
 
@@ -53,6 +57,11 @@ public:
     virtual bool GetZoneHealth(const GameEntity* carrier, int kind, float& health) = 0;
     virtual void HitZone(GameEntity* carrier, int kind, const qlr::Vector3& localPoint, float damage) = 0;
     virtual void DestroyZones(GameEntity* carrier) = 0;
+    // The slow-down value of the template of the first zone of the kind
+    // (false without the system or the zone), and the part entities of the
+    // zone's hit zones (none without it).
+    virtual bool GetZoneSlowDown(const GameEntity* carrier, int kind, float& slowDown) = 0;
+    virtual std::vector<CPart*> GetZoneParts(const GameEntity* carrier, int kind) = 0;
 };
 
 } // namespace game
