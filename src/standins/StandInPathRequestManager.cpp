@@ -169,15 +169,16 @@ std::vector<qlr::Vector3> StandInPathRequestManager::RefineSegment(const qlr::Ve
     if (search.Start(0, &request, &start, &goal, m_graph, const_cast<NavUnit*>(unit)))
         while (!search.Step()) {
         }
-    std::vector<qlr::Vector3> points = PathPoints(search);
-    if (points.empty())
-        return points;
-    // The segment's own ends stand for the nodes under them.
-    points.front() = a;
-    if (points.size() == 1)
+    const std::vector<qlr::Vector3> nodes = PathPoints(search);
+    if (nodes.empty())
+        return nodes;
+    // The segment's own ends before and after the nodes under them.
+    std::vector<qlr::Vector3> points{a};
+    for (const qlr::Vector3& node : nodes)
+        if (node.x != points.back().x || node.y != points.back().y || node.z != points.back().z)
+            points.push_back(node);
+    if (b.x != points.back().x || b.y != points.back().y || b.z != points.back().z)
         points.push_back(b);
-    else
-        points.back() = b;
     return points;
 }
 

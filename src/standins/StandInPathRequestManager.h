@@ -5,8 +5,9 @@
 // steps it on the worker within the worker's time slices, at the priority
 // of the graph's estimate from start to goal. Its callers poll on the main
 // thread; nothing here waits for the worker. A segment is refined by a
-// search run to its end at once on the caller's thread (a free straight
-// way is the segment itself). Ends are looked up on the graph within the
+// search run to its end at once on the caller's thread: its own ends with
+// the centres of the nodes between (a free straight way is the segment
+// itself). Ends are looked up on the graph within the
 // reach it is made with (graph units; 0: the node under the position only).
 //
 // Threads: a slot's search is started, read and cancelled on the main

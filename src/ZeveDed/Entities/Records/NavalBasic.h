@@ -161,7 +161,7 @@ public:
     // line; false (the follower idle, the path emptied) with fewer than
     // two points to sail.
     bool StartFollowing();
-    // The path line from the path (smoothed) and the route entries.
+    // The path line: the path's points, then the route entries'.
     void BuildRoutePath();
     // Append to the path or the pending legs unless the point equals the
     // list's last; insert at the path's front unless it equals its first.

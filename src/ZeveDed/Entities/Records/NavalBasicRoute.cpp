@@ -248,16 +248,10 @@ void NavalBasic::BuildRoutePath()
 {
     PathLine& line = MakePathLine();
     line.points.clear();
-    std::vector<qlr::Vector2> points;
-    points.reserve(m_path.size());
     for (const qlr::Vector3& point : m_path) {
         const qlr::Vector3 map = ActionToMap(point);
-        points.emplace_back(map.x, map.y);
+        line.points.emplace_back(map.x, map.y, 0.0f);
     }
-    if (const NavalRouteServices* services = NavalRouteServices::Get())
-        points = services->SmoothPathLine(points);
-    for (const qlr::Vector2& point : points)
-        line.points.emplace_back(point.x, point.y, 0.0f);
     for (const RouteEntry& entry : m_route)
         line.points.emplace_back(entry.position.x, entry.position.y, 0.0f);
     RefreshPathLine();

@@ -1,12 +1,10 @@
 // What a ship record's route asks of the game: the conversion between map
 // and action-world positions, the game's world time, the game events it
-// raises ("aipathnotfound"), the naval height limit of the navigation
-// profile (world units), and the smoothing of the path line. The game
-// object implements it; the game's set-up chooses the one for the process.
-// Without one a route is never searched: its legs are sailed straight.
+// raises ("aipathnotfound") and the naval height limit of the navigation
+// profile (world units). The game object installs its own for its
+// lifetime; without one positions are taken as they are, no event is
+// raised and the height limit is the profile's default.
 #pragma once
-
-#include <vector>
 
 #include "math/qlr_vector.h"
 
@@ -25,9 +23,6 @@ public:
     virtual float GetWorldTime() const = 0;
     virtual void RaiseGameEvent(const char* name) = 0;
     virtual float GetNavalHeightLimit() const = 0;
-    // Cuts the corners of a path line in map positions, with the game's
-    // path line scale.
-    virtual std::vector<qlr::Vector2> SmoothPathLine(const std::vector<qlr::Vector2>& points) const = 0;
 };
 
 } // namespace game
