@@ -131,6 +131,8 @@ bool NavalBasic::ProcessRoute()
             next = false;
             break;
         default:
+            // RouteSearchKept; no other kind enters a route (AddWaypoint and
+            // the save block refuse them).
             m_pathState = PathSearch;
             entry.kind = RouteSearch;
             next = false;
