@@ -113,6 +113,12 @@ TEST_F(CarrierNaval, TheStrategyWorldsIslandsAreCirclesWithDocksAndALink)
     EXPECT_EQ(IslandNamesOf(gorgon->GetNeighbors(false)), std::vector<std::string>{IslandNameOf(medusa)})
         << "links go both ways";
     ASSERT_EQ(game->GetIslandLinks().size(), 1u) << "the link's line on the map";
+    // The new game divided the sea into the islands' regions: Medusa's
+    // holds a point near Medusa.
+    IslandRegionMap& regions = game->GetSubsystems().islandRegions;
+    ASSERT_NE(regions.GetGenerator(), nullptr);
+    EXPECT_EQ(regions.GetGenerator()->GetCellCount(), 2);
+    EXPECT_EQ(regions.FindNearestIsland2D(-1, qlr::Vector2(5.0f, 0.0f)), game->FindIslandIndex("Medusa"));
 }
 
 TEST_F(CarrierNaval, TheControlledCarrierSailsToGorgonAndRecordsItsWaypoints)
