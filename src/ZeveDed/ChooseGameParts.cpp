@@ -32,6 +32,7 @@
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/StandIns/StandInStrategicEvaluation.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
+#include "ZeveDed/Session/StandIns/StandInVoronoiGenerator.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
@@ -101,6 +102,8 @@ void ChooseGameParts()
         ai->SetEventListener(std::make_unique<game::GameAIEventListener>());
         static game::GameAIConstants constants;
         AIConstantsProvider::Choose(&constants);
+        // The ships' leg searches run over each island's navigation.
+        ai->ServeShipSearches(true);
         return ai;
     };
     parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
@@ -186,6 +189,8 @@ void ChooseSessionParts()
     UnitActionReceiver::Choose(&unitActions);
     static game::StandInNavalRecordServices navalRecords;
     game::NavalRecordServices::Choose(&navalRecords);
+    // The strategic map's Voronoi diagrams of the island regions.
+    VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
     static SessionUnitRandomizerServices randomizer;
     game::UnitRandomizerServices::Choose(&randomizer);
 }

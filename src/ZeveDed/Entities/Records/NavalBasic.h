@@ -15,6 +15,8 @@
 #include "ZeveDed/Entities/Records/VehicleBasic.h"
 #include "math/qlr_vector.h"
 
+class NavUnit;
+
 namespace game {
 
 class NavalRecordHost;
@@ -38,6 +40,20 @@ public:
     // event mask bits, and its entity flags (solid and active).
     static constexpr std::uint32_t ShownEventMask = 0x4000040;
     static constexpr std::uint32_t ShownEntityFlags = 0x202;
+
+    // Route entry kinds, by the leg their point becomes and what is left
+    // of the entry once it is handled: searched and removed, straight and
+    // removed, searched and kept as straight, straight and kept as
+    // searched, searched and kept as searched. The last three end a pass
+    // of ProcessRoute.
+    static constexpr std::int32_t RouteSearch = 0;
+    static constexpr std::int32_t RouteStraight = 1;
+    static constexpr std::int32_t RouteSearchThenStraight = 2;
+    static constexpr std::int32_t RouteStraightThenSearch = 3;
+    static constexpr std::int32_t RouteSearchKept = 4;
+    static constexpr std::int32_t MaxRouteKind = RouteSearchKept;
+    // No search runs.
+    static constexpr std::int32_t NoPathRequest = -1;
 
     struct RouteEntry {
         qlr::Vector3 position;
@@ -117,6 +133,46 @@ public:
     // without the game's services.
     PathFollower* EnsurePathFollower();
 
+    // ---- The route: entries given on the map, turned into legs that are
+    // sailed straight or searched on the navigation graph, and the path
+    // that the follower sails (NavalBasicRoute.cpp). The route holds map
+    // positions; the path, the pending legs and the searches hold
+    // action-world positions (the follower and the path line get them as
+    // map positions). Without the game's route services both are one.
+    //
+    // Appends route entries from the last entry's point (the record's
+    // centre for an empty route) to point. With search set the segment is
+    // refined on the navigation graph and every refined point after the
+    // first becomes an entry of the kind; a point equal to the start, or a
+    // segment the graph cannot refine, gives the one entry (point, kind).
+    void AddWaypoint(const qlr::Vector3& point, std::int32_t kind, bool search);
+    const std::vector<RouteEntry>& GetRoute() const { return m_route; }
+    bool HasPendingLegs() const { return !m_pendingLegs.empty(); }
+    // Turns the route's entries from the front into pending legs as their
+    // kinds say and starts them: searched legs through UpdatePathSearch,
+    // straight legs sailed at once. A search still running is cancelled
+    // first. False for an empty route.
+    bool ProcessRoute();
+    // Polls the running search (it runs on the navigation worker; this
+    // never waits for it) and, once it has finished or none runs, takes
+    // its points and requests the next leg; a search that found no path
+    // is answered like a request refused. Nothing without pending legs.
+    void UpdatePathSearch();
+    // Hands path and route to the path follower and rebuilds the path
+    // line; false (the follower idle, the path emptied) with fewer than
+    // two points to sail.
+    bool StartFollowing();
+    // The path line: the path's points, then the route entries'.
+    void BuildRoutePath();
+    // Append to the path or the pending legs unless the point equals the
+    // list's last; insert at the path's front unless it equals its first.
+    void AddPathPoint(const qlr::Vector3& point);
+    void AddPendingLeg(const qlr::Vector3& point);
+    void InsertPathPointFront(const qlr::Vector3& point);
+    // The ship's own navigation agent for searches; null (the default):
+    // the agent all ships share.
+    virtual NavUnit* GetNavigationAgent() const { return nullptr; }
+
 protected:
     NavalBasic(int kind, int item);
 
@@ -132,6 +188,12 @@ protected:
     bool ReadMapObject(qlr::SerializeInputAdapter& in);
 
 private:
+    // Stops a running search and forgets its id.
+    void CancelPathSearch();
+    // No way between two legs: the game hears "aipathnotfound", the path
+    // and the pending legs are dropped (the route stays).
+    void NoPathFound();
+
     std::unique_ptr<PathFollower> m_follower;
     bool m_keepHidden = false;
     bool m_dockingPrompted = false;

@@ -1,9 +1,12 @@
 // Stand-in: the naval path follower until the strategy layer's lands. It
-// holds the points of its path and whether it moves along them; its block
-// is the moving flag and the points.
+// holds the points of its path and whether it moves along them (a start
+// sets it moving, a reset makes it idle and forgets the points), and how
+// often it was started and reset; its block is the moving flag and the
+// points.
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +23,24 @@ public:
 
     bool HasPath() const override { return !m_points.empty(); }
     bool IsMoving() const override { return m_moving; }
+    void Reset() override
+    {
+        m_moving = false;
+        m_points.clear();
+        ++m_resets;
+    }
+    void Reserve(std::size_t points) override { m_points.reserve(points); }
+    void SetStart(const qlr::Vector3& point) override
+    {
+        m_points.clear();
+        m_points.push_back(point);
+    }
+    void AddPoint(const qlr::Vector3& point) override { m_points.push_back(point); }
+    void Start() override
+    {
+        m_moving = true;
+        ++m_starts;
+    }
     void Write(qlr::SerializeOutputAdapter& out) const override
     {
         out.WriteBool(m_moving);
@@ -49,11 +70,14 @@ public:
     }
 
     void SetMoving(bool on) { m_moving = on; }
-    void AddPoint(const qlr::Vector3& point) { m_points.push_back(point); }
     const std::vector<qlr::Vector3>& GetPoints() const { return m_points; }
+    unsigned GetStarts() const { return m_starts; }
+    unsigned GetResets() const { return m_resets; }
 
 private:
     bool m_moving = false;
+    unsigned m_starts = 0;
+    unsigned m_resets = 0;
     std::vector<qlr::Vector3> m_points;
 };
 
