@@ -23,7 +23,8 @@
 // save keeps its heading in [0, 360), finite sails, distances and points, a
 // shown and a path state it knows and route kinds 0 to 4; a repair system
 // is held by one record at most, and every map object made goes with its
-// record.
+// record. A seed holds a barque whose route entry has kind 5, a block the
+// record refuses.
 //
 // A first byte of 10 reads a save whose "INST" objects become ships: a
 // ship's record that was refused keeps its engine level, one taken holds
@@ -496,7 +497,9 @@ void ReadNavalSave(bool barques, const uint8_t* data, size_t size)
 }
 
 // A carrier or barque record with every naval field set, saved alone.
-std::vector<uint8_t> SavedNaval(bool barque)
+// routeKind: the kind of the record's one route entry (a kind past 4 makes
+// the seed of a block that is refused).
+std::vector<uint8_t> SavedNaval(bool barque, int routeKind = 2)
 {
     game::NavalRecordServices::Choose(&NavalServices());
     std::unique_ptr<game::NavalBasic> record;
@@ -517,7 +520,7 @@ std::vector<uint8_t> SavedNaval(bool barque)
     record->SetMapHeading(135.0f);
     record->SetIsland(3);
     record->SetSailAngles(170.0f, 10.0f);
-    record->GetRouteEntries().push_back({Vector3(12.0f, -8.0f, 0.0f), 2});
+    record->GetRouteEntries().push_back({Vector3(12.0f, -8.0f, 0.0f), routeKind});
     record->GetPath().push_back(Vector3(640.0f, 320.0f, 0.0f));
     if (auto* follower = static_cast<game::StandInPathFollower*>(record->EnsurePathFollower())) {
         follower->SetMoving(true);
@@ -799,6 +802,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                 fuzz_seeds::WriteSeeds({fuzzsave::WithMode(8, SavedNaval(false)),
                                                         fuzzsave::WithMode(9, SavedNaval(true))},
                                                        ".naval.bin"),
+                                fuzz_seeds::WriteSeeds({fuzzsave::WithMode(9, SavedNaval(true, 5))}, ".badkind.bin"),
                                 fuzz_seeds::WriteSeeds({fuzzsave::WithMode(10, Saved(SavedKind::Ship))}, ".ship.bin"),
                                 fuzz_seeds::WriteSeeds({fuzzsave::WithMode(11, SavedPending())}, ".pending.bin"),
                                 true);

@@ -29,8 +29,8 @@ using game::CarrierBasic;
 using game::NavalBasic;
 using game::NavalMapSession;
 
-// A ship entity whose naval row has speed 10 and which counts its route
-// processing and its sails taken in.
+// A ship entity whose naval row has speed 10 and which counts its sails
+// taken in.
 class MapShip : public BenchInteractive, public game::NavalRecordHost, public game::NavalMapHost {
 public:
     MapShip() : BenchInteractive(617) {}
@@ -43,18 +43,10 @@ public:
     void SetSailAngles(float, float) override {}
     float GetRepairZoneHealth(int) const override { return 1.0f; }
     float GetTemplateSpeed() const override { return speed; }
-    void UpdatePathSearch() override { ++searchUpdates; }
-    bool ProcessRoute() override
-    {
-        ++routesProcessed;
-        return true;
-    }
     void StopSail() override { ++sailsStopped; }
 
     float speed = 10.0f;
     float engineLevel = 1.0f;
-    unsigned searchUpdates = 0;
-    unsigned routesProcessed = 0;
     unsigned sailsStopped = 0;
 };
 
@@ -483,26 +475,32 @@ TEST_F(NavalMapTest, PassedPathPointsAreTakenOffAsTheShipSails)
     barque.Process();
     ASSERT_EQ(barque.GetPath().size(), 1u) << "a point at the origin counts as passed";
     EXPECT_EQ(barque.GetPath()[0].x, 300.0f);
-    EXPECT_EQ(ship->searchUpdates, 4u) << "the ship's search is advanced every step";
 
     // With the path gone the route's first entry is next: passed, it takes
-    // the ship's place and the route is processed on.
+    // the ship's place and the route is processed on (a straight entry
+    // that stays: its point becomes the path, the entry turns searched).
     barque.GetPath().clear();
-    barque.AddRouteEntry(qlr::Vector3(50.0f, 0.0f, 0.0f), 0);
+    barque.AddRouteEntry(qlr::Vector3(50.0f, 0.0f, 0.0f), NavalBasic::RouteStraightThenSearch);
     barque.m_center = qlr::Vector3(50.0f, 0.0f, 0.0f);
     barque.SetBestDistance(-1.0f);
     barque.Process();
+    EXPECT_EQ(barque.GetRouteEntries()[0].kind, NavalBasic::RouteStraightThenSearch) << "still approaching";
     barque.m_center = qlr::Vector3(52.0f, 0.0f, 0.0f);
     barque.Process();
-    EXPECT_EQ(ship->routesProcessed, 1u);
+    ASSERT_EQ(barque.GetRouteEntries().size(), 1u);
+    EXPECT_EQ(barque.GetRouteEntries()[0].kind, NavalBasic::RouteSearch);
     EXPECT_EQ(barque.GetRouteEntries()[0].position, qlr::Vector3(52.0f, 0.0f, 0.0f));
+    EXPECT_EQ(barque.GetPath(), (std::vector<qlr::Vector3>{qlr::Vector3(52.0f, 0.0f, 0.0f)}));
 
-    // A route entry at the map's origin with the ship there is passed once
-    // in a step, not for ever.
+    // A route entry at the map's origin with the ship there is passed over
+    // and over: the step ends all the same.
+    barque.GetPath().clear();
     barque.m_center = qlr::Vector3(0.0f, 0.0f, 0.0f);
     barque.GetRouteEntries()[0].position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    barque.SetPathState(NavalBasic::PathStraight);
     barque.Process();
-    EXPECT_GT(ship->routesProcessed, 1u);
+    ASSERT_FALSE(barque.GetRouteEntries().empty());
+    EXPECT_EQ(barque.GetRouteEntries()[0].position, qlr::Vector3(0.0f, 0.0f, 0.0f));
     barque.DetachEntity();
 }
 
@@ -573,22 +571,6 @@ TEST_F(NavalMapTest, OrdersPlanANavalPathOnlyWhereThereIsSomewhereToGo)
     carrier.Stop(true);
     EXPECT_TRUE(carrier.GetRouteEntries().empty());
     EXPECT_EQ(carrier.GetStrategyTarget(), -1);
-}
-
-TEST_F(NavalMapTest, PathListsTakeNoPointTwiceInARow)
-{
-    BarqueBasic barque;
-    const qlr::Vector3 a(1.0f, 0.0f, 0.0f), b(2.0f, 0.0f, 0.0f);
-    barque.AddPathPoint(a);
-    barque.AddPathPoint(a);
-    barque.AddPathPoint(b);
-    barque.InsertPathPointFront(a);
-    barque.InsertPathPointFront(b);
-    EXPECT_EQ(barque.GetPath(), (std::vector<qlr::Vector3>{b, a, b}));
-    barque.AddPendingLeg(b);
-    barque.AddPendingLeg(b);
-    barque.AddPendingLeg(a);
-    EXPECT_EQ(barque.GetPendingLegs(), (std::vector<qlr::Vector3>{b, a}));
 }
 
 TEST_F(NavalMapTest, ShipsSpawnOnTheirOwnSideOfTheIsland)

@@ -11,7 +11,7 @@ namespace game {
 
 namespace {
 
-float Distance(const qlr::Vector3& a, const qlr::Vector3& b)
+float BarqueDistance(const qlr::Vector3& a, const qlr::Vector3& b)
 {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -53,7 +53,7 @@ float BarqueBasic::GetRemainingTravelTime() const
             return 0.0f;
         to = carrier->GetCenter();
     }
-    return EstimateTravelTime(Distance(from, to));
+    return EstimateTravelTime(BarqueDistance(from, to));
 }
 
 void BarqueBasic::Process()
@@ -111,12 +111,12 @@ void BarqueBasic::Process()
     if (following && m_state == ToCarrier && carrier && map) {
         NavalMapSession::Island island;
         if (map->GetIsland(GetIsland(), island))
-            arrived = Distance(GetCenter(), island.position) < island.radius &&
-                      Distance(carrier->GetCenter(), island.position) < island.radius;
+            arrived = BarqueDistance(GetCenter(), island.position) < island.radius &&
+                      BarqueDistance(carrier->GetCenter(), island.position) < island.radius;
     } else if (!following && GetPendingLegs().empty()) {
         if (m_state == ToCarrier && carrier) {
             const float reach = carrier->IsCruising() ? CruisingCarrierReach : CarrierReach;
-            arrived = Distance(GetCenter(), carrier->GetCenter()) < reach;
+            arrived = BarqueDistance(GetCenter(), carrier->GetCenter()) < reach;
             if (!arrived)
                 m_replanTimer = 0.0f;
         } else if (m_state == ToStockpile) {

@@ -26,23 +26,23 @@ constexpr int ArrivalDistanceConstant = 10989;
 // The view flags of an accepted arrival.
 constexpr unsigned ArrivalViewFlags = 0x30060;
 
-float Constant(int id)
+float CarrierConstant(int id)
 {
     return GetGameConstants().Get(id, 0.0f);
 }
 
-float DistanceSquared(const qlr::Vector3& a, const qlr::Vector3& b)
+float CarrierDistanceSquared(const qlr::Vector3& a, const qlr::Vector3& b)
 {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     return dx * dx + dy * dy + dz * dz;
 }
 
-bool IsZero(const qlr::Vector3& v)
+bool IsCarrierZero(const qlr::Vector3& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
-bool IsNeutral(const UnitOwner* owner)
+bool IsNeutralOwner(const UnitOwner* owner)
 {
     return !owner || owner->GetOwnerId() == 0;
 }
@@ -51,7 +51,7 @@ bool IsNeutral(const UnitOwner* owner)
 
 float CarrierBasic::GetPathTolerance() const
 {
-    return Constant(CarrierPathToleranceConstant);
+    return CarrierConstant(CarrierPathToleranceConstant);
 }
 
 EntityBasic* CarrierBasic::GetOtherCarrier() const
@@ -69,15 +69,15 @@ bool CarrierBasic::IsEnemyNear() const
     const EntityBasic* other = GetOtherCarrier();
     if (!other || other == this || !(other->GetHealth() > 0.0f) || other->IsDestroyed())
         return false;
-    const float reach = Constant(EnemyDistanceConstant) * UnitScale;
-    return DistanceSquared(GetCenter(), other->GetCenter()) < reach * reach;
+    const float reach = CarrierConstant(EnemyDistanceConstant) * UnitScale;
+    return CarrierDistanceSquared(GetCenter(), other->GetCenter()) < reach * reach;
 }
 
 void CarrierBasic::SetRadarRange(float range, bool force)
 {
     if (range == m_radarRange && !force)
         return;
-    m_radarRange = std::max(range, Constant(RangeFloorConstant) * UnitScale);
+    m_radarRange = std::max(range, CarrierConstant(RangeFloorConstant) * UnitScale);
     if (StrategyMapObject* object = GetMapObject())
         object->SetRadarCircle(m_radarRange);
 }
@@ -89,7 +89,7 @@ void CarrierBasic::SetFuelRange(float range, bool force)
     NavalMapSession* map = NavalMapSession::Get();
     const float slice = std::clamp(map ? map->GetWorldTimeSlice() : 0.0f, 0.0f, 1.0f);
     const float moved = m_fuelRange + (range - m_fuelRange) * slice;
-    m_fuelRange = std::max(std::isfinite(moved) ? moved : m_fuelRange, Constant(RangeFloorConstant) * UnitScale);
+    m_fuelRange = std::max(std::isfinite(moved) ? moved : m_fuelRange, CarrierConstant(RangeFloorConstant) * UnitScale);
     if (StrategyMapObject* object = GetMapObject())
         object->SetRangeCircle(m_fuelRange);
 }
@@ -120,7 +120,7 @@ bool CarrierBasic::IsDockedAt(std::int32_t area) const
     if (IsCruising() || !map || !map->GetIsland(area, island))
         return false;
     const float reach = 5.0f * island.radius;
-    return DistanceSquared(GetCenter(), island.position) < reach * reach;
+    return CarrierDistanceSquared(GetCenter(), island.position) < reach * reach;
 }
 
 void CarrierBasic::ArriveAtIsland()
@@ -129,7 +129,7 @@ void CarrierBasic::ArriveAtIsland()
     if (!map || !GetMapObject() || !m_entity)
         return;
     const qlr::Vector3 position = GetMapPosition();
-    if (!IsZero(m_destination) && DistanceSquared(position, m_destination) <= 1.0f) {
+    if (!IsCarrierZero(m_destination) && CarrierDistanceSquared(position, m_destination) <= 1.0f) {
         const EntityBasic* other = GetOtherCarrier();
         if (!other || other->GetIsland() != m_strategyTarget) {
             m_destination = qlr::Vector3(0.0f, 0.0f, 0.0f);
@@ -165,15 +165,15 @@ void CarrierBasic::CheckIslandArrival(bool moving)
     NavalMapSession::Island place;
     const bool known = map->GetIsland(island, place);
     const qlr::Vector3 position = GetMapPosition();
-    const float reach = Constant(ArrivalDistanceConstant);
+    const float reach = CarrierConstant(ArrivalDistanceConstant);
     bool arrived = false;
     if ((moving || (m_strategyTarget == island && !warp.running)) && known &&
-        DistanceSquared(position, place.position) < reach * reach)
+        CarrierDistanceSquared(position, place.position) < reach * reach)
         arrived = true;
     else if (IsEnemyNear())
         arrived = true;
     else if (!moving)
-        arrived = IsZero(m_destination) || DistanceSquared(position, m_destination) <= 1.0f;
+        arrived = IsCarrierZero(m_destination) || CarrierDistanceSquared(position, m_destination) <= 1.0f;
     if (!arrived)
         return;
     if (warp.running && !warp.stopping) {
@@ -218,13 +218,13 @@ void CarrierBasic::Process()
     const UnitOwner* owner = GetPlayer();
     const bool local = owner && owner->IsLocalOwner();
     const int current = session ? session->GetCurrentIslandNumber() : -1;
-    const bool steered = !IsZero(m_engineVector);
+    const bool steered = !IsCarrierZero(m_engineVector);
     PathFollower* follower = GetPathFollower();
     if (!follower) {
         ResetEngineLevel();
     } else if (m_entity) {
         if (follower->IsMoving()) {
-            if (m_strategyTarget != -1 && m_strategyTarget == GetIsland() && !IsNeutral(owner) && !local &&
+            if (m_strategyTarget != -1 && m_strategyTarget == GetIsland() && !IsNeutralOwner(owner) && !local &&
                 current == GetIsland())
                 ArriveAtIsland();
             else
@@ -252,7 +252,7 @@ void CarrierBasic::Process()
     }
 
     // 6. The radar range.
-    const float defaultRange = Constant(DefaultRadarConstant);
+    const float defaultRange = CarrierConstant(DefaultRadarConstant);
     float radar = defaultRange;
     float visible = 0.0f;
     if (m_entity && map && map->GetVisibilityRange(owner, m_entity->GetOrigin(), visible))

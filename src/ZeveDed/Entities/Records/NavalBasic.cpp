@@ -36,7 +36,11 @@ NavalBasic::NavalBasic(int kind, int item) : VehicleBasic(kind, item)
     m_flags = NavalStart;
 }
 
-NavalBasic::~NavalBasic() = default;
+NavalBasic::~NavalBasic()
+{
+    // A search still running would hold its request slot for good.
+    CancelPathSearch();
+}
 
 void NavalBasic::SetMapObject(StrategyMapObject* object)
 {

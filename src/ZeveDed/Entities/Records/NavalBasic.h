@@ -15,6 +15,8 @@
 #include "ZeveDed/Entities/Records/VehicleBasic.h"
 #include "math/qlr_vector.h"
 
+class NavUnit;
+
 namespace qlr {
 class Vector2;
 }
@@ -57,8 +59,20 @@ public:
     static constexpr std::uint32_t MapPlaced = 0x90;
     // How far ahead of the ship its path line is refreshed.
     static constexpr float PathLineReach = 48.0f;
-    // The highest route entry kind.
-    static constexpr std::int32_t MaxRouteKind = 4;
+
+    // Route entry kinds, by the leg their point becomes and what is left
+    // of the entry once it is handled: searched and removed, straight and
+    // removed, searched and kept as straight, straight and kept as
+    // searched, searched and kept as searched. The last three end a pass
+    // of ProcessRoute.
+    static constexpr std::int32_t RouteSearch = 0;
+    static constexpr std::int32_t RouteStraight = 1;
+    static constexpr std::int32_t RouteSearchThenStraight = 2;
+    static constexpr std::int32_t RouteStraightThenSearch = 3;
+    static constexpr std::int32_t RouteSearchKept = 4;
+    static constexpr std::int32_t MaxRouteKind = RouteSearchKept;
+    // No search runs.
+    static constexpr std::int32_t NoPathRequest = -1;
 
     struct RouteEntry {
         qlr::Vector3 position;
@@ -108,11 +122,6 @@ public:
     void RemoveRouteEntry(std::size_t index);
     void SetRouteEntryKind(std::size_t index, std::int32_t kind);
     void ClearRouteEntries() { m_route.clear(); }
-    // Each appends unless the point equals the list's last; the front
-    // insertion unless it equals the path's first.
-    void AddPathPoint(const qlr::Vector3& point);
-    void AddPendingLeg(const qlr::Vector3& point);
-    void InsertPathPointFront(const qlr::Vector3& point);
     // While cruising (or forced): route, path, path state, follower and
     // path line cleared.
     void Stop(bool force) override;
@@ -180,6 +189,45 @@ public:
     // without the game's services.
     PathFollower* EnsurePathFollower();
 
+    // ---- The route: entries given on the map, turned into legs that are
+    // sailed straight or searched on the navigation graph, and the path
+    // that the follower sails (NavalBasicRoute.cpp). The route holds map
+    // positions; the path, the pending legs and the searches hold
+    // action-world positions (the follower and the path line get them as
+    // map positions). Without the game's route services both are one.
+    //
+    // Appends route entries from the last entry's point (the record's
+    // centre for an empty route) to point. With search set the segment is
+    // refined on the navigation graph and every refined point after the
+    // first becomes an entry of the kind; a point equal to the start, or a
+    // segment the graph cannot refine, gives the one entry (point, kind).
+    void AddWaypoint(const qlr::Vector3& point, std::int32_t kind, bool search);
+    const std::vector<RouteEntry>& GetRoute() const { return m_route; }
+    bool HasPendingLegs() const { return !m_pendingLegs.empty(); }
+    // Turns the route's entries from the front into pending legs as their
+    // kinds say and starts them: searched legs through UpdatePathSearch,
+    // straight legs sailed at once. A search still running is cancelled
+    // first. False for an empty route.
+    bool ProcessRoute();
+    // Polls the running search (it runs on the navigation worker; this
+    // never waits for it) and, once it has finished or none runs, takes
+    // its points and requests the next leg. Nothing without pending legs.
+    void UpdatePathSearch();
+    // Hands path and route to the path follower and rebuilds the path
+    // line; false (the follower idle, the path emptied) with fewer than
+    // two points to sail.
+    bool StartFollowing();
+    // The path line: the path's points, then the route entries'.
+    void BuildRoutePath();
+    // Append to the path or the pending legs unless the point equals the
+    // list's last; insert at the path's front unless it equals its first.
+    void AddPathPoint(const qlr::Vector3& point);
+    void AddPendingLeg(const qlr::Vector3& point);
+    void InsertPathPointFront(const qlr::Vector3& point);
+    // The ship's own navigation agent for searches; null (the default):
+    // the agent all ships share.
+    virtual NavUnit* GetNavigationAgent() const { return nullptr; }
+
 protected:
     NavalBasic(int kind, int item);
 
@@ -213,6 +261,9 @@ protected:
     bool ReadMapObject(qlr::SerializeInputAdapter& in);
 
 private:
+    // Stops a running search and forgets its id.
+    void CancelPathSearch();
+
     std::unique_ptr<PathFollower> m_follower;
     bool m_keepHidden = false;
     bool m_dockingPrompted = false;

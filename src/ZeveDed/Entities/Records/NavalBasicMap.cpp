@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Records/NavalMapHost.h"
 #include "ZeveDed/Entities/Records/NavalMapSession.h"
 #include "ZeveDed/Entities/Records/NavalRecordHost.h"
+#include "ZeveDed/Entities/Records/NavalRouteServices.h"
 #include "ZeveDed/Entities/Records/StrategyMapObject.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -30,19 +31,33 @@ constexpr int PathToleranceConstant = 14024;
 // origin would otherwise be passed again and again.
 constexpr int MaxPassesPerStep = 4096;
 
-float Distance(const qlr::Vector3& a, const qlr::Vector3& b)
+float NavalDistance(const qlr::Vector3& a, const qlr::Vector3& b)
 {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-bool IsZero(const qlr::Vector3& v)
+// The game's conversions between the map and the action world; without
+// the game positions are taken as they are.
+qlr::Vector3 MapPointToAction(const qlr::Vector3& map)
+{
+    const NavalRouteServices* services = NavalRouteServices::Get();
+    return services ? services->MapToAction(map) : map;
+}
+
+qlr::Vector3 ActionPointToMap(const qlr::Vector3& action)
+{
+    const NavalRouteServices* services = NavalRouteServices::Get();
+    return services ? services->ActionToMap(action) : action;
+}
+
+bool IsNavalZero(const qlr::Vector3& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
 // The squared distance from a point to the segment a-b on the map's plane.
-float SegmentDistanceSquared(const qlr::Vector2& p, const qlr::Vector3& a, const qlr::Vector3& b)
+float NavalSegmentDistanceSquared(const qlr::Vector2& p, const qlr::Vector3& a, const qlr::Vector3& b)
 {
     const float ex = b.x - a.x, ey = b.y - a.y;
     const float length = ex * ex + ey * ey;
@@ -99,24 +114,6 @@ void NavalBasic::SetRouteEntryKind(std::size_t index, std::int32_t kind)
 {
     if (index < m_route.size())
         m_route[index].kind = kind;
-}
-
-void NavalBasic::AddPathPoint(const qlr::Vector3& point)
-{
-    if (m_path.empty() || !(m_path.back() == point))
-        m_path.push_back(point);
-}
-
-void NavalBasic::AddPendingLeg(const qlr::Vector3& point)
-{
-    if (m_pendingLegs.empty() || !(m_pendingLegs.back() == point))
-        m_pendingLegs.push_back(point);
-}
-
-void NavalBasic::InsertPathPointFront(const qlr::Vector3& point)
-{
-    if (m_path.empty() || !(m_path.front() == point))
-        m_path.insert(m_path.begin(), point);
 }
 
 void NavalBasic::Stop(bool force)
@@ -227,16 +224,11 @@ void NavalBasic::PlaceAt(const qlr::Vector3& position, float heading)
         object->SetHeading(GetMapHeading());
     if (!m_entity)
         return;
-    InteractiveSession* session = InteractiveSession::Get();
-    qlr::Vector3 world = position;
-    if (session) {
-        const qlr::Vector3 origin = session->GetMapOrigin();
-        const float scale = session->GetMapToWorldScale();
-        world = qlr::Vector3((position.x - origin.x) * scale, (position.y - origin.y) * scale, 0.0f);
-    }
+    qlr::Vector3 world = MapPointToAction(position);
     world.z = 0.0f;
     m_entity->Teleport(world, GetMapHeading());
     ResetSail();
+    InteractiveSession* session = InteractiveSession::Get();
     if (IsOwnerLocal() && session)
         session->FollowWithCamera(m_entity);
 }
@@ -254,9 +246,9 @@ bool NavalBasic::IsNearPath(const qlr::Vector2& point) const
     const float tolerance = GetPathTolerance();
     const float reach = tolerance * tolerance;
     if (line->points.size() == 1)
-        return SegmentDistanceSquared(point, line->points[0], line->points[0]) < reach;
+        return NavalSegmentDistanceSquared(point, line->points[0], line->points[0]) < reach;
     for (std::size_t i = 1; i < line->points.size(); ++i)
-        if (SegmentDistanceSquared(point, line->points[i - 1], line->points[i]) < reach)
+        if (NavalSegmentDistanceSquared(point, line->points[i - 1], line->points[i]) < reach)
             return true;
     return false;
 }
@@ -278,21 +270,20 @@ qlr::Vector2 NavalBasic::GetSpawnOffset(float angle, float scale)
 
 void NavalBasic::FollowRoute()
 {
-    if (NavalMapHost* host = GetMapHost())
-        host->UpdatePathSearch();
+    if (m_entity)
+        UpdatePathSearch();
     if (m_entity && m_pathState != PathIdle) {
-        InteractiveSession* session = InteractiveSession::Get();
         for (int pass = 0; pass < MaxPassesPerStep; ++pass) {
             const bool fromPath = !m_path.empty();
             qlr::Vector3 target;
             if (fromPath)
-                target = session ? session->ActionToMap(m_path.front()) : m_path.front();
+                target = ActionPointToMap(m_path.front());
             else if (!m_route.empty())
                 target = m_route.front().position;
             else
                 break;
-            if (!IsZero(target)) {
-                const float dist = Distance(GetCenter(), target);
+            if (!IsNavalZero(target)) {
+                const float dist = NavalDistance(GetCenter(), target);
                 if (m_bestDistance < 0.0f)
                     m_bestDistance = dist;
                 if (m_bestDistance >= dist) {
@@ -304,8 +295,7 @@ void NavalBasic::FollowRoute()
                 m_path.erase(m_path.begin());
             } else {
                 m_route.front().position = GetCenter();
-                if (NavalMapHost* host = GetMapHost())
-                    host->ProcessRoute();
+                ProcessRoute();
             }
             m_bestDistance = -1.0f;
         }
@@ -339,9 +329,7 @@ void NavalBasic::FollowEntity()
 {
     if (!m_entity)
         return;
-    InteractiveSession* session = InteractiveSession::Get();
-    const qlr::Vector3 world = m_entity->GetOrigin();
-    MoveOnMap(session ? session->ActionToMap(world) : world);
+    MoveOnMap(ActionPointToMap(m_entity->GetOrigin()));
     if (StrategyMapObject* object = GetMapObject())
         object->SetHeading(GetMapHeading());
 }

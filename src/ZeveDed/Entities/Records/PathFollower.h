@@ -1,10 +1,13 @@
 // The follower that moves a naval record along its planned path on the
 // strategic map, as the record holds it: whether it holds a path and is
-// moving (active), its start, stop and advance, its progress along the
-// path and the path's length, its place on the map, its own estimate of
-// the time left, and its own save block. The strategy layer's follower
-// implements it.
+// moving (active), the points it is given (a start, then the points to
+// sail through, in map positions), starting, stopping, resetting and
+// advancing it, its progress along the path and the path's length, its
+// place on the map, its own estimate of the time left, and its own save
+// block. The strategy layer's follower implements it.
 #pragma once
+
+#include <cstddef>
 
 #include "math/qlr_vector.h"
 
@@ -20,14 +23,16 @@ public:
     virtual ~PathFollower() = default;
     virtual bool HasPath() const = 0;
     virtual bool IsMoving() const = 0;
-    // Forgets its path and stands idle; room for a number of points; the
-    // point it starts from (its first); one point more at the end.
+    // Idle, without points.
     virtual void Reset() = 0;
-    virtual void Reserve(unsigned points) = 0;
-    virtual void SetStartPoint(const qlr::Vector3& point) = 0;
-    virtual void AppendPoint(const qlr::Vector3& point) = 0;
-    // Sets off along the path it holds with the value it is given (map
-    // units per strategic second); nothing without a path.
+    virtual void Reserve(std::size_t points) = 0;
+    // The first point; the points before are dropped.
+    virtual void SetStart(const qlr::Vector3& point) = 0;
+    virtual void AddPoint(const qlr::Vector3& point) = 0;
+    // Sets out along the points at the speed it holds; with a value, that
+    // value becomes its speed (map units per strategic second). Nothing
+    // without points.
+    virtual void Start() = 0;
     virtual void Start(float value) = 0;
     // Stands still where it is.
     virtual void Stop() = 0;

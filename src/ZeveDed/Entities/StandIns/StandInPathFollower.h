@@ -1,12 +1,15 @@
 // Stand-in: the naval path follower until the strategy layer's lands. It
 // holds the points of its path (strategic map positions) and moves along
-// them at the speed it was started with, times the sail efficiency it is
-// advanced with; its block is the moving flag, the points, the distance
-// travelled and the speed.
+// them at its speed (1 map unit a strategic second until a start gives it
+// another), times the sail efficiency it is advanced with; a start sets it
+// moving, a reset makes it idle and forgets the points, and it counts both.
+// Its block is the moving flag, the points, the distance travelled and the
+// speed.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,24 +26,35 @@ public:
 
     bool HasPath() const override { return !m_points.empty(); }
     bool IsMoving() const override { return m_moving; }
+    void Reset() override
+    {
+        m_moving = false;
+        m_points.clear();
+        m_travelled = 0.0f;
+        ++m_resets;
+    }
+    void Reserve(std::size_t points) override { m_points.reserve(std::min<std::size_t>(points, MaxPoints)); }
+    void SetStart(const qlr::Vector3& point) override
+    {
+        m_points.clear();
+        m_points.push_back(point);
+        m_travelled = 0.0f;
+    }
+    void AddPoint(const qlr::Vector3& point) override { m_points.push_back(point); }
+    void Start() override
+    {
+        m_travelled = 0.0f;
+        m_moving = true;
+        ++m_starts;
+    }
     void Start(float value) override
     {
         if (m_points.empty() || !std::isfinite(value))
             return;
         m_speed = value;
-        m_travelled = 0.0f;
-        m_moving = true;
-        ++starts;
+        Start();
     }
     void Stop() override { m_moving = false; }
-    void Reset() override { ClearPoints(); }
-    void Reserve(unsigned points) override { m_points.reserve(std::min<std::size_t>(points, MaxPoints)); }
-    void SetStartPoint(const qlr::Vector3& point) override
-    {
-        ClearPoints();
-        m_points.push_back(point);
-    }
-    void AppendPoint(const qlr::Vector3& point) override { m_points.push_back(point); }
     void Advance(float dt, float efficiency) override
     {
         if (!m_moving || !std::isfinite(dt) || !std::isfinite(efficiency))
@@ -119,16 +133,10 @@ public:
     }
 
     void SetMoving(bool on) { m_moving = on; }
-    void AddPoint(const qlr::Vector3& point) { m_points.push_back(point); }
-    void ClearPoints()
-    {
-        m_points.clear();
-        m_travelled = 0.0f;
-        m_moving = false;
-    }
     const std::vector<qlr::Vector3>& GetPoints() const { return m_points; }
     float GetSpeed() const { return m_speed; }
-    unsigned starts = 0;
+    unsigned GetStarts() const { return m_starts; }
+    unsigned GetResets() const { return m_resets; }
 
 private:
     static float Distance(const qlr::Vector3& a, const qlr::Vector3& b)
@@ -138,9 +146,11 @@ private:
     }
 
     bool m_moving = false;
+    unsigned m_starts = 0;
+    unsigned m_resets = 0;
     std::vector<qlr::Vector3> m_points;
     float m_travelled = 0.0f;
-    float m_speed = 0.0f;
+    float m_speed = 1.0f;
 };
 
 } // namespace game

@@ -1,0 +1,260 @@
+// The ship record's route: its entries, the pending legs they become, the
+// searches between the legs on the navigation worker, the path the follower
+// sails and the path line on the map.
+#include <cstddef>
+#include <vector>
+
+#include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/PathRequestManager.h"
+#include "ZeveDed/Entities/Records/NavalBasic.h"
+#include "ZeveDed/Entities/Records/NavalRouteServices.h"
+#include "ZeveDed/Entities/Records/NavalSearchAgent.h"
+
+namespace game {
+
+namespace {
+
+bool SamePoint(const qlr::Vector3& a, const qlr::Vector3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+qlr::Vector3 MapToAction(const qlr::Vector3& map)
+{
+    const NavalRouteServices* services = NavalRouteServices::Get();
+    return services ? services->MapToAction(map) : map;
+}
+
+qlr::Vector3 ActionToMap(const qlr::Vector3& action)
+{
+    const NavalRouteServices* services = NavalRouteServices::Get();
+    return services ? services->ActionToMap(action) : action;
+}
+
+float HeightLimit()
+{
+    const NavalRouteServices* services = NavalRouteServices::Get();
+    return services ? services->GetNavalHeightLimit() : NavalSearchAgent::DefaultHeightLimit;
+}
+
+// The move request of every leg search: the defaults without bit 0x10.
+MoveRequest LegRequest()
+{
+    MoveRequest request;
+    request.SetFlag(MoveRequest::kSearchKind2, false);
+    return request;
+}
+
+} // namespace
+
+void NavalBasic::AddPathPoint(const qlr::Vector3& point)
+{
+    if (m_path.empty() || !SamePoint(m_path.back(), point))
+        m_path.push_back(point);
+}
+
+void NavalBasic::AddPendingLeg(const qlr::Vector3& point)
+{
+    if (m_pendingLegs.empty() || !SamePoint(m_pendingLegs.back(), point))
+        m_pendingLegs.push_back(point);
+}
+
+void NavalBasic::InsertPathPointFront(const qlr::Vector3& point)
+{
+    if (m_path.empty() || !SamePoint(m_path.front(), point))
+        m_path.insert(m_path.begin(), point);
+}
+
+void NavalBasic::AddWaypoint(const qlr::Vector3& point, std::int32_t kind, bool search)
+{
+    // A kind outside the table could never be handled by ProcessRoute.
+    if (kind < RouteSearch || kind > MaxRouteKind)
+        return;
+    const qlr::Vector3 start = m_route.empty() ? GetCenter() : m_route.back().position;
+    PathRequestManager* manager = PathRequestManager::Get();
+    if (search && manager && !SamePoint(start, point)) {
+        const NavUnit* agent = GetNavigationAgent();
+        if (!agent)
+            agent = &NavalSearchAgent::GetTemplateAgent(HeightLimit());
+        const std::vector<qlr::Vector3> refined = manager->RefineSegment(MapToAction(start), MapToAction(point), agent);
+        // A refinement of one point holds no point past the start: the
+        // order's point would be lost, so it goes in as it was given.
+        if (refined.size() >= 2) {
+            for (std::size_t i = 1; i < refined.size(); ++i)
+                m_route.push_back({ActionToMap(refined[i]), kind});
+            return;
+        }
+    }
+    m_route.push_back({point, kind});
+}
+
+void NavalBasic::CancelPathSearch()
+{
+    if (m_pathRequest == NoPathRequest)
+        return;
+    if (PathRequestManager* manager = PathRequestManager::Get())
+        manager->Cancel(m_pathRequest);
+    m_pathRequest = NoPathRequest;
+}
+
+bool NavalBasic::ProcessRoute()
+{
+    if (m_route.empty())
+        return false;
+    m_path.clear();
+    m_pathState = PathIdle;
+    m_pendingLegs.clear();
+    CancelPathSearch();
+
+    while (!m_route.empty()) {
+        RouteEntry& entry = m_route.front();
+        AddPendingLeg(MapToAction(entry.position));
+        bool next = true;
+        switch (entry.kind) {
+        case RouteSearch:
+            m_pathState = PathSearch;
+            break;
+        case RouteStraight:
+            m_pathState = PathStraight;
+            break;
+        case RouteSearchThenStraight:
+            m_pathState = PathSearch;
+            entry.kind = RouteStraight;
+            next = false;
+            break;
+        case RouteStraightThenSearch:
+            m_pathState = PathStraight;
+            entry.kind = RouteSearch;
+            next = false;
+            break;
+        default:
+            m_pathState = PathSearch;
+            entry.kind = RouteSearch;
+            next = false;
+            break;
+        }
+        if (!next)
+            break;
+        m_route.erase(m_route.begin());
+    }
+    if (m_pendingLegs.empty())
+        return true;
+
+    const qlr::Vector3 here = MapToAction(GetCenter());
+    if (m_pathState == PathSearch) {
+        const PathRequestManager* manager = PathRequestManager::Get();
+        if (!manager || !manager->IsInsideGraph(here))
+            m_pathState = PathStraight;
+        // The ship ends where it was sent.
+        if (m_route.empty())
+            m_route.push_back({ActionToMap(m_pendingLegs.back()), RouteSearch});
+    }
+    const NavalRouteServices* services = NavalRouteServices::Get();
+    const float now = services ? services->GetWorldTime() : 0.0f;
+    m_timeStamps[0] = m_timeStamps[1] = now;
+
+    if (m_pathState == PathSearch) {
+        InsertPathPointFront(here);
+        m_pathState = PathIdle;
+        if (PathFollower* follower = EnsurePathFollower())
+            follower->Reset();
+        UpdatePathSearch();
+        return true;
+    }
+    m_path.clear();
+    for (const qlr::Vector3& point : m_pendingLegs)
+        AddPathPoint(point);
+    m_pendingLegs.clear();
+    StartFollowing();
+    return true;
+}
+
+void NavalBasic::UpdatePathSearch()
+{
+    if (m_pendingLegs.empty())
+        return;
+    PathRequestManager* manager = PathRequestManager::Get();
+    if (m_pathRequest != NoPathRequest) {
+        if (manager && !manager->IsDone(m_pathRequest))
+            return;
+        if (manager) {
+            for (const qlr::Vector3& point : manager->GetPathPoints(m_pathRequest))
+                AddPathPoint(point);
+            manager->Release(m_pathRequest);
+        }
+        m_pathRequest = NoPathRequest;
+    }
+    if (m_pendingLegs.size() <= 1) {
+        m_pathState = PathSearch;
+        m_pendingLegs.clear();
+        StartFollowing();
+        return;
+    }
+    const qlr::Vector3 a = m_pendingLegs[0];
+    const qlr::Vector3 b = m_pendingLegs[1];
+    m_pendingLegs.erase(m_pendingLegs.begin());
+    NavUnit* agent = GetNavigationAgent();
+    if (!agent)
+        agent = &NavalSearchAgent::GetSharedAgent(HeightLimit());
+    // Without a request manager there is no graph to search: the leg is
+    // sailed straight.
+    const int answer = manager ? manager->RequestPath(a, b, agent, LegRequest()) : PathRequestManager::kStraightLineFree;
+    if (answer == PathRequestManager::kStraightLineFree) {
+        AddPathPoint(b);
+    } else if (answer == PathRequestManager::kNoPath) {
+        if (NavalRouteServices* services = NavalRouteServices::Get())
+            services->RaiseGameEvent("aipathnotfound");
+        m_path.clear();
+        m_pendingLegs.clear();
+    } else {
+        m_pathRequest = answer;
+    }
+}
+
+bool NavalBasic::StartFollowing()
+{
+    if (PathLine* line = GetPathLine())
+        line->points.clear();
+    if (m_path.size() + m_route.size() < 2)
+        return false;
+    PathFollower* follower = EnsurePathFollower();
+    if (!follower)
+        return false;
+    const qlr::Vector3 centre = GetCenter();
+    follower->Reserve(m_path.size() + m_route.size() + 1);
+    follower->SetStart(centre);
+    for (const qlr::Vector3& point : m_path) {
+        const qlr::Vector3 map = ActionToMap(point);
+        if (!SamePoint(map, centre))
+            follower->AddPoint(map);
+    }
+    for (std::size_t i = 1; i < m_route.size(); ++i)
+        follower->AddPoint(m_route[i].position);
+    BuildRoutePath();
+    PathLine* line = GetPathLine();
+    if (line && line->points.size() > 1) {
+        RefreshPathLine();
+        follower->Start();
+        return true;
+    }
+    if (line)
+        line->points.clear();
+    follower->Reset();
+    m_path.clear();
+    return false;
+}
+
+void NavalBasic::BuildRoutePath()
+{
+    PathLine& line = MakePathLine();
+    line.points.clear();
+    for (const qlr::Vector3& point : m_path) {
+        const qlr::Vector3 map = ActionToMap(point);
+        line.points.emplace_back(map.x, map.y, 0.0f);
+    }
+    for (const RouteEntry& entry : m_route)
+        line.points.emplace_back(entry.position.x, entry.position.y, 0.0f);
+    RefreshPathLine();
+}
+
+} // namespace game
