@@ -19,7 +19,9 @@
 #include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
 #include "ZeveDed/Entities/StandIns/StandInRepairSystem.h"
 #include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "interactive_bench.h"
+#include "support/shipped_carrier_rows.h"
 
 namespace {
 
@@ -600,6 +602,28 @@ TEST_F(NavalMapTest, ACarrierNearItsPathLineIsWithinItsOwnTolerance)
     EXPECT_FALSE(barque.IsNearPath(qlr::Vector2(5.0f, 0.5f)));
     EXPECT_TRUE(barque.IsNearPath(qlr::Vector2(5.0f, 0.3f)));
     EXPECT_FALSE(carrier.IsNearPath(qlr::Vector2(10.7f, 0.0f))) << "past the line's end";
+}
+
+TEST_F(NavalMapTest, ThePlayersBarqueNativesGoByItsBarqueRecord)
+{
+    // No barque record: no estimate. With one bound for the stockpile 3.2
+    // units away: 0.1 x 100 x 0.001 / 10 x 3600 x 2 = 7.2.
+    VHPlayer bare(3, "Bare");
+    EXPECT_EQ(bare.EstimateBarqueArrivalTime(), 0.0f);
+    bare.SpawnBarque();
+    EXPECT_TRUE(bare.GetSwitch(VHPlayer::SwitchBarqueSent));
+
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedCarrierRows());
+    auto* barque = dynamic_cast<BarqueBasic*>(player.GetBarqueBasic());
+    ASSERT_NE(barque, nullptr);
+    auto ship = MakeShip();
+    barque->SetEntity(ship.get());
+    map.stockpile = 7;
+    barque->SetBarqueState(BarqueBasic::ToStockpile);
+    EXPECT_NEAR(player.EstimateBarqueArrivalTime(), 7.2f, 1e-4f);
+    EXPECT_FALSE(player.GetSwitch(VHPlayer::SwitchBarqueSent));
+    barque->DetachEntity();
 }
 
 } // namespace

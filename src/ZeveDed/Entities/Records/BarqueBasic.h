@@ -36,6 +36,12 @@ public:
 
     bool IsIdle() const { return m_state == Idle; }
 
+    // The naval spawn; a barque new to the map gets a full tank, then it is
+    // shown or hidden (forced), its map object marked, and one bound for
+    // the carrier plans again at once.
+    InteractiveEntity* SpawnEntity(const qlr::Matrix43& at, bool a, bool b, bool c, bool d) override;
+    // The map object's mark of a spawned barque.
+    static constexpr std::uint32_t MapBarqueSpawned = 128;
     // The supply shuttle's strategic step: the route following and the
     // follower, the re-plan towards a moving carrier, the unloading, the
     // island it is at and its arrivals.

@@ -5,6 +5,7 @@
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Records/BarqueBasic.h"
 #include "ZeveDed/Entities/Records/NavalMapSession.h"
+#include "ZeveDed/Entities/Records/StrategyMapObject.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 
 namespace game {
@@ -18,6 +19,24 @@ float BarqueDistance(const qlr::Vector3& a, const qlr::Vector3& b)
 }
 
 } // namespace
+
+InteractiveEntity* BarqueBasic::SpawnEntity(const qlr::Matrix43& at, bool a, bool b, bool c, bool d)
+{
+    const bool newToMap = !GetMapObject();
+    InteractiveEntity* entity = SpawnNaval(at, a, b, c, d);
+    if (!entity)
+        return nullptr;
+    if (newToMap) {
+        InitFuel();
+        SetFuel(1.0f);
+    }
+    UpdateShown(true);
+    if (StrategyMapObject* object = GetMapObject())
+        object->AddFlags(MapBarqueSpawned);
+    if (m_state == ToCarrier)
+        m_replan = true;
+    return entity;
+}
 
 void BarqueBasic::SendToCarrier()
 {

@@ -250,6 +250,12 @@ protected:
     qlr::Vector3 GetMapPosition() const;
     // The record's centre and its map object move to a map position.
     void MoveOnMap(const qlr::Vector3& position);
+    // The naval spawn around the common one: a record without an island
+    // takes the game's current island; the matrix turns to the record's
+    // heading; a ship that is not cruising is placed beside its island
+    // (placed anew, turned towards the island, when it was destroyed or
+    // had no map object); then it is active and no longer destroyed.
+    InteractiveEntity* SpawnNaval(const qlr::Matrix43& at, bool a, bool b, bool c, bool d);
     // Logs the ship's name and its map position.
     void LogCenter() const;
     // The record's map object of its type, made through the game when

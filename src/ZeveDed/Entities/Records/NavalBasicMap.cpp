@@ -16,6 +16,7 @@
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "core/qlr_logseam.h"
+#include "math/qlr_matrix.h"
 
 namespace game {
 
@@ -266,6 +267,50 @@ float NavalBasic::GetSpawnAngle() const
 qlr::Vector2 NavalBasic::GetSpawnOffset(float angle, float scale)
 {
     return qlr::Vector2(std::sin(angle) * scale * SpawnDistance, std::cos(angle) * scale * SpawnDistance);
+}
+
+InteractiveEntity* NavalBasic::SpawnNaval(const qlr::Matrix43& at, bool a, bool b, bool c, bool d)
+{
+    InteractiveSession* session = InteractiveSession::Get();
+    NavalMapSession* map = NavalMapSession::Get();
+    if (GetIsland() < 0 && session)
+        SetIsland(session->GetCurrentIslandNumber());
+    if (!m_entity)
+        m_shown = ShownUndecided;
+    const bool placeAnew = IsDestroyed() || !GetMapObject();
+    qlr::Matrix43 turned = at;
+    turned.SetRotationZ(GetMapHeading());
+    InteractiveEntity* entity = VehicleBasic::SpawnEntity(turned, a, b, c, d);
+    if (!entity)
+        return nullptr;
+    NavalMapSession::Island island;
+    if (m_follower && m_follower->IsMoving()) {
+        Process();
+    } else if (map && map->GetIsland(GetIsland(), island)) {
+        const qlr::Vector2 offset = GetSpawnOffset(GetSpawnAngle(), island.spawnScale);
+        const qlr::Vector3 point(island.position.x + offset.x, island.position.y + offset.y, island.position.z);
+        if (placeAnew) {
+            const float towards = std::atan2(island.position.y - point.y, island.position.x - point.x);
+            SetMapHeading(towards * 180.0f / 3.1415927f);
+            MoveOnMap(point);
+            if (StrategyMapObject* object = GetMapObject()) {
+                object->SetHeading(GetMapHeading());
+                object->AddFlags(MapPlaced);
+            }
+        }
+        if (NavalRecordHost* host = GetHost())
+            host->SetSailAngles(m_sailA, m_sailB);
+        if (m_entity) {
+            qlr::Vector3 world = MapPointToAction(GetMapPosition());
+            world.z = 0.0f;
+            m_entity->Teleport(world, GetMapHeading());
+        }
+    }
+    if (StrategyMapObject* object = GetMapObject())
+        object->AddFlags(MapSpawned);
+    ClearFlags(Destroyed);
+    SetFlags(Active);
+    return m_entity;
 }
 
 void NavalBasic::FollowRoute()
