@@ -97,9 +97,10 @@ public:
     void RaiseGameEvent(const char* name) override { events.push_back(name); }
     void OnCarrierArrived(CarrierBasic&, const qlr::Vector3&, int island) override { arrivals.push_back(island); }
     bool AcceptCarrierArrival(int, int) override { return true; }
-    void SwitchInterfaceBack(bool) override { ++interfaceSwitches; }
-    void MarkIsland(int) override {}
-    void FocusIsland(int area, unsigned flags) override { focused.push_back({area, flags}); }
+    void ShowArrival(int area, bool accepted, bool, unsigned flags) override
+    {
+        shown.push_back({area, accepted ? flags : 0u});
+    }
     void OnBarqueArrived(BarqueBasic& barque) override
     {
         ++barqueArrivals;
@@ -128,8 +129,7 @@ public:
     std::vector<bool> warpStops;
     std::vector<std::string> events;
     std::vector<int> arrivals;
-    unsigned interfaceSwitches = 0;
-    std::vector<std::pair<int, unsigned>> focused;
+    std::vector<std::pair<int, unsigned>> shown;
     unsigned barqueArrivals = 0;
     unsigned unloads = 0;
     unsigned loads = 0;

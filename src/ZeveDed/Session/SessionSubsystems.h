@@ -1,19 +1,23 @@
 // The parts a game session is made of beyond its own state: each carries
 // one subsystem of the session (its saves, its action world, the orders of
-// its strategic map, the services of its unit records) and works on the session it belongs to. The session
-// owns one set, made with it and gone with it; a subsystem that joins the
+// its strategic map, the services of its unit records, what its naval
+// records ask on the map) and works on the session it belongs to. The
+// session owns one set, made with it and gone with it; a subsystem that joins the
 // session becomes a member here, never a member of the session itself.
 #pragma once
 
 #include "ZeveDed/Session/ActionWorldLoader.h"
 #include "ZeveDed/Session/SessionCarrierOrders.h"
+#include "ZeveDed/Session/SessionNavalMap.h"
 #include "ZeveDed/Session/SessionSaves.h"
 #include "ZeveDed/Session/SessionUnitRecords.h"
 
 class CGame;
 
 struct SessionSubsystems {
-    explicit SessionSubsystems(CGame& game) : saves(game), worlds(game), carrierOrders(game), unitRecords(game) {}
+    explicit SessionSubsystems(CGame& game) : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalMap(game)
+    {
+    }
     SessionSubsystems(const SessionSubsystems&) = delete;
     SessionSubsystems& operator=(const SessionSubsystems&) = delete;
 
@@ -21,4 +25,5 @@ struct SessionSubsystems {
     ActionWorldLoader worlds;
     SessionCarrierOrders carrierOrders;
     SessionUnitRecords unitRecords;
+    SessionNavalMap navalMap;
 };

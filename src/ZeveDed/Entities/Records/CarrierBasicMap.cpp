@@ -181,14 +181,11 @@ void CarrierBasic::CheckIslandArrival(bool moving)
             return;
         map->StopTimeWarp(true);
     }
-    map->SwitchInterfaceBack(warp.stopping);
     SetDockingPrompted(true);
     const bool accepted = !session->IsCampaignRunning() || map->AcceptCarrierArrival(current, island);
     if (!accepted)
         SetTargetIsland(island);
-    map->MarkIsland(island);
-    if (accepted)
-        map->FocusIsland(island, ArrivalViewFlags);
+    map->ShowArrival(island, accepted, warp.stopping, ArrivalViewFlags);
     if (m_enemyDetected)
         Stop(true);
     if (m_strategyTarget != -1)

@@ -71,12 +71,11 @@ public:
     // record's island): whether the arrival is accepted; true outside a
     // campaign.
     virtual bool AcceptCarrierArrival(int currentIsland, int island) = 0;
-    // The interface goes back to the map on arrival (stopping: the time
-    // warp is coming to an end).
-    virtual void SwitchInterfaceBack(bool stopping) = 0;
-    virtual void MarkIsland(int area) = 0;
-    // Moves the strategic view to an island with the view flags.
-    virtual void FocusIsland(int area, unsigned flags) = 0;
+    // The local player's carrier came to an island: the interface goes
+    // back to the map (stopping: the time warp is coming to an end), the
+    // island is marked, and an accepted arrival moves the strategic view
+    // to the island with the view flags.
+    virtual void ShowArrival(int area, bool accepted, bool stopping, unsigned viewFlags) = 0;
     // The barque reached the carrier (the local player's starts unloading
     // and its radio message plays), was unloaded into the carrier storage
     // (the campaign hears of it), and loads at the stockpile.
