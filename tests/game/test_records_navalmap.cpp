@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/Records/NavalMapHost.h"
 #include "ZeveDed/Entities/Records/NavalMapSession.h"
 #include "ZeveDed/Entities/Records/NavalRecordHost.h"
+#include "ZeveDed/Entities/Records/UnitRecordSession.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
 #include "ZeveDed/Entities/StandIns/StandInRepairSystem.h"
@@ -133,6 +134,26 @@ public:
     unsigned barqueArrivals = 0;
     unsigned unloads = 0;
     unsigned loads = 0;
+};
+
+// The game's spawn of a record's unit: the ship it was given.
+class ShipSpawner : public game::UnitRecordSession {
+public:
+    game::InteractiveEntity* SpawnUnit(game::EntityBasic&, const qlr::Matrix43&, bool, unsigned, unsigned) override
+    {
+        ++spawns;
+        return ship;
+    }
+    bool IsLoadingGame() override { return false; }
+    bool IsClient() override { return false; }
+    bool IsTimeWarp() override { return false; }
+    void SendUnitSwitch(game::GameEntity*) override {}
+    void QueueRadio(int) override {}
+    void RaiseAssemblyResurrect(game::EntityBasic&) override {}
+    bool GetIslandCircle(qlr::Instance*, const qlr::Vector3&, qlr::Vector3&, float&) override { return false; }
+
+    game::InteractiveEntity* ship = nullptr;
+    unsigned spawns = 0;
 };
 
 class NavalMapTest : public InteractiveTest {
@@ -624,6 +645,54 @@ TEST_F(NavalMapTest, ThePlayersBarqueNativesGoByItsBarqueRecord)
     EXPECT_NEAR(player.EstimateBarqueArrivalTime(), 7.2f, 1e-4f);
     EXPECT_FALSE(player.GetSwitch(VHPlayer::SwitchBarqueSent));
     barque->DetachEntity();
+}
+
+TEST_F(NavalMapTest, ABarqueSpawnsBesideItsIslandOnItsOwnersSide)
+{
+    // Owner 10 of 3 players: the angle 10 pi / 3, the offset (sin, cos) x
+    // 960 from island 5 at the origin; new to the map it is turned towards
+    // the island and its map object marked placed (0x90: spawned 16 and a
+    // barque's 128); bound for the carrier, it plans again at once.
+    auto ship = MakeShip();
+    ShipSpawner spawner;
+    spawner.ship = ship.get();
+    game::UnitRecordSession::Install(&spawner);
+    map.islands[5].spawnScale = 0.5f;
+    BarqueBasic barque;
+    barque.SetPlayer(&Player(1));
+    barque.SetIsland(5);
+    barque.SetBarqueState(BarqueBasic::ToCarrier);
+    barque.SetFuel(0.25f);
+    ASSERT_EQ(barque.SpawnEntity(qlr::Matrix43(true), false, false, false, false), ship.get());
+    game::UnitRecordSession::Install(nullptr);
+
+    const float angle = 10.0f * 3.1415927f / 3.0f;
+    const qlr::Vector3 point(std::sin(angle) * 480.0f, std::cos(angle) * 480.0f, 0.0f);
+    EXPECT_NEAR(barque.GetCenter().x, point.x, 1e-2f);
+    EXPECT_NEAR(barque.GetCenter().y, point.y, 1e-2f);
+    float towards = std::atan2(-point.y, -point.x) * 180.0f / 3.1415927f;
+    if (towards < 0.0f)
+        towards += 360.0f;
+    EXPECT_NEAR(barque.GetMapHeading(), towards, 1e-3f);
+    const auto* object = static_cast<const game::StandInStrategyMapObject*>(barque.GetMapObject());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->flags, 0x90u);
+    EXPECT_NEAR(ship->GetOrigin().x, point.x, 1e-2f) << "the ship is placed there too";
+    EXPECT_TRUE(barque.IsActive());
+    EXPECT_FALSE(barque.IsDestroyed());
+    EXPECT_EQ(barque.GetFuel(), 1.0f) << "a full tank for a barque new to the map";
+    EXPECT_TRUE(barque.IsReplanRequested());
+
+    // Spawned again with its map object it keeps its place.
+    barque.m_center = qlr::Vector3(7.0f, 8.0f, 0.0f);
+    static_cast<game::StandInStrategyMapObject*>(barque.GetMapObject())->position = barque.m_center;
+    barque.SetFuel(0.5f);
+    game::UnitRecordSession::Install(&spawner);
+    barque.SpawnEntity(qlr::Matrix43(true), false, false, false, false);
+    game::UnitRecordSession::Install(nullptr);
+    EXPECT_EQ(barque.GetCenter(), qlr::Vector3(7.0f, 8.0f, 0.0f));
+    EXPECT_EQ(barque.GetFuel(), 0.5f);
+    barque.DetachEntity();
 }
 
 } // namespace
