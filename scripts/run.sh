@@ -89,6 +89,11 @@ if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$l
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
+# The new game divided the strategic map's sea into one region per island.
+if ! grep -q '^Island regions: 2 cells for 2 islands$' "$log"; then
+  echo "run.sh: the new game did not build the island regions" >&2
+  exit 1
+fi
 # The new game asked the game script for its tele-control object, an
 # object of the script's class extending VHTeleControl. No flow of the game
 # gives an order yet (the radial menu is not built), so only its making is
@@ -439,6 +444,12 @@ viewlines=$({ grep -E '^(View switched to the map|View switched to the action vi
 vieworder='View switched to the map\|Map click at 30\.00 0\.00, nearest island Gorgon\|Carrier waypoints started: [1-9][0-9]* \(kinds [^|]*\) to island Gorgon\|View switched to the action view\|'
 if ! [[ "$viewlines" =~ $vieworder ]]; then
   echo "run.sh: the input script did not switch the view to the map, click the map 30 units east onto Gorgon, send the carrier there and switch back to the action view" >&2
+  exit 1
+fi
+# The carrier's waypoints became its record's route, which was processed
+# into a path that its follower sails.
+if ! grep -Eq '^Carrier route processed: path [1-9][0-9]* points, route [0-9]+ entries, (sailing|searching)$' "$log"; then
+  echo "run.sh: the carrier's waypoints did not become a route its record sails" >&2
   exit 1
 fi
 # Every frame ran through the material system's frame calls; the line tells

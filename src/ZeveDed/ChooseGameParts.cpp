@@ -30,6 +30,7 @@
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/StandIns/StandInStrategicEvaluation.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
+#include "ZeveDed/Session/StandIns/StandInVoronoiGenerator.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
@@ -172,6 +173,8 @@ void ChooseSessionParts()
     UnitActionReceiver::Choose(&unitActions);
     static game::StandInNavalRecordServices navalRecords;
     game::NavalRecordServices::Choose(&navalRecords);
+    // The strategic map's Voronoi diagrams of the island regions.
+    VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
     static SessionUnitRandomizerServices randomizer;
     game::UnitRandomizerServices::Choose(&randomizer);
 }

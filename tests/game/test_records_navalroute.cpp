@@ -268,6 +268,23 @@ TEST_F(NavalRouteTest, ARunningSearchIsPolledAndItsPointsTakenOnce)
 
 // Every leg search runs for the agent all ships share, with the default
 // move request less bit 0x10.
+// A search that ends without a path is no way between the legs: the ship
+// must not sail the gap straight.
+TEST_F(NavalRouteTest, ASearchThatFindsNoPathIsNoPath)
+{
+    requests.answers = {2};
+    GiveRoute({0, 0});
+    ASSERT_TRUE(ship.ProcessRoute());
+    requests.done[2] = {};
+    ship.UpdatePathSearch();
+    EXPECT_EQ(route.events, std::vector<std::string>{"aipathnotfound"});
+    EXPECT_EQ(requests.released, std::vector<int>{2});
+    EXPECT_TRUE(ship.GetPath().empty());
+    EXPECT_FALSE(ship.HasPendingLegs());
+    EXPECT_FALSE(Follower().IsMoving());
+    EXPECT_EQ(RouteKinds(), std::vector<int>{0});
+}
+
 TEST_F(NavalRouteTest, LegSearchesRunForTheSharedNavalAgent)
 {
     requests.answers = {3};

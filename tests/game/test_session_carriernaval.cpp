@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/StandIns/CarrierNavalUnit.h"
+#include "ZeveDed/Entities/Records/NavalBasic.h"
+#include "ZeveDed/Entities/Records/NavalRecordUnit.h"
+#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/StandInStrategicData.h"
 #include "island_identity.h"
@@ -23,7 +25,7 @@ namespace {
 
 using gamestandins::StandInStrategicData;
 
-std::string Joined(const std::vector<game::CarrierNavalUnit::Waypoint>& waypoints)
+std::string Joined(const std::vector<game::NavalRecordUnit::Waypoint>& waypoints)
 {
     std::string kinds;
     for (const auto& waypoint : waypoints)
@@ -33,9 +35,9 @@ std::string Joined(const std::vector<game::CarrierNavalUnit::Waypoint>& waypoint
 
 // Whether the record's naval unit is this one: a dock position written
 // through the one is read through the other (the old position is put back).
-bool IsNavalUnit(NavalUnit* held, game::CarrierNavalUnit* naval)
+bool IsNavalUnit(NavalUnit* held, game::NavalRecordUnit* naval)
 {
-    auto* carrier = dynamic_cast<game::CarrierNavalUnit*>(held);
+    auto* carrier = dynamic_cast<game::NavalRecordUnit*>(held);
     if (!carrier || !naval)
         return false;
     const qlr::Vector3 kept = naval->GetDockPosition();
@@ -111,6 +113,12 @@ TEST_F(CarrierNaval, TheStrategyWorldsIslandsAreCirclesWithDocksAndALink)
     EXPECT_EQ(IslandNamesOf(gorgon->GetNeighbors(false)), std::vector<std::string>{IslandNameOf(medusa)})
         << "links go both ways";
     ASSERT_EQ(game->GetIslandLinks().size(), 1u) << "the link's line on the map";
+    // The new game divided the sea into the islands' regions: Medusa's
+    // holds a point near Medusa.
+    IslandRegionMap& regions = game->GetSubsystems().islandRegions;
+    ASSERT_NE(regions.GetGenerator(), nullptr);
+    EXPECT_EQ(regions.GetGenerator()->GetCellCount(), 2);
+    EXPECT_EQ(regions.FindNearestIsland2D(-1, qlr::Vector2(5.0f, 0.0f)), game->FindIslandIndex("Medusa"));
 }
 
 TEST_F(CarrierNaval, TheControlledCarrierSailsToGorgonAndRecordsItsWaypoints)
@@ -125,7 +133,7 @@ TEST_F(CarrierNaval, TheControlledCarrierSailsToGorgonAndRecordsItsWaypoints)
 
     // The record sails as the side's naval unit, seen where the session's
     // conversion puts its entity on the map, at the loaded island.
-    game::CarrierNavalUnit* naval = me->GetCarrierNaval();
+    game::NavalRecordUnit* naval = me->GetCarrierNaval();
     ASSERT_NE(naval, nullptr);
     EXPECT_TRUE(IsNavalUnit(record->GetNavalUnit(), naval));
     EXPECT_EQ(identity::SerialOf(naval->GetOwnerPlayer()), identity::SerialOf(me));
@@ -165,6 +173,19 @@ TEST_F(CarrierNaval, TheControlledCarrierSailsToGorgonAndRecordsItsWaypoints)
     const std::string line = "0 Carrier waypoints started: " + std::to_string(waypoints.size()) + " (kinds" +
                              Joined(waypoints) + ") to island Gorgon";
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), line), 1) << LogText();
+
+    // The waypoints are the record's route; without a navigation graph its
+    // legs are sailed straight, and the follower sets off from the carrier
+    // for the dock.
+    auto* follower = dynamic_cast<game::StandInPathFollower*>(naval->GetRecord().GetPathFollower());
+    ASSERT_NE(follower, nullptr);
+    EXPECT_TRUE(follower->IsMoving());
+    ASSERT_GE(follower->GetPoints().size(), 2u);
+    EXPECT_EQ(follower->GetPoints().front().x, record->GetCenter().x);
+    EXPECT_NEAR(follower->GetPoints().back().x, 25.0f, 1e-3f);
+    EXPECT_NEAR(follower->GetPoints().back().y, 0.0f, 1e-3f);
+    ASSERT_NE(record->GetPathLine(), nullptr);
+    EXPECT_GE(record->GetPathLine()->points.size(), 2u) << "the course's line on the map";
 }
 
 TEST_F(CarrierNaval, TheCarrierLeavesWithItsWorldAndComesBackWithTheNext)

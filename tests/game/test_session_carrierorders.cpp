@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Records/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/NavalUnitRecorder.h"
+#include "ZeveDed/Entities/Records/NavalBasic.h"
+#include "ZeveDed/Entities/Records/NavalRecordUnit.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -26,6 +27,29 @@ public:
     std::vector<std::string> events;
 };
 
+// The carrier record's naval unit, flying when the test says so; it counts
+// the changes of its path.
+class OrderNavalUnit : public game::NavalRecordUnit {
+public:
+    using NavalRecordUnit::NavalRecordUnit;
+    bool IsFlying() const override { return flying; }
+    void OnPathChanged() override
+    {
+        ++pathChanges;
+        NavalRecordUnit::OnPathChanged();
+    }
+    bool flying = false;
+    unsigned pathChanges = 0;
+};
+
+unsigned Starts(const LogCapture& log)
+{
+    unsigned n = 0;
+    for (const std::string& line : log.lines)
+        n += line.find("Carrier waypoints started: ") != std::string::npos ? 1u : 0u;
+    return n;
+}
+
 // Islands A (1000, 1000) and B (3000, 1000), radius 100, each with one dock
 // point 50 from its centre towards the other; the controlled player's
 // carrier lies at A's dock point, A is the current island.
@@ -41,13 +65,19 @@ protected:
         game.SetControlledPlayer(1);
         me = game.GetPlayer(1);
         me->BuildAssemblies({{1, 3211}});
-        ASSERT_NE(me->GetCarrierBasic(), nullptr);
-        me->GetCarrierBasic()->SetNavalUnit(&carrier);
-        carrier.m_player = me;
-        carrier.m_centre = Vector2(1050.0f, 1000.0f);
-        carrier.m_island = 0;
+        auto* record = dynamic_cast<game::NavalBasic*>(me->GetCarrierBasic());
+        ASSERT_NE(record, nullptr);
+        carrier = std::make_unique<OrderNavalUnit>(*record);
+        record->SetNavalUnit(carrier.get());
+        record->m_center = qlr::Vector3(1050.0f, 1000.0f, 0.0f);
+        record->SetIsland(0);
     }
-    void TearDown() override { game.ClearIslands(); }
+    void TearDown() override
+    {
+        if (me && me->GetCarrierBasic())
+            me->GetCarrierBasic()->SetNavalUnit(nullptr);
+        game.ClearIslands();
+    }
     void AddIsland(const char* name, float x, float dockX)
     {
         islands.push_back(std::make_unique<IslandModel>(name, name, ""));
@@ -56,18 +86,19 @@ protected:
         islands.back()->AddDockPoint(qlr::Vector3(dockX, 1000.0f, 0.0f));
         game.AddIsland(islands.back().get());
     }
-    const std::vector<Vector2>& Path() { return carrier.m_path.GetPath(); }
+    const std::vector<Vector2>& Path() { return carrier->GetStrategyObject().GetPath(); }
 
     std::vector<std::unique_ptr<IslandModel>> islands;
     OrderGame game;
     VHPlayer* me = nullptr;
-    game::NavalUnitRecorder carrier;
+    std::unique_ptr<OrderNavalUnit> carrier;
 };
 
 } // namespace
 
 TEST_F(CarrierOrders, AHeadingSendsTheCarrierPastThePositionInTwoLegs)
 {
+    LogCapture log;
     ASSERT_TRUE(game.SendCarrierToPosition(me, qlr::Vector3(2000.0f, 1500.0f, 0.0f), 90.0f));
     ASSERT_GE(Path().size(), 3u);
     const Vector2 before = Path()[Path().size() - 2], after = Path().back();
@@ -77,19 +108,21 @@ TEST_F(CarrierOrders, AHeadingSendsTheCarrierPastThePositionInTwoLegs)
     EXPECT_NEAR(after.y, 1510.0f, 1e-3f) << "then, appended, plus (0, 10)";
     EXPECT_EQ(Path().front().x, 1050.0f) << "the path starts at the carrier";
     EXPECT_TRUE(game.GetSubsystems().carrierOrders.IsCarrierOrderGiven());
-    EXPECT_EQ(carrier.m_starts, 1u) << "the first leg's order built the waypoints";
-    EXPECT_EQ(carrier.m_pathChanges, 2u);
+    EXPECT_EQ(Starts(log), 1u) << "the first leg's order built the waypoints";
+    EXPECT_TRUE(carrier->IsStarted()) << "and processed them as the record's route";
+    EXPECT_EQ(carrier->pathChanges, 2u);
+    EXPECT_TRUE(carrier->HasOrderState()) << "the course changed and shows its order";
 
     ASSERT_TRUE(game.SendCarrierToPosition(me, qlr::Vector3(2000.0f, 1500.0f, 0.0f), -1.0f));
     EXPECT_EQ(Path().back().y, 1500.0f) << "heading -1: straight to the position";
-    EXPECT_EQ(carrier.m_starts, 2u);
+    EXPECT_EQ(Starts(log), 2u);
 }
 
 TEST_F(CarrierOrders, AnIslandOrderDocksRoundTheRimOrRaisesNoFreeDock)
 {
     ASSERT_TRUE(game.SendCarrierToIsland(me, 1));
-    EXPECT_EQ(carrier.m_destination, 1);
-    EXPECT_EQ(carrier.m_dockPosition.x, 2950.0f);
+    EXPECT_EQ(carrier->GetDestinationIsland(), 1);
+    EXPECT_EQ(carrier->GetDockPosition().x, 2950.0f);
     EXPECT_EQ(Path().back().x, 2950.0f) << "the rim approach ends at the dock point";
     EXPECT_EQ(Path().back().y, 1000.0f);
     EXPECT_TRUE(game.events.empty());
@@ -116,24 +149,24 @@ TEST_F(CarrierOrders, RouteKindsOfANavalMove)
         {"flying: always the open sea", {2960.0f, 1000.0f}, true, true, 2960.0f},
     };
     for (const Case& c : cases) {
-        carrier.m_path.Reset();
-        carrier.m_flying = c.flying;
-        EXPECT_EQ(game.GetSubsystems().carrierOrders.PathProcessNaval(&carrier, c.target, false, true), c.planned) << c.name;
+        carrier->GetStrategyObject().Reset();
+        carrier->flying = c.flying;
+        EXPECT_EQ(game.GetSubsystems().carrierOrders.PathProcessNaval(carrier.get(), c.target, false, true), c.planned) << c.name;
         EXPECT_EQ(Path().back().x, c.lastX) << c.name;
     }
     islands[1]->HoldDockPoint(0, 2);
-    carrier.m_flying = false;
-    EXPECT_TRUE(game.GetSubsystems().carrierOrders.PathProcessNaval(&carrier, Vector2(2960.0f, 1000.0f), false, true));
+    carrier->flying = false;
+    EXPECT_TRUE(game.GetSubsystems().carrierOrders.PathProcessNaval(carrier.get(), Vector2(2960.0f, 1000.0f), false, true));
     EXPECT_EQ(Path().back().x, 2960.0f) << "every dock taken: an open-sea run";
 }
 
 TEST_F(CarrierOrders, NoIslandNearTheTargetTheCarrierOrTheSessionLeavesThePath)
 {
-    carrier.m_path.AppendPoint(Vector2(5.0f, 5.0f));
+    carrier->GetStrategyObject().AppendPoint(Vector2(5.0f, 5.0f));
     OrderGame lost;
     LogCapture log;
-    EXPECT_FALSE(game.GetSubsystems().carrierOrders.PathProcessNaval(&carrier, Vector2(-50.0f, 1000.0f), false, true));
-    EXPECT_FALSE(lost.GetSubsystems().carrierOrders.PathProcessNaval(&carrier, Vector2(1000.0f, 1000.0f), false, true));
+    EXPECT_FALSE(game.GetSubsystems().carrierOrders.PathProcessNaval(carrier.get(), Vector2(-50.0f, 1000.0f), false, true));
+    EXPECT_FALSE(lost.GetSubsystems().carrierOrders.PathProcessNaval(carrier.get(), Vector2(1000.0f, 1000.0f), false, true));
     EXPECT_EQ(log.lines, (std::vector<std::string>{
                              "0 !!! PathProcess() targetIslandID == -1 || entityIslandID == 0 || currentIslandID == 0",
                              "0 !!! PathProcess() targetIslandID == -1 || entityIslandID == -1 || currentIslandID == -1"}))
@@ -159,7 +192,7 @@ TEST_F(CarrierOrders, ALocalMoveTheNavigationRefusesAddsNothing)
     for (bool local : {true, false}) {
         game.events.clear();
         me->SetControlled(local);
-        EXPECT_TRUE(game.GetSubsystems().carrierOrders.PathProcessNaval(&carrier, Vector2(1020.0f, 1010.0f), false, true));
+        EXPECT_TRUE(game.GetSubsystems().carrierOrders.PathProcessNaval(carrier.get(), Vector2(1020.0f, 1010.0f), false, true));
         EXPECT_EQ(Path().size(), 1u) << "only the start";
         EXPECT_EQ(game.events, local ? std::vector<std::string>{"carriernoautosail"} : std::vector<std::string>{});
     }
@@ -171,7 +204,7 @@ TEST_F(CarrierOrders, ClearingTheOrderDropsTheFlag)
     ASSERT_TRUE(game.SendCarrierToPosition(me, qlr::Vector3(2000.0f, 1000.0f, 0.0f), -1.0f));
     game.GetSubsystems().carrierOrders.ClearCarrierOrder(true, false);
     EXPECT_FALSE(game.GetSubsystems().carrierOrders.IsCarrierOrderGiven());
-    EXPECT_TRUE(carrier.HasOrderState()) << "no current unit to release its order";
-    carrier.m_orderState = false;
-    EXPECT_EQ(game.GetSubsystems().carrierOrders.BuildCarrierWaypoints(&carrier, true), 0) << "no order state: no waypoints";
+    EXPECT_TRUE(carrier->HasOrderState()) << "no current unit to release its order";
+    carrier->ReleaseOrderState();
+    EXPECT_EQ(game.GetSubsystems().carrierOrders.BuildCarrierWaypoints(carrier.get(), true), 0) << "no order state: no waypoints";
 }

@@ -21,8 +21,12 @@ struct RegionIsland {
 
 class IslandRegionTest : public ::testing::Test {
 protected:
-    void SetUp() override { VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make); }
-    void TearDown() override { VoronoiGenerator::ChooseMaker(nullptr); }
+    void SetUp() override
+    {
+        m_chosen = VoronoiGenerator::GetMaker();
+        VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
+    }
+    void TearDown() override { VoronoiGenerator::ChooseMaker(m_chosen); }
 
     const std::vector<IslandModel*>& Islands(const std::vector<RegionIsland>& islands)
     {
@@ -38,6 +42,7 @@ protected:
     }
 
 private:
+    VoronoiGenerator::Maker m_chosen = nullptr;
     std::vector<std::unique_ptr<IslandModel>> m_models;
     std::vector<IslandModel*> m_list;
 };

@@ -13,7 +13,8 @@
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/NavalUnitRecorder.h"
+#include "ZeveDed/Entities/Records/NavalBasic.h"
+#include "ZeveDed/Entities/Records/NavalRecordUnit.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
@@ -175,18 +176,24 @@ protected:
         units.back()->m_player = game::PlayerObjectRef(side, game::InteractiveSession::Get());
         return units.back().get();
     }
-    // The local side's carrier, current, sailing as the recorder from the
-    // first island's map point (1050, 1000).
-    game::Unit* AddSailingCarrier(game::NavalUnitRecorder& naval)
+    // The local side's carrier, current, sailing as its record's naval unit
+    // from the first island's map point (1050, 1000); the unit goes with
+    // the test.
+    std::unique_ptr<game::NavalRecordUnit> AddSailingCarrier(game::Unit** unit = nullptr)
     {
         game::Unit* carrier = AddUnit(me);
-        me->GetCarrierBasic()->Adopt(carrier);
-        naval.m_player = me;
-        naval.m_centre = qlr::Vector2(1050.0f, 1000.0f);
-        naval.m_island = 0;
-        me->GetCarrierBasic()->SetNavalUnit(&naval);
+        auto* record = dynamic_cast<game::NavalBasic*>(me->GetCarrierBasic());
+        if (!record)
+            return nullptr;
+        record->Adopt(carrier);
+        record->m_center = qlr::Vector3(1050.0f, 1000.0f, 0.0f);
+        record->SetIsland(0);
+        auto naval = std::make_unique<game::NavalRecordUnit>(*record);
+        record->SetNavalUnit(naval.get());
         me->SetCurrentUnit(carrier);
-        return carrier;
+        if (unit)
+            *unit = carrier;
+        return naval;
     }
     // The cursor at the map point, over the map target (or not), and the
     // frames of the strategic map that follow it: the camera is centred so
@@ -267,6 +274,18 @@ protected:
     RecordingStrategicView* view = nullptr;
     LayoutGameView* gameView = nullptr;
 };
+
+} // namespace
+
+namespace {
+
+std::size_t CountOf(const std::string& text, const char* what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
 
 } // namespace
 
@@ -688,8 +707,9 @@ TEST_F(StrategicMap, ACommandedUnitBoardsDocksAttacksOrMovesAsThePointerSays)
 
 TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsFull)
 {
-    game::NavalUnitRecorder naval;
-    game::Unit* carrier = AddSailingCarrier(naval);
+    game::Unit* carrier = nullptr;
+    const std::unique_ptr<game::NavalRecordUnit> naval = AddSailingCarrier(&carrier);
+    ASSERT_NE(naval, nullptr);
     ASSERT_TRUE(game->ShowMap());
     PointAt(1020.0f, 1010.0f);
     ui.m_pointerState = 4;
@@ -697,14 +717,14 @@ TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsF
 
     // A full route takes no more with the modifier: 120 points take one.
     for (const size_t points : {size_t(121), size_t(120)}) {
-        naval.m_path.Reset();
+        naval->GetStrategyObject().Reset();
         for (size_t i = 0; i < points; ++i)
-            naval.m_path.AppendPoint(qlr::Vector2(1050.0f, 1000.0f));
+            naval->GetStrategyObject().AppendPoint(qlr::Vector2(1050.0f, 1000.0f));
         game->OnMapClick();
         // 121 stay 121; 120 gain the cursor's point.
-        EXPECT_EQ(naval.m_path.GetPointCount(), 121u) << points;
+        EXPECT_EQ(naval->GetStrategyObject().GetPointCount(), 121u) << points;
         if (points == 120) {
-            EXPECT_EQ(naval.m_path.GetPath().back().x, 1020.0f);
+            EXPECT_EQ(naval->GetStrategyObject().GetPath().back().x, 1020.0f);
         }
     }
 
@@ -714,9 +734,9 @@ TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsF
         Queries().Clear();
         Queries().Of(carrier).busy = busy;
         Queries().Of(carrier).acceptsTarget = busy;
-        naval.m_path.Reset();
+        naval->GetStrategyObject().Reset();
         game->OnMapClick();
-        EXPECT_EQ(naval.m_path.GetPointCount(), 0u) << busy;
+        EXPECT_EQ(naval->GetStrategyObject().GetPointCount(), 0u) << busy;
     }
     Queries().Clear();
 
@@ -724,10 +744,10 @@ TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsF
     FixedWarp warp;
     warp.factor = 4.0f;
     game->SetTimeWarpController(&warp);
-    naval.m_path.Reset();
+    naval->GetStrategyObject().Reset();
     game->OnMapClick();
     EXPECT_EQ(game->events, std::vector<std::string>{"timewarpcoursefailed"});
-    EXPECT_EQ(naval.m_path.GetPointCount(), 0u);
+    EXPECT_EQ(naval->GetStrategyObject().GetPointCount(), 0u);
     game->SetTimeWarpController(nullptr);
     me->GetCarrierBasic()->SetNavalUnit(nullptr);
 }
@@ -976,8 +996,8 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
 
 TEST_F(StrategicMap, TheMapKeyAndAClickOnTheMapTargetSendTheCarrierToTheOtherIslandAndTheKeyReturns)
 {
-    game::NavalUnitRecorder naval;
-    AddSailingCarrier(naval);
+    const std::unique_ptr<game::NavalRecordUnit> naval = AddSailingCarrier();
+    ASSERT_NE(naval, nullptr);
     // The controls read the "m" key (device number 50), bound to the map
     // control by default.
     bool mapKey = false;
@@ -1019,22 +1039,23 @@ TEST_F(StrategicMap, TheMapKeyAndAClickOnTheMapTargetSendTheCarrierToTheOtherIsl
     button(mapX, mapY, 0, false);
     EXPECT_EQ(ui.m_pointerPresses, 0);
     EXPECT_EQ(gameView->m_pressTaken, 0);
-    EXPECT_TRUE(naval.m_waypoints.empty());
+    EXPECT_TRUE(naval->GetWaypoints().empty());
     mouse(mapX, mapY, 2);
     EXPECT_EQ(ui.m_pointerPresses, 1) << "a press of any button goes to the pointer controller";
     EXPECT_EQ(gameView->m_pressTaken, 1);
-    EXPECT_TRUE(naval.m_waypoints.empty()) << "only the first button's release clicks";
+    EXPECT_TRUE(naval->GetWaypoints().empty()) << "only the first button's release clicks";
 
     // Pointed at the other island's dock point, the first button's press
     // and release over the map send the carrier there in the move mode: its
     // course ends at the dock point, and its waypoints are started.
     mouse(mapX, mapY, 0);
     EXPECT_EQ(gameView->m_pressTaken, 1);
-    EXPECT_EQ(naval.m_destination, 1);
-    ASSERT_GE(naval.m_waypoints.size(), 2u);
-    EXPECT_EQ(naval.m_waypoints.back().position.x, 3050.0f);
-    EXPECT_EQ(naval.m_waypoints.back().position.y, 1000.0f);
-    EXPECT_EQ(naval.m_starts, 1u);
+    EXPECT_EQ(naval->GetDestinationIsland(), 1);
+    ASSERT_GE(naval->GetWaypoints().size(), 2u);
+    EXPECT_EQ(naval->GetWaypoints().back().position.x, 3050.0f);
+    EXPECT_EQ(naval->GetWaypoints().back().position.y, 1000.0f);
+    EXPECT_TRUE(naval->IsStarted());
+    EXPECT_EQ(CountOf(LogText(), "Carrier waypoints started: "), 1u) << "started once";
     EXPECT_NE(LogText().find("Map click at 3050.00 1000.00, nearest island B\n"), std::string::npos) << LogText();
 
     // The map key again: back to the action view.
@@ -1121,8 +1142,8 @@ TEST_F(StrategicMap, InTheStandInsMoveModeAClickRightOfTheMiddleSendsTheCarrierT
 {
     gamestandins::StandInPointerController pointer;
     ui.m_pointer = &pointer;
-    game::NavalUnitRecorder naval;
-    AddSailingCarrier(naval);
+    const std::unique_ptr<game::NavalRecordUnit> naval = AddSailingCarrier();
+    ASSERT_NE(naval, nullptr);
     ASSERT_TRUE(game->ShowMap());
     ASSERT_EQ(ui.GetPointerControllerState(), 4);
 
@@ -1142,11 +1163,12 @@ TEST_F(StrategicMap, InTheStandInsMoveModeAClickRightOfTheMiddleSendsTheCarrierT
     widgets->ReportMouse(940, 360, buttons, 0, nullptr);
     EXPECT_FALSE(pointer.IsPressed());
     EXPECT_NE(LogText().find("Map click at 3050.00 1000.00, nearest island B\n"), std::string::npos) << LogText();
-    EXPECT_EQ(naval.m_destination, 1);
-    ASSERT_GE(naval.m_waypoints.size(), 2u);
-    EXPECT_EQ(naval.m_waypoints.back().position.x, 3050.0f);
-    EXPECT_EQ(naval.m_waypoints.back().position.y, 1000.0f);
-    EXPECT_EQ(naval.m_starts, 1u);
+    EXPECT_EQ(naval->GetDestinationIsland(), 1);
+    ASSERT_GE(naval->GetWaypoints().size(), 2u);
+    EXPECT_EQ(naval->GetWaypoints().back().position.x, 3050.0f);
+    EXPECT_EQ(naval->GetWaypoints().back().position.y, 1000.0f);
+    EXPECT_TRUE(naval->IsStarted());
+    EXPECT_EQ(CountOf(LogText(), "Carrier waypoints started: "), 1u) << "started once";
     me->GetCarrierBasic()->SetNavalUnit(nullptr);
     me->SetCurrentUnit(nullptr);
     ui.m_pointer = nullptr;

@@ -788,6 +788,7 @@ void CGame::AddIsland(IslandModel* island)
 void CGame::ClearIslands()
 {
     DeleteIslandLinks();
+    m_subsystems.islandRegions.Release();
     m_islands.clear();
     SetCurrentIsland(nullptr);
 }

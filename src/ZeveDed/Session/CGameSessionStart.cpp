@@ -361,6 +361,9 @@ bool CGame::StartNewGame()
         EndCampaignForInstantMission(m_requestedWorld);
     m_strategyWorld = world;
     ReadIslandData();
+    m_subsystems.islandRegions.Build(m_islands);
+    if (const VoronoiGenerator* regions = m_subsystems.islandRegions.GetGenerator())
+        qlr::LogSeamF(0, "Island regions: %d cells for %d islands", regions->GetCellCount(), GetNumIslands());
     const CGameManager* manager = GetGameManager();
     if (!m_loadingGame && !(manager && manager->IsLoading())) {
         CampaignEvents::OnStrategyMapCreate();

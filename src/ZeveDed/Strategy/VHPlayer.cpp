@@ -8,7 +8,6 @@
 
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
-#include "ZeveDed/Entities/StandIns/CarrierNavalUnit.h"
 #include "ZeveDed/Entities/Records/BarqueBasic.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/CarrierMirrorBasic.h"
@@ -16,6 +15,7 @@
 #include "ZeveDed/Entities/Records/RizirBasic.h"
 #include "ZeveDed/Entities/Records/RoriduBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
+#include "ZeveDed/Entities/Records/NavalRecordUnit.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
@@ -901,13 +901,13 @@ void VHPlayer::SpawnStartUnits()
 
 void VHPlayer::AttachCarrierNaval()
 {
-    game::EntityBasic* record = GetCarrierBasic();
+    auto* record = dynamic_cast<game::NavalBasic*>(GetCarrierBasic());
     if (!record || record->IsMirror() || record->GetKind() != game::EntityBasic::KindCarrier || !record->GetEntity())
         return;
     if (m_carrierNaval && &m_carrierNaval->GetRecord() != record)
         DetachCarrierNaval();
     if (!m_carrierNaval)
-        m_carrierNaval = std::make_unique<game::CarrierNavalUnit>(*record);
+        m_carrierNaval = std::make_unique<game::NavalRecordUnit>(*record);
     record->SetNavalUnit(m_carrierNaval.get());
 }
 

@@ -34,7 +34,7 @@ class SerializeOutputAdapter;
 namespace game {
 class EntityBasic;
 class CarrierMirrorBasic;
-class CarrierNavalUnit;
+class NavalRecordUnit;
 class InteractiveEntity;
 } // namespace game
 
@@ -377,7 +377,7 @@ public:
     void ClearWaypoint();
     // The naval unit the carrier record sails as while it holds its entity
     // (null: none); it goes with the entity, the record or the world.
-    game::CarrierNavalUnit* GetCarrierNaval() const { return m_carrierNaval.get(); }
+    game::NavalRecordUnit* GetCarrierNaval() const { return m_carrierNaval.get(); }
 
     // The name as one packet string.
     void WriteNetName(qlr::PacketSerializeOutputAdapter& out) const;
@@ -449,7 +449,7 @@ private:
     qlr::Entity* m_carrier = nullptr;
     qlr::Entity* m_startCarrier = nullptr;
     qlr::Instance* m_scriptObject = nullptr;
-    std::unique_ptr<game::CarrierNavalUnit> m_carrierNaval;
+    std::unique_ptr<game::NavalRecordUnit> m_carrierNaval;
     void AttachCarrierNaval();
     void DetachCarrierNaval();
     bool m_statistics = false;

@@ -43,6 +43,7 @@ public:
     // New generators come from the maker chosen (none: no generator).
     using Maker = std::unique_ptr<VoronoiGenerator> (*)();
     static void ChooseMaker(Maker maker) { ChosenMaker() = maker; }
+    static Maker GetMaker() { return ChosenMaker(); }
     static std::unique_ptr<VoronoiGenerator> Make()
     {
         Maker maker = ChosenMaker();

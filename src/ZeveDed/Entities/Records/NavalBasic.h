@@ -211,7 +211,8 @@ public:
     bool ProcessRoute();
     // Polls the running search (it runs on the navigation worker; this
     // never waits for it) and, once it has finished or none runs, takes
-    // its points and requests the next leg. Nothing without pending legs.
+    // its points and requests the next leg; a search that found no path
+    // is answered like a request refused. Nothing without pending legs.
     void UpdatePathSearch();
     // Hands path and route to the path follower and rebuilds the path
     // line; false (the follower idle, the path emptied) with fewer than
@@ -269,6 +270,9 @@ protected:
 private:
     // Stops a running search and forgets its id.
     void CancelPathSearch();
+    // No way between two legs: the game hears "aipathnotfound", the path
+    // and the pending legs are dropped (the route stays).
+    void NoPathFound();
 
     std::unique_ptr<PathFollower> m_follower;
     bool m_keepHidden = false;

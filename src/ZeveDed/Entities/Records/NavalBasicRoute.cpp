@@ -106,9 +106,12 @@ bool NavalBasic::ProcessRoute()
     m_pendingLegs.clear();
     CancelPathSearch();
 
+    // The map point of the last entry handled (the last pending leg's).
+    qlr::Vector3 lastPoint = m_route.front().position;
     while (!m_route.empty()) {
         RouteEntry& entry = m_route.front();
         AddPendingLeg(MapToAction(entry.position));
+        lastPoint = entry.position;
         bool next = true;
         switch (entry.kind) {
         case RouteSearch:
@@ -128,6 +131,8 @@ bool NavalBasic::ProcessRoute()
             next = false;
             break;
         default:
+            // RouteSearchKept; no other kind enters a route (AddWaypoint and
+            // the save block refuse them).
             m_pathState = PathSearch;
             entry.kind = RouteSearch;
             next = false;
@@ -147,7 +152,7 @@ bool NavalBasic::ProcessRoute()
             m_pathState = PathStraight;
         // The ship ends where it was sent.
         if (m_route.empty())
-            m_route.push_back({ActionToMap(m_pendingLegs.back()), RouteSearch});
+            m_route.push_back({lastPoint, RouteSearch});
     }
     const NavalRouteServices* services = NavalRouteServices::Get();
     const float now = services ? services->GetWorldTime() : 0.0f;
@@ -177,12 +182,20 @@ void NavalBasic::UpdatePathSearch()
     if (m_pathRequest != NoPathRequest) {
         if (manager && !manager->IsDone(m_pathRequest))
             return;
+        std::vector<qlr::Vector3> found;
         if (manager) {
-            for (const qlr::Vector3& point : manager->GetPathPoints(m_pathRequest))
-                AddPathPoint(point);
+            found = manager->GetPathPoints(m_pathRequest);
             manager->Release(m_pathRequest);
         }
         m_pathRequest = NoPathRequest;
+        // A search that ended without a path is no way between the legs:
+        // sailing on would cross the gap in a straight line.
+        if (found.empty()) {
+            NoPathFound();
+            return;
+        }
+        for (const qlr::Vector3& point : found)
+            AddPathPoint(point);
     }
     if (m_pendingLegs.size() <= 1) {
         m_pathState = PathSearch;
@@ -202,13 +215,18 @@ void NavalBasic::UpdatePathSearch()
     if (answer == PathRequestManager::kStraightLineFree) {
         AddPathPoint(b);
     } else if (answer == PathRequestManager::kNoPath) {
-        if (NavalRouteServices* services = NavalRouteServices::Get())
-            services->RaiseGameEvent("aipathnotfound");
-        m_path.clear();
-        m_pendingLegs.clear();
+        NoPathFound();
     } else {
         m_pathRequest = answer;
     }
+}
+
+void NavalBasic::NoPathFound()
+{
+    if (NavalRouteServices* services = NavalRouteServices::Get())
+        services->RaiseGameEvent("aipathnotfound");
+    m_path.clear();
+    m_pendingLegs.clear();
 }
 
 bool NavalBasic::StartFollowing()

@@ -1,23 +1,31 @@
-#include "ZeveDed/Entities/StandIns/CarrierNavalUnit.h"
+#include "ZeveDed/Entities/Records/NavalRecordUnit.h"
 
 #include <string>
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/NavalBasic.h"
 #include "core/qlr_logseam.h"
 
 namespace game {
 
-void CarrierNavalUnit::AddWaypoint(const qlr::Vector3& position, int kind, bool routed)
+void NavalRecordUnit::ClearWaypoints()
 {
-    m_waypoints.push_back({qlr::Vector3(position.x, position.y, 0.0f), kind, routed});
+    m_waypoints.clear();
+    m_record.GetRouteEntries().clear();
     m_started = false;
 }
 
-void CarrierNavalUnit::StartWaypoints()
+void NavalRecordUnit::AddWaypoint(const qlr::Vector3& position, int kind, bool routed)
 {
-    m_started = true;
+    const qlr::Vector3 point(position.x, position.y, 0.0f);
+    m_waypoints.push_back({point, kind, routed});
+    m_record.AddWaypoint(point, kind, routed);
+    m_started = false;
+}
+
+void NavalRecordUnit::StartWaypoints()
+{
     std::string kinds;
     for (const Waypoint& waypoint : m_waypoints) {
         kinds += ' ';
@@ -27,15 +35,20 @@ void CarrierNavalUnit::StartWaypoints()
     const char* name = session && m_destination >= 0 ? session->GetIslandName(m_destination) : nullptr;
     qlr::LogSeamF(0, "Carrier waypoints started: %zu (kinds%s) to island %s", m_waypoints.size(), kinds.c_str(),
                   name ? name : "none");
+    m_started = m_record.ProcessRoute();
+    const PathFollower* follower = m_record.GetPathFollower();
+    const char* state = m_record.HasPendingLegs() ? "searching" : (follower && follower->IsMoving() ? "sailing" : "idle");
+    qlr::LogSeamF(0, "Carrier route processed: path %zu points, route %zu entries, %s", m_record.GetPath().size(),
+                  m_record.GetRoute().size(), state);
 }
 
-bool CarrierNavalUnit::FollowPath()
+bool NavalRecordUnit::FollowPath()
 {
-    m_following = m_course.GetPointCount() >= 2;
+    m_following = m_record.StartFollowing();
     return m_following;
 }
 
-qlr::Vector2 CarrierNavalUnit::GetMapCentre() const
+qlr::Vector2 NavalRecordUnit::GetMapCentre() const
 {
     const InteractiveEntity* entity = m_record.GetEntity();
     InteractiveSession* session = InteractiveSession::Get();
@@ -45,7 +58,7 @@ qlr::Vector2 CarrierNavalUnit::GetMapCentre() const
     return qlr::Vector2(map.x, map.y);
 }
 
-int CarrierNavalUnit::GetIslandNumber() const
+int NavalRecordUnit::GetIslandNumber() const
 {
     InteractiveSession* session = InteractiveSession::Get();
     if (m_record.GetEntity() && session)
@@ -53,12 +66,12 @@ int CarrierNavalUnit::GetIslandNumber() const
     return m_record.GetIsland();
 }
 
-UnitOwner* CarrierNavalUnit::GetOwnerPlayer() const
+UnitOwner* NavalRecordUnit::GetOwnerPlayer() const
 {
     return m_record.GetPlayer();
 }
 
-void CarrierNavalUnit::SetDestinationIsland(int island)
+void NavalRecordUnit::SetDestinationIsland(int island)
 {
     m_destination = island;
     m_course.SetDestinationIsland(island);
