@@ -695,4 +695,36 @@ TEST_F(NavalMapTest, ABarqueSpawnsBesideItsIslandOnItsOwnersSide)
     barque.DetachEntity();
 }
 
+TEST_F(NavalMapTest, TheLocalCarrierIsPromptedOnceForEachIslandItComesTo)
+{
+    // In a campaign the local player's still carrier at island 7 (not the
+    // current island, no destination) arrives: the arrival is shown once,
+    // not in every step; a new target asks again.
+    game.campaign = true;
+    game.currentIsland = 5;
+    Player(1).local = true;
+    CarrierBasic& carrier = GiveCarrier(1, qlr::Vector3(-3.0f, 0.0f, 0.0f));
+    carrier.CreateMapObject(-1);
+    carrier.SetIsland(7);
+    carrier.Process();
+    carrier.Process();
+    ASSERT_EQ(map.shown.size(), 1u);
+    EXPECT_EQ(map.shown[0], (std::pair<int, unsigned>{7, 0x30060u}));
+    EXPECT_TRUE(carrier.IsDockingPrompted());
+    carrier.SetStrategyTarget(5);
+    carrier.Process();
+    EXPECT_EQ(map.shown.size(), 2u);
+
+    // At the current island nothing is shown; a time warp aimed there stops
+    // once the carrier is docked.
+    map.shown.clear();
+    carrier.SetIsland(5);
+    map.warp = {true, false, 5};
+    carrier.m_center = qlr::Vector3(10.0f, 0.0f, 0.0f);
+    carrier.Process();
+    EXPECT_TRUE(map.shown.empty());
+    EXPECT_EQ(map.warpStops, (std::vector<bool>{false}));
+    game.campaign = false;
+}
+
 } // namespace
