@@ -560,6 +560,16 @@ TEST_F(NavalMapTest, ThePathFollowerMovesTheCarrierToItsTargetIsland)
     carrier.Process();
     EXPECT_EQ(map.arrivals.size(), 1u) << "raised once";
     EXPECT_EQ(carrier.GetStrategyTarget(), -1);
+
+    // A destination reached while the other side's carrier is at another
+    // island only forgets the destination and the target.
+    GiveCarrier(1, qlr::Vector3(50.0f, 0.0f, 0.0f)).SetIsland(7);
+    carrier.SetStrategyTarget(5);
+    carrier.SetDestination(qlr::Vector3(6.5f, 0.0f, 0.0f));
+    carrier.ArriveAtIsland();
+    EXPECT_EQ(map.arrivals.size(), 1u);
+    EXPECT_EQ(carrier.GetStrategyTarget(), -1);
+    EXPECT_EQ(carrier.GetDestination(), qlr::Vector3(0.0f, 0.0f, 0.0f));
     carrier.DetachEntity();
 }
 
