@@ -91,6 +91,8 @@ void ChooseGameParts()
         static game::UnitCombatants combatants;
         auto* ai = new gamestandins::StandInAIManager();
         ai->SetCombatants(&combatants);
+        // The ships' leg searches run over each island's navigation.
+        ai->ServeShipSearches(true);
         return ai;
     };
     parts.createGameView = []() -> GameView* { return new LayoutGameView(); };

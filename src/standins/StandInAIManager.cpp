@@ -114,9 +114,18 @@ StandInAIManager::StandInAIManager()
 
 StandInAIManager::~StandInAIManager()
 {
+    ReleaseShipSearches();
     // The path finder's thread ends before anything it could reach goes.
     if (m_pathfinder)
         m_pathfinder->Stop();
+}
+
+void StandInAIManager::ReleaseShipSearches()
+{
+    // Its searches stop before the grid they run over goes.
+    if (m_shipSearches && PathRequestManager::Get() == m_shipSearches.get())
+        PathRequestManager::Choose(nullptr);
+    m_shipSearches.reset();
 }
 
 void StandInAIManager::Update()
@@ -203,6 +212,7 @@ bool StandInAIManager::WaitForWorker()
 
 void StandInAIManager::DropGrid()
 {
+    ReleaseShipSearches();
     // The worker may still hold jobs over the grid: it goes only once they
     // are done (else it is left to them).
     if (!WaitForWorker())
@@ -250,6 +260,12 @@ void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr:
                       "stamped, %d cells blocked",
                       m_grid->GetWidth(), m_grid->GetHeightInCells(), static_cast<double>(m_grid->GetCellSizeX()),
                       name.cstr() ? name.cstr() : "", m_obstacleShapes.size(), blocked);
+        if (m_serveShipSearches) {
+            NavWorkerThread* worker = m_pathfinder && m_pathfinder->IsRunning() ? m_pathfinder.get() : nullptr;
+            m_shipSearches = std::make_unique<StandInPathRequestManager>(m_grid.get(), worker);
+            m_shipSearches->SetQueuedHook([this] { m_posted.fetch_add(1); });
+            PathRequestManager::Choose(m_shipSearches.get());
+        }
     }
     m_navigationBuilt.store(true);
 }

@@ -51,6 +51,7 @@
 #include "standins/NavObstacleFilter.h"
 #include "world/qlr_entity.h"
 #include "standins/PathfindingParams.h"
+#include "standins/StandInPathRequestManager.h"
 
 class DataTemplateStore;
 
@@ -107,6 +108,11 @@ public:
     }
     void SetDefaultAgent(int number, const NavigationAgent& agent) { m_defaultAgents[number] = agent; }
     bool HasNavigationGraph() const override { return m_navigationBuilt.load(); }
+    // The ships' leg searches: with serving on, each island's grid gets a
+    // path request manager over it and the navigation worker (chosen while
+    // the grid lasts; its searches are among the jobs the AI waits for).
+    void ServeShipSearches(bool on) { m_serveShipSearches = on; }
+    const StandInPathRequestManager* GetShipSearches() const { return m_shipSearches.get(); }
     // The answer it was told (TellNearestReachable), else the obstacles'
     // answer within the radius; each query is recorded.
     qlr::Vector3 FindNearestReachable(const NavigationAgent& agent, const qlr::Vector3& position, float radius,
@@ -255,6 +261,8 @@ private:
     bool WaitForWorker();
     // The grid goes (after the worker's jobs over it) with its shapes.
     void DropGrid();
+    // The ships' path request manager goes (and is no longer chosen).
+    void ReleaseShipSearches();
     // Builds the object index over the world and files the obstacle shapes
     // and the waypoints in it; told in the log.
     void BuildObjectIndex(const qlr::BaseWorld* world);
@@ -308,6 +316,8 @@ private:
     mutable std::vector<ReachQuery> m_reachQueries;
     NavObstacleFilter m_filter;
     std::unique_ptr<NavWorkerThread> m_pathfinder;
+    bool m_serveShipSearches = false;
+    std::unique_ptr<StandInPathRequestManager> m_shipSearches;
     std::atomic<bool> m_aiWorld{false};
     std::vector<PathfindingConfig> m_pathConfigs;
     float m_pathTuning[3] = {0.0f, 0.0f, 0.0f};

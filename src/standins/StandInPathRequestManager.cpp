@@ -119,6 +119,8 @@ int StandInPathRequestManager::RequestPath(const qlr::Vector3& from, const qlr::
     if (queued && m_worker) {
         auto* job = new SlotSearchJob(&m_worker->GetScheduler(), *free, generation);
         job->MakeReady();
+        if (m_queued)
+            m_queued();
         m_worker->GetScheduler().AddJob(job, m_graph->EstimateCost(start, goal), true);
         m_worker->Wake();
     }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -52,6 +53,9 @@ public:
 
     // Slots taken (running or ended, not yet released).
     int GetTakenSlots() const;
+    // Told on the caller's thread before each search job goes to the
+    // worker (the worker's owner counts the jobs it waits for).
+    void SetQueuedHook(std::function<void()> hook) { m_queued = std::move(hook); }
 
     // One request slot; shared with the jobs that step its search.
     struct Slot {
@@ -73,6 +77,7 @@ private:
     NavWorkerThread* m_worker;
     float m_reach;
     std::vector<std::shared_ptr<Slot>> m_slots;
+    std::function<void()> m_queued;
 };
 
 } // namespace gamestandins

@@ -118,7 +118,9 @@ TEST_F(CarrierNaval, TheStrategyWorldsIslandsAreCirclesWithDocksAndALink)
     IslandRegionMap& regions = game->GetSubsystems().islandRegions;
     ASSERT_NE(regions.GetGenerator(), nullptr);
     EXPECT_EQ(regions.GetGenerator()->GetCellCount(), 2);
-    EXPECT_EQ(regions.FindNearestIsland2D(-1, qlr::Vector2(5.0f, 0.0f)), game->FindIslandIndex("Medusa"));
+    EXPECT_EQ(game->FindNearestIsland2D(-1, qlr::Vector2(5.0f, 0.0f)), game->FindIslandIndex("Medusa"));
+    EXPECT_EQ(game->FindNearestIsland2D(game->FindIslandIndex("Medusa"), qlr::Vector2(26.0f, 0.0f)),
+              game->FindIslandIndex("Gorgon"));
 }
 
 TEST_F(CarrierNaval, TheControlledCarrierSailsToGorgonAndRecordsItsWaypoints)

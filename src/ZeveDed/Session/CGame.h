@@ -335,6 +335,13 @@ public:
     // for none).
     CoursePlanner& GetCoursePlanner();
     int FindNearestIsland2D(float x, float y) override;
+    // The island whose sea region holds a map point, walking the regions'
+    // diagram from the start cell (-1: where the last walk ended); -1 off
+    // the diagram or in the start cell's own region.
+    int FindNearestIsland2D(int start, const qlr::Vector2& point)
+    {
+        return m_subsystems.islandRegions.FindNearestIsland2D(start, point);
+    }
     // The radio of the controlled player's messages.
     RadioProtocol* GetRadio() override { return &m_radio; }
     // Installs the ambient-occlusion material on the action, menu (not
