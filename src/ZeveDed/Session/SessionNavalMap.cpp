@@ -70,10 +70,9 @@ bool SessionNavalMap::FindNearestDockPoint(int area, const qlr::Vector3& from, D
     return true;
 }
 
-int SessionNavalMap::FindIslandAt(int, const qlr::Vector3& point)
+int SessionNavalMap::FindIslandAt(int startArea, const qlr::Vector3& point)
 {
-    // The islands' regions are the cells of the nearest island.
-    return m_game.FindNearestIsland2D(point.x, point.y);
+    return m_game.FindNearestIsland2D(startArea, qlr::Vector2(point.x, point.y));
 }
 
 int SessionNavalMap::GetStockpileIsland(const game::UnitOwner* owner)
