@@ -1157,7 +1157,7 @@ PLAYER_NATIVES = [
     '_entity GetCurrentIsland()', 'bool IsCarrierAtCurrentIsland()', 'int AnyIslandChangingType()',
     'EntityBasic GetCarrierBasic()', 'EntityBasic GetAssembly(int slot)', 'int GetAssemblyIndex(EntityBasic record)',
     'int GetAssemblies(out EntityBasic records[])', 'void SetNextWaypoint(string name, _entity entity)',
-    'void OverrideAssembly(_entity unit, int slot)',
+    'void OverrideAssembly(_entity unit, int slot)', 'void SpawnBarque()', 'float EstimateBarqueArrivalTime()',
 ]
 
 

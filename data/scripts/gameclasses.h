@@ -100,6 +100,8 @@ class VHPlayer
     proto native int GetAssemblies(out EntityBasic records[]);
     proto native void SetNextWaypoint(string name, _entity entity);
     proto native void OverrideAssembly(_entity unit, int slot);
+    proto native void SpawnBarque();
+    proto native float EstimateBarqueArrivalTime();
 }
 
 // The AI object of an entity.

@@ -202,6 +202,10 @@ public:
         level = waterLevel;
         return hasWater;
     }
+    int GetCurrentIslandNumber() override { return currentIsland; }
+    float GetStrategicTimeStep() override { return strategicStep; }
+    int currentIsland = -1;
+    float strategicStep = 0.0f;
     qlr::Vector3 GetMapOrigin() override { return mapOrigin; }
     float GetMapToWorldScale() override { return mapToWorld; }
     qlr::Vector3 mapOrigin = qlr::Vector3(0.0f, 0.0f, 0.0f);

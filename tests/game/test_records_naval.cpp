@@ -143,6 +143,7 @@ public:
         sailB = b;
     }
     float GetRepairZoneHealth(int index) const override { return index == 0 ? firstZone : 1.0f; }
+    float GetTemplateSpeed() const override { return 0.0f; }
 
     float engineLevel = 0.7f;
     float sailA = 33.0f;

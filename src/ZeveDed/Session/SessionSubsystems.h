@@ -1,14 +1,16 @@
 // The parts a game session is made of beyond its own state: each carries
 // one subsystem of the session (its saves, its action world, the orders of
 // its strategic map, the services of its unit records and of their routes,
-// the island regions) and works on the session it belongs to. The session
-// owns one set, made with it and gone with it; a subsystem that joins the
+// what its naval records ask on the map, the island regions) and works on
+// the session it belongs to. The session owns one set, made with it and
+// gone with it; a subsystem that joins the
 // session becomes a member here, never a member of the session itself.
 #pragma once
 
 #include "ZeveDed/Session/ActionWorldLoader.h"
 #include "ZeveDed/Session/IslandRegionMap.h"
 #include "ZeveDed/Session/SessionCarrierOrders.h"
+#include "ZeveDed/Session/SessionNavalMap.h"
 #include "ZeveDed/Session/SessionNavalRoutes.h"
 #include "ZeveDed/Session/SessionSaves.h"
 #include "ZeveDed/Session/SessionUnitRecords.h"
@@ -17,7 +19,7 @@ class CGame;
 
 struct SessionSubsystems {
     explicit SessionSubsystems(CGame& game)
-        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game)
+        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game)
     {
     }
     SessionSubsystems(const SessionSubsystems&) = delete;
@@ -28,6 +30,7 @@ struct SessionSubsystems {
     SessionCarrierOrders carrierOrders;
     SessionUnitRecords unitRecords;
     SessionNavalRoutes navalRoutes;
+    SessionNavalMap navalMap;
     // The sea's regions, one per island, built with the strategic map.
     IslandRegionMap islandRegions;
 };

@@ -20,6 +20,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "math/qlr_matrix.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
@@ -341,6 +342,19 @@ game::EntityBasic* VHPlayer::GetMirror() const
 game::EntityBasic* VHPlayer::GetBarqueBasic() const
 {
     return m_assemblies.size() > 10 ? m_assemblies[BarqueSlot].get() : nullptr;
+}
+
+void VHPlayer::SpawnBarque()
+{
+    if (game::EntityBasic* barque = GetBarqueBasic())
+        barque->SpawnEntity(qlr::Matrix43(true), false, false, false, false);
+    m_switches[SwitchBarqueSent] = 1;
+}
+
+float VHPlayer::EstimateBarqueArrivalTime() const
+{
+    const auto* barque = dynamic_cast<const game::NavalBasic*>(GetBarqueBasic());
+    return barque ? barque->GetRemainingTravelTime() : 0.0f;
 }
 
 qlr::Entity* VHPlayer::GetCarrier() const

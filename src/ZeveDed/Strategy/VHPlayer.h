@@ -178,6 +178,12 @@ public:
     void RequestUndock(game::GameEntity* unit, unsigned slot) override;
     game::EntityBasic* GetMirror() const;
     game::EntityBasic* GetBarqueBasic() const;
+    // The barque's entity spawned from its record, and the switch that
+    // says the barque was sent set.
+    void SpawnBarque();
+    // The strategic seconds the barque still needs to where it is bound; 0
+    // without a barque record.
+    float EstimateBarqueArrivalTime() const;
     // The carrier record's entity; without one, the carrier the session
     // placed for the side.
     qlr::Entity* GetCarrier() const;

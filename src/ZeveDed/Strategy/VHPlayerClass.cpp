@@ -45,6 +45,8 @@ bool VHPlayerClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetUnitCountCurrent", &VHPlayer::GetUnitCountCurrent);
     module->LinkMethod(cls, "AddUnit", &VHPlayer::AddUnit);
     module->LinkMethod(cls, "HasWingmans", &VHPlayer::HasWingmans);
+    module->LinkMethod(cls, "SpawnBarque", &VHPlayer::SpawnBarque);
+    module->LinkMethod(cls, "EstimateBarqueArrivalTime", &VHPlayer::EstimateBarqueArrivalTime);
     module->LinkMethod(cls, "SetStrategySpeedMultiplier", &VHPlayer::SetStrategySpeedMultiplier);
     module->LinkMethod(cls, "LoadAllCargo", &VHPlayer::LoadAllCargoByScript);
     module->LinkMethod(cls, "GetStockpile", &VHPlayer::GetStockpileObject);

@@ -19,6 +19,11 @@ public:
     static constexpr std::uint32_t ToStockpile = 2;
     static constexpr std::uint32_t Unloading = 3;
     static constexpr float ReplanDelay = 3.0f;
+    // How long the barque unloads at the carrier, and how near the carrier
+    // it arrives while the carrier cruises and while it lies still.
+    static constexpr float UnloadTime = 5.0f;
+    static constexpr float CruisingCarrierReach = 300.0f;
+    static constexpr float CarrierReach = 80.0f;
 
     explicit BarqueBasic(int item = -1) : NavalBasic(KindBarque, item) {}
 
@@ -30,6 +35,26 @@ public:
     void UpdateShown(bool force) override;
 
     bool IsIdle() const { return m_state == Idle; }
+
+    // The naval spawn; a barque new to the map gets a full tank, then it is
+    // shown or hidden (forced), its map object marked, and one bound for
+    // the carrier plans again at once.
+    InteractiveEntity* SpawnEntity(const qlr::Matrix43& at, bool a, bool b, bool c, bool d) override;
+    // The map object's mark of a spawned barque.
+    static constexpr std::uint32_t MapBarqueSpawned = 128;
+    // The supply shuttle's strategic step: the route following and the
+    // follower, the re-plan towards a moving carrier, the unloading, the
+    // island it is at and its arrivals.
+    void Process() override;
+    // Going to the carrier (state 1) or to the stockpile island (state 2).
+    void SendToCarrier() override;
+    void SendToStockpile() override;
+    // The estimate to where the barque is bound: from where it is (from
+    // the stockpile while idle) to the carrier, or to the stockpile; 0
+    // without a stockpile or while unloading.
+    float GetRemainingTravelTime() const override;
+    // The local player's barque at the carrier starts unloading.
+    void BeginUnloading();
 
     void WriteBlock(qlr::SerializeOutputAdapter& out) const override;
     bool ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners, void* context) override;

@@ -33,8 +33,9 @@ bool IsRepairSystemObject(const qlr::SerializeInputAdapter& in, const void* obje
 
 CarrierBasic::CarrierBasic(int item) : NavalBasic(KindCarrier, item)
 {
-    // The default radar range, a game constant in 1/32 units, on the map.
-    m_radarRange = GetGameConstants().Get(DefaultRadarConstant, 0.0f) * 32.0f * UnitScale;
+    // The default radar range on the map: the game constant is read in
+    // world units already.
+    m_radarRange = GetGameConstants().Get(DefaultRadarConstant, 0.0f) * UnitScale;
 }
 
 CarrierBasic::~CarrierBasic() = default;

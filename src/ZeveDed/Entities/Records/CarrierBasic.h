@@ -19,8 +19,8 @@ namespace game {
 
 class CarrierBasic : public NavalBasic {
 public:
-    // The game constant of the default radar range (1/32 units) and the
-    // strategic map's unit scale.
+    // The game constant of the default radar range (read in world units)
+    // and the strategic map's unit scale.
     static constexpr int DefaultRadarConstant = 4163;
     static constexpr float UnitScale = 0.01f;
 
@@ -41,6 +41,37 @@ public:
     // With an entity, its engine level becomes 0.
     void ResetEngineLevel() override;
 
+    // The strategic step: the repair system's, the route following, the
+    // path follower and the map object, the island it is at, the radar and
+    // fuel ranges and, for the local player, the enemy carrier's coming
+    // and going.
+    void Process() override;
+    // The naval stop; the engine vector goes too, and when forced the
+    // pending legs, the strategy target and the destination.
+    void Stop(bool force) override;
+    // While the follower is active: the estimate over the path left.
+    float GetRemainingTravelTime() const override;
+    // The other side's carrier (the enemy's for the local player, else the
+    // controlled player's), alive, within the enemy distance.
+    bool IsEnemyNear() const override;
+    // The ranges shown about the carrier on the map (map units), never
+    // below the range floor: the radar's at once, the fuel's moving
+    // towards the new value over the world's time slice. Nothing when the
+    // value is the one held, unless forced.
+    void SetRadarRange(float range, bool force);
+    void SetFuelRange(float range, bool force);
+    // The carrier reached its strategy target: the game's arrival handling
+    // and event, then the target is cleared. A destination reached while
+    // the other side's carrier is elsewhere only clears the destination and
+    // the target.
+    void ArriveAtIsland();
+    // The local player's carrier coming to its island: the time warp
+    // stopped, the interface and the view back, the campaign asked.
+    void CheckIslandArrival(bool moving);
+    // The carrier at its island's dock: within five island radii of its
+    // place and not cruising.
+    bool IsDockedAt(std::int32_t area) const;
+
     // The record's own operations.
     // The repair system made through the game with the context, in place of
     // the one held; nothing without the game's services.
@@ -48,7 +79,12 @@ public:
     RepairSystem* GetRepairSystem() const { return m_repairSystem.get(); }
     // The last position becomes the entity's, or 0,0,0 without one.
     void StoreLastPosition();
-    void SetStrategyTarget(std::int32_t area) { m_strategyTarget = area; }
+    // A new target asks for a new arrival prompt.
+    void SetStrategyTarget(std::int32_t area)
+    {
+        m_strategyTarget = area;
+        SetDockingPrompted(false);
+    }
     std::int32_t GetStrategyTarget() const { return m_strategyTarget; }
 
     void WriteBlock(qlr::SerializeOutputAdapter& out) const override;
@@ -72,7 +108,13 @@ public:
     // Ascending, each identifier once.
     const std::vector<std::int32_t>& GetInstalledItems() const { return m_installed; }
 
+protected:
+    float GetPathTolerance() const override;
+
 private:
+    // The other side's carrier record (null: none).
+    EntityBasic* GetOtherCarrier() const;
+
     std::unique_ptr<RepairSystem> m_repairSystem;
     std::int32_t m_strategyTarget = -1;
     std::int32_t m_secondIsland = -1;

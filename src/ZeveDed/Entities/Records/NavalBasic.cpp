@@ -82,7 +82,7 @@ void NavalBasic::StoreSail()
 void NavalBasic::Process()
 {
     VehicleBasic::Process();
-    UpdateShown(false);
+    FollowRoute();
 }
 
 void NavalBasic::UpdateShown(bool force)

@@ -17,8 +17,13 @@
 
 class NavUnit;
 
+namespace qlr {
+class Vector2;
+}
+
 namespace game {
 
+class NavalMapHost;
 class NavalRecordHost;
 
 class NavalBasic : public VehicleBasic, public MapObjectOwner {
@@ -40,6 +45,20 @@ public:
     // event mask bits, and its entity flags (solid and active).
     static constexpr std::uint32_t ShownEventMask = 0x4000040;
     static constexpr std::uint32_t ShownEntityFlags = 0x202;
+    // The strategic map's unit scale (map units per world unit) and the
+    // world scale (its inverse).
+    static constexpr float UnitScale = 0.01f;
+    static constexpr float WorldScale = 100.0f;
+    // How far from its island a ship is placed (times the island's spawn
+    // scale).
+    static constexpr float SpawnDistance = 960.0f;
+    // The map object's flags: following a path, placed by a spawn, and the
+    // placement beside the island.
+    static constexpr std::uint32_t MapFollowing = 64;
+    static constexpr std::uint32_t MapSpawned = 16;
+    static constexpr std::uint32_t MapPlaced = 0x90;
+    // How far ahead of the ship its path line is refreshed.
+    static constexpr float PathLineReach = 48.0f;
 
     // Route entry kinds, by the leg their point becomes and what is left
     // of the entry once it is handled: searched and removed, straight and
@@ -79,8 +98,9 @@ public:
     bool IsCruising() const override { return m_follower && m_follower->IsMoving(); }
     // Reads the two sail angles back from the entity.
     void StoreSail() override;
-    // The owner's step of its unit list: the record's own step, then the
-    // entity shown or hidden as the record's state says it should be.
+    // The owner's step of its unit list: the record's own step, the route
+    // following, then the entity shown or hidden as the record's state
+    // says it should be.
     void Process() override;
 
     // The ship's own operations.
@@ -93,6 +113,42 @@ public:
     virtual void ResetEngineLevel() {}
     virtual float GetRemainingTravelTime() const { return 0.0f; }
     virtual bool IsEnemyNear() const { return false; }
+
+    // The strategic movement.
+    // The island (area) the ship belongs to or heads for; the shown state
+    // is then re-evaluated.
+    void SetTargetIsland(std::int32_t area);
+    void AddRouteEntry(const qlr::Vector3& position, std::int32_t kind);
+    void RemoveRouteEntry(std::size_t index);
+    void SetRouteEntryKind(std::size_t index, std::int32_t kind);
+    void ClearRouteEntries() { m_route.clear(); }
+    // While cruising (or forced): route, path, path state, follower and
+    // path line cleared.
+    void Stop(bool force) override;
+    // The naval path planned to 75 units before the owner's carrier on the
+    // side of its island; to an island's dock point nearest to the ship
+    // (nothing for an island without one); to the owner's stockpile island.
+    virtual void SendToCarrier();
+    virtual void SendToIsland(std::int32_t area);
+    virtual void SendToStockpile();
+    // Strategic seconds over a distance (map units) at the ship's template
+    // speed; 0 without an entity or speed. To a point: over the distance
+    // from the centre.
+    float EstimateTravelTime(float distance) const;
+    virtual float EstimateTravelTimeTo(const qlr::Vector2& point) const;
+    // Unless a network host runs: the follower starts with the value and
+    // the map object follows.
+    void StartPath(float value);
+    // The follower's own estimate; 0 without a follower.
+    float GetPathTime() const;
+    // At a dock point: the map object there with its heading; an entity is
+    // placed there too, its sails reset.
+    void PlaceAt(const qlr::Vector3& position, float heading);
+    bool IsNearPath(const qlr::Vector2& point) const override;
+    // The owner's share of a half turn (radians), and the offset of that
+    // angle at a scale.
+    float GetSpawnAngle() const;
+    static qlr::Vector2 GetSpawnOffset(float angle, float scale);
 
     // The save block: the naval fields, then the vehicle block, then the
     // path follower's. A block cut short or carrying a value that is no
@@ -179,6 +235,30 @@ protected:
     // The ship entity's naval face; null without an entity or for an
     // entity that is no ship.
     NavalRecordHost* GetHost() const;
+    NavalMapHost* GetMapHost() const;
+    // The route following of the strategic step: path points and route
+    // entries passed are taken off, the route processed on.
+    void FollowRoute();
+    // Advances the follower by a strategic step while it is active; the map
+    // object takes the record's heading and the follower's place, and the
+    // follower's end takes the sails in.
+    void AdvanceFollower(float dt);
+    // The map object follows the entity (its heading, and its place).
+    void FollowEntity();
+    // The tolerance of the path line's proximity test (map units).
+    virtual float GetPathTolerance() const;
+    // The record's map position (its map object's, else its centre).
+    qlr::Vector3 GetMapPosition() const;
+    // The record's centre and its map object move to a map position.
+    void MoveOnMap(const qlr::Vector3& position);
+    // The naval spawn around the common one: a record without an island
+    // takes the game's current island; the matrix turns to the record's
+    // heading; a ship that is not cruising is placed beside its island
+    // (placed anew, turned towards the island, when it was destroyed or
+    // had no map object); then it is active and no longer destroyed.
+    InteractiveEntity* SpawnNaval(const qlr::Matrix43& at, bool a, bool b, bool c, bool d);
+    // Logs the ship's name and its map position.
+    void LogCenter() const;
     // The record's map object of its type, made through the game when
     // missing; null without the game's services.
     StrategyMapObject* EnsureMapObject();

@@ -1,6 +1,7 @@
 // What a naval unit record asks of its ship entity beyond the interactive
-// entity: the engine level, the two sail angles, and the health of one of
-// its repair zones. The naval vehicles implement it.
+// entity: the engine level, the two sail angles, the health of one of its
+// repair zones and the speed of its naval template. The naval vehicles
+// implement it.
 #pragma once
 
 namespace game {
@@ -13,6 +14,8 @@ public:
     virtual void SetSailAngles(float a, float b) = 0;
     // 0..1; 1.0 for a zone the ship does not have.
     virtual float GetRepairZoneHealth(int index) const = 0;
+    // The speed of the ship's naval template row; 0 without one.
+    virtual float GetTemplateSpeed() const = 0;
 };
 
 } // namespace game

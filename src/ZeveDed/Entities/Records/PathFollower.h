@@ -1,7 +1,9 @@
 // The follower that moves a naval record along its planned path on the
 // strategic map, as the record holds it: whether it holds a path and is
-// moving, the points it is given (a start, then the points to sail
-// through, in map positions), starting and resetting it, and its own save
+// moving (active), the points it is given (a start, then the points to
+// sail through, in map positions), starting, stopping, resetting and
+// advancing it, its progress along the path and the path's length, its
+// place on the map, its own estimate of the time left, and its own save
 // block. The strategy layer's follower implements it.
 #pragma once
 
@@ -27,8 +29,24 @@ public:
     // The first point; the points before are dropped.
     virtual void SetStart(const qlr::Vector3& point) = 0;
     virtual void AddPoint(const qlr::Vector3& point) = 0;
-    // Sets out along the points.
+    // Sets out along the points at the speed it holds; with a value, that
+    // value becomes its speed (map units per strategic second). Nothing
+    // without points.
     virtual void Start() = 0;
+    virtual void Start(float value) = 0;
+    // Stands still where it is.
+    virtual void Stop() = 0;
+    // Moves on by a strategic time step at a sail efficiency (0..1); at the
+    // path's end it stops there.
+    virtual void Advance(float dt, float efficiency) = 0;
+    // The share of the path behind it (0..1) and the path's whole length
+    // (map units).
+    virtual float GetProgress() const = 0;
+    virtual float GetLength() const = 0;
+    // Its place on the strategic map.
+    virtual qlr::Vector3 GetPosition() const = 0;
+    // Its own estimate of the strategic seconds left to the path's end.
+    virtual float GetTimeEstimate() const = 0;
     virtual void Write(qlr::SerializeOutputAdapter& out) const = 0;
     // False when the block is cut short or carries a value that is no
     // number; the follower is then unchanged.

@@ -21,6 +21,11 @@ public:
     virtual void Write(qlr::SerializeOutputAdapter& out) const = 0;
     // False when the block is cut short; the object is then unchanged.
     virtual bool Read(qlr::SerializeInputAdapter& in) = 0;
+    // The repairs of a strategic time step.
+    virtual void Update(float dt) = 0;
+    // Its two change flags (0: the zones' doors, 1: the carrier's range),
+    // each cleared as it is read.
+    virtual bool TakeChange(int which) = 0;
 
     // Marks the object as held by a record; false when one holds it.
     bool Hold()

@@ -28,6 +28,16 @@ public:
     virtual qlr::Vector3 GetPosition() const = 0;
     virtual std::uint32_t GetFlags() const = 0;
     virtual void AddFlags(std::uint32_t flags) = 0;
+    virtual void RemoveFlags(std::uint32_t flags) = 0;
+    // Moves it to a place (nothing when it is there already), and its
+    // heading (degrees).
+    virtual void SetPosition(const qlr::Vector3& position) = 0;
+    virtual float GetHeading() const = 0;
+    virtual void SetHeading(float degrees) = 0;
+    // The two circles a carrier shows about itself: its radar range and
+    // the range its fuel carries it (map units).
+    virtual void SetRadarCircle(float radius) = 0;
+    virtual void SetRangeCircle(float radius) = 0;
     // The telemetry it shows (a value, a statistics entry and an icon); it
     // is switched on and shown.
     virtual void SetTelemetry(float value, int statistic, int icon) = 0;

@@ -1,6 +1,7 @@
 // Stand-in: the carrier's repair system until the strategy layer's lands.
-// It keeps the context it was made with and whether repairs are enabled;
-// its block is that flag.
+// It keeps the context it was made with, whether repairs are enabled, the
+// time it was updated by and its two change flags; its block is the
+// enabled flag.
 #pragma once
 
 #include "ZeveDed/Entities/Records/RepairSystem.h"
@@ -26,6 +27,18 @@ public:
         m_enabled = enabled;
         return true;
     }
+
+    // It counts the time it was given; a change is what a test raises.
+    void Update(float dt) override { updatedTime += dt; }
+    bool TakeChange(int which) override
+    {
+        bool& flag = changes[which & 1];
+        const bool was = flag;
+        flag = false;
+        return was;
+    }
+    float updatedTime = 0.0f;
+    bool changes[2] = {false, false};
 
     qlr::Instance* GetContext() const { return m_context; }
     bool AreRepairsEnabled() const { return m_enabled; }

@@ -24,6 +24,18 @@ public:
     qlr::Vector3 GetPosition() const override { return position; }
     std::uint32_t GetFlags() const override { return flags; }
     void AddFlags(std::uint32_t bits) override { flags |= bits; }
+    void RemoveFlags(std::uint32_t bits) override { flags &= ~bits; }
+    void SetPosition(const qlr::Vector3& at) override
+    {
+        if (at == position)
+            return;
+        position = at;
+        ++moves;
+    }
+    float GetHeading() const override { return heading; }
+    void SetHeading(float degrees) override { heading = degrees; }
+    void SetRadarCircle(float radius) override { radarCircle = radius; }
+    void SetRangeCircle(float radius) override { rangeCircle = radius; }
     void SetTelemetry(float value, int statistic, int icon) override
     {
         telemetry = value;
@@ -34,6 +46,10 @@ public:
 
     qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::uint32_t flags = 0;
+    unsigned moves = 0;
+    float heading = 0.0f;
+    float radarCircle = 0.0f;
+    float rangeCircle = 0.0f;
     float telemetry = 0.0f;
     int telemetryStatistic = 0;
     bool switchedOn = false;

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "core/qlr_serialize.h"
+#include "datalib/generated/TemplateRecords.h"
 
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundshader.h"
@@ -31,6 +33,14 @@ NavalVehicle::~NavalVehicle()
     for (qlr::XSoundShader* shader : {m_collisionShader, m_groundedShader, m_scrapingShader})
         if (shader)
             shader->Release();
+}
+
+float NavalVehicle::GetTemplateSpeed() const
+{
+    const EntityStyleInfo* style = GetStyleInfo();
+    const CVehicleTemplate* vehicle = style && style->row ? style->row->IDVehicleRef : nullptr;
+    const CNavalVehicleTemplate* row = vehicle ? vehicle->NavalVehicle_idRef : nullptr;
+    return row && row->ID != -1 && std::isfinite(row->Speed) && row->Speed > 0.0f ? row->Speed : 0.0f;
 }
 
 void NavalVehicle::OnControlTaken()

@@ -73,6 +73,8 @@ public:
     }
     // A ship without repair zones: every zone is whole.
     float GetRepairZoneHealth(int) const override { return 1.0f; }
+    // The Speed of the naval row of the ship's style; 0 without one.
+    float GetTemplateSpeed() const override;
 
     // The hull sounds' shaders (the carrier loads them; null: none).
     qlr::XSoundShader* m_collisionShader = nullptr;
