@@ -51,7 +51,10 @@ Carrier::Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : Naval
     LoadHullShaders();
 }
 
-Carrier::~Carrier() = default;
+Carrier::~Carrier()
+{
+    ReleaseMountComponents();
+}
 
 const CNavalVehicleTemplate* Carrier::GetNavalRow() const
 {
@@ -169,9 +172,12 @@ void Carrier::UpdateFrame(float dt)
     const CNavalVehicleTemplate* row = GetNavalRow();
     if (row && row->Speed > 0.0f)
         m_engineLevel = std::clamp(GetSpeed(), 0.0f, row->Speed) / row->Speed;
+    UpdateLaunches();
     UpdateEngineSounds();
-    if (!IsOnClient())
+    if (!IsOnClient()) {
+        AimMounts(dt);
         UpdateHUDTarget();
+    }
     SimulateItems();
     ProcessPendingDeploys();
     CheckDepth();
