@@ -252,12 +252,35 @@ TEST_F(CarrierLaunchTest, ADroneThatWentIsReplacedOnTheTickWhileItemsRemain)
     EXPECT_TRUE(carrier->spawns.empty());
 }
 
+TEST_F(CarrierLaunchTest, ASavedDroneListTakesAtMostFourDistinctDrones)
+{
+    auto carrier = Make();
+    std::vector<std::unique_ptr<unit_test::BenchUnit>> drones;
+    for (int i = 0; i < 5; ++i)
+        drones.push_back(MakeUnit<unit_test::BenchUnit>());
+    EXPECT_FALSE(carrier->AdoptDefenceDrone(nullptr));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(carrier->AdoptDefenceDrone(drones[std::size_t(i)].get())) << i;
+    EXPECT_FALSE(carrier->AdoptDefenceDrone(drones[4].get())) << "a fifth";
+    drones[1].reset();
+    EXPECT_FALSE(carrier->AdoptDefenceDrone(drones[0].get())) << "listed already";
+    EXPECT_TRUE(carrier->AdoptDefenceDrone(drones[4].get())) << "in the place of one that went";
+    EXPECT_EQ(carrier->GetDefenceDroneCount(), 4u);
+}
+
 TEST_F(CarrierLaunchTest, TheUavControlFollowsTheInterceptor)
 {
     auto carrier = Make();
     carrier->ControlUAV();
     EXPECT_EQ(game.players[1]->currentObject, nullptr) << "no UAV: nothing";
     EXPECT_FALSE(carrier->IsInterceptorControlled());
+    auto uav = MakeUnit<unit_test::BenchUnit>();
+    carrier->SetInterceptor(uav.get());
+    carrier->ControlUAV();
+    EXPECT_EQ(game.players[1]->currentObject, uav.get());
+    // The UAV goes: the carrier forgets it.
+    carrier->OnEntityRemoved(uav.get());
+    EXPECT_EQ(carrier->GetInterceptor(), nullptr);
     EXPECT_FALSE(carrier->IsUAVDoorOpening()) << "no door";
     // No door: the launch does nothing.
     carrier->LaunchUAV();

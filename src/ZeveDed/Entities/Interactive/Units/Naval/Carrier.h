@@ -339,6 +339,16 @@ public:
     unsigned GetDefenceDroneCount() const;
     InteractiveEntity* GetDefenceDrone(unsigned index) const;
     InteractiveEntity* GetInterceptor() const { return m_interceptor.Get(); }
+    // A saved game gives back the drones in flight (at most four; false
+    // for one more, none, or one listed already), the UAV and the two
+    // flags.
+    bool AdoptDefenceDrone(InteractiveEntity* drone);
+    void SetInterceptor(InteractiveEntity* uav) { m_interceptor.Set(uav); }
+    void SetDronesFlags(bool out, bool dockRequested)
+    {
+        m_dronesOut = out;
+        m_dronesDockRequested = dockRequested;
+    }
     bool IsHammerViewPending() const { return m_hammerViewPending; }
     // The launcher of that item in the carrier's rack (null: none).
     Item* FindLauncher(int itemId) const;

@@ -187,6 +187,20 @@ InteractiveEntity* Carrier::GetDefenceDrone(unsigned index) const
     return index < m_defenceDrones.size() && m_defenceDrones[index] ? m_defenceDrones[index]->Get() : nullptr;
 }
 
+bool Carrier::AdoptDefenceDrone(InteractiveEntity* drone)
+{
+    PruneDrones();
+    if (!drone || m_defenceDrones.size() >= MaxDefenceDrones)
+        return false;
+    for (const auto& ref : m_defenceDrones)
+        if (ref->Get() == drone)
+            return false;
+    auto ref = std::make_unique<TrackingRef<InteractiveEntity>>();
+    ref->Set(drone);
+    m_defenceDrones.push_back(std::move(ref));
+    return true;
+}
+
 void Carrier::DefenseDronesUndock()
 {
     Door2* door = GetDroneDoor();
