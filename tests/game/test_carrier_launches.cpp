@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
+#include "datalib/DataTemplateStore.h"
+
 #include "carrier_launch_bench.h"
 
 namespace carrier_test {
@@ -266,6 +270,84 @@ TEST_F(CarrierLaunchTest, ASavedDroneListTakesAtMostFourDistinctDrones)
     EXPECT_FALSE(carrier->AdoptDefenceDrone(drones[0].get())) << "listed already";
     EXPECT_TRUE(carrier->AdoptDefenceDrone(drones[4].get())) << "in the place of one that went";
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 4u);
+}
+
+// The carrier with its UAV door (EntityDoor 517) and drone door (518),
+// which open and close in half a second.
+class CarrierBayDoorTest : public CarrierLaunchTest {
+public:
+    void SetUp() override
+    {
+        CarrierLaunchTest::SetUp();
+        auto tables = CarrierTables();
+        tables["Doors"][60] = {{"Speed", 1.0f}};
+        tables["EntityDoor"][Carrier::UavDoorPart] = {{"Doors", 60.0f}};
+        tables["EntityDoor"][Carrier::DroneDoorPart] = {{"Doors", 60.0f}};
+        Store(tables);
+        carrier = Make();
+        game::HangarBays* bays = carrier->MakeBays();
+        ASSERT_NE(bays, nullptr);
+        for (int id : {Carrier::UavDoorPart, Carrier::DroneDoorPart}) {
+            auto* door = New<game::Door2>("Door2");
+            ASSERT_NE(door, nullptr);
+            door->SetEntityDoorRow(DataTemplateStore::GetInstance()->GetEntityDoorList()->Get(id));
+            door->SetMoveTime(0.5f);
+            door->SetOrigin(qlr::Vector3(100.0f, 200.0f, 300.0f));
+            bays->AddDoor(door);
+        }
+        ASSERT_NE(carrier->GetUavDoor(), nullptr);
+        ASSERT_NE(carrier->GetDroneDoor(), nullptr);
+    }
+    void TearDown() override
+    {
+        carrier.reset();
+        CarrierLaunchTest::TearDown();
+    }
+    // Frames of a tenth of a second until the door is closed again.
+    void UntilClosed(game::Door2* door)
+    {
+        for (int frame = 0; frame < 50; ++frame) {
+            carrier->TickBays(0.1f);
+            carrier->UpdateLaunches();
+            if (door->IsClosed())
+                return;
+        }
+        ADD_FAILURE() << "the door never closed";
+    }
+    std::unique_ptr<LaunchingCarrier> carrier;
+};
+
+TEST_F(CarrierBayDoorTest, TheUavComesUpOnceItsDoorIsOpenAndOnlyOneFlies)
+{
+    storage.counts = {{Carrier::UavItem, 2}};
+    carrier->LaunchUAV();
+    EXPECT_EQ(carrier->events, (std::vector<std::string>{"uavlaunch"}));
+    EXPECT_TRUE(carrier->IsUAVDoorOpening());
+    EXPECT_TRUE(carrier->spawns.empty()) << "not before the door is open";
+    UntilClosed(carrier->GetUavDoor());
+    ASSERT_EQ(carrier->spawns.size(), 1u);
+    EXPECT_EQ(carrier->spawns[0].templateId, Carrier::UavTemplate);
+    EXPECT_FLOAT_EQ(carrier->spawns[0].at.m[3].z, 300.0f + 320.0f) << "above its door";
+    ASSERT_NE(carrier->GetInterceptor(), nullptr);
+    EXPECT_EQ(storage.GetItemCount(Carrier::UavItem), 1u);
+    // A second launch: the door still opens and closes, but no UAV comes.
+    carrier->LaunchUAV();
+    EXPECT_TRUE(carrier->IsUAVDoorOpening());
+    UntilClosed(carrier->GetUavDoor());
+    EXPECT_EQ(carrier->spawns.size(), 1u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::UavItem), 1u);
+}
+
+TEST_F(CarrierBayDoorTest, TheDronesComeOutOnceTheirDoorIsOpen)
+{
+    storage.counts = {{Carrier::DefenceDroneItem, 2}};
+    carrier->DefenseDronesUndock();
+    EXPECT_EQ(carrier->events, (std::vector<std::string>{"defenseundock"}));
+    EXPECT_FALSE(carrier->AreDronesLaunched());
+    UntilClosed(carrier->GetDroneDoor());
+    EXPECT_TRUE(carrier->AreDronesLaunched());
+    EXPECT_EQ(carrier->GetDefenceDroneCount(), 2u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 0u);
 }
 
 TEST_F(CarrierLaunchTest, TheUavControlFollowsTheInterceptor)
