@@ -30,6 +30,7 @@ log="$home/run.log"
 # First "k" (0.2 s), the key of the carrier's deck, starts the deck.
 printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launches them' \
   '0.1 down k' '0.3 up k' \
+  '# the launch key: the carrier fires a decoy flare' '0.35 down l' '0.45 up l' \
   '# the carrier ahead for 2.5 s, turning left for 0.6 s of it, then its engines stopped' \
   '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
   '# the strategic map, a click on it, back to the action view' \
@@ -85,7 +86,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -320,6 +321,17 @@ if ! grep -Eq '^Carrier Flagship wake: [1-9][0-9]* decals, strength [01]\.[0-9]{
   exit 1
 fi
 grep -E '^Carrier Flagship wake: ' "$log" | tail -n 1
+# On the launch key the test world's launch bay had the Flagship take its
+# decoy launcher aboard and, once it was mounted, asked the carrier for a
+# flare: the launcher's one round went, and the spawner's report of the
+# carrier's launches tells it so every second after.
+launched=$(grep -n "^'Launch bay: Flagship fires a decoy flare'$" "$log" | head -1 | cut -d: -f1)
+spent=$(grep -n '^Carrier Flagship launches: decoy launcher with 0 rounds, [0-4] defence drones, [0-5] mount components$' "$log" | head -1 | cut -d: -f1)
+if [[ -z "$launched" || -z "$spent" ]] || (( spent < launched )); then
+  grep -E "^Carrier Flagship launches|^'Launch bay" "$log" >&2
+  echo "run.sh: the test world's launch bay did not have the Flagship fire its decoy flare" >&2
+  exit 1
+fi
 # The same world, input script and spawner played twice more with the
 # generator seeded and the time slice fixed (a sixtieth of a second): the
 # carrier sails the same course, every second's position and speed as in

@@ -929,6 +929,12 @@ class Carrier extends NavalVehicle
     proto native int GetDockedUnitCnt(int kind);
     proto native int CanDeployUnits();
     proto native void AssemblyDeploy(int slot);
+    proto native void DefenseDronesUndock();
+    proto native void DefenseDronesDock();
+    proto native void LaunchDecoyFlare();
+    proto native void LaunchHammerHead();
+    proto native int DronesOut();
+    proto native void LaunchDrones();
 }
 
 class Barque extends NavalVehicle

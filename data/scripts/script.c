@@ -668,3 +668,41 @@ class TestDeck extends ScriptedEntity
         }
     }
 }
+
+// The carrier's launch bay of the test world: on the player's word (the
+// key L) the Flagship, the carrier of the first side, takes its decoy
+// launcher aboard, and once the launcher is mounted fires a flare from it.
+int launchKey = 38;
+int decoyLauncher = 6427;
+
+class TestLaunchBay extends ScriptedEntity
+{
+    int stage;
+    Carrier flagship;
+
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+    }
+    void OnFrame(GameEntity actor, float slice)
+    {
+        if (stage == 0) {
+            if (!KeyState(launchKey))
+                return;
+            VHPlayer side = GetGame().GetPlayer(1);
+            if (!side)
+                return;
+            flagship = side.GetCarrier();
+            if (!flagship)
+                return;
+            flagship.AddEquipment(decoyLauncher);
+            stage = 1;
+            return;
+        }
+        if (stage == 1 && flagship.HasEquip(decoyLauncher)) {
+            flagship.LaunchDecoyFlare();
+            Print("Launch bay: " + flagship.GetName() + " fires a decoy flare");
+            stage = 2;
+        }
+    }
+}

@@ -704,6 +704,12 @@ void LinkCarrier(qlr::ScriptModule* module)
     module->LinkMethod("Carrier", "GetDockedUnitCnt", &game::Carrier::GetDockedUnitCnt);
     module->LinkMethod("Carrier", "CanDeployUnits", &game::Carrier::CanDeployUnits);
     module->LinkMethod("Carrier", "AssemblyDeploy", &game::Carrier::AssemblyDeploy);
+    module->LinkMethod("Carrier", "DefenseDronesUndock", &game::Carrier::DefenseDronesUndock);
+    module->LinkMethod("Carrier", "DefenseDronesDock", &game::Carrier::DefenseDronesDock);
+    module->LinkMethod("Carrier", "LaunchDecoyFlare", &game::Carrier::LaunchDecoyFlare);
+    module->LinkMethod("Carrier", "LaunchHammerHead", &game::Carrier::LaunchHammerHead);
+    module->LinkMethod("Carrier", "DronesOut", &game::Carrier::DronesOut);
+    module->LinkMethod("Carrier", "LaunchDrones", &game::Carrier::LaunchDrones);
 }
 
 void LinkTurret(qlr::ScriptModule* module)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -10,6 +11,7 @@
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Parts/Animated.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
@@ -355,6 +357,14 @@ void DebugSpawner::WatchCarriers(CGame& game, float timeSlice)
         qlr::LogSeamF(0, "Carrier %s wake: %u decals, strength %.2f, sails %s", carrier->GetName(),
                       carrier->GetWakeDecalCount(), double(carrier->GetWakeStrength()),
                       carrier->AreSailEffectsOn() ? "on" : "off");
+        game::Item* flares = carrier->FindLauncher(game::Carrier::DecoyFlareItem);
+        unsigned mounts = 0;
+        for (unsigned mount = 0; mount < game::Carrier::MountCount; ++mount)
+            mounts += carrier->GetMountComponent(mount) ? 1 : 0;
+        qlr::LogSeamF(0, "Carrier %s launches: %s, %u defence drones, %u mount components", carrier->GetName(),
+                      flares ? ("decoy launcher with " + std::to_string(flares->GetAmmo()) + " rounds").c_str()
+                             : "no decoy launcher",
+                      carrier->GetDefenceDroneCount(), mounts);
     }
 }
 

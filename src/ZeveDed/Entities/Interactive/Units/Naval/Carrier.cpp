@@ -56,6 +56,7 @@ Carrier::~Carrier()
 {
     if (m_sailEffectsOn)
         StopSailEffects(true);
+    ReleaseMountComponents();
 }
 
 const CNavalVehicleTemplate* Carrier::GetNavalRow() const
@@ -176,9 +177,12 @@ void Carrier::UpdateFrame(float dt)
         m_engineLevel = std::clamp(GetSpeed(), 0.0f, row->Speed) / row->Speed;
     if (!IsOnClient())
         UpdateEngineAndWake();
+    UpdateLaunches();
     UpdateEngineSounds();
-    if (!IsOnClient())
+    if (!IsOnClient()) {
+        AimMounts(dt);
         UpdateHUDTarget();
+    }
     SimulateItems();
     ProcessPendingDeploys();
     CheckDepth();

@@ -12,8 +12,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "AILib/AIMountComponent.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Impacts/ImpactSound.h"
@@ -28,8 +30,10 @@ namespace game {
 class CarrierBasic;
 class Door2;
 class EntityBasic;
+class EquipmentStorage;
 class HangarBays;
 class InteractiveEntity;
+class Item;
 class ProjectileCaster;
 class UnitOwner;
 class Weapon;
@@ -285,6 +289,144 @@ public:
     bool CheckStorageItem13204() const;
     bool CheckStorageItem6223() const;
     bool HasDecoyFlares() const;
+
+    // ---- launches and defence drones (CarrierLaunch.cpp)
+    // The entity templates launched: a defence drone, the UAV.
+    static constexpr int DefenceDroneTemplate = 4639;
+    static constexpr int UavTemplate = 6642;
+    static constexpr unsigned MaxDefenceDrones = 4;
+    // The repair-zone index of the hammerhead launcher.
+    static constexpr unsigned HammerheadZone = 5;
+    // New drones come up behind the carrier: the first this far behind,
+    // each next one a spacing further, all raised this much.
+    static constexpr float DroneSpawnDistance = 3500.0f;
+    static constexpr float DroneSpawnSpacing = 160.0f;
+    static constexpr float DroneSpawnRaise = 512.0f;
+    // A drone farther than this (on the ground plane) from its slot is
+    // ordered there.
+    static constexpr float DroneOrderDistance = 192.0f;
+    // The UAV comes up this far above its door.
+    static constexpr float UavSpawnRaise = 320.0f;
+    // A hammerhead: refused on a destroyed launcher zone or at one of the
+    // owner's own islands (told by event), without missiles in storage;
+    // else the launcher (when fitted) fires one and one missile is used.
+    void LaunchHammerHead();
+    // The decoy launcher, when fitted, fires once.
+    void LaunchDecoyFlare();
+    // The UAV door opens (not on a network client); the UAV comes up once
+    // it is open.
+    void LaunchUAV();
+    // The drone door opens; the drones come out once it is open.
+    void DefenseDronesUndock();
+    void LaunchDrones();
+    // Up to four drones fly while the storage holds drones: the missing
+    // ones are made behind the carrier, one item each.
+    void SpawnDefenceDrones();
+    // Every drone's slot target; with orders, a drone with an AI object and
+    // no order, too far from its slot, is sent there.
+    void UpdateDroneFormation(bool orders);
+    // Every drone comes home into the storage (the flags are cleared in
+    // any case).
+    void DefenseDronesDock();
+    // A recall for the next frame, when drones fly.
+    void RequestDronesDock();
+    bool DronesOut() const { return GetDefenceDroneCount() > 0; }
+    bool AreDronesLaunched() const { return m_dronesOut; }
+    bool IsDronesDockRequested() const { return m_dronesDockRequested; }
+    // The owner's current object becomes the UAV, when there is one.
+    void ControlUAV();
+    bool IsInterceptorControlled() const;
+    bool IsUAVDoorOpening() const;
+    // A launched entity that goes: the carrier forgets it.
+    void OnEntityRemoved(const InteractiveEntity* entity);
+    // A drone slot's target in the carrier's frame, and in the world.
+    static qlr::Vector3 DroneSlotOffset(unsigned slot);
+    qlr::Vector3 GetDroneTarget(unsigned slot) const;
+    unsigned GetDefenceDroneCount() const;
+    InteractiveEntity* GetDefenceDrone(unsigned index) const;
+    InteractiveEntity* GetInterceptor() const { return m_interceptor.Get(); }
+    // A saved game gives back the drones in flight (at most four; false
+    // for one more, none, or one listed already), the UAV and the two
+    // flags.
+    bool AdoptDefenceDrone(InteractiveEntity* drone);
+    void SetInterceptor(InteractiveEntity* uav) { m_interceptor.Set(uav); }
+    void SetDronesFlags(bool out, bool dockRequested)
+    {
+        m_dronesOut = out;
+        m_dronesDockRequested = dockRequested;
+    }
+    bool IsHammerViewPending() const { return m_hammerViewPending; }
+    // The launcher of that item in the carrier's rack (null: none).
+    Item* FindLauncher(int itemId) const;
+    // The frame's part: a requested recall, else the formation with
+    // orders; then the bay doors that finished opening close and what they
+    // opened for comes out.
+    void UpdateLaunches();
+    void EOnTick(qlr::Entity* other, int extra) override;
+
+    // ---- the AI set-up and the weapon mounts (CarrierAISetup.cpp)
+    // The mount index of a weapon's template id (5, 3211 to 3214 give 0 to
+    // 4; -1 for others); mount index i is served by component i + 2.
+    static int MountIndexOf(int templateId);
+    static constexpr int FirstMountComponent = 2;
+    // The area obstacle around the hull: its box (the model's as loaded,
+    // grown by the margin), cell size, height and clearance.
+    static constexpr float ObstacleMargin = 320.0f;
+    static constexpr float ObstacleCell = 256.0f;
+    static constexpr float ObstacleHeight = 64.0f;
+    static constexpr float ObstacleClearance = 480.0f;
+    struct AreaObstacle {
+        qlr::AAB box = qlr::AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        float cell = 0.0f;
+        float height = 0.0f;
+        float clearance = 0.0f;
+    };
+    bool PrepareAI(bool clientMode) override;
+    void DestroyAI() override;
+    // Builds the AI's parts; with reinit it stops after the components.
+    bool SetUpAI(bool reinit);
+    void TearDownAI();
+    // A weapon mounted or unmounted: its mount's component takes it or
+    // forgets its target.
+    Item* Equip(int slot, int templateId, bool quiet) override;
+    Item* Unequip(int templateId, bool notify) override;
+    // The mount's component takes the weapon (made on its first weapon).
+    void MountWeaponComponent(Item* item);
+    AIMountComponent* GetMountComponent(unsigned mount) const
+    {
+        return mount < MountCount ? m_mountComponents[mount].get() : nullptr;
+    }
+    bool HasFireControl() const { return m_fireControl; }
+    const AreaObstacle* GetAreaObstacle() const { return m_aiObstacle.get(); }
+    // The AI's choice for each mount: the target it fights while the mount
+    // covers it, else none.
+    void FeedMountTargets();
+    // Each weapon position k in the rack takes the orders of component
+    // k + 2: none, or aim at and fire on its target. Broken weapons, and the
+    // driver's while the local player steers, are left alone.
+    void AimMounts(float dt);
+
+protected:
+    // The launched entity for the owner at the matrix (the game's spawn),
+    // and its removal.
+    virtual InteractiveEntity* SpawnLaunched(int templateId, const qlr::Matrix43& at);
+    virtual void DeleteLaunched(InteractiveEntity* entity);
+
+private:
+    EquipmentStorage* GetLaunchStorage() const;
+    std::uint32_t StorageCount(int itemId) const;
+    // The event on the carrier, and for the local owner on the game too.
+    void RaiseLaunchEvent(const char* name, bool toGame);
+    void SpawnUav(const qlr::Matrix43& door);
+    void PruneDrones();
+    // Every weapon lets go of its mount's component; the components go.
+    void ReleaseMountComponents();
+
+    std::vector<std::unique_ptr<TrackingRef<InteractiveEntity>>> m_defenceDrones;
+    TrackingRef<InteractiveEntity> m_interceptor;
+    bool m_fireControl = false;
+    std::array<std::unique_ptr<AIMountComponent>, MountCount> m_mountComponents;
+    std::unique_ptr<AreaObstacle> m_aiObstacle;
 
 protected:
     // The fraction of the segment free of the sea bed and other solids

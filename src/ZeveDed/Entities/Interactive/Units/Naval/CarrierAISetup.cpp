@@ -1,0 +1,261 @@
+// The carrier's part of its AI object: the naval movement profile, one
+// component per weapon mount with the mount's arc, the fire control, the
+// obstacles that keep other units clear of the hull, and each frame the
+// AI's choice of targets turned into orders for the weapon positions.
+#include <cmath>
+#include <cstdio>
+
+#include "ZeveDed/Entities/AngleFunctions.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+#include "ZeveDed/Entities/Items/Item.h"
+#include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/UnitOwner.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "models/qlr_meshobject.h"
+#include "resources/qlr_vobject.h"
+
+namespace game {
+
+namespace {
+
+// The weapon template ids of the five mounts, by mount index.
+constexpr int kMountWeapons[Carrier::MountCount] = {5, 3211, 3212, 3213, 3214};
+// The naval units' navigation profile: flag bit 4, movement kind 3, the
+// search radius.
+constexpr unsigned kProfileFlags = 0x10;
+constexpr int kMovementKind = 3;
+constexpr float kSearchRadius = 32000.0f;
+// The obstacle kinds of a path mesh and of the model's box, and the
+// obstacle levels enabled.
+constexpr int kPathMeshShape = 4;
+constexpr int kBoxShape = 5;
+constexpr int kTopObstacleLevel = 4;
+
+bool IsWeaponItem(Item* item)
+{
+    return item && item->IsWeapon();
+}
+
+} // namespace
+
+int Carrier::MountIndexOf(int templateId)
+{
+    for (unsigned i = 0; i < MountCount; ++i)
+        if (kMountWeapons[i] == templateId)
+            return int(i);
+    return -1;
+}
+
+bool Carrier::PrepareAI(bool)
+{
+    return SetUpAI(false);
+}
+
+void Carrier::DestroyAI()
+{
+    TearDownAI();
+}
+
+bool Carrier::SetUpAI(bool reinit)
+{
+    EntityAI* ai = GetAI();
+    if (!ai)
+        return true;
+    DefenseServices& services = DefenseServices::Get();
+    char line[160];
+    if (!reinit && !IsSaveLoading())
+        ai->NoteAssembly("action plain queued");
+    ai->m_agentKind = services.RegisterMovementTuning(kProfileFlags, kMovementKind, kSearchRadius,
+                                                      services.GetNavalAIValue());
+    std::snprintf(line, sizeof line, "tuning agent %d", ai->m_agentKind);
+    ai->NoteAssembly(line);
+    // The movement component; its controller drives the ship.
+    ai->m_hasMovement = true;
+    ai->NoteAssembly("component 1 movement");
+    m_movementController = ai;
+    const float skill = GetSkill();
+    const float reaction = services.GetAIReactionConstant();
+    for (int id = FirstMountComponent; id < FirstMountComponent + int(MountCount); ++id) {
+        std::snprintf(line, sizeof line, "component %d UnitController %g", id, double((1.0f - skill) * reaction));
+        ai->NoteAssembly(line);
+    }
+    ai->m_reaction = (1.0f - skill + 0.5f) * reaction;
+    std::snprintf(line, sizeof line, "reaction %g", double(ai->m_reaction));
+    ai->NoteAssembly(line);
+    m_fireControl = true;
+    ai->NoteAssembly("component 0 firecontrol");
+    // Every weapon already mounted joins its mount's component (made with
+    // the first of its kind).
+    if (EquipmentRack* rack = GetRack())
+        for (Item* item : rack->GetItems())
+            if (IsWeaponItem(item))
+                MountWeaponComponent(item);
+    services.RegisterAIUnit(this);
+    if (reinit)
+        return true;
+    // The hull's obstacles: its path meshes and its box.
+    const qlr::VObject* model = GetVObject();
+    const auto* mesh = dynamic_cast<const qlr::MeshObject*>(model);
+    const unsigned pathMeshes = mesh ? mesh->GetNumPathMeshes() : 0;
+    for (unsigned i = 0; i < pathMeshes; ++i) {
+        std::snprintf(line, sizeof line, "obstacle pathmesh %u kind %d", i, kPathMeshShape);
+        ai->NoteAssembly(line);
+    }
+    std::snprintf(line, sizeof line, "obstacle box kind %d", kBoxShape);
+    ai->NoteAssembly(line);
+    std::snprintf(line, sizeof line, "obstacle levels %d-0", kTopObstacleLevel);
+    ai->NoteAssembly(line);
+    // The area the other units keep clear of.
+    auto obstacle = std::make_unique<AreaObstacle>();
+    if (model) {
+        const qlr::AAB& box = model->GetOriginalBoundingBox();
+        const qlr::Vector3 margin(ObstacleMargin, ObstacleMargin, ObstacleMargin);
+        obstacle->box = qlr::AAB(box.min - margin, box.max + margin);
+    }
+    obstacle->cell = ObstacleCell;
+    obstacle->height = ObstacleHeight;
+    obstacle->clearance = ObstacleClearance;
+    std::snprintf(line, sizeof line, "area obstacle cell %g height %g clearance %g", double(obstacle->cell),
+                  double(obstacle->height), double(obstacle->clearance));
+    ai->NoteAssembly(line);
+    m_aiObstacle = std::move(obstacle);
+    return true;
+}
+
+void Carrier::TearDownAI()
+{
+    if (!GetAI())
+        return;
+    m_aiObstacle.reset();
+    ReleaseMountComponents();
+    m_fireControl = false;
+    m_movementController = nullptr;
+    NavalVehicle::DestroyAI();
+}
+
+void Carrier::ReleaseMountComponents()
+{
+    if (EquipmentRack* rack = GetRack())
+        for (Item* item : rack->GetItems())
+            if (auto* weapon = dynamic_cast<Weapon*>(item))
+                weapon->SetMountComponent(nullptr);
+    for (auto& component : m_mountComponents)
+        component.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Mounting and unmounting
+
+void Carrier::MountWeaponComponent(Item* item)
+{
+    if (!item)
+        return;
+    const int mount = MountIndexOf(item->GetTemplateId());
+    if (mount < 0)
+        return;
+    auto& component = m_mountComponents[unsigned(mount)];
+    if (!component) {
+        // The mount's arc: half its horizontal span, facing its turn about
+        // the vertical axis; its vertical limits.
+        const CMountPointTemplate* point = item->GetMountPoint();
+        const float span = point ? std::fabs(point->HAMax - point->HAMin) : 0.0f;
+        const float facing = (90.0f - (point ? point->AZ : 0.0f)) * RadiansPerDegree;
+        const float verticalMin = (point ? point->VAMin : 0.0f) * RadiansPerDegree;
+        const float verticalMax = (point ? point->VAMax : 0.0f) * RadiansPerDegree;
+        const GameEntity* mounted = item->GetMountEntity();
+        const qlr::Vector3 at = CoordToLocal(mounted ? mounted->GetOrigin() : item->GetOrigin());
+        component = std::make_unique<AIMountComponent>(
+            FirstMountComponent + mount, at, qlr::Vector3(std::sin(facing), std::cos(facing), 0.0f),
+            0.5f * span * RadiansPerDegree, verticalMin, verticalMax);
+        component->Reset();
+        component->LinkFireControl(m_fireControl);
+    }
+    component->AddServed(item->GetSerial());
+    if (auto* weapon = dynamic_cast<Weapon*>(item)) {
+        weapon->SetMountComponent(component.get());
+        component->SetWeapon(weapon->GetAIWeapon());
+    }
+}
+
+Item* Carrier::Equip(int slot, int templateId, bool quiet)
+{
+    Item* made = NavalVehicle::Equip(slot, templateId, quiet);
+    if (made && !IsSaveLoading() && GetAI())
+        MountWeaponComponent(made);
+    return made;
+}
+
+Item* Carrier::Unequip(int templateId, bool notify)
+{
+    const int mount = MountIndexOf(templateId);
+    if (Item* item = FindLauncher(templateId)) {
+        if (auto* weapon = dynamic_cast<Weapon*>(item))
+            weapon->SetMountComponent(nullptr);
+        if (mount >= 0 && !IsSaveLoading() && GetAI() && m_mountComponents[unsigned(mount)])
+            m_mountComponents[unsigned(mount)]->ClearTarget();
+    }
+    return NavalVehicle::Unequip(templateId, notify);
+}
+
+// ---------------------------------------------------------------------------
+// The weapon orders
+
+void Carrier::FeedMountTargets()
+{
+    const EntityAI* ai = GetAI();
+    if (!ai)
+        return;
+    GameEntity* target = ai->m_target.entity;
+    auto* aimed = dynamic_cast<InteractiveEntity*>(target);
+    const bool alive = aimed ? aimed->IsAlive() : target != nullptr;
+    for (auto& component : m_mountComponents) {
+        if (!component)
+            continue;
+        const qlr::Vector3 seen = CoordToLocal(ai->m_target.position) - component->GetPosition();
+        if (!alive || !component->Covers(seen)) {
+            component->ClearTarget();
+            continue;
+        }
+        component->SetTarget(ai->m_target.part < 0 ? 0 : ai->m_target.part, aimed ? aimed->GetAI() : nullptr,
+                             ai->m_target.position);
+    }
+}
+
+void Carrier::AimMounts(float dt)
+{
+    if (IsOnClient() || !GetAI())
+        return;
+    EquipmentRack* rack = GetRack();
+    if (!rack)
+        return;
+    FeedMountTargets();
+    const bool steered = IsControlled();
+    const qlr::Vector3 zero(0.0f, 0.0f, 0.0f);
+    const float heading = GetHeading();
+    unsigned position = 0;
+    for (Item* item : rack->GetItems()) {
+        if (!IsWeaponItem(item))
+            continue;
+        AIMountComponent* component = GetMountComponent(position++);
+        if (!component || item->GetHealth() <= 0.0f)
+            continue;
+        if (steered && item == rack->m_current)
+            continue;
+        if (component->GetTargetIndex() < 0) {
+            item->SetTarget(nullptr, zero);
+            item->SetTrigger(false, true, false);
+            continue;
+        }
+        item->SetTarget(component->GetTargetItem(), component->GetAimPoint());
+        item->SetTrigger(true, true, false);
+        item->SetAimPoint(zero, 0);
+        item->AimAt(zero, heading, dt, false);
+    }
+}
+
+} // namespace game

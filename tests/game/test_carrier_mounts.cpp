@@ -1,0 +1,206 @@
+// The carrier's AI parts: the mount index of each weapon kind, the
+// components its set-up builds, and the orders the weapon positions get
+// from the AI's choice of target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "AILib/AIMountComponent.h"
+#include "carrier_launch_bench.h"
+
+namespace carrier_test {
+namespace {
+
+using game::Carrier;
+
+TEST(CarrierMounts, EachWeaponKindHasItsMountIndex)
+{
+    const struct {
+        int templateId;
+        int mount;
+    } cases[] = {{5, 0}, {3211, 1}, {3212, 2}, {3213, 3}, {3214, 4}, {4, -1}, {6, -1}, {3210, -1}, {3215, -1},
+                 {-1, -1}, {6223, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Carrier::MountIndexOf(c.templateId), c.mount) << c.templateId;
+}
+
+TEST(CarrierMounts, AMountCoversItsArcOnly)
+{
+    // Facing +y, 45 degrees either way.
+    AIMountComponent mount(3, qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(0.0f, 1.0f, 0.0f), 0.7853982f, -0.1f,
+                           1.0f);
+    const struct {
+        qlr::Vector3 direction;
+        bool covered;
+    } cases[] = {
+        {{0.0f, 1.0f, 0.0f}, true},   {{1.0f, 1.0f, 5.0f}, true},  {{1.0f, 0.9f, 0.0f}, false},
+        {{0.0f, -1.0f, 0.0f}, false}, {{0.0f, 0.0f, 1.0f}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mount.Covers(c.direction), c.covered)
+            << c.direction.x << " " << c.direction.y << " " << c.direction.z;
+}
+
+class CarrierMountTest : public CarrierLaunchTest {
+public:
+    // A carrier with an AI object, a second carrier being no concern here.
+    std::unique_ptr<LaunchingCarrier> MakeWithAI()
+    {
+        auto carrier = Make();
+        EXPECT_TRUE(carrier->CreateAI(false));
+        EXPECT_NE(carrier->GetAI(), nullptr);
+        return carrier;
+    }
+    // A line of the AI's assembly that starts so.
+    static bool Noted(const game::EntityAI& ai, const std::string& start)
+    {
+        return std::any_of(ai.m_assembly.begin(), ai.m_assembly.end(),
+                           [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    }
+};
+
+TEST_F(CarrierMountTest, TheSetUpBuildsAComponentPerMountedKind)
+{
+    auto carrier = Make();
+    // Two weapons of kind 3212, one of 5, one without a mount index, and a
+    // launcher that is no weapon.
+    NotingItem* first = Fit(*carrier, 3212);
+    NotingItem* second = Fit(*carrier, 3212);
+    NotingItem* bow = Fit(*carrier, 5);
+    Fit(*carrier, 777);
+    Fit(*carrier, 6223, false);
+    ASSERT_TRUE(carrier->CreateAI(false));
+    const game::EntityAI& ai = *carrier->GetAI();
+    EXPECT_TRUE(carrier->HasFireControl());
+    for (unsigned mount = 0; mount < Carrier::MountCount; ++mount) {
+        const AIMountComponent* component = carrier->GetMountComponent(mount);
+        if (mount == 0 || mount == 2) {
+            ASSERT_NE(component, nullptr) << mount;
+            EXPECT_EQ(component->GetId(), int(mount) + 2);
+            EXPECT_TRUE(component->IsLinkedToFireControl());
+            EXPECT_EQ(component->GetTargetIndex(), -1);
+        } else {
+            EXPECT_EQ(component, nullptr) << mount;
+        }
+    }
+    // Both 3212 weapons use the one component of id 4.
+    EXPECT_EQ(carrier->GetMountComponent(2)->GetServed(),
+              (std::vector<unsigned>{first->GetSerial(), second->GetSerial()}));
+    EXPECT_EQ(carrier->GetMountComponent(0)->GetServed(), (std::vector<unsigned>{bow->GetSerial()}));
+    // The parts of the AI object.
+    EXPECT_TRUE(ai.m_hasMovement);
+    for (const char* line : {"component 1 movement", "component 0 firecontrol", "component 2 UnitController",
+                             "component 6 UnitController", "obstacle box kind 5", "obstacle levels 4-0",
+                             "area obstacle cell 256 height 64 clearance 480"})
+        EXPECT_TRUE(Noted(ai, line)) << line;
+    ASSERT_NE(carrier->GetAreaObstacle(), nullptr);
+    // Torn down: every part goes.
+    carrier->DestroyAI();
+    EXPECT_EQ(carrier->GetAI(), nullptr);
+    EXPECT_EQ(carrier->GetAreaObstacle(), nullptr);
+    EXPECT_FALSE(carrier->HasFireControl());
+    for (unsigned mount = 0; mount < Carrier::MountCount; ++mount)
+        EXPECT_EQ(carrier->GetMountComponent(mount), nullptr);
+}
+
+TEST_F(CarrierMountTest, ASetUpAgainStopsAfterTheComponents)
+{
+    auto carrier = MakeWithAI();
+    carrier->GetAI()->m_assembly.clear();
+    EXPECT_TRUE(carrier->SetUpAI(true));
+    const game::EntityAI& ai = *carrier->GetAI();
+    EXPECT_TRUE(Noted(ai, "component 0 firecontrol"));
+    EXPECT_FALSE(Noted(ai, "action plain queued"));
+    EXPECT_FALSE(Noted(ai, "obstacle box kind 5"));
+}
+
+TEST_F(CarrierMountTest, TheWeaponPositionsTakeTheOrdersOfTheirComponents)
+{
+    auto carrier = MakeWithAI();
+    // Positions 0 to 3 are weapons (the launcher between them is none).
+    NotingItem* aimed = Fit(*carrier, 5);
+    Fit(*carrier, 6427, false);
+    NotingItem* idle = Fit(*carrier, 3211);
+    NotingItem* broken = Fit(*carrier, 3212);
+    NotingItem* unserved = Fit(*carrier, 777);
+    for (NotingItem* item : {aimed, idle, broken})
+        carrier->MountWeaponComponent(item);
+    broken->health = 0.0f;
+    ASSERT_NE(carrier->GetMountComponent(0), nullptr);
+    ASSERT_NE(carrier->GetMountComponent(1), nullptr);
+    // The AI fights a target ahead of the carrier.
+    game::EntityAI& ai = *carrier->GetAI();
+    auto target = MakeUnit<unit_test::BenchUnit>();
+    ai.m_target.entity = target.get();
+    ai.m_target.position = carrier->GetOrigin() + qlr::Vector3(4000.0f, 0.0f, 0.0f);
+    carrier->AimMounts(0.1f);
+    // Without a mount point row a mount faces straight ahead (+x) with no
+    // arc to either side, and the target lies dead ahead.
+    const std::vector<std::string> firing = {"target set", "trigger 1 1", "aimpoint", "aim"};
+    const std::vector<std::string> released = {"target none", "trigger 0 1"};
+    EXPECT_EQ(aimed->orders, firing);
+    EXPECT_EQ(idle->orders, firing);
+    EXPECT_EQ(aimed->targetPoint.x, ai.m_target.position.x);
+    EXPECT_FLOAT_EQ(aimed->aimHeading, carrier->GetHeading());
+    EXPECT_TRUE(broken->orders.empty()) << "a broken weapon is left alone";
+    EXPECT_TRUE(unserved->orders.empty()) << "position 3 has no component";
+    // The target went: every mount lets go.
+    for (NotingItem* item : {aimed, idle})
+        item->orders.clear();
+    target.reset();
+    ai.m_target.entity = nullptr;
+    carrier->AimMounts(0.1f);
+    EXPECT_EQ(aimed->orders, released);
+    EXPECT_EQ(idle->orders, released);
+}
+
+TEST_F(CarrierMountTest, TheDriversWeaponIsTheLocalPlayersWhileHeSteers)
+{
+    auto carrier = MakeWithAI();
+    NotingItem* driver = Fit(*carrier, 5);
+    NotingItem* gunner = Fit(*carrier, 3211);
+    carrier->MountWeaponComponent(driver);
+    carrier->MountWeaponComponent(gunner);
+    carrier->GetRack()->m_current = driver;
+    const struct {
+        const char* name;
+        bool steered;
+        bool driverOrdered;
+    } cases[] = {{"the AI steers", false, true}, {"the local player steers", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver->orders.clear();
+        gunner->orders.clear();
+        game.localUnit = c.steered ? carrier.get() : nullptr;
+        carrier->AimMounts(0.1f);
+        EXPECT_EQ(!driver->orders.empty(), c.driverOrdered);
+        EXPECT_FALSE(gunner->orders.empty()) << "the other positions stay the AI's";
+    }
+    game.localUnit = nullptr;
+}
+
+TEST_F(CarrierMountTest, NoOrdersWithoutAnAIObject)
+{
+    auto carrier = Make();
+    NotingItem* weapon = Fit(*carrier, 5);
+    carrier->AimMounts(0.1f);
+    EXPECT_TRUE(weapon->orders.empty());
+    ASSERT_TRUE(carrier->CreateAI(false));
+    carrier->AimMounts(0.1f);
+    EXPECT_FALSE(weapon->orders.empty());
+}
+
+TEST_F(CarrierMountTest, AnUnmountedWeaponsComponentForgetsItsTarget)
+{
+    auto carrier = MakeWithAI();
+    NotingItem* weapon = Fit(*carrier, 3213);
+    carrier->MountWeaponComponent(weapon);
+    AIMountComponent* component = carrier->GetMountComponent(3);
+    ASSERT_NE(component, nullptr);
+    component->SetTarget(0, nullptr, qlr::Vector3(1.0f, 2.0f, 3.0f));
+    carrier->Unequip(3213, false);
+    EXPECT_EQ(component->GetTargetIndex(), -1);
+}
+
+} // namespace
+} // namespace carrier_test
