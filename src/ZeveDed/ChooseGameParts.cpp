@@ -37,6 +37,7 @@
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
+#include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
@@ -146,6 +147,8 @@ void ChooseSessionParts()
     game::GroundVehicleServices::Choose(&groundVehicles);
     static game::StandInCarrierServices carriers;
     game::CarrierServices::Choose(&carriers);
+    static game::StandInCarrierGameServices carrierGame;
+    game::CarrierGameServices::Choose(&carrierGame);
     static game::StandInAircraftServices aircraft;
     game::AircraftServices::Choose(&aircraft);
     static game::StandInRizirEffectServices rizirEffects;
