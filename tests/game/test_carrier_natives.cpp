@@ -20,17 +20,17 @@ namespace {
 
 using carrier_test::BenchCarrier;
 using game::Carrier;
-using Services = game::StandInCarrierGameServices;
+using NativeIslands = game::StandInCarrierGameServices;
 
 // Objects the natives pass on and compare, never read.
-qlr::Instance* Handle(int& tag)
+qlr::Instance* CarrierHandle(int& tag)
 {
     return reinterpret_cast<qlr::Instance*>(&tag);
 }
 
 // The game's answer to where an island lies: one island, its circle
 // around the centre given.
-class HarbourSession : public game::UnitRecordSession {
+class CarrierHarbourSession : public game::UnitRecordSession {
 public:
     game::InteractiveEntity* SpawnUnit(game::EntityBasic&, const qlr::Matrix43&, bool, unsigned, unsigned) override
     {
@@ -71,23 +71,23 @@ protected:
         CarrierTest::TearDown();
     }
     // An island of the area with dock points (name, side, position).
-    Services::Island& AddIsland(int& tag, int area, const game::UnitOwner* owner = nullptr)
+    NativeIslands::Island& AddIsland(int& tag, int area, const game::UnitOwner* owner = nullptr)
     {
-        Services::Island island;
-        island.object = Handle(tag);
+        NativeIslands::Island island;
+        island.object = CarrierHandle(tag);
         island.area = area;
         island.owner = owner;
         services.islands.push_back(island);
         return services.islands.back();
     }
-    static void AddDockPoint(Services::Island& island, int& tag, const char* name, const game::UnitOwner* owner,
+    static void AddDockPoint(NativeIslands::Island& island, int& tag, const char* name, const game::UnitOwner* owner,
                              const qlr::Vector3& at)
     {
-        island.dockPoints.push_back({Handle(tag), name, owner, at});
+        island.dockPoints.push_back({CarrierHandle(tag), name, owner, at});
     }
     std::vector<unsigned char> Saved() { return MemorySave::WriteRecord(*carrier); }
 
-    Services services;
+    NativeIslands services;
     std::unique_ptr<BenchCarrier> carrier;
     game::UnitOwner* side = nullptr;
     game::UnitOwner* other = nullptr;
@@ -117,19 +117,19 @@ TEST_F(CarrierNativesTest, InvokeStrategicAIChangesNothing)
 TEST_F(CarrierNativesTest, DockToIslandMakesTheIslandsAreaTheStrategyTarget)
 {
     AddIsland(islandA, 17);
-    EXPECT_EQ(carrier->DockToIsland(Handle(islandA)), 17);
+    EXPECT_EQ(carrier->DockToIsland(CarrierHandle(islandA)), 17);
     EXPECT_EQ(Record()->GetStrategyTarget(), 17);
     EXPECT_EQ(carrier->DockToIsland(nullptr), 0) << "no island";
     EXPECT_EQ(Record()->GetStrategyTarget(), 17) << "kept";
     // An object that is no known island has no area.
-    EXPECT_EQ(carrier->DockToIsland(Handle(islandB)), -1);
+    EXPECT_EQ(carrier->DockToIsland(CarrierHandle(islandB)), -1);
     EXPECT_EQ(Record()->GetStrategyTarget(), -1);
 }
 
 TEST_F(CarrierNativesTest, OnToDockPointPlacesTheRecordAtTheSidesNearestDockPoint)
 {
     Record()->m_center = qlr::Vector3(100.0f, 0.0f, 0.0f);
-    Services::Island& a = AddIsland(islandA, 4);
+    NativeIslands::Island& a = AddIsland(islandA, 4);
     // The nearest serves the other side; of the side's own the nearer is B.
     AddDockPoint(a, pointA, "north", other, qlr::Vector3(100.0f, 10.0f, 0.0f));
     AddDockPoint(a, pointB, "east", side, qlr::Vector3(150.0f, 0.0f, 0.0f));
@@ -142,10 +142,10 @@ TEST_F(CarrierNativesTest, OnToDockPointPlacesTheRecordAtTheSidesNearestDockPoin
         int result;
         qlr::Instance* placedAt;
     } cases[] = {
-        {"the island given", Handle(islandA), -1, 1, Handle(pointB)},
-        {"none given: the record's island", nullptr, 4, 1, Handle(pointB)},
+        {"the island given", CarrierHandle(islandA), -1, 1, CarrierHandle(pointB)},
+        {"none given: the record's island", nullptr, 4, 1, CarrierHandle(pointB)},
         {"none given, the record has none", nullptr, -1, 0, nullptr},
-        {"an island without dock points", Handle(islandB), 4, 0, nullptr},
+        {"an island without dock points", CarrierHandle(islandB), 4, 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,10 +173,10 @@ TEST_F(CarrierNativesTest, LaunchAssaultTakesTheSidesIslandUnlessItIsLoadedForAn
         const game::UnitOwner* controlled;
         bool assigned;
     } cases[] = {
-        {"an island away from the loaded one", Handle(islandA), Handle(islandB), other, true},
-        {"the loaded island, the controlled player", Handle(islandA), Handle(islandA), side, true},
-        {"the loaded island, another player", Handle(islandA), Handle(islandA), other, false},
-        {"no current island", nullptr, Handle(islandA), side, false},
+        {"an island away from the loaded one", CarrierHandle(islandA), CarrierHandle(islandB), other, true},
+        {"the loaded island, the controlled player", CarrierHandle(islandA), CarrierHandle(islandA), side, true},
+        {"the loaded island, another player", CarrierHandle(islandA), CarrierHandle(islandA), other, false},
+        {"no current island", nullptr, CarrierHandle(islandA), side, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,16 +198,16 @@ TEST_F(CarrierNativesTest, LaunchAssaultTakesTheSidesIslandUnlessItIsLoadedForAn
 
 TEST_F(CarrierNativesTest, HarbourAndStockpileAreTheRecordDockedAtAnIsland)
 {
-    HarbourSession session;
-    session.object = Handle(islandA);
+    CarrierHarbourSession session;
+    session.object = CarrierHandle(islandA);
     game::UnitRecordSession::Install(&session);
-    services.stockpiles = {{side, Handle(islandA)}};
+    services.stockpiles = {{side, CarrierHandle(islandA)}};
     // Within five radii of the island's centre, not cruising.
     Record()->m_center = qlr::Vector3(300.0f, 0.0f, 0.0f);
     EXPECT_TRUE(carrier->IsAtHarbour());
     EXPECT_TRUE(carrier->IsAtStockpile());
     // The side's stockpile is another island.
-    services.stockpiles = {{side, Handle(islandB)}};
+    services.stockpiles = {{side, CarrierHandle(islandB)}};
     EXPECT_TRUE(carrier->IsAtHarbour());
     EXPECT_FALSE(carrier->IsAtStockpile());
     services.stockpiles.clear();
@@ -224,15 +224,15 @@ TEST_F(CarrierNativesTest, ARepairZoneAnswersByItsIndexesKindAndNothingPastTheTe
 {
     int zones[11] = {};
     for (int kind = 0; kind <= 10; ++kind)
-        services.zones.push_back({carrier->GetSerial(), kind, Handle(zones[kind])});
+        services.zones.push_back({carrier->GetSerial(), kind, CarrierHandle(zones[kind])});
     const int kinds[] = {10, 1, 4, 5, 6, 7, 8, 2, 3, 9};
     for (int index = 0; index < 10; ++index)
-        EXPECT_EQ(carrier->GetLocalRepairZone(index), Handle(zones[kinds[index]])) << index;
+        EXPECT_EQ(carrier->GetLocalRepairZone(index), CarrierHandle(zones[kinds[index]])) << index;
     for (int index : {-1, 10, 11, 1000, -2147483647 - 1})
         EXPECT_EQ(carrier->GetLocalRepairZone(index), nullptr) << index;
     // Another carrier's zones are not this one's.
     services.zones.clear();
-    services.zones.push_back({carrier->GetSerial() + 1, 10, Handle(zones[10])});
+    services.zones.push_back({carrier->GetSerial() + 1, 10, CarrierHandle(zones[10])});
     EXPECT_EQ(carrier->GetLocalRepairZone(0), nullptr);
 }
 
@@ -249,10 +249,10 @@ TEST_F(CarrierNativesTest, TheTelemetryIsTheRadarRangeInWorldUnits)
 TEST_F(CarrierNativesTest, AnAssaultStartsFromTheLoadedIslandsNearestDockPoint)
 {
     Record()->m_center = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    Services::Island& island = AddIsland(islandA, 4, other);
+    NativeIslands::Island& island = AddIsland(islandA, 4, other);
     AddDockPoint(island, pointA, "DP_South", side, qlr::Vector3(0.0f, -50.0f, 0.0f));
     AddDockPoint(island, pointB, "DP_North", other, qlr::Vector3(0.0f, 400.0f, 0.0f));
-    services.gameIsland = Handle(islandA);
+    services.gameIsland = CarrierHandle(islandA);
     services.aiObjects = {"DP_North_Assault"};
     EXPECT_FALSE(carrier->LaunchAssaultAt()) << "the nearest point's object is missing";
     EXPECT_TRUE(services.started.empty());

@@ -369,6 +369,8 @@ public:
     // into [0, 360).
     bool OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializeInputAdapter* reader) override;
     unsigned GetDroppedUpdates() const { return m_droppedUpdates; }
+    // On the server, the carrier's update is queued for every client.
+    void SendNetworkUpdate();
 
     // ---- the script natives
     // The queued slot's place in the deploy list.

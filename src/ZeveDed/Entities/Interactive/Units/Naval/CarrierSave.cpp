@@ -221,6 +221,14 @@ void Carrier::TakeClassRecord()
 // ---------------------------------------------------------------------------
 // The network update
 
+void Carrier::SendNetworkUpdate()
+{
+    if (!IsOnServer())
+        return;
+    if (qlr::NetHost* host = GetNetServer(); host && GetNetObjectId() > 0)
+        host->UpdateNetObject(static_cast<unsigned short>(GetNetObjectId()), this, 0);
+}
+
 void Carrier::OnUpdate(unsigned short id, qlr::PacketSerializeOutputAdapter* writer)
 {
     if (!writer)
