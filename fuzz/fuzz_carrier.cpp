@@ -47,7 +47,7 @@ bool Fresh(const game::Carrier& c)
            c.GetEngineLevel() == 0.0f;
 }
 
-void Check(const game::Carrier& c, bool refused)
+void Check(game::Carrier& c, bool refused)
 {
     if (refused) {
         if (!Fresh(c))
