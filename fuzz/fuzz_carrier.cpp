@@ -81,12 +81,13 @@ std::vector<uint8_t> SaveOf(game::Carrier& carrier)
     });
 }
 
-// The carrier a save read whole (the first of its objects), saved again.
+// The carrier a save read whole (the last of its objects: a block's drones
+// come before it), saved again.
 std::vector<uint8_t> ReadAndSave(const uint8_t* data, size_t size, bool& read)
 {
     Objects objects;
     read = fuzzsave::LoadWhole<Reader>(data, size, objects) && !objects.made.empty();
-    return read ? SaveOf(*objects.made[0]) : std::vector<uint8_t>();
+    return read ? SaveOf(*objects.made.back()) : std::vector<uint8_t>();
 }
 
 void ReadSave(const uint8_t* data, size_t size)
