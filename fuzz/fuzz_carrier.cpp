@@ -43,7 +43,7 @@ bool Fresh(const game::Carrier& c)
 {
     return c.GetViewState() == game::Carrier::ViewExternal && c.GetDroneFormation() == 1 &&
            c.GetDefenceDroneCount() == 0 && c.GetPendingDeploys().empty() && !c.IsRemoved() && !c.IsBusy() &&
-           !c.AreDronesOut() && !c.AreSailEffectsOn() && c.GetReservedVector() == Vector3(0.0f, 0.0f, 0.0f) &&
+           !c.AreDronesOut() && c.GetReservedVector() == Vector3(0.0f, 0.0f, 0.0f) &&
            c.GetEngineLevel() == 0.0f;
 }
 

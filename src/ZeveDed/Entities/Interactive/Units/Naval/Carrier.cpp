@@ -169,11 +169,11 @@ void Carrier::UpdateFrame(float dt)
     const CNavalVehicleTemplate* row = GetNavalRow();
     if (row && row->Speed > 0.0f)
         m_engineLevel = std::clamp(GetSpeed(), 0.0f, row->Speed) / row->Speed;
-    SendNetworkUpdate();
     UpdateEngineSounds();
     if (!IsOnClient())
         UpdateHUDTarget();
     SimulateItems();
+    SendNetworkUpdate();
     ProcessPendingDeploys();
     CheckDepth();
     SampleSpeed(dt);

@@ -281,55 +281,6 @@ public:
     bool CheckStorageItem6223() const;
     bool HasDecoyFlares() const;
 
-protected:
-    // The fraction of the segment free of the sea bed and other solids
-    // (1: nothing hit); the world's trace, ignoring the carrier.
-    virtual float TraceProbe(const qlr::Vector3& from, const qlr::Vector3& to);
-    // The world's time (its time unit) for the collision debounce.
-    virtual float GetWorldTimeNow() const;
-
-private:
-    // The carrier record that holds the engine vector (first throttle,
-    // turn, second throttle); null without one.
-    CarrierBasic* GetCarrierRecord() const;
-    void LoadHullShaders();
-    void PlayHullSound(qlr::XSoundShader* shader, const qlr::Vector3& at);
-
-    int m_viewState = ViewExternal;
-    bool m_sailEffectsOn = false;
-    bool m_hammerViewPending = false;
-    bool m_removed = false;
-    bool m_removalPosted = false;
-    int m_droneFormation = 1;
-    std::array<qlr::Vector3, 4> m_wakePoints;
-    qlr::Vector3 m_lastPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    qlr::Vector3 m_contactPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    float m_measuredSpeed = 0.0f;
-    float m_speedClock = 0.0f;
-    float m_clearanceAhead = 0.0f;
-    float m_collisionDamage = 0.0f;
-    float m_minimalEngineRatio = 0.0f;
-    bool m_grounded = false;
-    // The depth check ran: until then nothing is known of the water ahead,
-    // and the drive does not take the carrier for grounded.
-    bool m_depthChecked = false;
-    // None yet: the first contact is never within the debounce.
-    bool m_collided = false;
-    float m_lastCollisionSoundTime = 0.0f;
-    float m_elevation = 0.0f;
-    float m_depthBelow = 0.0f;
-    bool m_dronesDockRequested = false;
-    bool m_dronesOut = false;
-    std::array<float, MountCount> m_zoneFactors;
-    std::map<int, TrackingRef<InteractiveEntity>> m_baySlots;
-    // Slots queued for deployment, each once.
-    std::vector<int> m_pendingDeploys;
-    double m_frameSeconds = 0.0;
-    unsigned m_frameCount = 0;
-    // Where the hull sounds play from: the last contact (its sounds end
-    // with it).
-    ImpactSound m_hullSoundSource{false};
-
     // ==== the save block, the network update and the script natives
     // (CarrierSave.cpp, CarrierNatives.cpp)
 public:
@@ -343,8 +294,8 @@ public:
     void Serialize(qlr::SerializeOutputAdapter& out) override;
     // Reads the whole block before it changes the carrier: one that does
     // not read (cut short, a value that is no number, a view state, drone
-    // count or slot out of range) sets the read error and leaves the
-    // carrier as it was. More than four drones is told in one log line.
+    // count or mount factor out of range) sets the read error and leaves
+    // the carrier as it was. More than four drones is told in one log line.
     void Serialize(qlr::SerializeInputAdapter& in) override;
     // The defence drones in flight, in their order (gone ones read null).
     std::vector<InteractiveEntity*> GetDefenceDrones() const;
@@ -355,7 +306,6 @@ public:
     void SetInterceptor(InteractiveEntity* interceptor) { m_interceptor.Set(interceptor); }
     bool AreDronesOut() const { return m_dronesOut; }
     bool IsDroneDockRequested() const { return m_dronesDockRequested; }
-    bool AreSailEffectsOn() const { return m_sailEffectsOn; }
     // The four values only the save block carries.
     const qlr::Vector3& GetReservedVector() const { return m_reservedVector; }
     const std::array<float, 3>& GetReservedFloats() const { return m_reservedFloats; }
@@ -438,6 +388,55 @@ private:
     // sound.
     std::unique_ptr<SavedCarrier> m_savedCarrier;
     unsigned m_droppedUpdates = 0;
+
+protected:
+    // The fraction of the segment free of the sea bed and other solids
+    // (1: nothing hit); the world's trace, ignoring the carrier.
+    virtual float TraceProbe(const qlr::Vector3& from, const qlr::Vector3& to);
+    // The world's time (its time unit) for the collision debounce.
+    virtual float GetWorldTimeNow() const;
+
+private:
+    // The carrier record that holds the engine vector (first throttle,
+    // turn, second throttle); null without one.
+    CarrierBasic* GetCarrierRecord() const;
+    void LoadHullShaders();
+    void PlayHullSound(qlr::XSoundShader* shader, const qlr::Vector3& at);
+
+    int m_viewState = ViewExternal;
+    bool m_sailEffectsOn = false;
+    bool m_hammerViewPending = false;
+    bool m_removed = false;
+    bool m_removalPosted = false;
+    int m_droneFormation = 1;
+    std::array<qlr::Vector3, 4> m_wakePoints;
+    qlr::Vector3 m_lastPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    qlr::Vector3 m_contactPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    float m_measuredSpeed = 0.0f;
+    float m_speedClock = 0.0f;
+    float m_clearanceAhead = 0.0f;
+    float m_collisionDamage = 0.0f;
+    float m_minimalEngineRatio = 0.0f;
+    bool m_grounded = false;
+    // The depth check ran: until then nothing is known of the water ahead,
+    // and the drive does not take the carrier for grounded.
+    bool m_depthChecked = false;
+    // None yet: the first contact is never within the debounce.
+    bool m_collided = false;
+    float m_lastCollisionSoundTime = 0.0f;
+    float m_elevation = 0.0f;
+    float m_depthBelow = 0.0f;
+    bool m_dronesDockRequested = false;
+    bool m_dronesOut = false;
+    std::array<float, MountCount> m_zoneFactors;
+    std::map<int, TrackingRef<InteractiveEntity>> m_baySlots;
+    // Slots queued for deployment, each once.
+    std::vector<int> m_pendingDeploys;
+    double m_frameSeconds = 0.0;
+    unsigned m_frameCount = 0;
+    // Where the hull sounds play from: the last contact (its sounds end
+    // with it).
+    ImpactSound m_hullSoundSource{false};
 };
 
 } // namespace game
