@@ -37,10 +37,10 @@
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
+#include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
@@ -147,14 +147,14 @@ void ChooseSessionParts()
     game::GroundVehicleServices::Choose(&groundVehicles);
     static game::StandInCarrierServices carriers;
     game::CarrierServices::Choose(&carriers);
-    static game::StandInCarrierGameServices carrierGame;
-    game::CarrierGameServices::Choose(&carrierGame);
     static game::StandInAircraftServices aircraft;
     game::AircraftServices::Choose(&aircraft);
     static game::StandInRizirEffectServices rizirEffects;
     game::RizirEffectServices::Choose(&rizirEffects);
     static game::StandInDroneServices drones;
     game::DroneServices::Choose(&drones);
+    static game::StandInCarrierGameServices carrierGame;
+    game::CarrierGameServices::Choose(&carrierGame);
     static game::StandInDefenseServices defenses;
     game::DefenseServices::Choose(&defenses);
     static game::StandInCharacterServices characters;
