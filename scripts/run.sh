@@ -244,6 +244,13 @@ if ! grep -Eq '^Interactive Flagship: Carrier style 2016 of player Me, enabled, 
   echo "run.sh: the test world's carrier, drone or gate did not reload equal, its stored unit was not damaged, its wreck not taken out on its timer, or its gate's use did not finish" >&2
   exit 1
 fi
+# The Flagship's saved block read into its copy: the copy stands where the
+# carrier stood, turned the same way, with its drones and deploy orders,
+# and took its side's carrier record.
+if ! grep -Eq '^Carrier Flagship reloaded at \(-?[0-9.]+, -?[0-9.]+, -?[0-9.]+\) heading [0-9.]+ with [0-4] defence drones, [0-9]+ deploy orders and its side'"'"'s record: equal$' "$log"; then
+  echo "run.sh: the Flagship's copy did not stand where it stood with its drones, orders and record" >&2
+  exit 1
+fi
 # The carrier's deck: on the player's key the world's script hands a Roridu and a Rizir to
 # the Flagship's side as its storage slots 1 and 5 and has the carrier take
 # them aboard at once (EntityBasic.InstantDock), then asks both to deploy

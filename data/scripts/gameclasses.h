@@ -7,6 +7,10 @@ class RepairSystem
 {
 }
 
+class InteractiveRepairZone
+{
+}
+
 // The objects of the scripts that a world or the campaign keeps.
 class CustomGameObject
 {
@@ -928,13 +932,21 @@ class Carrier extends NavalVehicle
 {
     proto native int GetDockedUnitCnt(int kind);
     proto native int CanDeployUnits();
-    proto native void AssemblyDeploy(int slot);
+    proto native int AssemblyDeploy(int slot);
+    proto native void InvokeStrategicAI();
+    proto native int DockToIsland(IslandModel island);
+    proto native int OnToDockPoint(IslandModel island);
+    proto native void LaunchAssault();
+    proto native int IsAtHarbour();
+    proto native InteractiveRepairZone GetLocalRepairZone(int index);
+    proto native float GetCarrierTelemetry();
     proto native void DefenseDronesUndock();
     proto native void DefenseDronesDock();
     proto native void LaunchDecoyFlare();
     proto native void LaunchHammerHead();
     proto native int DronesOut();
     proto native void LaunchDrones();
+    proto native void SetMinimalEngineRatio(float ratio);
 }
 
 class Barque extends NavalVehicle

@@ -45,6 +45,7 @@
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandDefence.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
+#include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
@@ -169,6 +170,8 @@ void ChooseSessionParts()
     game::RizirEffectServices::Choose(&rizirEffects);
     static game::StandInDroneServices drones;
     game::DroneServices::Choose(&drones);
+    static game::StandInCarrierGameServices carrierGame;
+    game::CarrierGameServices::Choose(&carrierGame);
     static game::StandInDefenseServices defenses;
     game::DefenseServices::Choose(&defenses);
     static game::StandInCharacterServices characters;

@@ -68,6 +68,13 @@ public:
         return true;
     }
 
+    // Replaces the save by these bytes (a test's altered copy of it).
+    void SetBytes(const std::vector<unsigned char>& bytes)
+    {
+        m_buffer = std::make_unique<qlr::MemoryBuffer>();
+        if (!bytes.empty())
+            m_buffer->Write(bytes.data(), static_cast<qlr::uint>(bytes.size()));
+    }
     // The whole save as written, so two saves can be compared.
     std::vector<unsigned char> Bytes() const
     {

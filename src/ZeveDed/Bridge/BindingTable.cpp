@@ -703,13 +703,21 @@ void LinkCarrier(qlr::ScriptModule* module)
 {
     module->LinkMethod("Carrier", "GetDockedUnitCnt", &game::Carrier::GetDockedUnitCnt);
     module->LinkMethod("Carrier", "CanDeployUnits", &game::Carrier::CanDeployUnits);
-    module->LinkMethod("Carrier", "AssemblyDeploy", &game::Carrier::AssemblyDeploy);
+    module->LinkMethod("Carrier", "AssemblyDeploy", &game::Carrier::AssemblyDeployIndex);
+    module->LinkMethod("Carrier", "InvokeStrategicAI", &game::Carrier::InvokeStrategicAI);
+    module->LinkMethod("Carrier", "DockToIsland", &game::Carrier::DockToIsland);
+    module->LinkMethod("Carrier", "OnToDockPoint", &game::Carrier::OnToDockPoint);
+    module->LinkMethod("Carrier", "LaunchAssault", &game::Carrier::LaunchAssault);
+    module->LinkMethod("Carrier", "IsAtHarbour", &game::Carrier::IsAtHarbour);
+    module->LinkMethod("Carrier", "GetLocalRepairZone", &game::Carrier::GetLocalRepairZone);
+    module->LinkMethod("Carrier", "GetCarrierTelemetry", &game::Carrier::GetCarrierTelemetry);
     module->LinkMethod("Carrier", "DefenseDronesUndock", &game::Carrier::DefenseDronesUndock);
     module->LinkMethod("Carrier", "DefenseDronesDock", &game::Carrier::DefenseDronesDock);
     module->LinkMethod("Carrier", "LaunchDecoyFlare", &game::Carrier::LaunchDecoyFlare);
     module->LinkMethod("Carrier", "LaunchHammerHead", &game::Carrier::LaunchHammerHead);
     module->LinkMethod("Carrier", "DronesOut", &game::Carrier::DronesOut);
     module->LinkMethod("Carrier", "LaunchDrones", &game::Carrier::LaunchDrones);
+    module->LinkMethod("Carrier", "SetMinimalEngineRatio", &game::Carrier::SetMinimalEngineRatio);
 }
 
 void LinkTurret(qlr::ScriptModule* module)

@@ -407,6 +407,23 @@ unsigned DebugSpawner::CheckInteractive(CGame& game)
             same = EntityRecordCopy::Save(*copy) == saved && copy->GetStyleInfo() == entity->GetStyleInfo();
         }
         equal += same ? 1 : 0;
+        // A carrier's copy stands where it stood, turned the same way, with
+        // its drones, deploy orders and its side's record.
+        if (auto* carrier = dynamic_cast<game::Carrier*>(entity)) {
+            auto* reloaded = same ? dynamic_cast<game::Carrier*>(copy) : nullptr;
+            const qlr::Vector3 at = carrier->GetOrigin();
+            const bool placed = reloaded && reloaded->GetOrigin() == at && reloaded->GetHeading() == carrier->GetHeading();
+            const bool crew = reloaded && reloaded->GetDefenceDroneCount() == carrier->GetDefenceDroneCount() &&
+                              reloaded->GetPendingDeploys() == carrier->GetPendingDeploys();
+            const bool recorded = reloaded && stored && reloaded->GetOwner() == stored;
+            const bool equalCarrier = placed && crew && recorded;
+            qlr::LogSeamF(equalCarrier ? 0 : 3,
+                          "Carrier %s reloaded at (%.1f, %.1f, %.1f) heading %.1f with %u defence drones, %zu deploy "
+                          "orders and %s record: %s",
+                          carrier->GetName(), double(at.x), double(at.y), double(at.z), double(carrier->GetHeading()),
+                          carrier->GetDefenceDroneCount(), carrier->GetPendingDeploys().size(),
+                          recorded ? "its side's" : "no", equalCarrier ? "equal" : "different");
+        }
         qlr::LogSeamF(same ? 0 : 3, "Interactive %s: %s style %d of player %s, %s, %zu bytes saved in memory, reloaded %s",
                       entity->GetName(), entity->GetClass()->GetName(), entity->GetStyleInfo()->id, OwnerName(*entity),
                       enabled ? "enabled" : "not enabled", saved.size(), same ? "equal" : "different");

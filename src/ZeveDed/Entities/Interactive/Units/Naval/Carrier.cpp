@@ -184,6 +184,7 @@ void Carrier::UpdateFrame(float dt)
         UpdateHUDTarget();
     }
     SimulateItems();
+    SendNetworkUpdate();
     ProcessPendingDeploys();
     CheckDepth();
     SampleSpeed(dt);

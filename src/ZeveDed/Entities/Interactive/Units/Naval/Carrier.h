@@ -427,6 +427,100 @@ private:
     bool m_fireControl = false;
     std::array<std::unique_ptr<AIMountComponent>, MountCount> m_mountComponents;
     std::unique_ptr<AreaObstacle> m_aiObstacle;
+    // ==== the save block, the network update and the script natives
+    // (CarrierSave.cpp, CarrierNatives.cpp)
+public:
+    // ---- the save block
+    // The view state, the ship's block (the vehicle's, then the engine
+    // level), then the carrier's own fields; reserved values go back as
+    // they were read (zeros on a carrier that read none), rows as ids.
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    // Reads the whole block before it changes the carrier: one that does
+    // not read (cut short, a value that is no number, a view state, drone
+    // count or mount factor out of range) sets the read error and leaves
+    // the carrier as it was. More than four drones is told in one log line.
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+    // The defence drones in flight, in their order (gone ones read null).
+    std::vector<InteractiveEntity*> GetDefenceDrones() const;
+    // The four values only the save block carries.
+    const qlr::Vector3& GetReservedVector() const { return m_reservedVector; }
+    const std::array<float, 3>& GetReservedFloats() const { return m_reservedFloats; }
+
+    // ---- the network update
+    // The turn and pitch angles of the view, then the vehicle's block.
+    void OnUpdate(unsigned short id, qlr::PacketSerializeOutputAdapter* writer) override;
+    // Taken from the host only, and whole: an update from another peer,
+    // one cut short or longer than its block, or one with a value that is
+    // no number changes nothing and is counted. Both angles are wrapped
+    // into [0, 360).
+    bool OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializeInputAdapter* reader) override;
+    unsigned GetDroppedUpdates() const { return m_droppedUpdates; }
+    // On the server, the carrier's update is queued for every client.
+    void SendNetworkUpdate();
+
+    // ---- the script natives
+    // The queued slot's place in the deploy list.
+    int AssemblyDeployIndex(int slot);
+    void InvokeStrategicAI() {}
+    // The island's area becomes the record's strategy target; answers it
+    // (0 without an island or a carrier record).
+    int DockToIsland(qlr::Instance* island);
+    // The record goes to the island's dock point (for the carrier's side)
+    // nearest to it; without an island the record's own. 1 once placed, 0
+    // without an island or a dock point.
+    int OnToDockPoint(qlr::Instance* island);
+    // The side's current island is assigned to it by assault, unless it is
+    // the loaded island and the side is not the controlled one.
+    void LaunchAssault();
+    // The record is docked at an island.
+    bool IsAtHarbour();
+    // The script object of the repair zone at index 0 to 9 (null past
+    // them, or without the zone).
+    qlr::Instance* GetLocalRepairZone(int index);
+    // The record's radar range in world units (its range times 100).
+    float GetCarrierTelemetry();
+    // The side has a stockpile island and the record is docked there.
+    bool IsAtStockpile();
+    // The assault on the loaded island from its dock point nearest to the
+    // carrier: the AI object "<dock point>_Assault" starts for the side's
+    // AI, unless the island is the side's own. Whether one started.
+    bool LaunchAssaultAt();
+
+protected:
+    bool ReadClassRecord(qlr::SerializeInputAdapter& in) override;
+    void TakeClassRecord() override;
+
+private:
+    // The carrier's fields as a block read them, before they are taken.
+    struct SavedCarrier {
+        int viewState = ViewExternal;
+        int droneFormation = 1;
+        unsigned droneCount = 0;
+        std::array<InteractiveEntity*, MaxDefenceDrones> drones{};
+        InteractiveEntity* interceptor = nullptr;
+        qlr::Vector3 lastPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 reservedVector = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 contactPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        std::array<float, MountCount> zoneFactors{};
+        // The reserved float, the measured speed, the speed clock, the
+        // clearance ahead, the collision damage.
+        std::array<float, 5> motion{};
+        bool grounded = false;
+        // The elevation, the depth below, two reserved floats.
+        std::array<float, 4> depth{};
+        bool dronesDockRequested = false;
+        bool dronesOut = false;
+        bool sailEffectsOn = false;
+        bool hammerViewPending = false;
+        bool removed = false;
+        std::vector<int> pendingDeploys;
+    };
+    qlr::Vector3 m_reservedVector = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    std::array<float, 3> m_reservedFloats{};
+    // A block being read: its fields, taken once the whole record proved
+    // sound.
+    std::unique_ptr<SavedCarrier> m_savedCarrier;
+    unsigned m_droppedUpdates = 0;
 
 protected:
     // The fraction of the segment free of the sea bed and other solids
