@@ -156,13 +156,16 @@ protected:
     void SetUp() override
     {
         InteractiveTest::SetUp();
+        previousServices = game::NavalRecordServices::Get();
         game::NavalRecordServices::Choose(&services);
     }
     void TearDown() override
     {
-        game::NavalRecordServices::Choose(nullptr);
+        // The game's own choice goes back for the tests that play a session.
+        game::NavalRecordServices::Choose(previousServices);
         InteractiveTest::TearDown();
     }
+    game::NavalRecordServices* previousServices = nullptr;
 
     std::unique_ptr<BenchShip> MakeShip()
     {

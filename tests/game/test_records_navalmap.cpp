@@ -176,6 +176,8 @@ protected:
                {"Entity", {{617, {{"DefaultStyle", 11}}}}},
                {"EntityStyle", {{11, {{"Entity", 617}, {"Model", 95}}}}},
                {"Component", {{95, {}}}}});
+        previousServices = game::NavalRecordServices::Get();
+        previousMap = NavalMapSession::Get();
         game::NavalRecordServices::Choose(&services);
         NavalMapSession::Install(&map);
         map.islands[5] = {qlr::Vector3(0.0f, 0.0f, 0.0f), 40.0f, 1.0f};
@@ -184,12 +186,15 @@ protected:
     }
     void TearDown() override
     {
-        NavalMapSession::Install(nullptr);
-        game::NavalRecordServices::Choose(nullptr);
+        // The game's own choices go back for the tests that play a session.
+        NavalMapSession::Install(previousMap);
+        game::NavalRecordServices::Choose(previousServices);
         for (auto& player : game.players)
             player->carrier.reset();
         InteractiveTest::TearDown();
     }
+    game::NavalRecordServices* previousServices = nullptr;
+    NavalMapSession* previousMap = nullptr;
 
     std::unique_ptr<MapShip> MakeShip()
     {

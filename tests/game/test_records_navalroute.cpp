@@ -95,6 +95,9 @@ class NavalRouteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        previousRecords = game::NavalRecordServices::Get();
+        previousRoute = game::NavalRouteServices::Get();
+        previousRequests = PathRequestManager::Get();
         game::NavalRecordServices::Choose(&records);
         game::NavalRouteServices::Choose(&route);
         PathRequestManager::Choose(&requests);
@@ -102,10 +105,14 @@ protected:
     }
     void TearDown() override
     {
-        PathRequestManager::Choose(nullptr);
-        game::NavalRouteServices::Choose(nullptr);
-        game::NavalRecordServices::Choose(nullptr);
+        // The game's own choices go back for the tests that play a session.
+        PathRequestManager::Choose(previousRequests);
+        game::NavalRouteServices::Choose(previousRoute);
+        game::NavalRecordServices::Choose(previousRecords);
     }
+    game::NavalRecordServices* previousRecords = nullptr;
+    game::NavalRouteServices* previousRoute = nullptr;
+    PathRequestManager* previousRequests = nullptr;
 
     game::StandInPathFollower& Follower()
     {
