@@ -3,6 +3,8 @@
 // stand-in; the real part replaces its line here, and its stand-ins go.
 #include "ZeveDed/ChooseGameParts.h"
 
+#include "AILib/AIEventQueue.h"
+#include "ZeveDed/AI/MovementBehaviours.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
@@ -90,6 +92,8 @@ void ChooseGameParts()
         static game::UnitCombatants combatants;
         auto* ai = new gamestandins::StandInAIManager();
         ai->SetCombatants(&combatants);
+        // Its frame step runs the AI's queued events.
+        AIEventQueue::Choose(ai);
         return ai;
     };
     parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
@@ -174,4 +178,6 @@ void ChooseSessionParts()
     game::NavalRecordServices::Choose(&navalRecords);
     static SessionUnitRandomizerServices randomizer;
     game::UnitRandomizerServices::Choose(&randomizer);
+    static game::MovementBehaviours movementBehaviours;
+    game::MovementBehaviourMaker::Choose(&movementBehaviours);
 }

@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/Actions/UnitAction.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/AIBehaviour.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
 
 namespace game {
@@ -249,7 +250,36 @@ void EntityAI::RunPlans()
         ai->RunPlan();
         if (alive(ai))
             ai->RefreshTarget();
+        if (alive(ai))
+            ai->RunBehaviours();
     }
+}
+
+EntityAI* EntityAI::FindBySerial(unsigned serial)
+{
+    if (serial == 0)
+        return nullptr;
+    for (EntityAI* ai : Index())
+        if (ai->GetSerial() == serial)
+            return ai;
+    return nullptr;
+}
+
+const qlr::BaseWorld* EntityAI::GetWorld() const
+{
+    return m_entity ? m_entity->GetWorld() : nullptr;
+}
+
+void EntityAI::AttachBehaviour(std::unique_ptr<AIBehaviour> behaviour)
+{
+    if (behaviour)
+        m_behaviours.push_back(std::move(behaviour));
+}
+
+void EntityAI::RunBehaviours()
+{
+    for (const std::unique_ptr<AIBehaviour>& behaviour : m_behaviours)
+        behaviour->Update(*this);
 }
 
 void EntityAI::RefreshTarget()

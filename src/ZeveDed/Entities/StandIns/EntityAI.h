@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "AILib/AIWeaponOwner.h"
+#include "AILib/MoveTarget.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
 namespace qlr {
+class BaseWorld;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
@@ -34,6 +36,7 @@ class SerializeOutputAdapter;
 namespace game {
 
 class ActionAgent;
+class AIBehaviour;
 class GameEntity;
 class InteractiveEntity;
 class ReferenceAnchor;
@@ -359,6 +362,48 @@ public:
     }
     Movement m_movement;
     Attack m_attack;
+    // The follow component the movement behaviours steer (their component
+    // 0), whether the object has one; it runs while the actions move the
+    // unit (EntityActionAgent::EnableMovement).
+    MoveTarget m_follow;
+    bool m_hasFollow = false;
+    // The movement request component (component 2 of the movement
+    // behaviours): whether the object has one, the AI object it takes the
+    // unit to (by serial; 0 none) and the world it moves in. It is active
+    // from the taking on while that object lives, until it resets.
+    struct MoveRequestComponent {
+        bool present = false;
+        unsigned target = 0;
+        const qlr::BaseWorld* world = nullptr;
+    };
+    MoveRequestComponent m_request;
+    EntityAI* GetRequestTarget() const { return FindBySerial(m_request.target); }
+    bool IsRequestActive() const { return m_request.present && GetRequestTarget() != nullptr; }
+    void TakeRequest(const EntityAI& target, const qlr::BaseWorld* world)
+    {
+        m_request.target = target.GetSerial();
+        m_request.world = world;
+    }
+    void ResetRequest() { m_request = MoveRequestComponent{m_request.present, 0, nullptr}; }
+    // The world the object's entity lives in; null without one.
+    const qlr::BaseWorld* GetWorld() const;
+    // Whether the state lets the unit move: motion allowed and not
+    // suppressed by an action.
+    bool AllowsMovement() const { return m_motionAllowed && !m_motionSuppressed[0]; }
+    // What the object's last area query found (by serial; 0 none) and the
+    // objects it listed, nearest first, and the places the object knows
+    // of.
+    unsigned m_queryResult = 0;
+    std::vector<unsigned> m_known;
+    std::vector<qlr::Vector3> m_knownPlaces;
+    // The AI object alive now with that serial; null for 0 and for one
+    // that went.
+    static EntityAI* FindBySerial(unsigned serial);
+    // The behaviours run once an AI update, in the order they were
+    // attached; they go with the object.
+    void AttachBehaviour(std::unique_ptr<AIBehaviour> behaviour);
+    void RunBehaviours();
+    std::size_t GetBehaviourCount() const { return m_behaviours.size(); }
     // The unit's two motion suppressions as the actions set them.
     bool m_motionSuppressed[2] = {false, false};
     // The cargo the unit's hook holds (a lifting unit's).
@@ -405,6 +450,7 @@ public:
     std::uint32_t m_combatBehaviour = 0;
 
 private:
+    std::vector<std::unique_ptr<AIBehaviour>> m_behaviours;
     // Deactivates the action of a task that leaves the plan.
     static void Withdraw(Task& task);
 
