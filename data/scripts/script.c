@@ -638,3 +638,48 @@ class TestDeck extends ScriptedEntity
         }
     }
 }
+
+// The test world's ward, out of every other unit's reach: a Roridu that has
+// lost more than half its health drives off, and a Roridu of its side that
+// repairs stands 800 units south. The wounded one's AI finds the healer
+// among its friends and heads for it; the game tells it.
+Roridu wardWounded;
+Roridu wardMedic;
+
+class TestWounded extends Roridu
+{
+    void OnLoad(GameEntity world)
+    {
+        wardWounded = this;
+        Damage(0.6, 0);
+    }
+}
+
+class TestMedic extends Roridu
+{
+    void OnLoad(GameEntity world)
+    {
+        wardMedic = this;
+    }
+}
+
+class TestWard extends ScriptedEntity
+{
+    int started;
+
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+    }
+    void OnFrame(GameEntity actor, float slice)
+    {
+        if (started || !wardWounded || !wardMedic)
+            return;
+        started = 1;
+        wardMedic.EnableComplex();
+        wardMedic.EnableBehavior("Healer");
+        wardWounded.EnableComplex();
+        wardWounded.GoTo(wardWounded.GetPosition() + "0 200 0", 0);
+        Print("Ward: " + wardWounded.GetName() + " drives off at health " + Tenths(wardWounded.GetHealth()));
+    }
+}

@@ -396,3 +396,32 @@ TEST_F(MovementBehaviourTest, TheAIManagersFrameStepRunsTheQueuedEventsOnce)
     EXPECT_EQ(ai.RunEvents(), 0u);
     EXPECT_DOUBLE_EQ(ai.GetWorldTime(), 0.0) << "no world yet";
 }
+
+TEST_F(MovementBehaviourTest, AMoveOrderOfTheHandlerRunsTheFollowComponent)
+{
+    game::EntityAI& unit = MakeUnit(&us, 0.0f);
+    unit.m_follow.path = {qlr::Vector3(1.0f, 0.0f, 0.0f)};
+    unit.m_follow.waypoint = 0;
+    game::EntityAI::Task wait;
+    wait.kind = game::EntityAI::KindWait;
+    unit.PlanAction(wait, false, false);
+    EXPECT_FALSE(unit.m_follow.enabled) << "only a move";
+    game::EntityAI::Task move;
+    move.kind = 1;
+    move.point = qlr::Vector3(0.0f, 200.0f, 0.0f);
+    unit.PlanAction(move, false, false);
+    EXPECT_TRUE(unit.m_follow.enabled);
+    EXPECT_EQ(unit.m_follow.target, move.point);
+    EXPECT_TRUE(unit.m_follow.path.empty());
+    EXPECT_EQ(unit.m_follow.waypoint, -1);
+    EXPECT_TRUE(unit.IsRequestActive()) << "the order's request";
+
+    // The area behaviour leaves a unit under a move order running.
+    game::AreaBehaviour behaviour(unit);
+    behaviour.Update(unit);
+    EXPECT_TRUE(unit.m_follow.enabled);
+    unit.ClearAllActions();
+    EXPECT_FALSE(unit.IsRequestActive());
+    behaviour.Update(unit);
+    EXPECT_FALSE(unit.m_follow.enabled);
+}

@@ -133,6 +133,8 @@ void EntityAI::ClearAllActions()
     plan.swap(m_plan);
     for (Task& task : plan)
         Withdraw(task);
+    // No move order stands any more.
+    m_request.toPoint = false;
 }
 
 void EntityAI::StopCurrentAction()
@@ -153,6 +155,14 @@ void EntityAI::PlanAction(const Task& task, bool first, bool second)
         planned.action->SetAgent(m_agent.get());
         planned.action->SetPlan(this);
         planned.action->Begin();
+    } else if (planned.kind == 1) {
+        // A move the handler carries out itself runs the follow component
+        // towards its point.
+        m_follow.SetPoint(planned.point);
+        m_follow.enabled = true;
+        m_follow.ClearPath();
+        m_request.toPoint = true;
+        m_request.point = planned.point;
     }
     m_plan.push_back(std::move(planned));
 }

@@ -364,27 +364,37 @@ public:
     Attack m_attack;
     // The follow component the movement behaviours steer (their component
     // 0), whether the object has one; it runs while the actions move the
-    // unit (EntityActionAgent::EnableMovement).
+    // unit (EntityActionAgent::EnableMovement), and a move order the
+    // handler carries out itself (a task of kind 1 without an action) sends
+    // it to the order's point, and makes the movement request's.
     MoveTarget m_follow;
     bool m_hasFollow = false;
     // The movement request component (component 2 of the movement
     // behaviours): whether the object has one, the AI object it takes the
-    // unit to (by serial; 0 none) and the world it moves in. It is active
-    // from the taking on while that object lives, until it resets.
+    // unit to (by serial; 0 none) and the world it moves in, or the point
+    // of the move order the handler carries out. It is active from the
+    // taking on while that object lives, or while the move order stands
+    // (until the plan is cleared), until it resets.
     struct MoveRequestComponent {
         bool present = false;
         unsigned target = 0;
         const qlr::BaseWorld* world = nullptr;
+        bool toPoint = false;
+        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
     };
     MoveRequestComponent m_request;
     EntityAI* GetRequestTarget() const { return FindBySerial(m_request.target); }
-    bool IsRequestActive() const { return m_request.present && GetRequestTarget() != nullptr; }
+    bool IsRequestActive() const
+    {
+        return m_request.present && (m_request.toPoint || GetRequestTarget() != nullptr);
+    }
     void TakeRequest(const EntityAI& target, const qlr::BaseWorld* world)
     {
         m_request.target = target.GetSerial();
         m_request.world = world;
+        m_request.toPoint = false;
     }
-    void ResetRequest() { m_request = MoveRequestComponent{m_request.present, 0, nullptr}; }
+    void ResetRequest() { m_request = MoveRequestComponent{m_request.present, 0, nullptr, false, {0.0f, 0.0f, 0.0f}}; }
     // The world the object's entity lives in; null without one.
     const qlr::BaseWorld* GetWorld() const;
     // Whether the state lets the unit move: motion allowed and not
