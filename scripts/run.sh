@@ -266,9 +266,9 @@ fi
 # templates up to the tracked limit (the command post, the two turrets, the
 # raider, the carrier, the gate, the ruin, the courier, the duel's two
 # turrets, the repair pad's patient, the beam's target drone and the
-# deck's Roridu and Rizir hold fourteen places), and with markers for them
-# by side.
-if ! grep -q '^Spawner: 498 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+# deck's Roridu and Rizir and the ward's two Roridus hold sixteen places),
+# and with markers for them by side.
+if ! grep -q '^Spawner: 496 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -526,10 +526,11 @@ grep -E "$fightline|^Killed " "$fightlog"
 # of its health drives off, and its AI object's update runs its
 # repair-seeking behaviour, which finds the Roridu of its side that repairs
 # 800 units south among its friends and sends the wounded one to it; the
-# game tells the start once.
+# game tells the start once, before the healer has repaired it.
 wardoff=$(grep -n "^'Ward: Wounded drives off at health 0\.4'$" "$fightlog" | head -1 | cut -d: -f1)
 seeks=$(grep -nE '^AI: Wounded at health 0\.40 seeks repair at Medic, [0-9]+ units away$' "$fightlog" | head -1 | cut -d: -f1)
-if [[ -z "$wardoff" || -z "$seeks" ]] || (( wardoff > seeks )) ||
+wardfull=$(grep -n "^'Ward: Wounded repaired to health 1\.0'$" "$fightlog" | head -1 | cut -d: -f1)
+if [[ -z "$wardoff" || -z "$seeks" || -z "$wardfull" ]] || (( wardoff > seeks || seeks > wardfull )) ||
    (( $(grep -c '^AI: Wounded at health .* seeks repair at ' "$fightlog" || true) != 1 )); then
   echo "run.sh: the wounded Roridu of the test world's ward did not seek repair at the healer of its side, or it was not told once" >&2
   exit 1

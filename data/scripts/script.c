@@ -642,7 +642,9 @@ class TestDeck extends ScriptedEntity
 // The test world's ward, out of every other unit's reach: a Roridu that has
 // lost more than half its health drives off, and a Roridu of its side that
 // repairs stands 800 units south. The wounded one's AI finds the healer
-// among its friends and heads for it; the game tells it.
+// among its friends and heads for it; the game tells it. Four seconds on
+// the healer has repaired it in full (its record keeps the health for the
+// world's next load).
 Roridu wardWounded;
 Roridu wardMedic;
 
@@ -666,6 +668,8 @@ class TestMedic extends Roridu
 class TestWard extends ScriptedEntity
 {
     int started;
+    int healed;
+    float clock;
 
     void OnLoad(GameEntity world)
     {
@@ -673,8 +677,17 @@ class TestWard extends ScriptedEntity
     }
     void OnFrame(GameEntity actor, float slice)
     {
-        if (started || !wardWounded || !wardMedic)
+        if (healed || !wardWounded || !wardMedic)
             return;
+        if (started) {
+            clock = clock + slice;
+            if (clock >= 4.0) {
+                healed = 1;
+                wardWounded.Heal(1.0);
+                Print("Ward: " + wardWounded.GetName() + " repaired to health " + Tenths(wardWounded.GetHealth()));
+            }
+            return;
+        }
         started = 1;
         wardMedic.EnableComplex();
         wardMedic.EnableBehavior("Healer");
