@@ -1,7 +1,7 @@
 // The behaviour that holds a unit to its area (made for turrets, the
 // Roridu, drones, the Rizir and the characters). Once an AI update, with
-// the object's movement request component (component 2) and its follow component
-// (component 0), when it has either:
+// the object's movement request component (component 2) and its follow
+// component (component 0), when it has either:
 // - an idle request forgets the taken position, and is reset when its
 //   target went;
 // - while the unit may move and the request is active or the follow
@@ -24,8 +24,6 @@
 #include "math/qlr_vector.h"
 
 namespace game {
-
-class AreaQuery;
 
 class AreaBehaviour : public AIBehaviour {
 public:
