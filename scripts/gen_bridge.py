@@ -1395,7 +1395,11 @@ AI_NATIVES = [
 # native objects by ainatives::Link), with the natives each links.
 AI_CLASSES = [
     ('UnitAction', 'An action for a unit\'s plan.', []),
-    ('MultiObjectHandler', 'A group of AI objects.', []),
+    ('MultiObjectHandler', 'A group of AI objects.', [
+        'void PlanAction(class action, bool append, bool replace)', 'void ClearAllActions()', 'bool HasActions()',
+        'void SetStance(int stance)', 'vector GetPosition()', 'float GetCoherency()', 'int GetType()',
+        'void SetCombatBehavior(int behaviour)',
+    ]),
     ('RouteNode', 'A node of a route: where it lies, the nodes before and after it, its route.', [
         'vector GetPosition()', 'RouteNode GetNextNode()', 'RouteNode GetPrevNode()', 'RouteInst GetParent()',
         'string GetName()',

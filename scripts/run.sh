@@ -86,7 +86,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -288,10 +288,11 @@ fi
 # templates up to the tracked limit (the command post, the two turrets, the
 # raider, the carrier, the gate, the ruin, the courier, the duel's two
 # turrets, the repair pad's patient, the beam's target drone and the
-# deck's Roridu and Rizir hold fourteen places, the island defence's units
-# as many as it spawned), and with markers for them by side.
+# deck's Roridu and Rizir and the ward's two Roridus hold sixteen places, the
+# island defence's units as many as it spawned), and with markers for them by
+# side.
 defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
-if ! grep -q "^Spawner: $((498 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
+if ! grep -q "^Spawner: $((496 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -572,6 +573,20 @@ if [[ -z "$absorbed" || -z "$down" || -z "$regenerated" ]] || (( absorbed > down
   exit 1
 fi
 grep -E "$fightline|^Killed " "$fightlog"
+# The test world's ward, out of every other unit's reach: a Roridu at 0.4
+# of its health drives off, and its AI object's update runs its
+# repair-seeking behaviour, which finds the Roridu of its side that repairs
+# 800 units south among its friends and sends the wounded one to it; the
+# game tells the start once, before the healer has repaired it.
+wardoff=$(grep -n "^'Ward: Wounded drives off at health 0\.4'$" "$fightlog" | head -1 | cut -d: -f1)
+seeks=$(grep -nE '^AI: Wounded at health 0\.40 seeks repair at Medic, [0-9]+ units away$' "$fightlog" | head -1 | cut -d: -f1)
+wardfull=$(grep -n "^'Ward: Wounded repaired to health 1\.0'$" "$fightlog" | head -1 | cut -d: -f1)
+if [[ -z "$wardoff" || -z "$seeks" || -z "$wardfull" ]] || (( wardoff > seeks || seeks > wardfull )) ||
+   (( $(grep -c '^AI: Wounded at health .* seeks repair at ' "$fightlog" || true) != 1 )); then
+  echo "run.sh: the wounded Roridu of the test world's ward did not seek repair at the healer of its side, or it was not told once" >&2
+  exit 1
+fi
+grep -E '^AI: .* seeks repair at ' "$fightlog"
 fightlines() { grep -E '^(Hit [^:]+: [0-9]+\.[0-9]{2} from .*|Killed .* by .*|Shield of .*|Fight: .*)$' "$1" || true; }
 if [[ "$(fightlines "$fightlog")" != "$(fightlines "$home/fight2/run.log")" ]]; then
   diff <(fightlines "$fightlog") <(fightlines "$home/fight2/run.log") | head -n 20 >&2 || true

@@ -10,6 +10,14 @@ class UnitAction
 // A group of AI objects.
 class MultiObjectHandler
 {
+    proto native void PlanAction(class action, int append, int replace);
+    proto native void ClearAllActions();
+    proto native int HasActions();
+    proto native void SetStance(int stance);
+    proto native vector GetPosition();
+    proto native float GetCoherency();
+    proto native int GetType();
+    proto native void SetCombatBehavior(int behaviour);
 }
 
 // A node of a route: where it lies, the nodes before and after it, its route.

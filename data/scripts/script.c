@@ -706,3 +706,61 @@ class TestLaunchBay extends ScriptedEntity
         }
     }
 }
+
+// The test world's ward, out of every other unit's reach: a Roridu that has
+// lost more than half its health drives off, and a Roridu of its side that
+// repairs stands 800 units south. The wounded one's AI finds the healer
+// among its friends and heads for it; the game tells it. Four seconds on
+// the healer has repaired it in full (its record keeps the health for the
+// world's next load).
+Roridu wardWounded;
+Roridu wardMedic;
+
+class TestWounded extends Roridu
+{
+    void OnLoad(GameEntity world)
+    {
+        wardWounded = this;
+        Damage(0.6, 0);
+    }
+}
+
+class TestMedic extends Roridu
+{
+    void OnLoad(GameEntity world)
+    {
+        wardMedic = this;
+    }
+}
+
+class TestWard extends ScriptedEntity
+{
+    int started;
+    int healed;
+    float clock;
+
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+    }
+    void OnFrame(GameEntity actor, float slice)
+    {
+        if (healed || !wardWounded || !wardMedic)
+            return;
+        if (started) {
+            clock = clock + slice;
+            if (clock >= 4.0) {
+                healed = 1;
+                wardWounded.Heal(1.0);
+                Print("Ward: " + wardWounded.GetName() + " repaired to health " + Tenths(wardWounded.GetHealth()));
+            }
+            return;
+        }
+        started = 1;
+        wardMedic.EnableComplex();
+        wardMedic.EnableBehavior("Healer");
+        wardWounded.EnableComplex();
+        wardWounded.GoTo(wardWounded.GetPosition() + "0 200 0", 0);
+        Print("Ward: " + wardWounded.GetName() + " drives off at health " + Tenths(wardWounded.GetHealth()));
+    }
+}

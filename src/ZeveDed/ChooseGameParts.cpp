@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "AILib/AIEventQueue.h"
+#include "ZeveDed/AI/MovementBehaviours.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
@@ -105,6 +107,8 @@ void ChooseGameParts()
         AIConstantsProvider::Choose(&constants);
         // The ships' leg searches run over each island's navigation.
         ai->ServeShipSearches(true);
+        // Its frame step runs the AI's queued events.
+        AIEventQueue::Choose(ai);
         return ai;
     };
     parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
@@ -196,4 +200,6 @@ void ChooseSessionParts()
     VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
     static SessionUnitRandomizerServices randomizer;
     game::UnitRandomizerServices::Choose(&randomizer);
+    static game::MovementBehaviours movementBehaviours;
+    game::MovementBehaviourMaker::Choose(&movementBehaviours);
 }

@@ -36,6 +36,8 @@
 #include <vector>
 
 #include "AILib/AIEventListener.h"
+#include "AILib/AIEvent.h"
+#include "AILib/AIEventQueue.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectRegistry.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
@@ -58,7 +60,7 @@ class DataTemplateStore;
 
 namespace gamestandins {
 
-class StandInAIManager : public AIManager, public NavWorldQuery {
+class StandInAIManager : public AIManager, public NavWorldQuery, public AIEventQueue {
 public:
     // How long a distant busy agent sleeps, in world time.
     static constexpr double kThrottleTime = 5000.0;
@@ -159,6 +161,15 @@ public:
     {
         m_listener = listener ? std::move(listener) : std::make_unique<AIEventListener>();
     }
+    // ---- The AI's events (AIEventQueue): the time of the AI's world, and
+    // the events queued since the last frame step, which runs them in the
+    // order they came.
+    double GetWorldTime() const override;
+    void Queue(AIEvent* event) override;
+    void Withdraw(AIEvent* event) override;
+    // Runs the events queued before it began; answers how many ran.
+    unsigned RunEvents();
+    std::size_t GetQueuedEventCount() const { return m_events.size(); }
 
     // ---- The attack orders.
     // The units it orders (none: it orders nothing).
@@ -308,6 +319,8 @@ private:
     std::vector<AICombatants::Combatant> m_combatantScratch;
     qlr::ScriptModule* m_module = nullptr;
     std::vector<AIAgent> m_agentList;
+    std::vector<AIEvent*> m_events;
+    std::vector<AIEvent*> m_running;
     std::vector<IslandEntry> m_islandMap;
     // The unit widgets and agents by the entity's serial.
     std::set<unsigned> m_unitWidgets;

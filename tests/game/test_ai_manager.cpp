@@ -572,7 +572,7 @@ TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
     EXPECT_EQ(Global("attackless")->value.p, nullptr);
     auto* group = static_cast<AIObjectGroup*>(Global("group")->value.p);
     ASSERT_NE(group, nullptr);
-    EXPECT_TRUE(group->m_members.empty());
+    EXPECT_TRUE(group->BuildObjectList().empty());
     ASSERT_NE(ai.GetGlobalList(), nullptr);
     ASSERT_NE(identity::InstanceSerialOf(group), 0u);
     EXPECT_EQ(identity::InstanceSerialOf(ai.GetGlobalList()), identity::InstanceSerialOf(group));

@@ -169,6 +169,14 @@ void Link(qlr::ScriptModule* module)
         return;
     PlainObjectClass<AIScriptAction>::Bind(module, "UnitAction");
     PlainObjectClass<AIObjectGroup>::Bind(module, "MultiObjectHandler");
+    module->LinkMethod("MultiObjectHandler", "PlanAction", &AIObjectGroup::PlanAction);
+    module->LinkMethod("MultiObjectHandler", "ClearAllActions", &AIObjectGroup::ClearAllActions);
+    module->LinkMethod("MultiObjectHandler", "HasActions", &AIObjectGroup::HasActions);
+    module->LinkMethod("MultiObjectHandler", "SetStance", &AIObjectGroup::SetStance);
+    module->LinkMethod("MultiObjectHandler", "GetPosition", &AIObjectGroup::GetPosition);
+    module->LinkMethod("MultiObjectHandler", "GetCoherency", &AIObjectGroup::GetCoherency);
+    module->LinkMethod("MultiObjectHandler", "GetType", &AIObjectGroup::GetType);
+    module->LinkMethod("MultiObjectHandler", "SetCombatBehavior", &AIObjectGroup::SetCombatBehavior);
     LinkRouteClasses(module);
     AIWeaponClass::Bind(module);
     module->LinkFunction("DrawPoint", &DrawPoint);

@@ -148,8 +148,11 @@ void EntityActionAgent::SetSpeedFactor(float factor)
 
 void EntityActionAgent::EnableMovement()
 {
-    if (m_ai)
-        m_ai->m_movement.enabled = true;
+    if (!m_ai)
+        return;
+    m_ai->m_movement.enabled = true;
+    // The behaviours' follow component runs with it.
+    m_ai->m_follow.enabled = true;
 }
 
 void EntityActionAgent::SetAttackTarget(ReferenceAnchor* target, int part)

@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/Actions/UnitAction.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/AIBehaviour.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
 #include "ZeveDed/Entities/StandIns/EntityAIAgent.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -183,6 +184,8 @@ void EntityAI::ClearAllActions()
     plan.swap(m_plan);
     for (Task& task : plan)
         Withdraw(task);
+    // No move order stands any more.
+    m_request.toPoint = false;
 }
 
 void EntityAI::StopCurrentAction()
@@ -205,6 +208,14 @@ void EntityAI::PlanAction(const Task& task, bool first, bool second)
         planned.action->SetAgent(m_agent.get());
         planned.action->SetPlan(this);
         planned.action->Begin();
+    } else if (planned.kind == 1) {
+        // A move the handler carries out itself runs the follow component
+        // towards its point.
+        m_follow.SetPoint(planned.point);
+        m_follow.enabled = true;
+        m_follow.ClearPath();
+        m_request.toPoint = true;
+        m_request.point = planned.point;
     }
     m_plan.push_back(std::move(planned));
 }
@@ -302,7 +313,36 @@ void EntityAI::RunPlans()
         ai->RunPlan();
         if (alive(ai))
             ai->RefreshTarget();
+        if (alive(ai))
+            ai->RunBehaviours();
     }
+}
+
+EntityAI* EntityAI::FindBySerial(unsigned serial)
+{
+    if (serial == 0)
+        return nullptr;
+    for (EntityAI* ai : Index())
+        if (ai->GetSerial() == serial)
+            return ai;
+    return nullptr;
+}
+
+const qlr::BaseWorld* EntityAI::GetWorld() const
+{
+    return m_entity ? m_entity->GetWorld() : nullptr;
+}
+
+void EntityAI::AttachBehaviour(std::unique_ptr<AIBehaviour> behaviour)
+{
+    if (behaviour)
+        m_behaviours.push_back(std::move(behaviour));
+}
+
+void EntityAI::RunBehaviours()
+{
+    for (const std::unique_ptr<AIBehaviour>& behaviour : m_behaviours)
+        behaviour->Update(*this);
 }
 
 void EntityAI::RefreshTarget()

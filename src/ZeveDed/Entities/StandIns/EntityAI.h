@@ -29,12 +29,14 @@
 
 #include "AILib/AIWeaponOwner.h"
 #include "AILib/Object.h"
+#include "AILib/MoveTarget.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
 namespace qlr {
+class BaseWorld;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
@@ -42,6 +44,7 @@ class SerializeOutputAdapter;
 namespace game {
 
 class ActionAgent;
+class AIBehaviour;
 class GameEntity;
 class InteractiveEntity;
 class ReferenceAnchor;
@@ -382,6 +385,58 @@ public:
     }
     Movement m_movement;
     Attack m_attack;
+    // The follow component the movement behaviours steer (their component
+    // 0), whether the object has one; it runs while the actions move the
+    // unit (EntityActionAgent::EnableMovement), and a move order the
+    // handler carries out itself (a task of kind 1 without an action) sends
+    // it to the order's point, and makes the movement request's.
+    MoveTarget m_follow;
+    bool m_hasFollow = false;
+    // The movement request component (component 2 of the movement
+    // behaviours): whether the object has one, the AI object it takes the
+    // unit to (by serial; 0 none) and the world it moves in, or the point
+    // of the move order the handler carries out. It is active from the
+    // taking on while that object lives, or while the move order stands
+    // (until the plan is cleared), until it resets.
+    struct MoveRequestComponent {
+        bool present = false;
+        unsigned target = 0;
+        const qlr::BaseWorld* world = nullptr;
+        bool toPoint = false;
+        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    };
+    MoveRequestComponent m_request;
+    EntityAI* GetRequestTarget() const { return FindBySerial(m_request.target); }
+    bool IsRequestActive() const
+    {
+        return m_request.present && (m_request.toPoint || GetRequestTarget() != nullptr);
+    }
+    void TakeRequest(const EntityAI& target, const qlr::BaseWorld* world)
+    {
+        m_request.target = target.GetSerial();
+        m_request.world = world;
+        m_request.toPoint = false;
+    }
+    void ResetRequest() { m_request = MoveRequestComponent{m_request.present, 0, nullptr, false, {0.0f, 0.0f, 0.0f}}; }
+    // The world the object's entity lives in; null without one.
+    const qlr::BaseWorld* GetWorld() const;
+    // Whether the state lets the unit move: motion allowed and not
+    // suppressed by an action.
+    bool AllowsMovement() const { return m_motionAllowed && !m_motionSuppressed[0]; }
+    // What the object's last area query found (by serial; 0 none) and the
+    // objects it listed, nearest first, and the places the object knows
+    // of.
+    unsigned m_queryResult = 0;
+    std::vector<unsigned> m_known;
+    std::vector<qlr::Vector3> m_knownPlaces;
+    // The AI object alive now with that serial; null for 0 and for one
+    // that went.
+    static EntityAI* FindBySerial(unsigned serial);
+    // The behaviours run once an AI update, in the order they were
+    // attached; they go with the object.
+    void AttachBehaviour(std::unique_ptr<AIBehaviour> behaviour);
+    void RunBehaviours();
+    std::size_t GetBehaviourCount() const { return m_behaviours.size(); }
     // The unit's two motion suppressions as the actions set them.
     bool m_motionSuppressed[2] = {false, false};
     // The cargo the unit's hook holds (a lifting unit's).
@@ -433,6 +488,7 @@ private:
     // default profile's without one), then to the entity's own position
     // within half of it; the listener hears when either is missing.
     void RequestMove(const qlr::Vector3& target);
+    std::vector<std::unique_ptr<AIBehaviour>> m_behaviours;
     // Deactivates the action of a task that leaves the plan.
     static void Withdraw(Task& task);
 

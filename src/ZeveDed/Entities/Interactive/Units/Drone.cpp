@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Entities/StandIns/MovementBehaviourMaker.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_animationsystem.h"
@@ -263,6 +264,7 @@ bool Drone::PrepareAI(bool clientMode)
     char line[160];
     if (!clientMode) {
         ai->m_hasMovement = true;
+        MovementBehaviourMaker::Attach(ai, false, true);
         std::snprintf(line, sizeof line, "movement kind %d current",
                       carrier ? MovementKindCarrier : MovementKindOrdinary);
         ai->NoteAssembly(line);

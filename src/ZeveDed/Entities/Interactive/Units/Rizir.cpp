@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Entities/StandIns/MovementBehaviourMaker.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_random.h"
@@ -339,6 +340,7 @@ bool Rizir::PrepareAI(bool clientMode)
     char line[160];
     if (!clientMode) {
         ai->m_hasMovement = true;
+        MovementBehaviourMaker::Attach(ai, true, true);
         ai->NoteAssembly("movement kind 0 current");
         for (int kind = 1; kind <= 3; ++kind) {
             std::snprintf(line, sizeof line, "movement kind %d", kind);

@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Entities/StandIns/MovementBehaviourMaker.h"
 #include "core/qlr_serialize.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -489,6 +490,7 @@ bool Roridu::PrepareAI(bool clientMode)
         std::snprintf(line, sizeof line, "speed %g turn 6.28319", double(speed));
         ai->NoteAssembly(line);
         ai->m_hasMovement = true;
+        MovementBehaviourMaker::Attach(ai, true, true);
         ai->m_movement.speedSetting = speed;
         ai->m_movement.turnRate = 6.2831855f;
         ai->NoteAssembly("perception 3 range 5, 2, 8");

@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Items/WeaponSettleLog.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Entities/StandIns/MovementBehaviourMaker.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "datalib/DataTemplateStore.h"
@@ -457,6 +458,7 @@ bool Turret::PrepareAI(bool clientMode)
         std::snprintf(line, sizeof line, "filter 0 threat 76 radius %g helper", double(radius));
         ai->NoteAssembly(line);
         ai->NoteAssembly("filter 1 target 32 linked threat");
+        MovementBehaviourMaker::Attach(ai, false, true);
     }
     if (ai) {
         ai->NoteAssembly("selection table");

@@ -8,6 +8,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Entities/StandIns/MovementBehaviourMaker.h"
 #include "datalib/generated/TemplateRecords.h"
 
 namespace game {
@@ -48,6 +49,7 @@ bool Character::PrepareAI(bool clientMode)
         ai->NotePart("edgebuffer", 0, {2.0f, 36.0f, 36.0f});
         ai->NotePart("unitcontroller", 0, {0.0f});
         ai->m_hasMovement = true;
+        MovementBehaviourMaker::Attach(ai, true, true);
         ai->m_movement.heading = m_heading;
         ai->m_movement.speedSetting = SoldierMoveSpeed;
         ai->m_movement.turnRate = SoldierTurnRate;

@@ -1,0 +1,427 @@
+// The units' movement behaviours as their AI objects run them: the
+// repair-seeking behaviour (speed limit, healer search, keep distance) and
+// the area behaviour (its targets, its taken position and the threat that
+// holds it back), with their throttled area queries run by the AI
+// manager's queue; stopping a unit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "AILib/AIEventQueue.h"
+#include "AILib/AIThreatMaps.h"
+#include "ZeveDed/AI/AreaBehaviour.h"
+#include "ZeveDed/AI/AreaQuery.h"
+#include "ZeveDed/AI/MovementBehaviours.h"
+#include "ZeveDed/AI/RepairSeekingBehaviour.h"
+#include "ZeveDed/AI/UnitMovement.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "interactive_bench.h"
+#include "standins/StandInAIManager.h"
+#include "standins/StandInThreatMap.h"
+
+using namespace interactive_test;
+
+namespace {
+
+// The AI manager's queue: a clock the test sets; RunAll runs what waits.
+struct TestQueue : AIEventQueue {
+    double now = 0.0;
+    std::vector<AIEvent*> queued;
+    double GetWorldTime() const override { return now; }
+    void Queue(AIEvent* event) override
+    {
+        if (std::find(queued.begin(), queued.end(), event) == queued.end())
+            queued.push_back(event);
+    }
+    void Withdraw(AIEvent* event) override
+    {
+        queued.erase(std::remove(queued.begin(), queued.end(), event), queued.end());
+    }
+    void RunAll()
+    {
+        std::vector<AIEvent*> due;
+        due.swap(queued);
+        for (AIEvent* event : due)
+            event->Run();
+    }
+};
+
+// Each player's threat map, by its script object.
+struct TestThreatMaps : AIThreatMaps {
+    std::vector<std::pair<const qlr::Instance*, const ThreatMap*>> maps;
+    int CollectThreatMaps(const qlr::Instance* player, std::vector<const ThreatMap*>& out) const override
+    {
+        for (const auto& [owner, map] : maps)
+            if (owner != player)
+                out.push_back(map);
+        return int(out.size());
+    }
+};
+
+class MovementBehaviourTest : public InteractiveTest {
+protected:
+    void SetUp() override
+    {
+        InteractiveTest::SetUp();
+        AIEventQueue::Choose(&queue);
+        AIThreatMaps::Choose(&threatMaps);
+        game::MovementBehaviourMaker::Choose(&maker);
+    }
+    void TearDown() override
+    {
+        units.clear();
+        game::MovementBehaviourMaker::Choose(nullptr);
+        AIThreatMaps::Choose(nullptr);
+        AIEventQueue::Choose(nullptr);
+        InteractiveTest::TearDown();
+    }
+    // A unit of the side at the point with an AI object that has a follow
+    // and a request component (its behaviours are made by the test).
+    game::EntityAI& MakeUnit(qlr::Instance* side, float x, float y = 0.0f)
+    {
+        units.push_back(Make());
+        BenchInteractive& unit = *units.back();
+        unit.ISetOrigin(qlr::Vector3(x, y, 0.0f));
+        game::EntityAI* ai = unit.CreateAI(static_cast<game::GameEntity*>(nullptr));
+        EXPECT_NE(ai, nullptr);
+        ai->m_owner = side;
+        ai->m_hasFollow = true;
+        ai->m_request.present = true;
+        return *ai;
+    }
+    // Item 803's Data row gives a support rating of 4.
+    void GiveSupport(game::EntityAI& ai)
+    {
+        game::InteractiveEntity& entity = *ai.GetEntity();
+        if (!entity.GetRack())
+            entity.AddEquipmentByTemplate(501, true);
+        entity.GetRack()->RackAdd(-1, MakeItem(803), false, true);
+        ASSERT_FLOAT_EQ(entity.GetSupportUtility(), 4.0f);
+    }
+    // The follow component running towards a point, on a path.
+    static void Following(game::EntityAI& ai, const qlr::Vector3& target)
+    {
+        ai.m_follow.enabled = true;
+        ai.m_follow.SetPoint(target);
+        ai.m_follow.path = {qlr::Vector3(1.0f, 1.0f, 0.0f)};
+        ai.m_follow.waypoint = 0;
+    }
+
+    TestQueue queue;
+    TestThreatMaps threatMaps;
+    game::MovementBehaviours maker;
+    std::vector<std::unique_ptr<BenchInteractive>> units;
+    qlr::Instance us, them;
+};
+
+} // namespace
+
+TEST_F(MovementBehaviourTest, ADamagedUnitSlowsDownAndHeadsForAHealerBeyond640)
+{
+    const qlr::Vector3 away(5000.0f, 0.0f, 0.0f);
+    const struct {
+        const char* name;
+        float health;
+        float oldLimit;
+        float healerAt;
+        float limit;
+        bool sent;
+    } cases[] = {
+        {"at 0.2 the limit is 1 + 9 x 0.2", 0.2f, -1.0f, 700.0f, 2.8f, true},
+        {"at 0.4 without a limit", 0.4f, -1.0f, 700.0f, 4.6f, true},
+        {"a smaller limit stays", 0.2f, 2.0f, 700.0f, 2.0f, true},
+        {"a larger limit goes", 0.2f, 10.0f, 700.0f, 2.8f, true},
+        {"a healer 600 away is near enough", 0.2f, -1.0f, 600.0f, 2.8f, false},
+        {"at 0.55 the limit stays but a healer is sought", 0.55f, -1.0f, 700.0f, -1.0f, true},
+        {"at 0.9 nothing changes", 0.9f, -1.0f, 700.0f, -1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        units.clear();
+        game::EntityAI& patient = MakeUnit(&us, 0.0f);
+        game::EntityAI& healer = MakeUnit(&us, c.healerAt);
+        healer.m_behaviour = "Healer";
+        game::EntityAI& bystander = MakeUnit(&us, 300.0f);
+        patient.Enable(true);
+        patient.SetHealth(c.health);
+        patient.m_follow.speedLimit = c.oldLimit;
+        Following(patient, away);
+        game::RepairSeekingBehaviour behaviour(patient);
+        queue.now = 10000.0;
+        // The first update queues the query; its list is there for the next.
+        behaviour.Update(patient);
+        queue.RunAll();
+        EXPECT_EQ(patient.m_known, (std::vector<unsigned>{bystander.GetSerial(), healer.GetSerial()}))
+            << "friends within 3200, nearest first";
+        behaviour.Update(patient);
+        EXPECT_FLOAT_EQ(patient.m_follow.speedLimit, c.limit);
+        EXPECT_EQ(patient.m_follow.target, c.sent ? qlr::Vector3(c.healerAt, 0.0f, 0.0f) : away);
+        EXPECT_TRUE(patient.m_follow.enabled);
+        EXPECT_EQ(patient.m_follow.waypoint, c.sent ? -1 : 0);
+        EXPECT_EQ(patient.m_follow.path.empty(), c.sent);
+        EXPECT_EQ(patient.GetRequestTarget(), &bystander) << "the request takes the nearest friend";
+    }
+}
+
+TEST_F(MovementBehaviourTest, TheRequestKeeps960FromItsTargetWithSupportElse2400)
+{
+    const struct {
+        const char* name;
+        bool driven;
+        bool support;
+        bool target;
+        float keep;
+        bool following;
+    } cases[] = {
+        {"driven with support", true, true, true, 960.0f, true},
+        {"driven without support", true, false, true, 2400.0f, true},
+        {"without a target vector the distance stays", true, false, false, 0.0f, true},
+        {"a unit the AI does not drive stops following", false, true, true, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        units.clear();
+        game::EntityAI& unit = MakeUnit(&us, 0.0f);
+        MakeUnit(&us, 1000.0f);
+        unit.Enable(c.driven);
+        if (c.support)
+            GiveSupport(unit);
+        Following(unit, c.target ? qlr::Vector3(50.0f, 0.0f, 0.0f) : qlr::Vector3(0.0f, 0.0f, 0.0f));
+        game::RepairSeekingBehaviour behaviour(unit);
+        queue.now = 10000.0;
+        behaviour.Update(unit);
+        EXPECT_FLOAT_EQ(unit.m_follow.keepDistance, c.keep);
+        EXPECT_EQ(unit.m_follow.enabled, c.following);
+        EXPECT_EQ(unit.m_follow.waypoint, c.following ? 0 : -1);
+    }
+}
+
+TEST_F(MovementBehaviourTest, RepairSeekingWaitsForItsThrottleAndMovement)
+{
+    game::EntityAI& unit = MakeUnit(&us, 0.0f);
+    game::EntityAI& friendly = MakeUnit(&us, 1000.0f);
+    MakeUnit(&us, 4000.0f); // beyond the query's radius
+    game::RepairSeekingBehaviour behaviour(unit);
+    queue.now = behaviour.GetThrottle().GetLastFiring() + 2000.0;
+
+    behaviour.Update(unit);
+    EXPECT_EQ(unit.GetRequestTarget(), nullptr) << "neither the request nor the follow component runs";
+    EXPECT_TRUE(queue.queued.empty());
+
+    unit.m_follow.enabled = true;
+    unit.m_motionAllowed = false;
+    behaviour.Update(unit);
+    EXPECT_EQ(unit.GetRequestTarget(), nullptr) << "the state forbids moving";
+
+    unit.m_motionAllowed = true;
+    behaviour.Update(unit);
+    EXPECT_EQ(unit.GetRequestTarget(), &friendly);
+    ASSERT_EQ(queue.queued.size(), 1u);
+    queue.queued.clear();
+    queue.now += 500.0;
+    behaviour.Update(unit);
+    EXPECT_TRUE(queue.queued.empty()) << "at most once a second";
+
+    // A target that goes leaves an idle request, which resets.
+    units.erase(units.begin() + 1);
+    EXPECT_FALSE(unit.IsRequestActive());
+    behaviour.Update(unit);
+    EXPECT_EQ(unit.m_request.target, 0u);
+
+    // Without a request component nothing happens at all.
+    unit.m_request.present = false;
+    unit.SetHealth(0.1f);
+    behaviour.Update(unit);
+    EXPECT_FLOAT_EQ(unit.m_follow.speedLimit, -1.0f);
+}
+
+TEST_F(MovementBehaviourTest, AnAreaHolderKeeps640FromItsTargetOnlyAboveThreat2)
+{
+    gamestandins::StandInThreatMap ownMap;
+    ownMap.AddSource(-100.0f, -100.0f, 100.0f, 100.0f, 5.0f);
+    const struct {
+        const char* name;
+        float threat;
+        bool driven;
+        float keep;
+    } cases[] = {
+        {"threat 1", 1.0f, true, 0.0f},
+        {"threat 2 is not above 2", 2.0f, true, 0.0f},
+        {"threat 3", 3.0f, true, 640.0f},
+        {"threat 3 at a unit the AI does not drive", 3.0f, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        units.clear();
+        // Two sources over the unit whose sum is the threat; the own
+        // side's map does not count.
+        gamestandins::StandInThreatMap enemyMap;
+        enemyMap.AddSource(-50.0f, -50.0f, 50.0f, 50.0f, c.threat / 2.0f);
+        enemyMap.AddSource(-10.0f, -10.0f, 10.0f, 10.0f, c.threat / 2.0f);
+        threatMaps.maps = {{&them, &enemyMap}, {&us, &ownMap}};
+        game::EntityAI& holder = MakeUnit(&us, 0.0f);
+        game::EntityAI& enemy = MakeUnit(&them, 800.0f);
+        GiveSupport(enemy);
+        holder.Enable(c.driven);
+        Following(holder, qlr::Vector3(20.0f, 0.0f, 0.0f));
+        game::AreaBehaviour behaviour(holder);
+        queue.now = behaviour.GetThrottle().GetLastFiring() + 2000.0;
+        behaviour.Update(holder);
+        EXPECT_FLOAT_EQ(game::AreaBehaviour::SumThreat(holder, qlr::Vector3(0.0f, 0.0f, 0.0f)), c.threat);
+        EXPECT_EQ(holder.GetRequestTarget(), &enemy);
+        EXPECT_FLOAT_EQ(holder.m_follow.keepDistance, c.keep);
+        EXPECT_TRUE(holder.m_follow.enabled);
+        EXPECT_TRUE(behaviour.IsPositionTaken());
+        EXPECT_EQ(behaviour.GetTakenPosition(), qlr::Vector3(0.0f, 0.0f, 0.0f));
+        threatMaps.maps.clear();
+    }
+}
+
+TEST_F(MovementBehaviourTest, TheAreaQueryOfADrivenUnitWantsRatedEnemies)
+{
+    const struct {
+        const char* name;
+        bool driven;
+        bool supported;
+        bool found;
+    } cases[] = {
+        {"any enemy for a unit the AI does not drive", false, false, true},
+        {"a driven unit passes over an unrated enemy", true, false, false},
+        {"and takes a rated one", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        units.clear();
+        game::EntityAI& holder = MakeUnit(&us, 0.0f);
+        MakeUnit(&us, 100.0f); // a friend is never the area's target
+        game::EntityAI& enemy = MakeUnit(&them, 9000.0f);
+        if (c.supported)
+            GiveSupport(enemy);
+        holder.Enable(c.driven);
+        Following(holder, qlr::Vector3(20.0f, 0.0f, 0.0f));
+        game::AreaBehaviour behaviour(holder);
+        queue.now = behaviour.GetThrottle().GetLastFiring() + 2000.0;
+        behaviour.Update(holder);
+        EXPECT_EQ(holder.GetRequestTarget(), c.found ? &enemy : nullptr);
+        EXPECT_EQ(behaviour.IsPositionTaken(), c.found);
+        // Without an active request the follow component stops.
+        EXPECT_EQ(holder.m_follow.enabled, c.found);
+        EXPECT_EQ(holder.m_follow.path.empty(), !c.found);
+        EXPECT_EQ(holder.m_follow.waypoint, c.found ? 0 : -1);
+        queue.RunAll();
+        EXPECT_EQ(holder.m_queryResult, c.found ? enemy.GetSerial() : 0u)
+            << "the throttle's own query (rated 3 for a driven unit) ran";
+    }
+}
+
+TEST_F(MovementBehaviourTest, TheUnitsAttachTheirBehavioursOnceAndRunThemWithTheirPlans)
+{
+    game::EntityAI& unit = MakeUnit(&us, 0.0f);
+    unit.m_hasFollow = false;
+    unit.m_request.present = false;
+    game::MovementBehaviourMaker::Attach(&unit, true, true);
+    EXPECT_EQ(unit.GetBehaviourCount(), 2u);
+    EXPECT_TRUE(unit.m_hasFollow);
+    EXPECT_TRUE(unit.m_request.present);
+    game::MovementBehaviourMaker::Attach(&unit, true, true);
+    EXPECT_EQ(unit.GetBehaviourCount(), 2u) << "a set-up run again keeps the first";
+
+    // The AI tick runs them: a damaged unit slows down.
+    unit.Enable(true);
+    unit.SetHealth(0.2f);
+    game::EntityAI::RunPlans();
+    EXPECT_FLOAT_EQ(unit.m_follow.speedLimit, 2.8f);
+    // A unit that goes takes its behaviours and their queued queries along.
+    unit.m_follow.enabled = true;
+    queue.now = 1.0e6;
+    game::EntityAI::RunPlans();
+    EXPECT_FALSE(queue.queued.empty());
+    units.clear();
+    EXPECT_TRUE(queue.queued.empty());
+}
+
+TEST_F(MovementBehaviourTest, StoppingAUnitResetsItsFollowComponent)
+{
+    game::EntityAI& unit = MakeUnit(&us, 0.0f);
+    Following(unit, qlr::Vector3(5.0f, 0.0f, 0.0f));
+    unit.m_follow.keepDistance = 640.0f;
+    unit.m_follow.speedLimit = 3.0f;
+    game::UnitMovement::StopMovement(*unit.GetEntity());
+    EXPECT_FALSE(unit.m_follow.enabled);
+    EXPECT_FALSE(unit.m_follow.HasTarget());
+    EXPECT_TRUE(unit.m_follow.path.empty());
+    EXPECT_EQ(unit.m_follow.waypoint, -1);
+    EXPECT_FLOAT_EQ(unit.m_follow.keepDistance, 0.0f);
+    EXPECT_FLOAT_EQ(unit.m_follow.speedLimit, -1.0f);
+}
+
+TEST_F(MovementBehaviourTest, TheAIManagersFrameStepRunsTheQueuedEventsOnce)
+{
+    struct Recorded : AIEvent {
+        std::vector<int>* order = nullptr;
+        int id = 0;
+        AIEvent* withdraw = nullptr;
+        AIEventQueue* queue = nullptr;
+        void Run() override
+        {
+            order->push_back(id);
+            if (withdraw)
+                queue->Withdraw(withdraw);
+            if (queue && !withdraw)
+                queue->Queue(this); // again, for the next step
+        }
+    };
+    gamestandins::StandInAIManager ai;
+    std::vector<int> order;
+    Recorded first, second, third;
+    first.order = second.order = third.order = &order;
+    first.id = 1;
+    second.id = 2;
+    third.id = 3;
+    first.queue = &ai;
+    first.withdraw = &second;
+    third.queue = &ai;
+    ai.Queue(&first);
+    ai.Queue(&second);
+    ai.Queue(&first);
+    ai.Queue(&third);
+    EXPECT_EQ(ai.GetQueuedEventCount(), 3u) << "queued twice, run once";
+    EXPECT_EQ(ai.RunEvents(), 2u);
+    EXPECT_EQ(order, (std::vector<int>{1, 3})) << "the second was withdrawn while they ran";
+    EXPECT_EQ(ai.GetQueuedEventCount(), 1u) << "what the third queued waits for the next step";
+    ai.Withdraw(&third);
+    EXPECT_EQ(ai.RunEvents(), 0u);
+    EXPECT_DOUBLE_EQ(ai.GetWorldTime(), 0.0) << "no world yet";
+}
+
+TEST_F(MovementBehaviourTest, AMoveOrderOfTheHandlerRunsTheFollowComponent)
+{
+    game::EntityAI& unit = MakeUnit(&us, 0.0f);
+    unit.m_follow.path = {qlr::Vector3(1.0f, 0.0f, 0.0f)};
+    unit.m_follow.waypoint = 0;
+    game::EntityAI::Task wait;
+    wait.kind = game::EntityAI::KindWait;
+    unit.PlanAction(wait, false, false);
+    EXPECT_FALSE(unit.m_follow.enabled) << "only a move";
+    game::EntityAI::Task move;
+    move.kind = 1;
+    move.point = qlr::Vector3(0.0f, 200.0f, 0.0f);
+    unit.PlanAction(move, false, false);
+    EXPECT_TRUE(unit.m_follow.enabled);
+    EXPECT_EQ(unit.m_follow.target, move.point);
+    EXPECT_TRUE(unit.m_follow.path.empty());
+    EXPECT_EQ(unit.m_follow.waypoint, -1);
+    EXPECT_TRUE(unit.IsRequestActive()) << "the order's request";
+
+    // The area behaviour leaves a unit under a move order running.
+    game::AreaBehaviour behaviour(unit);
+    behaviour.Update(unit);
+    EXPECT_TRUE(unit.m_follow.enabled);
+    unit.ClearAllActions();
+    EXPECT_FALSE(unit.IsRequestActive());
+    behaviour.Update(unit);
+    EXPECT_FALSE(unit.m_follow.enabled);
+}
