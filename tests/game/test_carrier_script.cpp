@@ -8,8 +8,14 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierGameServices.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
+#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
 #include "bridge_fixture.h"
+#include "carrier_launch_bench.h"
+#include "datalib/DataTemplateStore.h"
+#include "support/identity.h"
+#include "support/instance_identity.h"
 
 using namespace bridge_test;
 
@@ -26,6 +32,8 @@ int harbour;
 InteractiveRepairZone zone;
 InteractiveRepairZone past;
 float telemetry;
+int outAfterLaunch;
+int outAfterDock;
 void Use(Carrier c, IslandModel island)
 {
     docked = c.GetDockedUnitCnt(4);
@@ -42,6 +50,16 @@ void Use(Carrier c, IslandModel island)
     telemetry = c.GetCarrierTelemetry();
     c.SetMinimalEngineRatio(0.25);
 }
+void Launch(Carrier c)
+{
+    c.DefenseDronesUndock();
+    c.LaunchHammerHead();
+    c.LaunchDecoyFlare();
+    c.LaunchDrones();
+    outAfterLaunch = c.DronesOut();
+    c.DefenseDronesDock();
+    outAfterDock = c.DronesOut();
+}
 )";
 
 class CarrierScript : public BridgeTest {
@@ -57,6 +75,38 @@ protected:
         BridgeTest::TearDown();
     }
     game::StandInCarrierGameServices services;
+};
+
+// The same script on a carrier whose launches are noted: a rack with the
+// hammerhead and decoy launchers, a drone door, and the owner's storage.
+class CarrierLaunchScript : public carrier_test::CarrierLaunchTest {
+protected:
+    std::string Script() const override { return kCarrierScript; }
+    void SetUp() override
+    {
+        CarrierLaunchTest::SetUp();
+        auto tables = CarrierTables();
+        for (int id : {5, 3211, 3212, 3213, 3214, 6223, 6427, 777})
+            tables["Item"][id] = {};
+        tables["Doors"][60] = {{"Speed", 1.0f}};
+        tables["EntityDoor"][game::Carrier::DroneDoorPart] = {{"Doors", 60.0f}};
+        Store(tables);
+        carrier = Make();
+        game::HangarBays* bays = carrier->MakeBays();
+        ASSERT_NE(bays, nullptr);
+        auto* door = New<game::Door2>("Door2");
+        ASSERT_NE(door, nullptr);
+        door->SetEntityDoorRow(DataTemplateStore::GetInstance()->GetEntityDoorList()->Get(game::Carrier::DroneDoorPart));
+        door->SetMoveTime(0.5f);
+        bays->AddDoor(door);
+        ASSERT_NE(carrier->GetDroneDoor(), nullptr);
+    }
+    void TearDown() override
+    {
+        carrier.reset();
+        CarrierLaunchTest::TearDown();
+    }
+    std::unique_ptr<carrier_test::LaunchingCarrier> carrier;
 };
 
 } // namespace
@@ -91,10 +141,12 @@ TEST_F(CarrierScript, TheScriptsCallEachNativeOnTheCarrier)
     EXPECT_EQ(record.GetStrategyTarget(), 12);
     EXPECT_EQ(IntOf("placed"), 1);
     ASSERT_EQ(services.placings.size(), 1u);
-    EXPECT_EQ(services.placings[0].record, &record);
+    EXPECT_EQ(identity::SerialOf(services.placings[0].record), identity::SerialOf(&record));
     EXPECT_TRUE(services.assignments.empty()) << "a carrier of no side assaults nothing";
     EXPECT_EQ(IntOf("harbour"), 0) << "the game knows no island circle";
-    EXPECT_EQ(static_cast<qlr::Instance*>(Global("zone")->value.p), zone);
+    EXPECT_NE(identity::InstanceSerialOf(zone), 0u);
+    EXPECT_EQ(identity::InstanceSerialOf(static_cast<qlr::Instance*>(Global("zone")->value.p)),
+              identity::InstanceSerialOf(zone));
     EXPECT_EQ(Global("past")->value.p, nullptr);
     EXPECT_FLOAT_EQ(FloatOf("telemetry"), record.GetRadarRange() * 100.0f);
     EXPECT_FLOAT_EQ(carrier->GetMinimalEngineRatio(), 0.25f);
@@ -104,4 +156,29 @@ TEST_F(CarrierScript, TheScriptsCallEachNativeOnTheCarrier)
     carrier->Delete();
     zone->Delete();
     island->Delete();
+}
+
+TEST_F(CarrierLaunchScript, TheScriptsLaunchAndRecallThroughTheCarrier)
+{
+    using game::Carrier;
+    carrier_test::NotingItem* hammerhead = Fit(*carrier, Carrier::HammerheadItem, false);
+    carrier_test::NotingItem* decoy = Fit(*carrier, Carrier::DecoyFlareItem, false);
+    storage.counts = {{Carrier::HammerheadItem, 2}, {Carrier::DefenceDroneItem, 3}};
+
+    ASSERT_NE(context->CallFunction("Launch", static_cast<qlr::Instance*>(carrier.get())), nullptr) << LogText();
+    EXPECT_EQ(carrier->events, (std::vector<std::string>{"defenseundock", "hammerlaunch", "defensedock"}));
+    EXPECT_EQ(carrier->GetDroneDoor()->GetDoorState(), game::Door2::OPENING);
+    EXPECT_EQ(hammerhead->orders, (std::vector<std::string>{"ammo 1", "trigger 1 0", "trigger 0 0"}));
+    EXPECT_EQ(storage.GetItemCount(Carrier::HammerheadItem), 1u);
+    EXPECT_EQ(decoy->orders, (std::vector<std::string>{"trigger 1 0", "trigger 0 0"}));
+    ASSERT_EQ(carrier->spawns.size(), 3u);
+    for (const auto& spawn : carrier->spawns)
+        EXPECT_EQ(spawn.templateId, Carrier::DefenceDroneTemplate);
+    EXPECT_EQ(IntOf("outAfterLaunch"), 1) << "three drones flew";
+    // The recall put them back in storage and deleted them.
+    EXPECT_EQ(IntOf("outAfterDock"), 0);
+    EXPECT_EQ(carrier->deleted.size(), 3u);
+    EXPECT_EQ(carrier->GetDefenceDroneCount(), 0u);
+    EXPECT_FALSE(carrier->AreDronesLaunched());
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 3u);
 }
