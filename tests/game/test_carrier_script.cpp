@@ -77,11 +77,18 @@ protected:
     game::StandInCarrierGameServices services;
 };
 
-// The same script on a carrier whose launches are noted: a rack with the
-// hammerhead and decoy launchers, a drone door, and the owner's storage.
+// The same script on a carrier of a script class that hears its game
+// events, with a rack holding the hammerhead and decoy launchers (items
+// that note their orders), a drone door, and the owner's storage.
 class CarrierLaunchScript : public carrier_test::CarrierLaunchTest {
 protected:
-    std::string Script() const override { return kCarrierScript; }
+    using Carrier = game::Carrier;
+    std::string Script() const override
+    {
+        return std::string(kCarrierScript) + "string heard;\n"
+                                             "class EventCarrier extends Carrier\n{\n"
+                                             "    void OnGameEvent(string name) { heard = heard + name + \";\"; }\n}\n";
+    }
     void SetUp() override
     {
         CarrierLaunchTest::SetUp();
@@ -90,8 +97,17 @@ protected:
             tables["Item"][id] = {};
         tables["Doors"][60] = {{"Speed", 1.0f}};
         tables["EntityDoor"][game::Carrier::DroneDoorPart] = {{"Doors", 60.0f}};
+        // The carriers' list, of style 11, with a mount point for the rack.
+        tables["Entity"][Carrier::DescriptorTemplateId] = {{"DefaultStyle", 11}};
+        tables["EntityStyle"][11]["Entity"] = float(Carrier::DescriptorTemplateId);
+        tables["EntityMountPoint"][1]["Entity"] = float(Carrier::DescriptorTemplateId);
         Store(tables);
-        carrier = Make();
+        // Made outside the world, as the test deletes it.
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        carrier = New<game::Carrier>("EventCarrier");
+        world->SetCurrent();
+        ASSERT_NE(carrier, nullptr) << LogText();
+        TakeRecord(*carrier);
         game::HangarBays* bays = carrier->MakeBays();
         ASSERT_NE(bays, nullptr);
         auto* door = New<game::Door2>("Door2");
@@ -103,10 +119,13 @@ protected:
     }
     void TearDown() override
     {
-        carrier.reset();
+        if (carrier)
+            carrier->Delete();
+        carrier = nullptr;
+        game.players[1]->carrier.reset();
         CarrierLaunchTest::TearDown();
     }
-    std::unique_ptr<carrier_test::LaunchingCarrier> carrier;
+    game::Carrier* carrier = nullptr;
 };
 
 } // namespace
@@ -163,22 +182,24 @@ TEST_F(CarrierLaunchScript, TheScriptsLaunchAndRecallThroughTheCarrier)
     using game::Carrier;
     carrier_test::NotingItem* hammerhead = Fit(*carrier, Carrier::HammerheadItem, false);
     carrier_test::NotingItem* decoy = Fit(*carrier, Carrier::DecoyFlareItem, false);
-    storage.counts = {{Carrier::HammerheadItem, 2}, {Carrier::DefenceDroneItem, 3}};
+    storage.counts = {{Carrier::HammerheadItem, 2}};
+    // One drone flies; the game makes no more.
+    auto drone = MakeUnit<unit_test::BenchUnit>();
+    ASSERT_TRUE(carrier->AdoptDefenceDrone(drone.get()));
 
-    ASSERT_NE(context->CallFunction("Launch", static_cast<qlr::Instance*>(carrier.get())), nullptr) << LogText();
-    EXPECT_EQ(carrier->events, (std::vector<std::string>{"defenseundock", "hammerlaunch", "defensedock"}));
+    ASSERT_NE(context->CallFunction("Launch", static_cast<qlr::Instance*>(carrier)), nullptr) << LogText();
+    EXPECT_EQ(TextOf("heard"), "defenseundock;hammerlaunch;defensedock;");
     EXPECT_EQ(carrier->GetDroneDoor()->GetDoorState(), game::Door2::OPENING);
     EXPECT_EQ(hammerhead->orders, (std::vector<std::string>{"ammo 1", "trigger 1 0", "trigger 0 0"}));
     EXPECT_EQ(storage.GetItemCount(Carrier::HammerheadItem), 1u);
     EXPECT_EQ(decoy->orders, (std::vector<std::string>{"trigger 1 0", "trigger 0 0"}));
-    ASSERT_EQ(carrier->spawns.size(), 3u);
-    for (const auto& spawn : carrier->spawns)
-        EXPECT_EQ(spawn.templateId, Carrier::DefenceDroneTemplate);
-    EXPECT_EQ(IntOf("outAfterLaunch"), 1) << "three drones flew";
-    // The recall put them back in storage and deleted them.
+    EXPECT_EQ(IntOf("outAfterLaunch"), 1) << "the drone flew";
+    // The recall put it back in storage and asked the game to remove it.
     EXPECT_EQ(IntOf("outAfterDock"), 0);
-    EXPECT_EQ(carrier->deleted.size(), 3u);
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 0u);
     EXPECT_FALSE(carrier->AreDronesLaunched());
-    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 3u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 1u);
+    EXPECT_EQ(game.deferred.GetCallCount(), 1u) << "the drone's removal";
+    drone.reset();
+    EXPECT_EQ(game.deferred.GetCallCount(), 0u);
 }
