@@ -1,15 +1,16 @@
 // The carrier's natives as the scripts call them: each is declared with
 // the game's classes and linked to the carrier's operation, and answers
-// through the script's result.
+// through the script's result; the launches and the recall act on the
+// carrier the script holds.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierGameServices.h"
-#include "ZeveDed/Entities/Records/CarrierBasic.h"
-#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
 #include "bridge_fixture.h"
 #include "carrier_launch_bench.h"
@@ -57,6 +58,9 @@ void Launch(Carrier c)
     c.LaunchDecoyFlare();
     c.LaunchDrones();
     outAfterLaunch = c.DronesOut();
+}
+void Recall(Carrier c)
+{
     c.DefenseDronesDock();
     outAfterDock = c.DronesOut();
 }
@@ -96,7 +100,7 @@ protected:
         for (int id : {5, 3211, 3212, 3213, 3214, 6223, 6427, 777})
             tables["Item"][id] = {};
         tables["Doors"][60] = {{"Speed", 1.0f}};
-        tables["EntityDoor"][game::Carrier::DroneDoorPart] = {{"Doors", 60.0f}};
+        tables["EntityDoor"][Carrier::DroneDoorPart] = {{"Doors", 60.0f}};
         // The carriers' list, of style 11, with a mount point for the rack.
         tables["Entity"][Carrier::DescriptorTemplateId] = {{"DefaultStyle", 11}};
         tables["EntityStyle"][11]["Entity"] = float(Carrier::DescriptorTemplateId);
@@ -112,7 +116,7 @@ protected:
         ASSERT_NE(bays, nullptr);
         auto* door = New<game::Door2>("Door2");
         ASSERT_NE(door, nullptr);
-        door->SetEntityDoorRow(DataTemplateStore::GetInstance()->GetEntityDoorList()->Get(game::Carrier::DroneDoorPart));
+        door->SetEntityDoorRow(DataTemplateStore::GetInstance()->GetEntityDoorList()->Get(Carrier::DroneDoorPart));
         door->SetMoveTime(0.5f);
         bays->AddDoor(door);
         ASSERT_NE(carrier->GetDroneDoor(), nullptr);
@@ -179,7 +183,6 @@ TEST_F(CarrierScript, TheScriptsCallEachNativeOnTheCarrier)
 
 TEST_F(CarrierLaunchScript, TheScriptsLaunchAndRecallThroughTheCarrier)
 {
-    using game::Carrier;
     carrier_test::NotingItem* hammerhead = Fit(*carrier, Carrier::HammerheadItem, false);
     carrier_test::NotingItem* decoy = Fit(*carrier, Carrier::DecoyFlareItem, false);
     storage.counts = {{Carrier::HammerheadItem, 2}};
@@ -188,13 +191,18 @@ TEST_F(CarrierLaunchScript, TheScriptsLaunchAndRecallThroughTheCarrier)
     ASSERT_TRUE(carrier->AdoptDefenceDrone(drone.get()));
 
     ASSERT_NE(context->CallFunction("Launch", static_cast<qlr::Instance*>(carrier)), nullptr) << LogText();
-    EXPECT_EQ(TextOf("heard"), "defenseundock;hammerlaunch;defensedock;");
+    EXPECT_EQ(TextOf("heard"), "defenseundock;hammerlaunch;");
     EXPECT_EQ(carrier->GetDroneDoor()->GetDoorState(), game::Door2::OPENING);
     EXPECT_EQ(hammerhead->orders, (std::vector<std::string>{"ammo 1", "trigger 1 0", "trigger 0 0"}));
     EXPECT_EQ(storage.GetItemCount(Carrier::HammerheadItem), 1u);
     EXPECT_EQ(decoy->orders, (std::vector<std::string>{"trigger 1 0", "trigger 0 0"}));
+    EXPECT_TRUE(carrier->AreDronesLaunched());
     EXPECT_EQ(IntOf("outAfterLaunch"), 1) << "the drone flew";
-    // The recall put it back in storage and asked the game to remove it.
+
+    // The recall puts the drone back in storage and asks the game to
+    // remove it.
+    ASSERT_NE(context->CallFunction("Recall", static_cast<qlr::Instance*>(carrier)), nullptr) << LogText();
+    EXPECT_EQ(TextOf("heard"), "defenseundock;hammerlaunch;defensedock;");
     EXPECT_EQ(IntOf("outAfterDock"), 0);
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 0u);
     EXPECT_FALSE(carrier->AreDronesLaunched());
