@@ -412,16 +412,37 @@ struct NavalObjects {
     NavalObjects& operator=(const NavalObjects&) = delete;
     ~NavalObjects()
     {
-        for (game::RepairSystem* made : repairs) {
-            bool held = false;
-            for (game::NavalBasic* record : records)
-                if (auto* carrier = dynamic_cast<game::CarrierBasic*>(record))
-                    held = held || carrier->GetRepairSystem() == made;
-            if (!held)
-                delete made;
-        }
+        const std::vector<unsigned> holders = Holders();
+        for (std::size_t i = 0; i < repairs.size(); ++i)
+            if (holders[i] == 0)
+                delete repairs[i];
         for (game::NavalBasic* record : records)
             delete record;
+    }
+    // How many carriers hold each repair system made, in the list's order:
+    // each system's time count is marked with its place in the list and
+    // read through the carriers' own systems. The counts are put back.
+    std::vector<unsigned> Holders() const
+    {
+        std::vector<unsigned> holders(repairs.size(), 0u);
+        std::vector<float> kept;
+        for (std::size_t i = 0; i < repairs.size(); ++i) {
+            auto* marked = static_cast<game::StandInRepairSystem*>(repairs[i]);
+            kept.push_back(marked->updatedTime);
+            marked->updatedTime = -float(i + 1);
+        }
+        for (game::NavalBasic* record : records) {
+            const auto* carrier = dynamic_cast<const game::CarrierBasic*>(record);
+            const auto* held =
+                carrier ? dynamic_cast<const game::StandInRepairSystem*>(carrier->GetRepairSystem()) : nullptr;
+            // A system no save object made reads a count of zero or more.
+            const float mark = held ? -held->updatedTime : 0.0f;
+            if (mark >= 1.0f && mark <= float(repairs.size()))
+                ++holders[std::size_t(mark) - 1];
+        }
+        for (std::size_t i = 0; i < repairs.size(); ++i)
+            static_cast<game::StandInRepairSystem*>(repairs[i])->updatedTime = kept[i];
+        return holders;
     }
 };
 
@@ -482,15 +503,9 @@ void ReadNavalSave(bool barques, const uint8_t* data, size_t size)
         if (in.CreateAllObjects())
             in.RestoreAllObjects();
         // A repair system two carriers name is held by one of them.
-        unsigned holders = 0;
-        for (game::RepairSystem* made : objects.repairs) {
-            holders = 0;
-            for (game::NavalBasic* record : objects.records)
-                if (auto* carrier = dynamic_cast<game::CarrierBasic*>(record))
-                    holders += carrier->GetRepairSystem() == made;
+        for (unsigned holders : objects.Holders())
             if (holders > 1)
                 __builtin_trap();
-        }
     }
     if (NavalServices().GetLiveMapObjects() != 0)
         __builtin_trap();

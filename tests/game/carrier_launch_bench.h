@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/Records/EquipmentStorage.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "carrier_bench.h"
+#include "support/identity.h"
 
 namespace carrier_test {
 
@@ -90,14 +91,16 @@ public:
     }
     void DeleteLaunched(game::InteractiveEntity* entity) override
     {
-        deleted.push_back(entity);
+        const unsigned serial = identity::SerialOf(entity);
+        deleted.push_back(serial);
         for (auto& unit : made)
-            if (unit.get() == entity)
+            if (unit && identity::SerialOf(unit.get()) == serial)
                 unit.reset();
     }
     std::vector<Launched> spawns;
     std::vector<std::unique_ptr<unit_test::BenchUnit>> made;
-    std::vector<game::InteractiveEntity*> deleted;
+    // The serials of the entities the carrier deleted, in order.
+    std::vector<unsigned> deleted;
     bool refuseSpawns = false;
 };
 

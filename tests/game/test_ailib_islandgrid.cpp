@@ -10,6 +10,7 @@
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "standins/StandInAIManager.h"
 #include "support/flat_terrain.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ TEST(IslandGrid, TheTerrainsQuadsBecomeCellsAndTheObstaclesAreStampedIntoThem)
     EXPECT_EQ(grid->GetWidth(), 32);
     EXPECT_EQ(grid->GetHeightInCells(), 32);
     EXPECT_EQ(grid->GetCellSizeX(), 4.0f);
-    EXPECT_EQ(grid->GetTerrain(), terrain.get());
+    EXPECT_NE(identity::SerialOf(terrain.get()), 0u);
+    EXPECT_EQ(identity::SerialOf(grid->GetTerrain()), identity::SerialOf(terrain.get()));
     EXPECT_EQ(grid->GetGraphKind(), NavGraph::kTerrainGridKind);
     // The box covers cells 10 to 12 each way; their ring is barred to agent 1.
     EXPECT_EQ(DrawCells(*grid, 8, 8, 14, 14), (std::vector<std::string>{
@@ -175,7 +177,7 @@ TEST(IslandGrid, TheShipsSearchOverTheGridWhileItLasts)
     ai.ServeShipSearches(true);
     ai.BuildNavigationOver({qlr::AAB(qlr::Vector3(140, 220, 0), qlr::Vector3(150, 300, 30))}, terrain.get(), nullptr);
     ASSERT_NE(ai.GetShipSearches(), nullptr);
-    EXPECT_EQ(PathRequestManager::Get(), ai.GetShipSearches());
+    ASSERT_NE(PathRequestManager::Get(), nullptr) << "the AI's searches are the game's choice";
 
     // Round the wall of the obstacle, searched at once (the worker is not
     // running): the path keeps off the blocked cells.
@@ -193,7 +195,12 @@ TEST(IslandGrid, TheShipsSearchOverTheGridWhileItLasts)
         round = round || point.y <= 220.0f || point.y >= 300.0f;
     }
     EXPECT_TRUE(round);
+    // The game's choice is the AI's own: the search made and freed through
+    // the one is read and gone through the other.
+    EXPECT_TRUE(ai.GetShipSearches()->IsDone(id));
+    EXPECT_EQ(ai.GetShipSearches()->GetPathPoints(id), points);
     PathRequestManager::Get()->Release(id);
+    EXPECT_FALSE(ai.GetShipSearches()->IsDone(id));
 
     // The world's end takes the grid and its searches.
     ai.ResetWorldGlobals();

@@ -240,9 +240,10 @@ TEST_F(CarrierLaunchTest, ADroneThatWentIsReplacedOnTheTickWhileItemsRemain)
     carrier->LaunchDrones();
     ASSERT_EQ(carrier->GetDefenceDroneCount(), 4u);
     // A drone destroyed in flight: its tracking reference goes empty.
-    game::InteractiveEntity* lost = carrier->GetDefenceDrone(1);
+    const unsigned lost = identity::SerialOf(carrier->GetDefenceDrone(1));
+    ASSERT_NE(lost, 0u);
     for (auto& unit : carrier->made)
-        if (unit.get() == lost)
+        if (unit && identity::SerialOf(unit.get()) == lost)
             unit.reset();
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 3u);
     carrier->EOnTick(nullptr, 0);
@@ -359,7 +360,7 @@ TEST_F(CarrierLaunchTest, TheUavControlFollowsTheInterceptor)
     auto uav = MakeUnit<unit_test::BenchUnit>();
     carrier->SetInterceptor(uav.get());
     carrier->ControlUAV();
-    EXPECT_EQ(game.players[1]->currentObject, uav.get());
+    EXPECT_EQ(identity::SerialOf(game.players[1]->currentObject), identity::SerialOf(uav.get()));
     // The UAV goes: the carrier forgets it.
     carrier->OnEntityRemoved(uav.get());
     EXPECT_EQ(carrier->GetInterceptor(), nullptr);

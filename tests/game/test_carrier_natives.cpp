@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
 #include "carrier_bench.h"
+#include "support/identity.h"
 #include "support/memory_save.h"
 
 namespace {
@@ -22,10 +23,17 @@ using carrier_test::BenchCarrier;
 using game::Carrier;
 using NativeIslands = game::StandInCarrierGameServices;
 
-// Objects the natives pass on and compare, never read.
+// Objects the natives pass on and compare, never read: each a tag of its
+// own value, which tells the test which one it sees.
 qlr::Instance* CarrierHandle(int& tag)
 {
     return reinterpret_cast<qlr::Instance*>(&tag);
+}
+
+// The value of the tag behind a handle; 0 for none.
+int TagOf(const qlr::Instance* handle)
+{
+    return handle ? *reinterpret_cast<const int*>(handle) : 0;
 }
 
 // The game's answer to where an island lies: one island, its circle
@@ -44,7 +52,7 @@ public:
     void RaiseAssemblyResurrect(game::EntityBasic&) override {}
     bool GetIslandCircle(qlr::Instance* island, const qlr::Vector3&, qlr::Vector3& centre, float& radius) override
     {
-        if (island && island != object)
+        if (island && TagOf(island) != TagOf(object))
             return false;
         centre = qlr::Vector3(0.0f, 0.0f, 0.0f);
         radius = 100.0f;
@@ -91,7 +99,7 @@ protected:
     std::unique_ptr<BenchCarrier> carrier;
     game::UnitOwner* side = nullptr;
     game::UnitOwner* other = nullptr;
-    int islandA = 0, islandB = 0, pointA = 0, pointB = 0, pointC = 0;
+    int islandA = 1, islandB = 2, pointA = 3, pointB = 4, pointC = 5;
 };
 
 TEST_F(CarrierNativesTest, AssemblyDeployAnswersTheSlotsPlaceInTheList)
@@ -154,8 +162,8 @@ TEST_F(CarrierNativesTest, OnToDockPointPlacesTheRecordAtTheSidesNearestDockPoin
         EXPECT_EQ(carrier->OnToDockPoint(c.island), c.result);
         if (c.placedAt) {
             ASSERT_EQ(services.placings.size(), 1u);
-            EXPECT_EQ(services.placings[0].record, Record());
-            EXPECT_EQ(services.placings[0].dockPoint, c.placedAt);
+            EXPECT_EQ(identity::SerialOf(services.placings[0].record), identity::SerialOf(Record()));
+            EXPECT_EQ(TagOf(services.placings[0].dockPoint), TagOf(c.placedAt));
         } else {
             EXPECT_TRUE(services.placings.empty());
         }
@@ -187,8 +195,8 @@ TEST_F(CarrierNativesTest, LaunchAssaultTakesTheSidesIslandUnlessItIsLoadedForAn
         carrier->LaunchAssault();
         if (c.assigned) {
             ASSERT_EQ(services.assignments.size(), 1u);
-            EXPECT_EQ(services.assignments[0].island, c.current);
-            EXPECT_EQ(services.assignments[0].owner, side);
+            EXPECT_EQ(TagOf(services.assignments[0].island), TagOf(c.current));
+            EXPECT_EQ(identity::SerialOf(services.assignments[0].owner), identity::SerialOf(side));
             EXPECT_EQ(services.assignments[0].mode, 1) << "assault mode";
         } else {
             EXPECT_TRUE(services.assignments.empty());
@@ -224,10 +232,12 @@ TEST_F(CarrierNativesTest, ARepairZoneAnswersByItsIndexesKindAndNothingPastTheTe
 {
     int zones[11] = {};
     for (int kind = 0; kind <= 10; ++kind)
+        zones[kind] = 100 + kind;
+    for (int kind = 0; kind <= 10; ++kind)
         services.zones.push_back({carrier->GetSerial(), kind, CarrierHandle(zones[kind])});
     const int kinds[] = {10, 1, 4, 5, 6, 7, 8, 2, 3, 9};
     for (int index = 0; index < 10; ++index)
-        EXPECT_EQ(carrier->GetLocalRepairZone(index), CarrierHandle(zones[kinds[index]])) << index;
+        EXPECT_EQ(TagOf(carrier->GetLocalRepairZone(index)), 100 + kinds[index]) << index;
     for (int index : {-1, 10, 11, 1000, -2147483647 - 1})
         EXPECT_EQ(carrier->GetLocalRepairZone(index), nullptr) << index;
     // Another carrier's zones are not this one's.
@@ -260,7 +270,7 @@ TEST_F(CarrierNativesTest, AnAssaultStartsFromTheLoadedIslandsNearestDockPoint)
     EXPECT_TRUE(carrier->LaunchAssaultAt());
     ASSERT_EQ(services.started.size(), 1u);
     EXPECT_EQ(services.started[0].name, "DP_South_Assault");
-    EXPECT_EQ(services.started[0].owner, side);
+    EXPECT_EQ(identity::SerialOf(services.started[0].owner), identity::SerialOf(side));
     // The side's own island is not assaulted; nor is there one without a
     // loaded island.
     services.started.clear();

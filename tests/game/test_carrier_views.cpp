@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "carrier_bench.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "support/identity.h"
 
 namespace carrier_view_test {
 namespace {
@@ -313,7 +314,7 @@ TEST_F(CarrierViewTest, AReadyWeaponTakesTheSeatAndTheGunnerViewLooksAlongIt)
     game.localUnit = carrier.get();
     carrier->ChooseViewState();
     EXPECT_EQ(carrier->GetViewState(), Carrier::ViewGunner);
-    EXPECT_EQ(rack->m_current, weapon);
+    EXPECT_EQ(identity::SerialOf(rack->m_current), identity::SerialOf(weapon));
     EXPECT_EQ(Views().layouts, (std::vector<int>{302}));
     EXPECT_EQ(Views().cameras, (std::vector<std::string>{"cam_cannon"}));
     const qlr::Matrix43 want = weapon->GetAimFrame(qlr::Vector3(100.0f, 50.0f, 200.0f), true);

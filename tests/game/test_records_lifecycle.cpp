@@ -20,9 +20,11 @@
 #include "ZeveDed/Entities/Records/StrategyMapObject.h"
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
 #include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
 #include "carrier_bench.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/TemplateBase.h"
+#include "map_object_identity.h"
 #include "math/qlr_matrix.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
@@ -30,6 +32,26 @@
 namespace {
 
 using game::EntityBasic;
+using map_object_test::IsSameMapObject;
+
+// Whether a map object's owner is the entity's own link: an object handed
+// to the entity's link is the one that owner then holds. The entity's
+// object and that object's owner are put back after.
+bool IsEntityLink(game::MapObjectOwner* found, game::InteractiveEntity& entity)
+{
+    if (!found)
+        return false;
+    game::MapObjectOwner& link = entity.GetMapObjectOwner();
+    game::StrategyMapObject* kept = link.GetMapObject();
+    game::MapObjectOwner* keptOwner = kept ? kept->GetOwnerRecord() : nullptr;
+    game::StandInStrategyMapObject probe;
+    link.SetMapObject(&probe);
+    const bool seen = IsSameMapObject(found->GetMapObject(), &probe);
+    link.SetMapObject(kept);
+    if (kept)
+        kept->SetOwnerRecord(keptOwner);
+    return seen;
+}
 
 // The Roridu's template (1) shows style 13: a tank of 100 for the local
 // player and 50 for others, charged every 32 time units (FuelUpdate 1) at a
@@ -253,7 +275,8 @@ TEST_F(RecordLifecycleTest, SpawningSetsTheStateOfWhereTheUnitStands)
         EXPECT_EQ(record.GetMapObject() != nullptr, c.mapObject);
         if (c.mapObject) {
             ASSERT_FALSE(navalRecords.GetRegistrations().empty());
-            EXPECT_EQ(navalRecords.GetRegistrations().back().player, me) << "filed under its owner";
+            EXPECT_EQ(identity::SerialOf(navalRecords.GetRegistrations().back().player), identity::SerialOf(me))
+                << "filed under its owner";
         }
         record.ReleaseMapObjectNow();
         record.DetachEntity();
@@ -874,11 +897,11 @@ TEST_F(RecordLifecycleTest, TheEntityTakesTheRecordsMapObjectOverWhileItIsOut)
     record.OnLaunched();
     game::StrategyMapObject* object = record.GetMapObject();
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(unit->GetOwnMapObject(), object);
-    EXPECT_EQ(object->GetOwnerRecord(), &unit->GetMapObjectOwner());
-    EXPECT_EQ(object->GetOwnerRecord()->GetOwnerRecord(), &record);
+    EXPECT_TRUE(IsSameMapObject(unit->GetOwnMapObject(), object));
+    EXPECT_TRUE(IsEntityLink(object->GetOwnerRecord(), *unit));
+    EXPECT_EQ(identity::SerialOf(object->GetOwnerRecord()->GetOwnerRecord()), identity::SerialOf(&record));
     ASSERT_FALSE(navalRecords.GetRegistrations().empty());
-    EXPECT_EQ(navalRecords.GetRegistrations().back().player, me);
+    EXPECT_EQ(identity::SerialOf(navalRecords.GetRegistrations().back().player), identity::SerialOf(me));
 
     // Docked: the object goes, and the entity holds none.
     record.OnDockStarted();
@@ -894,23 +917,29 @@ TEST_F(RecordLifecycleTest, TheEntityTakesTheRecordsMapObjectOverWhileItIsOut)
     record.CreateMapObject(-1);
     object = record.GetMapObject();
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object->GetOwnerRecord()->GetOwnerRecord(), &record);
+    EXPECT_EQ(identity::SerialOf(object->GetOwnerRecord()->GetOwnerRecord()), identity::SerialOf(&record));
     record.Adopt(unit);
     record.CreateMapObject(-1);
-    EXPECT_EQ(record.GetMapObject(), object) << "no second object";
-    EXPECT_EQ(unit->GetOwnMapObject(), object);
+    EXPECT_TRUE(IsSameMapObject(record.GetMapObject(), object)) << "no second object";
+    EXPECT_TRUE(IsSameMapObject(unit->GetOwnMapObject(), object));
     object->AddFlags(EntityBasic::MapObjectKeep);
     record.ReleaseMapObject(false);
-    EXPECT_EQ(record.GetMapObject(), object) << "kept, only out of the lists";
+    EXPECT_TRUE(IsSameMapObject(record.GetMapObject(), object)) << "kept, only out of the lists";
     EXPECT_EQ(unit->GetOwnMapObject(), nullptr);
-    EXPECT_EQ(object->GetOwnerRecord(), &record.GetMapObjectOwner());
+    // The record's own link: it names the record and holds the object the
+    // entity let go.
+    EXPECT_EQ(identity::SerialOf(object->GetOwnerRecord()->GetOwnerRecord()), identity::SerialOf(&record));
+    EXPECT_TRUE(IsSameMapObject(object->GetOwnerRecord()->GetMapObject(), object));
+    EXPECT_FALSE(IsEntityLink(object->GetOwnerRecord(), *unit));
 
     // Lost, the entity leaves the object with its record.
     record.CreateMapObject(-1);
-    EXPECT_EQ(unit->GetOwnMapObject(), object);
+    EXPECT_TRUE(IsSameMapObject(unit->GetOwnMapObject(), object));
     record.DetachEntity();
     EXPECT_EQ(unit->GetOwnMapObject(), nullptr);
-    EXPECT_EQ(object->GetOwnerRecord(), &record.GetMapObjectOwner());
+    EXPECT_EQ(identity::SerialOf(object->GetOwnerRecord()->GetOwnerRecord()), identity::SerialOf(&record));
+    EXPECT_TRUE(IsSameMapObject(object->GetOwnerRecord()->GetMapObject(), object));
+    EXPECT_FALSE(IsEntityLink(object->GetOwnerRecord(), *unit));
     record.ReleaseMapObject(true);
     EXPECT_EQ(navalRecords.GetLiveMapObjects(), 0u);
 
@@ -927,7 +956,7 @@ TEST_F(RecordLifecycleTest, TheEntityTakesTheRecordsMapObjectOverWhileItIsOut)
     third.ForgetMapObject();
     second->GetMapObjectOwner().SetMapObject(own);
     other.CreateMapObject(-1);
-    EXPECT_EQ(other.GetMapObject(), own);
+    EXPECT_TRUE(IsSameMapObject(other.GetMapObject(), own));
     EXPECT_EQ(navalRecords.GetLiveMapObjects(), 1u) << "nothing new is made";
     other.ReleaseMapObjectNow();
 }

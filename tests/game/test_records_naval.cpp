@@ -23,6 +23,8 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
 #include "interactive_bench.h"
+#include "map_object_identity.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -30,6 +32,14 @@ using namespace interactive_test;
 using game::BarqueBasic;
 using game::CarrierBasic;
 using game::NavalBasic;
+
+// The record a map object names as its owner when the owner is a record
+// itself (a naval record owns its object); null for none and for an owner
+// that is a link of another kind.
+const game::EntityBasic* OwnerRecordOf(const game::StrategyMapObject* object)
+{
+    return object ? dynamic_cast<const game::EntityBasic*>(object->GetOwnerRecord()) : nullptr;
+}
 
 constexpr qlr::uint kSaveTag = qlr::MakeTypeCode('S', 'A', 'V', 'E');
 constexpr qlr::uint kRecordTag = qlr::MakeTypeCode('T', 'S', 'N', 'I');
@@ -246,7 +256,7 @@ TEST_F(NavalRecordTest, ACarrierBlockWithItsRepairSystemComesBackByteForByte)
     EXPECT_TRUE(static_cast<game::StandInRepairSystem*>(loaded.GetRepairSystem())->AreRepairsEnabled());
     ASSERT_NE(loaded.GetMapObject(), nullptr);
     EXPECT_EQ(loaded.GetMapObject()->GetType(), 11);
-    EXPECT_EQ(loaded.GetMapObject()->GetOwnerRecord(), &loaded);
+    EXPECT_EQ(identity::SerialOf(OwnerRecordOf(loaded.GetMapObject())), identity::SerialOf(&loaded));
 }
 
 TEST_F(NavalRecordTest, ACarrierWithoutRepairSystemSavesOnlyANullReferenceAndLosesTheOneItHeld)
@@ -392,7 +402,7 @@ TEST_F(NavalRecordTest, TheMapObjectOwnerInterface)
     BarqueBasic barque;
     EXPECT_EQ(carrier.GetMapObjectType(), 11);
     EXPECT_EQ(barque.GetMapObjectType(), 13);
-    EXPECT_EQ(carrier.GetOwnerRecord(), &carrier);
+    EXPECT_EQ(identity::SerialOf(carrier.GetOwnerRecord()), identity::SerialOf(&carrier));
     carrier.SetPlayer(game.players[1].get());
 
     // The game's making reuses the object held.
@@ -402,16 +412,16 @@ TEST_F(NavalRecordTest, TheMapObjectOwnerInterface)
     EXPECT_EQ(services.CreateMapObject(carrier, 13, 0)->GetType(), 11) << "the one held is reused";
     EXPECT_EQ(services.mapObjectsMade, 1u);
     ASSERT_EQ(services.GetRegistrations().size(), 1u);
-    EXPECT_EQ(services.GetRegistrations()[0].player, game.players[1].get());
-    EXPECT_EQ(first->GetOwnerRecord(), &carrier);
+    EXPECT_EQ(identity::SerialOf(services.GetRegistrations()[0].player), identity::SerialOf(game.players[1].get()));
+    EXPECT_EQ(identity::SerialOf(OwnerRecordOf(first)), identity::SerialOf(&carrier));
 
     // A different object releases the old one through the game.
     auto* second = services.CreateMapObject(barque, 13, 0);
     barque.ForgetMapObject();
     carrier.SetMapObject(second);
     EXPECT_EQ(services.mapObjectsReleased, 1u);
-    EXPECT_EQ(carrier.GetMapObject(), second);
-    EXPECT_EQ(second->GetOwnerRecord(), &carrier);
+    EXPECT_TRUE(map_object_test::IsSameMapObject(carrier.GetMapObject(), second));
+    EXPECT_EQ(identity::SerialOf(OwnerRecordOf(second)), identity::SerialOf(&carrier));
     EXPECT_EQ(services.GetLiveMapObjects(), 1u);
     carrier.SetMapObject(second);
     EXPECT_EQ(services.mapObjectsReleased, 1u) << "the same object again is kept";

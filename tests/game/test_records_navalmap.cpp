@@ -22,6 +22,7 @@
 #include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "interactive_bench.h"
+#include "support/identity.h"
 #include "support/shipped_carrier_rows.h"
 
 namespace {
@@ -678,7 +679,8 @@ TEST_F(NavalMapTest, ABarqueSpawnsBesideItsIslandOnItsOwnersSide)
     barque.SetIsland(5);
     barque.SetBarqueState(BarqueBasic::ToCarrier);
     barque.SetFuel(0.25f);
-    ASSERT_EQ(barque.SpawnEntity(qlr::Matrix43(true), false, false, false, false), ship.get());
+    ASSERT_EQ(identity::SerialOf(barque.SpawnEntity(qlr::Matrix43(true), false, false, false, false)),
+              identity::SerialOf(ship.get()));
     game::UnitRecordSession::Install(nullptr);
 
     const float angle = 10.0f * 3.1415927f / 3.0f;

@@ -26,6 +26,7 @@
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "script/qlr_scriptcontext.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/object_save.h"
 #include "template_cache.h"
@@ -308,7 +309,7 @@ TEST_F(RandomizerTest, AQueuedForceIsPreparedByGroupAOrBNeverC)
         if (c.queued) {
             const UnitRandomizerInstance::Pending& pending = UnitRandomizerInstance::GetPendingList()[0];
             EXPECT_EQ(pending.force, MakeForce(c.amount, c.mask, 1, 2, 0.25f)) << c.name;
-            EXPECT_EQ(pending.b.Get(), c.b ? &spawnerB : nullptr) << c.name;
+            EXPECT_EQ(identity::SerialOf(pending.b.Get()), c.b ? identity::SerialOf(&spawnerB) : 0u) << c.name;
         }
     }
 }
@@ -611,10 +612,10 @@ TEST_F(RandomizerTest, ThePendingListComesBackFromASaveWithItsSpawners)
     ASSERT_EQ(after.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i)
         EXPECT_EQ(after[i].force, before[i].force) << i;
-    EXPECT_EQ(after[0].a.Get(), &loadedA);
-    EXPECT_EQ(after[0].b.Get(), &loadedB);
-    EXPECT_EQ(after[0].c.Get(), &loadedC);
-    EXPECT_EQ(after[1].a.Get(), &loadedA);
+    EXPECT_EQ(identity::SerialOf(after[0].a.Get()), identity::SerialOf(&loadedA));
+    EXPECT_EQ(identity::SerialOf(after[0].b.Get()), identity::SerialOf(&loadedB));
+    EXPECT_EQ(identity::SerialOf(after[0].c.Get()), identity::SerialOf(&loadedC));
+    EXPECT_EQ(identity::SerialOf(after[1].a.Get()), identity::SerialOf(&loadedA));
     EXPECT_EQ(after[1].b.Get(), nullptr);
     // The loaded list serves its spawners' reports.
     services.trace.clear();
@@ -698,9 +699,9 @@ TEST_F(RandomizerTest, AForceDescriptionSavesItsOwnRecord)
                                          }));
     EXPECT_EQ(loaded.GetForce(), force.GetForce());
     const UnitRandomizerInstance::Groups groups = loaded.GetGroups();
-    EXPECT_EQ(groups.a, &loadedA);
+    EXPECT_EQ(identity::SerialOf(groups.a), identity::SerialOf(&loadedA));
     EXPECT_EQ(groups.b, nullptr);
-    EXPECT_EQ(groups.c, &loadedC);
+    EXPECT_EQ(identity::SerialOf(groups.c), identity::SerialOf(&loadedC));
 }
 
 TEST_F(RandomizerTest, ASpawnerThatGoesLeavesItsPendingForcesUnserved)
