@@ -492,6 +492,17 @@ if ! grep -Eq '^Carrier route processed: path [1-9][0-9]* points, route [0-9]+ e
   echo "run.sh: the carrier's waypoints did not become a route its record sails" >&2
   exit 1
 fi
+# The record, put on the strategic map where its carrier stood as the
+# route was processed, sailed the route across the strait; near Gorgon the
+# side's carrier came to that island, and the campaign, asked whether it
+# takes the arrival ("OnCarrierReachedDestination"), let it in, after the
+# route was processed.
+sent=$(grep -n '^Carrier route processed: path [1-9][0-9]* points, route [0-9]* entries, sailing$' "$log" | head -1 | cut -d: -f1)
+arrived=$(grep -n "^'Campaign: carrier reached Gorgon'$" "$log" | head -1 | cut -d: -f1)
+if [[ -z "$sent" || -z "$arrived" ]] || (( arrived < sent )); then
+  echo "run.sh: the carrier's record did not sail its route to Gorgon and arrive there" >&2
+  exit 1
+fi
 # Every frame ran through the material system's frame calls; the line tells
 # how often the device was sent a depth bias and a cull mode.
 if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias sent [0-9]+, cull mode sent [0-9]+$' "$log"; then

@@ -73,6 +73,13 @@ class Campaign extends VHCampaign
     {
         return 1;
     }
+    // A carrier come to another island is let in there; the log tells it.
+    int OnCarrierReachedDestination(GameEntity current, GameEntity reached)
+    {
+        if (reached)
+            Print("Campaign: carrier reached " + reached.GetName());
+        return 1;
+    }
     int OnAfterWorldLoad(GameEntity island)
     {
         worldsLoaded = worldsLoaded + 1;

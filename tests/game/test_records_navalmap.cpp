@@ -579,6 +579,39 @@ TEST_F(NavalMapTest, ThePathFollowerMovesTheCarrierToItsTargetIsland)
     carrier.DetachEntity();
 }
 
+TEST_F(NavalMapTest, ACarrierThatTookItsRecordInTheWorldSailsTheRouteItIsGiven)
+{
+    // The carrier's entity took its record where it stood in the world: the
+    // record has no map object. A route given then puts the record on the
+    // map where the entity is and the strategic step sails it from there.
+    game.strategicStep = 4.0f;
+    auto ship = MakeShip();
+    ship->SetOrigin(qlr::Vector3(1.0f, 2.0f, 0.0f));
+    CarrierBasic carrier;
+    carrier.SetPlayer(&Player(0));
+    carrier.SetEntity(ship.get());
+    ASSERT_EQ(carrier.GetMapObject(), nullptr);
+    carrier.AddRouteEntry(qlr::Vector3(9.0f, 2.0f, 0.0f), NavalBasic::RouteStraight);
+    carrier.AddRouteEntry(qlr::Vector3(9.0f, 8.0f, 0.0f), NavalBasic::RouteStraight);
+    ASSERT_TRUE(carrier.ProcessRoute());
+    ASSERT_NE(carrier.GetMapObject(), nullptr);
+    EXPECT_EQ(carrier.GetMapObject()->GetPosition(), qlr::Vector3(1.0f, 2.0f, 0.0f));
+    EXPECT_EQ(Follower(carrier).GetPoints().front(), qlr::Vector3(1.0f, 2.0f, 0.0f));
+    EXPECT_TRUE(carrier.IsCruising());
+    // 1 map unit a strategic second, the step of 4 halved by the time scale.
+    carrier.Process();
+    EXPECT_EQ(carrier.GetCenter(), qlr::Vector3(3.0f, 2.0f, 0.0f));
+
+    // A record that has its map object keeps it where it is.
+    const auto* object = carrier.GetMapObject();
+    carrier.AddRouteEntry(qlr::Vector3(0.0f, 2.0f, 0.0f), NavalBasic::RouteStraight);
+    carrier.AddRouteEntry(qlr::Vector3(0.0f, 5.0f, 0.0f), NavalBasic::RouteStraight);
+    ASSERT_TRUE(carrier.ProcessRoute());
+    EXPECT_EQ(carrier.GetMapObject(), object);
+    EXPECT_EQ(Follower(carrier).GetPoints().front(), qlr::Vector3(3.0f, 2.0f, 0.0f));
+    carrier.DetachEntity();
+}
+
 TEST_F(NavalMapTest, OrdersPlanANavalPathOnlyWhereThereIsSomewhereToGo)
 {
     BarqueBasic barque;

@@ -101,6 +101,12 @@ bool NavalBasic::ProcessRoute()
 {
     if (m_route.empty())
         return false;
+    // A ship whose entity took its record in the world (rather than being
+    // spawned from it) has no map object yet: the strategic step moves
+    // nothing without one, so the order would never be sailed. It gets one
+    // where its entity is.
+    if (m_entity && !GetMapObject() && EnsureMapObject())
+        FollowEntity();
     m_path.clear();
     m_pathState = PathIdle;
     m_pendingLegs.clear();
