@@ -672,8 +672,11 @@ class TestDeck extends ScriptedEntity
 // The carrier's launch bay of the test world: on the player's word (the
 // key L) the Flagship, the carrier of the first side, takes its decoy
 // launcher aboard, and once the launcher is mounted fires a flare from it.
+// Then two defence drones are loaded into the carrier's hold and the
+// carrier launches them.
 int launchKey = 38;
 int decoyLauncher = 6427;
+int defenceDroneItem = 13203;
 
 class TestLaunchBay extends ScriptedEntity
 {
@@ -703,6 +706,17 @@ class TestLaunchBay extends ScriptedEntity
             flagship.LaunchDecoyFlare();
             Print("Launch bay: " + flagship.GetName() + " fires a decoy flare");
             stage = 2;
+            return;
+        }
+        if (stage == 2) {
+            GameStorage hold = flagship.GetPlayer().GetCarrierStorage();
+            if (!hold)
+                return;
+            hold.AddItem(defenceDroneItem, 2);
+            flagship.LaunchDrones();
+            string left = itoa(hold.GetItemCount(defenceDroneItem));
+            Print("Launch bay: " + flagship.GetName() + " launches defence drones, " + left + " left in its hold");
+            stage = 3;
         }
     }
 }
