@@ -105,10 +105,16 @@ public:
     void WatchCarriers(CGame& game, float timeSlice);
 
 private:
-    // The check of CheckInteractive for one entity (the carrier's line
-    // tells its place, drones, deploy orders and record too); true when
-    // the copy came back equal.
-    static bool CheckReload(CGame& game, qlr::ScriptModule& module, game::InteractiveEntity* entity);
+    // The check of CheckInteractive for one entity; true when the copy
+    // came back equal. A carrier's line tells whether the copy read from
+    // its record (naming the defence drones in the world) stands where it
+    // stood, turned the same way, with the same drones, deploy orders and
+    // record; with wholeRecord the entity's line tells whether the copy
+    // saved the same bytes. A running carrier's record also names what
+    // the check copies no part of (its bays' doors and units), so its
+    // drones are checked alone.
+    static bool CheckReload(CGame& game, qlr::ScriptModule& module, game::InteractiveEntity* entity,
+                            bool wholeRecord);
     // The named interactive entities of the action world that have a
     // style, in the world's order.
     static std::vector<game::InteractiveEntity*> NamedInteractive(CGame& game);
