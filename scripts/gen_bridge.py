@@ -1172,6 +1172,12 @@ PLAYER_NATIVES = [
     'EntityBasic GetCarrierBasic()', 'EntityBasic GetAssembly(int slot)', 'int GetAssemblyIndex(EntityBasic record)',
     'int GetAssemblies(out EntityBasic records[])', 'void SetNextWaypoint(string name, _entity entity)',
     'void OverrideAssembly(_entity unit, int slot)', 'void SpawnBarque()', 'float EstimateBarqueArrivalTime()',
+    'GameStorage GetCarrierStorage()',
+]
+
+# The storage's natives, linked by its class object (GameStorageClass::Bind).
+STORAGE_NATIVES = [
+    'int GetItemCount(int item)', 'void AddItem(int item, int count)', 'int RemoveItem(int item, int count)',
 ]
 
 
@@ -1298,7 +1304,7 @@ SESSION_LINKED = {
 
 
 def session_linked(cls):
-    """CGame, VHPlayer, EntityBasic, Objective and VHTeleControl: the names their declarations list."""
+    """CGame, VHPlayer, EntityBasic, Objective, GameStorage and VHTeleControl: the names their declarations list."""
     import re
     if cls == 'CGame':
         return {re.search(r'(\w+)\(', d).group(1) for d in CGAME_NATIVES}
@@ -1308,6 +1314,8 @@ def session_linked(cls):
         return {re.search(r'(\w+)\(', d).group(1) for d in ENTITYBASIC_NATIVES}
     if cls == 'Objective':
         return {re.search(r'(\w+)\(', d).group(1) for d in OBJECTIVE_NATIVES}
+    if cls == 'GameStorage':
+        return {re.search(r'(\w+)\(', d).group(1) for d in STORAGE_NATIVES}
     if cls == 'VHTeleControl':
         return {re.search(r'(\w+)\(', d).group(1) for d in TELECONTROL_NATIVES}
     if cls == 'UnitRandomizerInstance':
@@ -1332,6 +1340,9 @@ def script_header():
              'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
              '    proto native int GetOwner();', '}', '',
              '// The sides and their unit records name each other.', 'class VHPlayer;', '',
+             '// A side\'s store of items (the carrier\'s hold among them).', 'class GameStorage', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in STORAGE_NATIVES]
+    lines += ['}', '',
              '// A unit\'s record among its player\'s assemblies.', 'class EntityBasic', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in ENTITYBASIC_NATIVES]
     lines += ['}', '', '// The sides of the game; the entity classes name them (the islands they',

@@ -30,7 +30,7 @@ log="$home/run.log"
 # First "k" (0.2 s), the key of the carrier's deck, starts the deck.
 printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launches them' \
   '0.1 down k' '0.3 up k' \
-  '# the launch key: the carrier fires a decoy flare' '0.35 down l' '0.45 up l' \
+  '# the launch key: the carrier launches two defence drones and fires a decoy flare' '0.35 down l' '0.45 up l' \
   '# the carrier ahead for 2.5 s, turning left for 0.6 s of it, then its engines stopped' \
   '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
   '# the strategic map, a click on it, back to the action view' \
@@ -340,6 +340,19 @@ if [[ -z "$launched" || -z "$spent" ]] || (( spent < launched )); then
   echo "run.sh: the test world's launch bay did not have the Flagship fire its decoy flare" >&2
   exit 1
 fi
+# Before that the launch bay loaded two defence drones into the Flagship's
+# hold and had it launch them: both flew (the spawner's report tells two
+# every second after), none was left in the hold, and the carrier's save,
+# checked again as its drones came, read back into a copy that stands where
+# it stood with the same two drones and its side's record.
+if ! grep -q "^'Launch bay: Flagship launches defence drones, 0 left in its hold'$" "$log" ||
+   ! grep -Eq '^Carrier Flagship launches: decoy launcher with 0 rounds, 2 defence drones, [0-5] mount components$' "$log" ||
+   ! grep -Eq '^Carrier Flagship reloaded at \(-?[0-9.]+, -?[0-9.]+, -?[0-9.]+\) heading [0-9.]+ with 2 defence drones, [0-9]+ deploy orders and its side'"'"'s record: equal$' "$log"; then
+  grep -E "^Carrier Flagship (launches|reloaded)|^'Launch bay" "$log" >&2
+  echo "run.sh: the Flagship did not launch two defence drones from its hold, or its save did not bring them back" >&2
+  exit 1
+fi
+grep -E '^Carrier Flagship reloaded .* with 2 defence drones' "$log" | head -n 1
 # The same world, input script and spawner played twice more with the
 # generator seeded and the time slice fixed (a sixtieth of a second): the
 # carrier sails the same course, every second's position and speed as in

@@ -21,6 +21,14 @@ class CustomGameObject
 // The sides and their unit records name each other.
 class VHPlayer;
 
+// A side's store of items (the carrier's hold among them).
+class GameStorage
+{
+    proto native int GetItemCount(int item);
+    proto native void AddItem(int item, int count);
+    proto native int RemoveItem(int item, int count);
+}
+
 // A unit's record among its player's assemblies.
 class EntityBasic
 {
@@ -106,6 +114,7 @@ class VHPlayer
     proto native void OverrideAssembly(_entity unit, int slot);
     proto native void SpawnBarque();
     proto native float EstimateBarqueArrivalTime();
+    proto native GameStorage GetCarrierStorage();
 }
 
 // The AI object of an entity.

@@ -670,10 +670,13 @@ class TestDeck extends ScriptedEntity
 }
 
 // The carrier's launch bay of the test world: on the player's word (the
-// key L) the Flagship, the carrier of the first side, takes its decoy
-// launcher aboard, and once the launcher is mounted fires a flare from it.
+// key L) two defence drones are loaded into the hold of the Flagship, the
+// carrier of the first side, and the carrier launches them; then it takes
+// its decoy launcher aboard, and once the launcher is mounted fires a flare
+// from it.
 int launchKey = 38;
 int decoyLauncher = 6427;
+int defenceDroneItem = 13203;
 
 class TestLaunchBay extends ScriptedEntity
 {
@@ -695,14 +698,25 @@ class TestLaunchBay extends ScriptedEntity
             flagship = side.GetCarrier();
             if (!flagship)
                 return;
-            flagship.AddEquipment(decoyLauncher);
+            GameStorage hold = side.GetCarrierStorage();
+            if (!hold)
+                return;
+            hold.AddItem(defenceDroneItem, 2);
+            flagship.LaunchDrones();
+            string left = itoa(hold.GetItemCount(defenceDroneItem));
+            Print("Launch bay: " + flagship.GetName() + " launches defence drones, " + left + " left in its hold");
             stage = 1;
             return;
         }
-        if (stage == 1 && flagship.HasEquip(decoyLauncher)) {
+        if (stage == 1) {
+            flagship.AddEquipment(decoyLauncher);
+            stage = 2;
+            return;
+        }
+        if (stage == 2 && flagship.HasEquip(decoyLauncher)) {
             flagship.LaunchDecoyFlare();
             Print("Launch bay: " + flagship.GetName() + " fires a decoy flare");
-            stage = 2;
+            stage = 3;
         }
     }
 }

@@ -327,6 +327,26 @@ void DebugSpawner::WatchCarriers(CGame& game, float timeSlice)
     qlr::BaseWorld* world = game.GetActionWorld();
     if (!world || !std::isfinite(timeSlice) || !(timeSlice > 0.0f))
         return;
+    // A carrier whose defence drones came or went is saved and read into a
+    // copy again, which must bring the same drones back.
+    Framework* framework = GetFramework();
+    qlr::ScriptModule* module =
+        framework && framework->m_gameModule ? framework->m_gameModule : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+    for (game::InteractiveEntity* entity : NamedInteractive(game)) {
+        auto* carrier = dynamic_cast<game::Carrier*>(entity);
+        if (!carrier || !module)
+            continue;
+        const unsigned drones = carrier->GetDefenceDroneCount();
+        auto known = m_checkedDrones.find(carrier->GetID());
+        if (known == m_checkedDrones.end()) {
+            m_checkedDrones[carrier->GetID()] = drones;
+            continue;
+        }
+        if (known->second == drones)
+            continue;
+        known->second = drones;
+        CheckReload(game, *module, carrier, false);
+    }
     m_carrierClock += timeSlice;
     if (m_carrierClock < 1.0f)
         return;
@@ -378,64 +398,85 @@ unsigned DebugSpawner::CheckInteractive(CGame& game)
     const std::vector<game::InteractiveEntity*> checked = NamedInteractive(game);
     unsigned equal = 0;
     game.MakeActionWorldCurrent();
-    for (game::InteractiveEntity* entity : checked) {
-        // Enabled and brought up to date as a frame would; the copy is
-        // enabled and updated the same way before it is saved again.
-        entity->EnableComplex();
-        entity->Update();
-        const bool enabled = !entity->IsComplexlyDisabled() && entity->GetAI();
-        const std::vector<unsigned char> saved = EntityRecordCopy::Save(*entity);
-        // A stored unit's record sits in its side's storage, and a reader
-        // takes it only from a slot no other entity holds. A saved game is
-        // read with the original gone, so the original lets go of the slot
-        // here while its copy is read, and takes it back below.
-        game::EntityBasic* stored = entity->IsCarrierUnit() ? entity->GetOwner() : nullptr;
-        if (stored)
-            stored->Unbind();
-        auto* copy = dynamic_cast<game::InteractiveEntity*>(module->New(entity->GetClass(), false, nullptr));
-        bool same = copy && !saved.empty() && EntityRecordCopy::Load(*copy, saved);
-        if (same) {
-            // The copy came with the AI object its record names, as an
-            // entity of a loaded game does, and is enabled as the load
-            // enables such an entity: the AI set-up then takes the AI's
-            // enable from the entity's record.
-            const bool loading = game.m_loadingGame;
-            game.m_loadingGame = true;
-            copy->EnableComplex();
-            game.m_loadingGame = loading;
-            copy->Update();
-            same = EntityRecordCopy::Save(*copy) == saved && copy->GetStyleInfo() == entity->GetStyleInfo();
-        }
-        equal += same ? 1 : 0;
-        // A carrier's copy stands where it stood, turned the same way, with
-        // its drones, deploy orders and its side's record.
-        if (auto* carrier = dynamic_cast<game::Carrier*>(entity)) {
-            auto* reloaded = same ? dynamic_cast<game::Carrier*>(copy) : nullptr;
-            const qlr::Vector3 at = carrier->GetOrigin();
-            const bool placed = reloaded && reloaded->GetOrigin() == at && reloaded->GetHeading() == carrier->GetHeading();
-            const bool crew = reloaded && reloaded->GetDefenceDroneCount() == carrier->GetDefenceDroneCount() &&
-                              reloaded->GetPendingDeploys() == carrier->GetPendingDeploys();
-            const bool recorded = reloaded && stored && reloaded->GetOwner() == stored;
-            const bool equalCarrier = placed && crew && recorded;
-            qlr::LogSeamF(equalCarrier ? 0 : 3,
-                          "Carrier %s reloaded at (%.1f, %.1f, %.1f) heading %.1f with %u defence drones, %zu deploy "
-                          "orders and %s record: %s",
-                          carrier->GetName(), double(at.x), double(at.y), double(at.z), double(carrier->GetHeading()),
-                          carrier->GetDefenceDroneCount(), carrier->GetPendingDeploys().size(),
-                          recorded ? "its side's" : "no", equalCarrier ? "equal" : "different");
-        }
-        qlr::LogSeamF(same ? 0 : 3, "Interactive %s: %s style %d of player %s, %s, %zu bytes saved in memory, reloaded %s",
-                      entity->GetName(), entity->GetClass()->GetName(), entity->GetStyleInfo()->id, OwnerName(*entity),
-                      enabled ? "enabled" : "not enabled", saved.size(), same ? "equal" : "different");
-        // The slot goes back to the entity, and a copy that took it lets go
-        // of it before it goes.
-        if (stored) {
-            if (copy && copy->GetOwner() == stored)
-                copy->SetOwner(nullptr);
-            stored->Adopt(entity);
-        }
-        if (copy)
-            copy->Delete();
-    }
+    for (game::InteractiveEntity* entity : checked)
+        equal += CheckReload(game, *module, entity, true) ? 1 : 0;
     return equal;
+}
+
+bool DebugSpawner::CheckReload(CGame& game, qlr::ScriptModule& module, game::InteractiveEntity* entity,
+                               bool wholeRecord)
+{
+    // Enabled and brought up to date as a frame would; the copy is
+    // enabled and updated the same way before it is saved again.
+    entity->EnableComplex();
+    entity->Update();
+    const bool enabled = !entity->IsComplexlyDisabled() && entity->GetAI();
+    // A carrier's defence drones stay in the world: the copy's record is to
+    // name them again.
+    auto* launcher = dynamic_cast<game::Carrier*>(entity);
+    std::vector<game::GameEntity*> drones;
+    if (launcher)
+        for (game::InteractiveEntity* drone : launcher->GetDefenceDrones())
+            if (drone)
+                drones.push_back(drone);
+    const std::vector<unsigned char> saved = EntityRecordCopy::Save(*entity, drones);
+    // A stored unit's record sits in its side's storage, and a reader
+    // takes it only from a slot no other entity holds. A saved game is
+    // read with the original gone, so the original lets go of the slot
+    // here while its copy is read, and takes it back below.
+    game::EntityBasic* stored = entity->IsCarrierUnit() ? entity->GetOwner() : nullptr;
+    if (stored)
+        stored->Unbind();
+    auto* copy = dynamic_cast<game::InteractiveEntity*>(module.New(entity->GetClass(), false, nullptr));
+    const bool loaded = copy && !saved.empty() && EntityRecordCopy::Load(*copy, saved, drones);
+    bool same = loaded;
+    if (loaded) {
+        // The copy came with the AI object its record names, as an
+        // entity of a loaded game does, and is enabled as the load
+        // enables such an entity: the AI set-up then takes the AI's
+        // enable from the entity's record.
+        const bool loading = game.m_loadingGame;
+        game.m_loadingGame = true;
+        copy->EnableComplex();
+        game.m_loadingGame = loading;
+        copy->Update();
+        same = EntityRecordCopy::Save(*copy, drones) == saved && copy->GetStyleInfo() == entity->GetStyleInfo();
+    }
+    // A carrier's copy stands where it stood, turned the same way, with
+    // its drones, deploy orders and its side's record.
+    if (auto* carrier = dynamic_cast<game::Carrier*>(entity)) {
+        auto* reloaded = loaded ? dynamic_cast<game::Carrier*>(copy) : nullptr;
+        const qlr::Vector3 at = carrier->GetOrigin();
+        const bool placed = reloaded && reloaded->GetOrigin() == at && reloaded->GetHeading() == carrier->GetHeading();
+        bool crew = reloaded && reloaded->GetDefenceDroneCount() == carrier->GetDefenceDroneCount() &&
+                    reloaded->GetPendingDeploys() == carrier->GetPendingDeploys();
+        // Each drone the copy lists is the one the carrier lists there.
+        for (unsigned i = 0; crew && i < carrier->GetDefenceDroneCount(); ++i) {
+            const game::InteractiveEntity* drone = carrier->GetDefenceDrone(i);
+            const game::InteractiveEntity* back = reloaded->GetDefenceDrone(i);
+            crew = drone && back && drone->GetID() == back->GetID();
+        }
+        const bool recorded = reloaded && stored && reloaded->GetOwner() == stored;
+        const bool equalCarrier = placed && crew && recorded;
+        qlr::LogSeamF(equalCarrier ? 0 : 3,
+                      "Carrier %s reloaded at (%.1f, %.1f, %.1f) heading %.1f with %u defence drones, %zu deploy "
+                      "orders and %s record: %s",
+                      carrier->GetName(), double(at.x), double(at.y), double(at.z), double(carrier->GetHeading()),
+                      carrier->GetDefenceDroneCount(), carrier->GetPendingDeploys().size(),
+                      recorded ? "its side's" : "no", equalCarrier ? "equal" : "different");
+    }
+    if (wholeRecord)
+        qlr::LogSeamF(same ? 0 : 3, "Interactive %s: %s style %d of player %s, %s, %zu bytes saved in memory, reloaded %s",
+                  entity->GetName(), entity->GetClass()->GetName(), entity->GetStyleInfo()->id, OwnerName(*entity),
+                  enabled ? "enabled" : "not enabled", saved.size(), same ? "equal" : "different");
+    // The slot goes back to the entity, and a copy that took it lets go
+    // of it before it goes.
+    if (stored) {
+        if (copy && copy->GetOwner() == stored)
+            copy->SetOwner(nullptr);
+        stored->Adopt(entity);
+    }
+    if (copy)
+        copy->Delete();
+    return same;
 }

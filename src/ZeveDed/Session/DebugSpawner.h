@@ -4,6 +4,7 @@
 // every island world the session activates.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ class VHPlayer;
 
 namespace qlr {
 class Instance;
+class ScriptModule;
 } // namespace qlr
 
 namespace game {
@@ -103,6 +105,16 @@ public:
     void WatchCarriers(CGame& game, float timeSlice);
 
 private:
+    // The check of CheckInteractive for one entity; true when the copy
+    // came back equal. A carrier's line tells whether the copy read from
+    // its record (naming the defence drones in the world) stands where it
+    // stood, turned the same way, with the same drones, deploy orders and
+    // record; with wholeRecord the entity's line tells whether the copy
+    // saved the same bytes. A running carrier's record also names what
+    // the check copies no part of (its bays' doors and units), so its
+    // drones are checked alone.
+    static bool CheckReload(CGame& game, qlr::ScriptModule& module, game::InteractiveEntity* entity,
+                            bool wholeRecord);
     // The named interactive entities of the action world that have a
     // style, in the world's order.
     static std::vector<game::InteractiveEntity*> NamedInteractive(CGame& game);
@@ -119,4 +131,7 @@ private:
     float m_carrierClock = 0.0f;
     unsigned m_carrierSeconds = 0;
     std::vector<VHPlayer*> m_playersGiven;
+    // Per carrier (by its entity ID) the number of defence drones it had
+    // when its save was last checked.
+    std::map<unsigned, unsigned> m_checkedDrones;
 };

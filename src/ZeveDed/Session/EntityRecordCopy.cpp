@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
@@ -26,8 +28,8 @@ void* NoRecordCopyObject(qlr::uint, const char*)
 // reader's life, as a saved game's reader makes them known.
 class RecordCopyReader : public qlr::SerializeInputAdapter {
 public:
-    RecordCopyReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, game::InteractiveEntity& target)
-        : qlr::SerializeInputAdapter(kRecordCopyFile, 1, 0, stream, pool), m_target(target)
+    RecordCopyReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, std::vector<game::GameEntity*> targets)
+        : qlr::SerializeInputAdapter(kRecordCopyFile, 1, 0, stream, pool), m_targets(std::move(targets))
     {
         for (const TOCItem& item : GetTOC()) {
             const char* name = item.stored && item.name >= 0 ? GetString(item.name) : nullptr;
@@ -45,36 +47,39 @@ public:
     RecordCopyReader(const RecordCopyReader&) = delete;
     RecordCopyReader& operator=(const RecordCopyReader&) = delete;
 
+    // The entity's block goes to the target; the companions' objects are
+    // the entities given for them, in the order they were saved.
     void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
     {
-        if (type == qlr::Entity::INSTANCE_TAG && !className && !m_targetGiven) {
-            m_targetGiven = true;
-            return &m_target;
-        }
+        if (type == qlr::Entity::INSTANCE_TAG && !className && m_given < m_targets.size())
+            return m_targets[m_given++];
         return m_ai.CreateObject(type, className);
     }
     void RestoreObject(void* object, qlr::uint type, const char*) override
     {
         if (!object)
             return;
-        if (type == qlr::Entity::INSTANCE_TAG)
-            m_target.Serialize(*this);
-        else
+        if (type == qlr::Entity::INSTANCE_TAG) {
+            if (object == m_targets.front())
+                static_cast<game::GameEntity*>(object)->Serialize(*this);
+        } else {
             m_ai.Read(object, type, *this);
+        }
     }
     // Once every block is read: the AI object no entity took goes.
     void Finish() { m_ai.Finish(); }
 
 private:
-    game::InteractiveEntity& m_target;
-    bool m_targetGiven = false;
+    std::vector<game::GameEntity*> m_targets;
+    std::size_t m_given = 0;
     SaveGameAIBlocks m_ai;
     std::vector<std::string> m_registered;
 };
 
 } // namespace
 
-std::vector<unsigned char> EntityRecordCopy::Save(game::InteractiveEntity& entity)
+std::vector<unsigned char> EntityRecordCopy::Save(game::InteractiveEntity& entity,
+                                                  const std::vector<game::GameEntity*>& companions)
 {
     qlr::MemoryBuffer buffer;
     {
@@ -83,6 +88,12 @@ std::vector<unsigned char> EntityRecordCopy::Save(game::InteractiveEntity& entit
         out.BeginObject(qlr::Entity::INSTANCE_TAG, nullptr, static_cast<qlr::Instance*>(&entity));
         entity.Serialize(out);
         out.EndObject();
+        for (game::GameEntity* companion : companions) {
+            if (!companion)
+                continue;
+            out.BeginObject(qlr::Entity::INSTANCE_TAG, nullptr, static_cast<qlr::Instance*>(companion));
+            out.EndObject();
+        }
         SaveGameAIBlocks::Write(out, {&entity});
         if (!out.Close())
             return {};
@@ -90,14 +101,17 @@ std::vector<unsigned char> EntityRecordCopy::Save(game::InteractiveEntity& entit
     return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
-bool EntityRecordCopy::Load(game::InteractiveEntity& target, const std::vector<unsigned char>& saved)
+bool EntityRecordCopy::Load(game::InteractiveEntity& target, const std::vector<unsigned char>& saved,
+                            const std::vector<game::GameEntity*>& companions)
 {
     qlr::MemoryBuffer buffer;
     buffer.Write(saved.data(), saved.size());
     buffer.Seek(0);
     qlr::CMemoryInputStream stream(&buffer);
     std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-    RecordCopyReader reader(&stream, pool.get(), target);
+    std::vector<game::GameEntity*> targets{&target};
+    targets.insert(targets.end(), companions.begin(), companions.end());
+    RecordCopyReader reader(&stream, pool.get(), std::move(targets));
     if (!reader.IsValid() || !reader.CreateAllObjects() || !reader.RestoreAllObjects())
         return false;
     reader.Finish();

@@ -11,6 +11,7 @@
 #include "ZeveDed/Shell/ShellNatives.h"
 #include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Strategy/ObjectiveClass.h"
+#include "ZeveDed/Strategy/StandIns/GameStorageClass.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "ZeveDed/Strategy/VHTeleControlClass.h"
 #include "core/qlr_logseam.h"
@@ -279,6 +280,8 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     // The game object's natives, then the player's.
     CGame::LinkNatives(module);
     module->LinkFunction("PlaySoundEx", &CGame::PlaySoundEx);
+    // The storages the players hand out, before the players.
+    GameStorageClass::Bind(module);
     VHPlayerClass::Bind(module);
     // The unit records and AI objects the entities hand out.
     game::EntityBasicClass::Bind(module);
@@ -293,7 +296,7 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     // of their own yet.
     DeclareConstants(module, kRepairPriorities);
     ObjectiveClass::Bind(module);
-    // Storages, production: not yet.
+    // Production: not yet.
     DeclareConstants(module, kTeleActions);
     // The tele-control and the unit randomizer's force descriptions.
     VHTeleControlClass::Bind(module);

@@ -25,6 +25,7 @@
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/StandIns/GameProduction.h"
 #include "ZeveDed/Strategy/StandIns/GameStorage.h"
+#include "ZeveDed/Strategy/StandIns/GameStorageClass.h"
 #include "ZeveDed/Strategy/StandIns/StrategicAI.h"
 #include "ZeveDed/World/IslandDirectory.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -420,6 +421,11 @@ int VHPlayer::AddUnit(int kind)
 game::EntityBasic* VHPlayer::GetCarrierBasicObject()
 {
     return game::EntityBasicClass::Hand(GetCarrierBasic());
+}
+
+GameStorage* VHPlayer::GetCarrierStorageObject() const
+{
+    return GameStorageClass::Hand(GetCarrierStorage());
 }
 
 game::EntityBasic* VHPlayer::GetAssemblyObject(int slot)

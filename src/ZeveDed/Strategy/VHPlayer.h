@@ -207,6 +207,8 @@ public:
     // (out records[]) the records of positions 1 to 8, as many as the
     // script's array holds, answering how many were stored.
     game::EntityBasic* GetCarrierBasicObject();
+    // The carrier's storage as the scripts' object.
+    GameStorage* GetCarrierStorageObject() const;
     game::EntityBasic* GetAssemblyObject(int slot);
     int GetAssemblyIndex(const game::EntityBasic* record) const;
     void GetAssemblies(qlr::IVariable** args, qlr::Variable* result);

@@ -61,6 +61,7 @@ bool VHPlayerClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetAssemblies", &VHPlayer::GetAssemblies);
     module->LinkMethod(cls, "SetNextWaypoint", &VHPlayer::SetNextWaypoint);
     module->LinkMethod(cls, "OverrideAssembly", &VHPlayer::OverrideAssembly);
+    module->LinkMethod(cls, "GetCarrierStorage", &VHPlayer::GetCarrierStorageObject);
     return true;
 }
 

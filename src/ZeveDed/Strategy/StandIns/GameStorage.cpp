@@ -14,6 +14,17 @@ std::uint32_t GameStorage::Remove(int item, std::uint32_t count)
     return taken;
 }
 
+void GameStorage::AddItemScript(int item, int count)
+{
+    if (count > 0)
+        AddItem(SourceScript, item, std::uint32_t(count));
+}
+
+int GameStorage::RemoveItemScript(int item, int count)
+{
+    return count > 0 ? int(Remove(item, std::uint32_t(count))) : 0;
+}
+
 std::uint32_t GameStorage::GetCount(int item) const
 {
     const auto found = m_items.find(item);

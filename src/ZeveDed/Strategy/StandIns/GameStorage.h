@@ -1,26 +1,31 @@
 // A side's item storage as far as the player needs it: its kind (1
 // stockpile, 2 carrier, 3 barque), whether it is the larger carrier
 // variant, item counts, and a saved record of its own (UInt32 kind, UInt32
-// number of items, then per item Int32 identifier and UInt32 count).
+// number of items, then per item Int32 identifier and UInt32 count). It is
+// a script instance of the class "GameStorage" once handed to the scripts
+// (GameStorageClass::Hand).
 #pragma once
 
 #include <cstdint>
 #include <map>
 
 #include "ZeveDed/Entities/Records/EquipmentStorage.h"
+#include "script/qlr_instance.h"
 
 namespace qlr {
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
 
-class GameStorage : public game::EquipmentStorage {
+class GameStorage : public qlr::Instance, public game::EquipmentStorage {
 public:
     static constexpr std::uint32_t KindStockpile = 1;
     static constexpr std::uint32_t KindCarrier = 2;
     static constexpr std::uint32_t KindBarque = 3;
     // The most item rows a saved storage may hold.
     static constexpr std::uint32_t MaxItems = 1024;
+    // The source the scripts' additions are booked under.
+    static constexpr int SourceScript = 5;
 
     explicit GameStorage(std::uint32_t kind) : m_kind(kind) {}
     GameStorage(const GameStorage&) = delete;
@@ -37,6 +42,11 @@ public:
     std::uint32_t GetItemCount(int item) const override { return GetCount(item); }
     void AddItem(int, int item, std::uint32_t count) override { Add(item, count); }
     std::uint32_t RemoveItem(int item, std::uint32_t count) override { return Remove(item, count); }
+
+    // The scripts' natives: a count below 1 adds or takes nothing.
+    int GetItemCountScript(int item) const { return int(GetCount(item)); }
+    void AddItemScript(int item, int count);
+    int RemoveItemScript(int item, int count);
 
     void Write(qlr::SerializeOutputAdapter& out) const;
     // False for a record of another kind, too many rows or a short read.
