@@ -257,23 +257,25 @@ fi
 # (EntityBasic.RequestDeploy): each record queues its slot with the carrier,
 # whose next frame launches it through its bay (the ramp of slot 1, the lift
 # of slot 5), in storage, then launching, then in the world. The Roridu,
-# sent on out of its bay, burns its record's fuel (its style gives it a
-# body, but nothing turns the AI's plan into its drive yet, so it barely
-# moves), is taken aboard again and launched once more, so that the game
-# follows both units as it saves.
+# sent 320 units on out of its bay and back (EntityBasic.GoTo), drives
+# there by its AI's follow component, burning its record's fuel, and tells
+# how far it drove (at least 100 units) before it is taken aboard again
+# and launched once more, so that the game follows both units as it saves.
 deck_line() { grep -n "^'Deck: $1'$" "$log" | head -1 | cut -d: -f1; }
 in1=$(deck_line 'Roridu of slot 1 in storage'); asked=$(deck_line 'the Roridu and the Rizir asked to deploy')
 launch1=$(deck_line 'Roridu of slot 1 launching'); out1=$(deck_line 'Roridu of slot 1 in the world')
 in5=$(deck_line 'Rizir of slot 5 in storage'); launch5=$(deck_line 'Rizir of slot 5 launching')
 out5=$(deck_line 'Rizir of slot 5 in the world')
-fuel=$(grep -En "^'Deck: the Roridu, sent 320 units on, moved [0-9.]+ units in 1\.5 s out of its bay; fuel 100 to 9[0-9](\.[0-9]+)?'$" "$log" | head -1 | cut -d: -f1)
+drove=$(grep -En "^'Deck: the Roridu, sent 320 units on and back, drove [0-9]+(\.[0-9]+)? units out of its bay before it docks; fuel 100 to [0-9]{1,2}(\.[0-9]+)?'$" "$log" | head -1 || true)
+fuel=${drove%%:*}
+driven=$(sed -E 's/^[0-9]+:.* drove ([0-9]+).*/\1/' <<< "$drove")
 back1=$(grep -n "^'Deck: Roridu of slot 1 in storage'$" "$log" | sed -n 2p | cut -d: -f1)
 again1=$(grep -n "^'Deck: Roridu of slot 1 in the world'$" "$log" | sed -n 2p | cut -d: -f1)
 if [[ -z "$in1" || -z "$asked" || -z "$launch1" || -z "$out1" || -z "$in5" || -z "$launch5" || -z "$out5" ||
-      -z "$fuel" || -z "$back1" || -z "$again1" ]] ||
+      -z "$fuel" || -z "$back1" || -z "$again1" ]] || (( driven < 100 )) ||
    (( in1 > asked || asked > launch1 || launch1 > out1 || out1 > fuel || fuel > back1 || back1 > again1 )) ||
    (( in5 > asked || asked > launch5 || launch5 > out5 )); then
-  echo "run.sh: the carrier did not take the deck's Roridu and Rizir aboard, launch them in turn, burn the Roridu's fuel and take it aboard again" >&2
+  echo "run.sh: the carrier did not take the deck's Roridu and Rizir aboard, launch them in turn, have the Roridu drive at least 100 units burning its fuel and take it aboard again" >&2
   exit 1
 fi
 # The island AI composed the test world's island defence as a force of six

@@ -549,9 +549,10 @@ void NetRunGreet(string peer, string text)
 // Flagship, hands them to that side's storage slots 1 and 5 and has the
 // carrier take them aboard at once. Half a second later both are asked to
 // deploy and the carrier launches them through their bays; the Roridu,
-// once out, is sent on for a second and a half, burning its fuel, is taken
-// aboard again and half a second later launched once more. Every change of
-// the two records' state is written to the log as it is seen.
+// once out, is sent 320 units on and back (for at most 1.3 s out and
+// 0.4 s back), burning its fuel, and tells how far it drove; it is
+// taken aboard again and half a second later launched once more. Every
+// change of the two records' state is written to the log as it is seen.
 // The key's scan code.
 int deckKey = 37;
 Roridu deckRoridu;
@@ -579,6 +580,9 @@ class TestDeck extends ScriptedEntity
     float clock;
     float fuelOut;
     vector driveFrom;
+    vector driveTo;
+    vector lastAt;
+    float driven;
     string roriduState;
     string rizirState;
 
@@ -649,22 +653,45 @@ class TestDeck extends ScriptedEntity
         if (stage == 2 && roriduState == "in the world") {
             fuelOut = roridu.GetFuel();
             driveFrom = deckRoridu.GetPosition();
-            deckRoridu.GoTo(driveFrom + "320 0 0", 0);
+            driveTo = driveFrom + "320 0 0";
+            lastAt = driveFrom;
+            driven = 0;
+            deckRoridu.GoTo(driveTo, 0);
             clock = 0;
             stage = 3;
         }
-        if (stage == 3 && clock >= 1.5) {
-            float moved = VectorLength(deckRoridu.GetPosition() - driveFrom);
-            string fuel = "fuel " + ftoa(fuelOut) + " to " + ftoa(roridu.GetFuel());
-            Print("Deck: the Roridu, sent 320 units on, moved " + ftoa(moved) + " units in 1.5 s out of its bay; " + fuel);
-            roridu.InstantDock();
+        if (stage == 3 || stage == 4) {
+            driven = driven + VectorLength(deckRoridu.GetPosition() - lastAt);
+            lastAt = deckRoridu.GetPosition();
+        }
+        // The way out ends at its point or after 1.3 s, the way back at the
+        // start or 0.4 s later.
+        int wayDone = 0;
+        if (stage == 3 && clock >= 1.3)
+            wayDone = 1;
+        if (stage == 3 && VectorLength(lastAt - driveTo) < 96)
+            wayDone = 1;
+        if (stage == 4 && clock >= 0.4)
+            wayDone = 1;
+        if (stage == 4 && VectorLength(lastAt - driveFrom) < 96)
+            wayDone = 1;
+        if (stage == 3 && wayDone) {
+            deckRoridu.GoTo(driveFrom, 0);
             clock = 0;
             stage = 4;
+            wayDone = 0;
         }
-        if (stage == 4 && clock >= 0.5) {
+        if (stage == 4 && wayDone) {
+            string fuel = "fuel " + ftoa(fuelOut) + " to " + ftoa(roridu.GetFuel());
+            Print("Deck: the Roridu, sent 320 units on and back, drove " + ftoa(driven) + " units out of its bay before it docks; " + fuel);
+            roridu.InstantDock();
+            clock = 0;
+            stage = 5;
+        }
+        if (stage == 5 && clock >= 0.5) {
             roridu.RequestDeploy();
             Print("Deck: the Roridu asked to deploy again");
-            stage = 5;
+            stage = 6;
         }
     }
 }

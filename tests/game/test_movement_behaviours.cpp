@@ -425,3 +425,63 @@ TEST_F(MovementBehaviourTest, AMoveOrderOfTheHandlerRunsTheFollowComponent)
     behaviour.Update(unit);
     EXPECT_FALSE(unit.m_follow.enabled);
 }
+
+TEST_F(MovementBehaviourTest, TheFollowComponentSteersTheMovementVectorTowardsItsPoint)
+{
+    const struct {
+        const char* name;
+        qlr::Vector3 target;
+        float keepDistance;
+        bool enabled;
+        float speed;
+        bool faced;
+        qlr::Vector3 vector;
+    } cases[] = {
+        {"east at the speed setting", {1000.0f, 0.0f, 0.0f}, 0.0f, true, 500.0f, false, {500.0f, 0.0f, 0.0f}},
+        {"the height of the point is not climbed", {0.0f, -800.0f, 300.0f}, 0.0f, true, 400.0f, false,
+         {0.0f, -400.0f, 0.0f}},
+        {"within the arrival distance it stands", {60.0f, 0.0f, 0.0f}, 0.0f, true, 500.0f, false, {0, 0, 0}},
+        {"within the keep distance it stands", {900.0f, 0.0f, 0.0f}, 960.0f, true, 500.0f, false, {0, 0, 0}},
+        {"a stopped component stands", {1000.0f, 0.0f, 0.0f}, 0.0f, false, 500.0f, false, {0, 0, 0}},
+        {"a unit without a speed stands", {1000.0f, 0.0f, 0.0f}, 0.0f, true, 0.0f, false, {0, 0, 0}},
+        {"an action's facing is kept", {1000.0f, 0.0f, 0.0f}, 0.0f, true, 500.0f, true, {500.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::EntityAI& unit = MakeUnit(&us, 0.0f);
+        unit.Enable(true);
+        // Steered once towards the west first, so that standing shows.
+        unit.m_movement.speedSetting = 100.0f;
+        Following(unit, qlr::Vector3(-5000.0f, 0.0f, 0.0f));
+        unit.m_request.toPoint = true;
+        unit.m_request.point = unit.m_follow.target;
+        game::EntityAI::RunPlans();
+        ASSERT_EQ(unit.m_movement.vector, qlr::Vector3(-100.0f, 0.0f, 0.0f));
+
+        const qlr::Vector3 facing(0.0f, 1.0f, 0.0f);
+        unit.m_movement.facing = facing;
+        unit.m_movement.facingSet = c.faced;
+        unit.m_movement.speedSetting = c.speed;
+        Following(unit, c.target);
+        unit.m_follow.keepDistance = c.keepDistance;
+        unit.m_follow.enabled = c.enabled;
+        unit.m_request.point = c.target;
+        game::EntityAI::RunPlans();
+        EXPECT_NEAR((unit.m_movement.vector - c.vector).Length(), 0.0f, 0.01f);
+        const float speed = c.vector.Length();
+        if (c.faced || speed == 0.0f)
+            EXPECT_EQ(unit.m_movement.facing, facing);
+        else
+            EXPECT_NEAR((unit.m_movement.facing - c.vector * (1.0f / speed)).Length(), 0.0f, 1e-5f);
+        units.clear();
+    }
+}
+
+TEST_F(MovementBehaviourTest, AUnitNeverSteeredKeepsItsMovementVector)
+{
+    game::EntityAI& unit = MakeUnit(&us, 0.0f);
+    unit.Enable(true);
+    unit.m_movement.vector = qlr::Vector3(3.0f, 0.0f, 0.0f);
+    game::EntityAI::RunPlans();
+    EXPECT_EQ(unit.m_movement.vector, qlr::Vector3(3.0f, 0.0f, 0.0f));
+}

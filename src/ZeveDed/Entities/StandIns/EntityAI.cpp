@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "AILib/AIWeapon.h"
+#include "AILib/MovementState.h"
+#include "AILib/SeekBehaviour.h"
+#include "AILib/SteeringOutput.h"
 #include "ZeveDed/Entities/Actions/ActionAgent.h"
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
@@ -299,6 +302,66 @@ bool EntityAI::IsTokenDone(std::uint32_t token) const
     return found != m_tokens.end() && (found->second & TokenDone) != 0;
 }
 
+namespace {
+
+// The movement update of a unit's AI object, once a frame: while its follow
+// component runs towards a point, the seek behaviour heads the AI object's
+// movement state there at the unit's speed setting, and the unit drives by
+// the state's velocity, read back as its movement vector (and, unless an
+// action asked for a facing, as the way it faces). Within the keep distance
+// of the point (at least the arrival distance), or once the follow
+// component stops, the vector is zero. An AI object never steered this way
+// keeps the vector it has.
+void SteerToFollowTarget(EntityAI& ai)
+{
+    Object* object = ai.GetAgentObject();
+    GameEntity* entity = ai.GetGameEntity();
+    if (!object || !entity)
+        return;
+    EntityAI::Movement& movement = ai.m_movement;
+    const MoveTarget& follow = ai.m_follow;
+    const qlr::Vector3 origin = entity->GetOrigin();
+    const qlr::Vector3 point(follow.target.x, follow.target.y, origin.z);
+    const float stop = std::max(follow.keepDistance, EntityAI::ArrivalDistance);
+    const bool steering = ai.m_hasFollow && follow.enabled && follow.HasTarget() && movement.speedSetting > 0.0f &&
+                          (point - origin).Length() > stop;
+    MovementState* state = object->GetMovementState();
+    if (!steering) {
+        if (state) {
+            state->velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
+            movement.vector = state->velocity;
+        }
+        return;
+    }
+    if (!state) {
+        object->SetMovementState(std::make_unique<MovementState>());
+        state = object->GetMovementState();
+    }
+    state->maxSpeed = movement.speedSetting;
+    state->maxTurnRate = movement.turnRate;
+    object->SetSteeringOriginLocked(origin);
+    // The behaviour turns by the time slice of the entity's world, which
+    // the object knows only while it steers.
+    const qlr::BaseWorld* world = entity->GetWorld();
+    const qlr::BaseWorld* known = object->GetWorld();
+    object->SetWorld(world);
+    const float slice = world ? static_cast<float>(world->GetTimeSlice()) : 0.0f;
+    SeekBehaviour seek;
+    seek.SetReferencePoint(point);
+    SteeringOutput output;
+    state->BeginFrame();
+    seek.Compute(output, *object);
+    state->Apply(output, slice);
+    state->EndFrame();
+    object->SetWorld(known);
+    movement.vector = state->velocity;
+    const float speed = movement.vector.Length();
+    if (!movement.facingSet && speed > 0.0f)
+        movement.facing = movement.vector * (1.0f / speed);
+}
+
+} // namespace
+
 void EntityAI::RunPlans()
 {
     // A copy: an action may end an AI object (a unit taken in).
@@ -315,6 +378,8 @@ void EntityAI::RunPlans()
             ai->RefreshTarget();
         if (alive(ai))
             ai->RunBehaviours();
+        if (alive(ai))
+            SteerToFollowTarget(*ai);
     }
 }
 
