@@ -9,6 +9,7 @@
 #include "AILib/AIEventQueue.h"
 #include "AILib/AIEventThrottle.h"
 #include "ZeveDed/Core/Helpers.h"
+#include "support/ai_event_test_queue.h"
 
 namespace {
 
@@ -17,21 +18,7 @@ struct CountedEvent : AIEvent {
     void Run() override { ++runs; }
 };
 
-// The AI manager's side: a clock the test sets and the events queued.
-struct TestQueue : AIEventQueue {
-    double now = 0.0;
-    std::vector<AIEvent*> queued;
-    double GetWorldTime() const override { return now; }
-    void Queue(AIEvent* event) override
-    {
-        if (std::find(queued.begin(), queued.end(), event) == queued.end())
-            queued.push_back(event);
-    }
-    void Withdraw(AIEvent* event) override
-    {
-        queued.erase(std::remove(queued.begin(), queued.end(), event), queued.end());
-    }
-};
+using TestQueue = ai_test::TestEventQueue;
 
 class EventThrottleTest : public ::testing::Test {
 protected:

@@ -14,27 +14,13 @@
 #include "ZeveDed/Entities/Records/EquipmentStorage.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "carrier_bench.h"
+#include "counted_storage.h"
 #include "support/identity.h"
 
 namespace carrier_test {
 
 // The owner's storage: counts by item.
-class CountedStorage : public game::EquipmentStorage {
-public:
-    std::uint32_t GetItemCount(int item) const override
-    {
-        const auto it = counts.find(item);
-        return it == counts.end() ? 0 : it->second;
-    }
-    void AddItem(int, int item, std::uint32_t count) override { counts[item] += count; }
-    std::uint32_t RemoveItem(int item, std::uint32_t count) override
-    {
-        const std::uint32_t taken = std::min(count, GetItemCount(item));
-        counts[item] -= taken;
-        return taken;
-    }
-    std::map<int, std::uint32_t> counts;
-};
+using storage_test::CountedStorage;
 
 // A rack item that notes each order it gets ("ammo 1", "trigger 1 0",
 // "target none", "target set", "aimpoint", "aim").

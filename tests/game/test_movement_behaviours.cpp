@@ -21,33 +21,13 @@
 #include "interactive_bench.h"
 #include "standins/StandInAIManager.h"
 #include "standins/StandInThreatMap.h"
+#include "support/ai_event_test_queue.h"
 
 using namespace interactive_test;
 
 namespace {
 
-// The AI manager's queue: a clock the test sets; RunAll runs what waits.
-struct TestQueue : AIEventQueue {
-    double now = 0.0;
-    std::vector<AIEvent*> queued;
-    double GetWorldTime() const override { return now; }
-    void Queue(AIEvent* event) override
-    {
-        if (std::find(queued.begin(), queued.end(), event) == queued.end())
-            queued.push_back(event);
-    }
-    void Withdraw(AIEvent* event) override
-    {
-        queued.erase(std::remove(queued.begin(), queued.end(), event), queued.end());
-    }
-    void RunAll()
-    {
-        std::vector<AIEvent*> due;
-        due.swap(queued);
-        for (AIEvent* event : due)
-            event->Run();
-    }
-};
+using TestQueue = ai_test::TestEventQueue;
 
 // Each player's threat map, by its script object.
 struct TestThreatMaps : AIThreatMaps {

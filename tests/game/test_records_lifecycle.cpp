@@ -22,6 +22,7 @@
 #include "ZeveDed/Entities/StandIns/RadarMarker.h"
 #include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
 #include "carrier_bench.h"
+#include "counted_storage.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/TemplateBase.h"
 #include "map_object_identity.h"
@@ -106,22 +107,7 @@ public:
     float islandRadius = 0.0f;
 };
 
-class SpareStorage : public game::EquipmentStorage {
-public:
-    std::uint32_t GetItemCount(int item) const override
-    {
-        const auto it = counts.find(item);
-        return it == counts.end() ? 0 : it->second;
-    }
-    void AddItem(int, int item, std::uint32_t count) override { counts[item] += count; }
-    std::uint32_t RemoveItem(int item, std::uint32_t count) override
-    {
-        const std::uint32_t taken = std::min(count, GetItemCount(item));
-        counts[item] -= taken;
-        return taken;
-    }
-    std::map<int, std::uint32_t> counts;
-};
+using SpareStorage = storage_test::CountedStorage;
 
 // A carrier whose speed the test sets.
 class PacedCarrier : public carrier_test::BenchCarrier {

@@ -296,18 +296,16 @@ std::vector<Seed> QuayModels()
     };
 }
 
-// The flagship of the game's test world: a box in the quay's paint whose
-// collision geometry is one box of the same size, named "ShipHull", of the
-// carrier's metal. A collision element is its header (kind 3 a box,
-// flags, a pad, the placement's rotation and position, a reserved float,
-// the name and material indices of the model's name table) and the box's
-// half extents.
-std::vector<Seed> ShipModels()
+// A box in the quay's paint whose collision geometry is one box of the same
+// size, of the carrier's metal, under the hull's name. A collision element
+// is its header (kind 3 a box, flags, a pad, the placement's rotation and
+// position, a reserved float, the name and material indices of the model's
+// name table) and the box's half extents.
+xob6::Model BoxWithHull(const std::array<float, 3>& half, const char* hullName)
 {
-    const std::array<float, 3> half = {144, 72, 40};
-    xob6::Model carrier = BoxModel("materials/quay/paint", half);
-    const uint32_t hull = carrier.Name("ShipHull");
-    const uint32_t metal = carrier.Name("material/carriermetal");
+    xob6::Model model = BoxModel("materials/quay/paint", half);
+    const uint32_t hull = model.Name(hullName);
+    const uint32_t metal = model.Name("material/carriermetal");
     xob6::Bytes coll;
     xob6::Put8(coll, 3);
     xob6::Put8(coll, 0);
@@ -317,8 +315,14 @@ std::vector<Seed> ShipModels()
     xob6::Put16(coll, hull);
     xob6::Put16(coll, metal);
     xob6::PutFs(coll, half.data(), 3);
-    carrier.coll = coll;
-    return {{"carrier.xob", xob6::Write(carrier)}};
+    model.coll = coll;
+    return model;
+}
+
+// The flagship of the game's test world, its hull named "ShipHull".
+std::vector<Seed> ShipModels()
+{
+    return {{"carrier.xob", xob6::Write(BoxWithHull({144, 72, 40}, "ShipHull"))}};
 }
 
 // The carrier's Roridu of the game's test world: a flat box in the quay's
@@ -326,21 +330,7 @@ std::vector<Seed> ShipModels()
 // "RoriduHull", of the carrier's metal, laid out as the flagship's.
 std::vector<Seed> UnitModels()
 {
-    const std::array<float, 3> half = {80, 40, 6};
-    xob6::Model roridu = BoxModel("materials/quay/paint", half);
-    const uint32_t hull = roridu.Name("RoriduHull");
-    const uint32_t material = roridu.Name("material/carriermetal");
-    xob6::Bytes coll;
-    xob6::Put8(coll, 3);
-    xob6::Put8(coll, 0);
-    xob6::Put16(coll, 0);
-    const float placement[13] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0};
-    xob6::PutFs(coll, placement, 13);
-    xob6::Put16(coll, hull);
-    xob6::Put16(coll, material);
-    xob6::PutFs(coll, half.data(), 3);
-    roridu.coll = coll;
-    return {{"roridu.xob", xob6::Write(roridu)}};
+    return {{"roridu.xob", xob6::Write(BoxWithHull({80, 40, 6}, "RoriduHull"))}};
 }
 
 void CheckSeeds(const std::string& folder, const std::vector<Seed>& seeds)
