@@ -86,7 +86,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -289,12 +289,13 @@ fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
 # raider, the carrier, the gate, the ruin, the courier, the duel's two
-# turrets, the repair pad's patient, the beam's target drone and the
-# deck's Roridu and Rizir and the ward's two Roridus hold sixteen places, the
+# turrets, the repair pad's patient, the beam's target drone, the carrier
+# gun's target drone and the deck's Roridu and Rizir and the ward's two
+# Roridus hold seventeen places, the
 # island defence's units as many as it spawned), and with markers for them by
 # side.
 defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
-if ! grep -q "^Spawner: $((496 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
+if ! grep -q "^Spawner: $((495 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -355,6 +356,13 @@ if ! grep -q "^'Launch bay: Flagship launches defence drones, 0 left in its hold
   exit 1
 fi
 grep -E '^Carrier Flagship reloaded .* with 2 defence drones' "$log" | head -n 1
+# With its launcher the Flagship took its gun aboard and was ordered to
+# fight the enemy drone moored ahead of it: its AI gave the gun's mount the
+# target, aimed the gun and fired it.
+if ! grep -q '^Carrier Flagship mount 0 fires at GunTarget$' "$log"; then
+  echo "run.sh: the Flagship's gun mount did not fire at its target" >&2
+  exit 1
+fi
 # The same world, input script and spawner played twice more with the
 # generator seeded and the time slice fixed (a sixtieth of a second): the
 # carrier sails the same course, every second's position and speed as in
@@ -775,6 +783,8 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 expected4=(
   "^Entity '(Post|Gate|Scout|Harrier|Warden|DeckRizir)' has no physics geometry for object ''$"
   "the test world's command post, gate, scout drone, duel turrets and the deck's Rizir show no model in the data root, so no physics body has a shape"
+  "^Entity 'GunTarget' has no physics geometry for object ''$"
+  "the drone the Flagship's gun fights shows no model in the data root either: the wreck it dies into has no shape"
   "^Obsolete type of door\\. Entity '', model ''$"
   "the carrier's two bay doors have no model or animation in the data root: they open and close on their timer"
   "^Missing sound shader generated_tone$"

@@ -700,10 +700,22 @@ class TestDeck extends ScriptedEntity
 // key L) two defence drones are loaded into the hold of the Flagship, the
 // carrier of the first side, and the carrier launches them; then it takes
 // its decoy launcher aboard, and once the launcher is mounted fires a flare
-// from it.
+// from it. With the launcher it takes its gun aboard and is ordered to
+// fight the enemy drone moored far north of the island; its AI aims the
+// gun and fires it.
 int launchKey = 38;
 int decoyLauncher = 6427;
 int defenceDroneItem = 13203;
+int carrierGun = 5;
+Unit gunTarget;
+
+class TestGunTarget extends Drone
+{
+    void OnLoad(GameEntity world)
+    {
+        gunTarget = this;
+    }
+}
 
 class TestLaunchBay extends ScriptedEntity
 {
@@ -736,7 +748,11 @@ class TestLaunchBay extends ScriptedEntity
             return;
         }
         if (stage == 1) {
+            // The gun first: the first weapon aboard serves mount 0.
+            flagship.AddEquipment(carrierGun);
             flagship.AddEquipment(decoyLauncher);
+            if (gunTarget)
+                flagship.Attack(gunTarget, 0);
             stage = 2;
             return;
         }

@@ -29,6 +29,7 @@ public:
     explicit NotingItem(bool weapon) : Item(nullptr, nullptr), m_weapon(weapon) {}
     bool IsWeapon() override { return m_weapon; }
     float GetHealth() override { return health; }
+    int GetAmmo() override { return ammo; }
     void SetAmmo(int count) override { orders.push_back("ammo " + std::to_string(count)); }
     void SetTrigger(bool fire, bool byAI, bool) override
     {
@@ -46,6 +47,7 @@ public:
         aimHeading = heading;
     }
     float health = 1.0f;
+    int ammo = 0;
     std::vector<std::string> orders;
     qlr::Vector3 targetPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
     float aimHeading = 0.0f;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "AILib/AIMountComponent.h"
+#include "core/qlr_logseam.h"
 #include "carrier_launch_bench.h"
 
 namespace carrier_test {
@@ -177,6 +178,56 @@ TEST_F(CarrierMountTest, TheDriversWeaponIsTheLocalPlayersWhileHeSteers)
         EXPECT_FALSE(gunner->orders.empty()) << "the other positions stay the AI's";
     }
     game.localUnit = nullptr;
+}
+
+TEST_F(CarrierMountTest, AMountCountsTheShotsFiredOnItsOrdersAndTellsTheFirst)
+{
+    std::vector<std::string> lines;
+    void* previousUser = nullptr;
+    const qlr::LogSeamSink previous = qlr::SetLogSeamSink(
+        [](int, const char* text, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+        &lines, &previousUser);
+    auto carrier = MakeWithAI();
+    NotingItem* gun = Fit(*carrier, 5);
+    NotingItem* driver = Fit(*carrier, 3211);
+    carrier->MountWeaponComponent(gun);
+    carrier->MountWeaponComponent(driver);
+    carrier->GetRack()->m_current = driver;
+    game::EntityAI& ai = *carrier->GetAI();
+    auto target = MakeUnit<unit_test::BenchUnit>();
+    const auto aimAhead = [&] {
+        ai.m_target.entity = target.get();
+        ai.m_target.position = carrier->GetOrigin() + qlr::Vector3(4000.0f, 0.0f, 0.0f);
+    };
+    const auto frame = [&](int gunAmmo, int driverAmmo) {
+        gun->ammo = gunAmmo;
+        driver->ammo = driverAmmo;
+        carrier->AimMounts(0.1f);
+    };
+    aimAhead();
+    game.localUnit = carrier.get();
+    frame(20, 20);
+    frame(19, 18);
+    frame(17, 15);
+    EXPECT_EQ(carrier->GetMountShots(0), 3u);
+    EXPECT_EQ(carrier->GetMountShots(1), 0u) << "the player's own shots are not the mount's";
+    // Spent while it had no orders, or reloaded: no shots of the mount.
+    ai.m_target.entity = nullptr;
+    frame(12, 15);
+    aimAhead();
+    frame(11, 15);
+    frame(20, 15);
+    frame(19, 15);
+    EXPECT_EQ(carrier->GetMountShots(0), 4u);
+    game.localUnit = nullptr;
+    qlr::SetLogSeamSink(previous, previousUser);
+    const auto told = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Carrier ", 0) == 0 && line.find(" mount 0 fires at ") != std::string::npos;
+    });
+    EXPECT_EQ(told, 1) << "the first shot only";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find(" mount 1 ") != std::string::npos; }),
+              0);
 }
 
 TEST_F(CarrierMountTest, NoOrdersWithoutAnAIObject)

@@ -97,12 +97,12 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // two drones and its arena, the repair pad, its patient and the repairs,
     // the beam's caster, its target and the beam range, the two routes with
     // their three further points, the two waypoints among them, the
-    // carrier's deck with its Roridu and Rizir, its launch bay, and the ward
-    // with its two Roridus) heard "OnLoad";
+    // carrier's deck with its Roridu and Rizir, its launch bay, the drone its
+    // gun fights, and the ward with its two Roridus) heard "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     std::string loads;
-    for (int i = 0; i < 45; ++i)
+    for (int i = 0; i < 46; ++i)
         loads += "OnLoad ";
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart " + loads + "OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIMountComponent.h"
 #include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
@@ -141,6 +142,31 @@ TEST_F(AIWeaponsTest, TheAITriggerHoldsEveryWeaponThatCanFireAtTheAimedPoint)
     EXPECT_EQ(turret->GetWeaponReach(), 3200.0f) << "the far gun's range";
     far->SetAmmo(0);
     EXPECT_EQ(turret->GetWeaponReach(), 320.0f) << "a gun without rounds reaches nothing";
+}
+
+TEST_F(AIWeaponsTest, AWeaponServedByAMountsComponentKeepsTheTriggerItOrdered)
+{
+    auto turret = TwoGunTurret();
+    ASSERT_TRUE(far && near);
+    AIMountComponent mount(2, qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(1.0f, 0.0f, 0.0f), 3.1415927f, -1.0f,
+                           1.0f);
+    near->SetMountComponent(&mount);
+    // No attack holds the rack's trigger; the mount's orders pressed the
+    // near gun's, and the far gun's was pressed too.
+    turret->GetRack()->SetTrigger(0.0f);
+    near->SetTrigger(true, true, false);
+    far->SetTrigger(true, true, false);
+    turret->PullAITriggers();
+    EXPECT_TRUE(Held(*near)) << "the unit's pull leaves the mount's weapon alone";
+    EXPECT_FALSE(Held(*far));
+    // Released by its orders, the attack does not press it either.
+    near->SetTrigger(false, true, false);
+    turret->GetRack()->SetTrigger(1.0f);
+    turret->AimItemAt(target.get(), qlr::Vector3(200.0f, 0.0f, 0.0f));
+    turret->PullAITriggers();
+    EXPECT_FALSE(Held(*near));
+    EXPECT_TRUE(Held(*far));
+    near->SetMountComponent(nullptr);
 }
 
 TEST_F(AIWeaponsTest, AWeaponTakenFromItsTemplateComesWithAFullMagazine)

@@ -284,12 +284,13 @@ void Unit::PullAITriggers()
     // While the AI's attack holds the rack's trigger, it holds the trigger
     // of every weapon that can fire at the point it aims at (ready, and
     // the point within its range); each then fires at its own rate until
-    // the AI lets go.
+    // the AI lets go. A weapon served by a mount's AI component takes its
+    // trigger from that component's orders instead.
     const bool attacking = IsAIDriven() && rack->m_trigger != 0.0f && m_aimPart;
     const std::vector<Item*>& items = rack->GetItems();
     for (std::size_t i = 0; i < items.size(); ++i) {
         auto* weapon = dynamic_cast<Weapon*>(items[i]);
-        if (!weapon)
+        if (!weapon || weapon->GetMountComponent())
             continue;
         bool fire = attacking && weapon->CanFire();
         if (fire)

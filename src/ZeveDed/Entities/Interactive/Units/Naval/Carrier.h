@@ -403,8 +403,11 @@ public:
     void FeedMountTargets();
     // Each weapon position k in the rack takes the orders of component
     // k + 2: none, or aim at and fire on its target. Broken weapons, and the
-    // driver's while the local player steers, are left alone.
+    // driver's while the local player steers, are left alone. A mount's
+    // first shot at its target is told once in the log.
     void AimMounts(float dt);
+    // The shots each mount's weapons fired while ordered to.
+    unsigned GetMountShots(unsigned mount) const { return mount < MountCount ? m_mountShots[mount] : 0; }
 
 protected:
     // The launched entity for the owner at the matrix (the game's spawn),
@@ -426,6 +429,10 @@ private:
     TrackingRef<InteractiveEntity> m_interceptor;
     bool m_fireControl = false;
     std::array<std::unique_ptr<AIMountComponent>, MountCount> m_mountComponents;
+    // Per mount: the ammunition its weapon held when last ordered to fire
+    // (-1: not ordered), and the shots counted from it.
+    std::array<int, MountCount> m_mountAmmo{-1, -1, -1, -1, -1};
+    std::array<unsigned, MountCount> m_mountShots{};
     std::unique_ptr<AreaObstacle> m_aiObstacle;
     // ==== the save block, the network update and the script natives
     // (CarrierSave.cpp, CarrierNatives.cpp)

@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "models/qlr_meshobject.h"
 #include "resources/qlr_vobject.h"
@@ -241,16 +242,31 @@ void Carrier::AimMounts(float dt)
     for (Item* item : rack->GetItems()) {
         if (!IsWeaponItem(item))
             continue;
-        AIMountComponent* component = GetMountComponent(position++);
+        const unsigned mount = position++;
+        AIMountComponent* component = GetMountComponent(mount);
         if (!component || item->GetHealth() <= 0.0f)
             continue;
-        if (steered && item == rack->m_current)
+        if (steered && item == rack->m_current) {
+            m_mountAmmo[mount] = -1;
             continue;
+        }
         if (component->GetTargetIndex() < 0) {
+            m_mountAmmo[mount] = -1;
             item->SetTarget(nullptr, zero);
             item->SetTrigger(false, true, false);
             continue;
         }
+        // The shots fired since the last orders: the ammunition spent.
+        const int ammo = item->GetAmmo();
+        if (m_mountAmmo[mount] > ammo) {
+            if (m_mountShots[mount] == 0) {
+                const GameEntity* target = GetAI()->m_target.entity;
+                qlr::LogSeamF(0, "Carrier %s mount %u fires at %s", GetName(), mount,
+                              target ? target->GetName() : "a point");
+            }
+            m_mountShots[mount] += unsigned(m_mountAmmo[mount] - ammo);
+        }
+        m_mountAmmo[mount] = ammo;
         item->SetTarget(component->GetTargetItem(), component->GetAimPoint());
         item->SetTrigger(true, true, false);
         item->SetAimPoint(zero, 0);
