@@ -1,4 +1,4 @@
-// Stand-in: a naval unit that records what the orders give it: its
+// A test naval unit that records what the orders give it: its
 // waypoints with their kinds and routed flags, the starts, its path
 // changes, destination island and dock position; it follows a path of two
 // or more points.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/StandIns/NavalUnitRecorder.h"
+#include "naval_unit_recorder.h"
 #include "ZeveDed/Session/CoursePlanner.h"
 #include "ZeveDed/Entities/StandIns/StrategyObject.h"
 #include "ZeveDed/World/IslandModel.h"
