@@ -121,6 +121,17 @@ public:
     }
     qlr::NetHost* GetNetHost() const override { return netHost; }
     game::UnitOwner* GetEnemyOwner() override { return enemy; }
+    // A unit asked of the session: noted (template, trait bits), none made.
+    struct UnitSpawn {
+        int style;
+        unsigned traits;
+    };
+    game::GameEntity* SpawnUnitFor(qlr::Instance*, int style, const qlr::Matrix43&, unsigned traits) override
+    {
+        unitSpawns.push_back({style, traits});
+        return nullptr;
+    }
+    std::vector<UnitSpawn> unitSpawns;
     game::UnitOwner* GetControlledOwner() override { return controlled; }
     bool GetCurrentIslandOwner(game::UnitOwner*& owner) override
     {

@@ -21,7 +21,7 @@ public:
         int style;
         qlr::Matrix43 matrix;
     };
-    game::GameEntity* SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix) override
+    game::GameEntity* SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix, unsigned) override
     {
         spawns.push_back({player, style, matrix});
         return spawned;

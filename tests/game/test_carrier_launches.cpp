@@ -1,12 +1,14 @@
 // The carrier's launches: the hammerhead's refusals and the missiles it
 // uses, the decoy flare, the UAV, and the defence drones' spawn points,
-// formation orders and recall.
+// formation orders and recall, the units asked of the game, and the camera
+// a launch selects.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
+#include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "datalib/DataTemplateStore.h"
 
 #include "carrier_launch_bench.h"
@@ -15,6 +17,11 @@ namespace carrier_test {
 namespace {
 
 using game::Carrier;
+
+game::StandInCarrierViewServices& Views()
+{
+    return static_cast<game::StandInCarrierViewServices&>(game::CarrierViewServices::Get());
+}
 
 TEST_F(CarrierLaunchTest, TheHammerheadIsRefusedOrFiredAsTheCarrierStands)
 {
@@ -215,6 +222,7 @@ TEST_F(CarrierLaunchTest, ARecallReturnsTheDronesToStorageAndDeletesThem)
     // The next frame recalls them.
     carrier->UpdateLaunches();
     EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 3u);
+    EXPECT_EQ(storage.sources, (std::vector<int>{5})) << "booked as every storage addition";
     EXPECT_EQ(carrier->deleted.size(), 3u);
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 0u);
     EXPECT_FALSE(carrier->DronesOut());
@@ -231,6 +239,41 @@ TEST_F(CarrierLaunchTest, ARecallReturnsTheDronesToStorageAndDeletesThem)
     carrier->DefenseDronesDock();
     EXPECT_FALSE(carrier->AreDronesLaunched());
     EXPECT_EQ(carrier->events.size(), 1u);
+}
+
+// The game is asked for launched units that keep their side (trait bit 8);
+// a unit it does not make costs no item.
+TEST_F(CarrierLaunchTest, TheGameSpawnsTheDronesAsUnitsThatKeepTheirSide)
+{
+    auto carrier = MakeCarrier<BenchCarrier>();
+    storage.counts = {{Carrier::DefenceDroneItem, 2}};
+    game.unitSpawns.clear();
+    carrier->LaunchDrones();
+    ASSERT_EQ(game.unitSpawns.size(), 1u) << "the first refusal ends the launch";
+    EXPECT_EQ(game.unitSpawns[0].style, Carrier::DefenceDroneTemplate);
+    EXPECT_EQ(game.unitSpawns[0].traits, game::InteractiveEntity::FixedOwner);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 2u);
+}
+
+// A hammerhead launched from the local player's carrier selects its camera
+// again; another side's launch switches no camera of this player.
+TEST_F(CarrierLaunchTest, OnlyTheLocalPlayersHammerheadSelectsTheCamera)
+{
+    for (bool controlled : {true, false}) {
+        SCOPED_TRACE(controlled ? "the local player's carrier" : "another carrier");
+        Views().Reset();
+        auto carrier = Make();
+        Fit(*carrier, Carrier::HammerheadItem, false);
+        storage.counts = {{Carrier::HammerheadItem, 1}};
+        game.hasIsland = false;
+        game.localUnit = controlled ? carrier.get() : nullptr;
+        carrier->LaunchHammerHead();
+        EXPECT_EQ(carrier->events, (std::vector<std::string>{"hammerlaunch"}));
+        EXPECT_EQ(Views().cameras, controlled ? std::vector<std::string>{"cam_extern"} : std::vector<std::string>{});
+        EXPECT_EQ(Views().layouts.size(), controlled ? 1u : 0u);
+        game.localUnit = nullptr;
+    }
+    Views().Reset();
 }
 
 TEST_F(CarrierLaunchTest, ADroneThatWentIsReplacedOnTheTickWhileItemsRemain)

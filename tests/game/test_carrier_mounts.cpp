@@ -1,9 +1,11 @@
 // The carrier's AI parts: the mount index of each weapon kind, the
-// components its set-up builds, and the orders the weapon positions get
-// from the AI's choice of target.
+// components and the hull's obstacle its set-up builds, the orders the
+// weapon positions get from the AI's choice of target, and what mounting an
+// item tells the repair system and the gunner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "AILib/AIMountComponent.h"
 #include "core/qlr_logseam.h"
@@ -68,8 +70,15 @@ TEST_F(CarrierMountTest, TheSetUpBuildsAComponentPerMountedKind)
     NotingItem* first = Fit(*carrier, 3212);
     NotingItem* second = Fit(*carrier, 3212);
     NotingItem* bow = Fit(*carrier, 5);
-    Fit(*carrier, 777);
-    Fit(*carrier, 6223, false);
+    NotingItem* hull = Fit(*carrier, 777);
+    NotingItem* launcher = Fit(*carrier, 6223, false);
+    // A hit-zone part of the obstacle's zone (index 2, kind 4) and one of
+    // another zone.
+    const int obstacleKind = Carrier::RepairZoneKind(Carrier::ObstacleZone);
+    Carriers().SetZone(carrier.get(), obstacleKind, 1.0f);
+    Carriers().AddZonePart(carrier.get(), obstacleKind, hull);
+    Carriers().SetZone(carrier.get(), Carrier::RepairZoneKind(3), 1.0f);
+    Carriers().AddZonePart(carrier.get(), Carrier::RepairZoneKind(3), launcher);
     ASSERT_TRUE(carrier->CreateAI(false));
     const game::EntityAI& ai = *carrier->GetAI();
     EXPECT_TRUE(carrier->HasFireControl());
@@ -95,6 +104,7 @@ TEST_F(CarrierMountTest, TheSetUpBuildsAComponentPerMountedKind)
                              "area obstacle cell 256 height 64 clearance 480"})
         EXPECT_TRUE(Noted(ai, line)) << line;
     ASSERT_NE(carrier->GetAreaObstacle(), nullptr);
+    EXPECT_EQ(carrier->GetAreaObstacle()->parts, (std::vector<unsigned>{hull->GetSerial()}));
     // Torn down: every part goes.
     carrier->DestroyAI();
     EXPECT_EQ(carrier->GetAI(), nullptr);
@@ -239,6 +249,42 @@ TEST_F(CarrierMountTest, NoOrdersWithoutAnAIObject)
     ASSERT_TRUE(carrier->CreateAI(false));
     carrier->AimMounts(0.1f);
     EXPECT_FALSE(weapon->orders.empty());
+}
+
+// An item mounted on the carrier is known to its repair system until it is
+// taken off; mounted in the gunner view it moves the gunner on to the next
+// position and the owner reads its current unit again.
+TEST_F(CarrierMountTest, AMountedItemJoinsTheRepairSystemAndMovesTheGunnerOn)
+{
+    const struct {
+        const char* what;
+        int view;
+        bool gunnerMoves;
+    } cases[] = {
+        {"external view", Carrier::ViewExternal, false},
+        {"gunner view", Carrier::ViewGunner, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Carriers().Reset();
+        auto carrier = Make();
+        // The seat is at a weapon; the item mounted is the only other one
+        // that can be selected.
+        NotingItem* seat = Fit(*carrier, 5);
+        carrier->Unequip(501, false);
+        ASSERT_EQ(carrier->GetRack()->GetItems().size(), 1u);
+        carrier->GetRack()->SelectByIndex(0);
+        carrier->SetViewState(c.view);
+        game::Item* made = carrier->Equip(0, 501, false);
+        ASSERT_NE(made, nullptr) << LogText();
+        const unsigned serial = made->GetSerial();
+        EXPECT_EQ(Carriers().learnedParts[carrier->GetSerial()], (std::set<unsigned>{serial}));
+        EXPECT_EQ(identity::SerialOf(carrier->GetRack()->m_current),
+                  c.gunnerMoves ? serial : identity::SerialOf(seat));
+        EXPECT_EQ(Carriers().currentUnitRefreshes.size(), c.gunnerMoves ? 1u : 0u);
+        carrier->Unequip(501, false);
+        EXPECT_TRUE(Carriers().learnedParts[carrier->GetSerial()].empty());
+    }
 }
 
 TEST_F(CarrierMountTest, AnUnmountedWeaponsComponentForgetsItsTarget)

@@ -2,7 +2,8 @@
 // order, equal limits, a stored pitch read signed), the bridge, the gunner
 // view without a weapon (with and without a controlled entity) and with a
 // ready weapon that takes the seat, the camera rows each view uses, the
-// engine display, the choice of view and camera, the end of a hammerhead
+// engine display, the choice of view and camera (the seat the external
+// view leaves, a unit of its own view), the end of a hammerhead
 // view, the mouse steering of a weapon, the trigger that only the gunner
 // view pulls, and the radio message of a hit zone.
 #include <gtest/gtest.h>
@@ -296,6 +297,46 @@ TEST_F(CarrierViewTest, TheViewChosenOnTakingControlAndItsCamera)
     carrier->SelectCamera(true);
     EXPECT_EQ(Views().layouts, (std::vector<int>{302}));
     EXPECT_EQ(Views().cameras, (std::vector<std::string>{"cam_cannon"}));
+}
+
+// The external view empties the weapon seat; a unit that reports its own
+// view (trait bit 2) selects no camera and keeps its cockpit row.
+TEST_F(CarrierViewTest, TheCameraSelectedForEachViewAndTheSeatItLeaves)
+{
+    carrier->AddEquipmentByTemplate(501, true);
+    game::EquipmentRack* rack = carrier->GetRack();
+    ASSERT_NE(rack, nullptr) << LogText();
+    const std::uint32_t own = carrier->GetTraits();
+    const struct {
+        const char* what;
+        std::uint32_t traits;
+        int view;
+        bool seated;
+        std::vector<int> layouts;
+        std::vector<std::string> cameras;
+        int mount;
+    } cases[] = {
+        {"gunner", 0, Carrier::ViewGunner, true, {302}, {"cam_cannon"}, 302},
+        {"bridge", 0, Carrier::ViewBridge, true, {-1}, {}, 303},
+        {"external", 0, Carrier::ViewExternal, false, {301}, {"cam_extern"}, 301},
+        {"own view, external", 2, Carrier::ViewExternal, true, {}, {}, 303},
+        {"own view, gunner", 2, Carrier::ViewGunner, true, {}, {}, 303},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Views().Reset();
+        carrier->SetTraits(own | c.traits);
+        carrier->SetViewState(c.view);
+        rack->SelectByIndex(0);
+        carrier->SelectCamera(true);
+        EXPECT_EQ(rack->m_current != nullptr, c.seated);
+        EXPECT_EQ(Views().layouts, c.layouts);
+        EXPECT_EQ(Views().cameras, c.cameras);
+        const CCameraTemplate* mount = carrier->GetCameraMount();
+        ASSERT_NE(mount, nullptr);
+        EXPECT_EQ(mount->ID, c.mount);
+    }
+    carrier->SetTraits(own);
 }
 
 // A player who takes a carrier with a ready weapon and none selected gets

@@ -137,11 +137,12 @@ public:
     // The heads-up display's activation message.
     virtual void SetActivationMessage(const char*) {}
 
-    // What the spawn points ask: a unit of the data template for the player
-    // (its script object), placed at the matrix's position and heading and
-    // activated; null when the session refuses (world clean-up, its entity
-    // limit, a template without a unit class).
-    virtual GameEntity* SpawnUnitFor(qlr::Instance*, int, const qlr::Matrix43&) { return nullptr; }
+    // What the spawn points and the carrier's launches ask: a unit of the
+    // data template for the player (its script object), placed at the
+    // matrix's position and heading, given the trait bits and activated;
+    // null when the session refuses (world clean-up, its entity limit, a
+    // template without a unit class).
+    virtual GameEntity* SpawnUnitFor(qlr::Instance*, int, const qlr::Matrix43&, unsigned) { return nullptr; }
     // The command centre the current capture concerns (the launchers of
     // hacking projectiles aim at it); null for none.
     virtual GameEntity* GetCurrentCommandCenter() { return nullptr; }

@@ -87,7 +87,7 @@ GameEntity* SpawnPoint::SpawnUnitAt(qlr::Instance* player, int style, const qlr:
     qlr::Matrix43 at = IGetMatrix();
     at.m[3] = position;
     InteractiveSession* session = InteractiveSession::Get();
-    return session ? session->SpawnUnitFor(player, style, at) : nullptr;
+    return session ? session->SpawnUnitFor(player, style, at, 0) : nullptr;
 }
 
 GameEntity* SpawnPoint::SpawnUnit(qlr::Instance* player, int style)

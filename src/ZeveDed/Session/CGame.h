@@ -192,7 +192,8 @@ public:
     qlr::VObject* GetPreloadedModel(const CComponentTemplate* row, bool alternative) override;
     // The player by its script object; a player the session does not know
     // spawns nothing.
-    game::GameEntity* SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix) override;
+    game::GameEntity* SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix,
+                                   unsigned traits) override;
     // The action world's time slice scaled by the game speed.
     float GetStrategicTimeStep() override;
     game::GameEntity* GetCurrentCommandCenter() override { return m_commandCenter; }

@@ -158,12 +158,13 @@ void CGame::ForgetAI(const void* ai)
     m_entityAIs.erase(std::remove(m_entityAIs.begin(), m_entityAIs.end(), ai), m_entityAIs.end());
 }
 
-game::GameEntity* CGame::SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix)
+game::GameEntity* CGame::SpawnUnitFor(qlr::Instance* player, int style, const qlr::Matrix43& matrix,
+                                      unsigned traits)
 {
     for (unsigned i = 0; i < GetPlayerCount(); ++i) {
         VHPlayer* candidate = GetPlayer(i);
         if (player && candidate && (candidate->GetScriptObject() == player || candidate == player))
-            return SpawnEntity(int(i), nullptr, matrix, style, false, 0, 0, 0);
+            return SpawnEntity(int(i), nullptr, matrix, style, false, 0, 0, traits);
     }
     return nullptr;
 }

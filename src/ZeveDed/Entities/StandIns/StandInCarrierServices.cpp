@@ -67,6 +67,27 @@ void StandInCarrierServices::DestroyZones(GameEntity* carrier)
         zone.second = 0.0f;
 }
 
+void StandInCarrierServices::LearnPart(GameEntity* carrier, GameEntity* part)
+{
+    if (carrier && part)
+        learnedParts[carrier->GetSerial()].insert(part->GetSerial());
+}
+
+void StandInCarrierServices::ForgetPart(GameEntity* carrier, GameEntity* part)
+{
+    if (!carrier || !part)
+        return;
+    const auto known = learnedParts.find(carrier->GetSerial());
+    if (known != learnedParts.end())
+        known->second.erase(part->GetSerial());
+}
+
+void StandInCarrierServices::RefreshCurrentUnit(UnitOwner* owner)
+{
+    if (owner)
+        currentUnitRefreshes.push_back(owner->GetOwnerSerial());
+}
+
 void StandInCarrierServices::Reset()
 {
     *this = StandInCarrierServices();

@@ -8,7 +8,9 @@
 // carrier's repair system, kept by the carrier's serial, is a table of
 // zone kinds and their health, made when a test sets a zone, with the
 // slow-down values and hit-zone parts a test gives a zone (parts are
-// tracked: one that goes leaves the zone).
+// tracked: one that goes leaves the zone); the parts mounted on a carrier
+// are kept by their serials under the carrier's, and the owners' current
+// unit refreshes are noted by owner serial.
 #pragma once
 
 #include <map>
@@ -35,6 +37,9 @@ public:
     void DestroyZones(GameEntity* carrier) override;
     bool GetZoneSlowDown(const GameEntity* carrier, int kind, float& slowDown) override;
     std::vector<CPart*> GetZoneParts(const GameEntity* carrier, int kind) override;
+    void LearnPart(GameEntity* carrier, GameEntity* part) override;
+    void ForgetPart(GameEntity* carrier, GameEntity* part) override;
+    void RefreshCurrentUnit(UnitOwner* owner) override;
 
     // Back to the first state.
     void Reset();
@@ -73,6 +78,9 @@ public:
         bool repairsEnabled = true;
     };
     std::map<unsigned, RepairSystem> repairSystems;
+    // By carrier serial: the serials of the parts its repair system knows.
+    std::map<unsigned, std::set<unsigned>> learnedParts;
+    std::vector<unsigned> currentUnitRefreshes;
 };
 
 } // namespace game

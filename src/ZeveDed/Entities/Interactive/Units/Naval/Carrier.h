@@ -309,7 +309,8 @@ public:
     static constexpr float UavSpawnRaise = 320.0f;
     // A hammerhead: refused on a destroyed launcher zone or at one of the
     // owner's own islands (told by event), without missiles in storage;
-    // else the launcher (when fitted) fires one and one missile is used.
+    // else the launcher (when fitted) fires one and one missile is used,
+    // and the local player's carrier selects its camera.
     void LaunchHammerHead();
     // The decoy launcher, when fitted, fires once.
     void LaunchDecoyFlare();
@@ -375,19 +376,26 @@ public:
     static constexpr float ObstacleCell = 256.0f;
     static constexpr float ObstacleHeight = 64.0f;
     static constexpr float ObstacleClearance = 480.0f;
+    // The repair zone index whose hit-zone parts belong to the obstacle.
+    static constexpr unsigned ObstacleZone = 2;
     struct AreaObstacle {
         qlr::AAB box = qlr::AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
         float cell = 0.0f;
         float height = 0.0f;
         float clearance = 0.0f;
+        // The serials of those parts.
+        std::vector<unsigned> parts;
     };
     bool PrepareAI(bool clientMode) override;
     void DestroyAI() override;
     // Builds the AI's parts; with reinit it stops after the components.
     bool SetUpAI(bool reinit);
     void TearDownAI();
-    // A weapon mounted or unmounted: its mount's component takes it or
-    // forgets its target.
+    // An item mounted or unmounted: the repair system learns or forgets it,
+    // and a weapon's mount component takes it or forgets its target. Unless
+    // the weapon positions are locked an item goes on quietly and, in the
+    // gunner view, the gunner moves on to the next position; in the gunner
+    // view the owner reads its current unit again.
     Item* Equip(int slot, int templateId, bool quiet) override;
     Item* Unequip(int templateId, bool notify) override;
     // The mount's component takes the weapon (made on its first weapon).
@@ -634,7 +642,8 @@ public:
     const CCameraTemplate* GetBridgeCamera() const;
     // The row of the current view: the exterior one in the external view,
     // the bridge one in the bridge and hammerhead views, the weapon one in
-    // the gunner view.
+    // the gunner view; a unit of trait bit 2 (which reports its own view)
+    // keeps its cockpit row.
     const CCameraTemplate* GetCameraMount() const;
     // The engine display of the record's engine vector (first throttle,
     // turn, second throttle), each kept within [-1, 1].
@@ -658,7 +667,8 @@ public:
     void ChooseViewState();
     void SetViewState(int state) { m_viewState = state; }
     // The layout of the view's camera row and the named camera of the
-    // gunner and external views.
+    // gunner and external views; the external view empties the weapon
+    // seat. A unit of trait bit 2 selects nothing.
     void SelectCamera(bool changed);
     // While a hammerhead view is pending: once the hammerhead is gone the
     // view ends and the local player's camera is selected again.

@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
@@ -121,6 +122,10 @@ bool Carrier::SetUpAI(bool reinit)
     obstacle->cell = ObstacleCell;
     obstacle->height = ObstacleHeight;
     obstacle->clearance = ObstacleClearance;
+    // The hit-zone parts of the zone the other units keep clear of.
+    for (const CPart* part : CarrierServices::Get().GetZoneParts(this, RepairZoneKind(ObstacleZone)))
+        if (part)
+            obstacle->parts.push_back(part->GetSerial());
     std::snprintf(line, sizeof line, "area obstacle cell %g height %g clearance %g", double(obstacle->cell),
                   double(obstacle->height), double(obstacle->clearance));
     ai->NoteAssembly(line);
@@ -185,9 +190,22 @@ void Carrier::MountWeaponComponent(Item* item)
 
 Item* Carrier::Equip(int slot, int templateId, bool quiet)
 {
-    Item* made = NavalVehicle::Equip(slot, templateId, quiet);
+    // Unless the weapon positions are locked, the item goes on quietly and
+    // the gunner moves on to the next position.
+    const bool forced = !GetRack() || !WeaponsLocked();
+    Item* made = NavalVehicle::Equip(slot, templateId, quiet || forced);
+    if (forced && m_viewState == ViewGunner)
+        if (EquipmentRack* rack = GetRack())
+            rack->NextItem();
+    CarrierServices& services = CarrierServices::Get();
+    if (made)
+        services.LearnPart(this, made);
     if (made && !IsSaveLoading() && GetAI())
         MountWeaponComponent(made);
+    if (m_viewState == ViewGunner)
+        if (EntityBasic* record = GetOwner())
+            if (UnitOwner* owner = record->GetPlayer())
+                services.RefreshCurrentUnit(owner);
     return made;
 }
 
@@ -199,6 +217,8 @@ Item* Carrier::Unequip(int templateId, bool notify)
             weapon->SetMountComponent(nullptr);
         if (mount >= 0 && !IsSaveLoading() && GetAI() && m_mountComponents[unsigned(mount)])
             m_mountComponents[unsigned(mount)]->ClearTarget();
+        // The item the rack is about to let go of.
+        CarrierServices::Get().ForgetPart(this, item);
     }
     return NavalVehicle::Unequip(templateId, notify);
 }

@@ -28,6 +28,10 @@ const qlr::Vector3 kDroneSlots[Carrier::MaxDefenceDrones] = {
     qlr::Vector3(0.0f, 1600.0f, 160.0f),
 };
 
+// The source the storage books the drones a recall returns under (every
+// addition to a side's storage comes from it).
+constexpr int kStorageSource = 5;
+
 UnitOwner* CarrierOwnerOf(const InteractiveEntity& entity)
 {
     const EntityBasic* record = entity.GetOwner();
@@ -95,6 +99,10 @@ void Carrier::LaunchHammerHead()
             storage->RemoveItem(HammerheadItem, 1);
     }
     RaiseLaunchEvent("hammerlaunch", true);
+    // Only the local player's view follows the launch: another side's
+    // carrier switches no camera of this player.
+    if (IsControlled())
+        SelectCamera(true);
     m_hammerViewPending = GetCurrentViewState() == ViewHammerhead;
 }
 
@@ -280,7 +288,7 @@ void Carrier::DefenseDronesDock()
     if (m_defenceDrones.empty())
         return;
     if (EquipmentStorage* storage = GetLaunchStorage())
-        storage->AddItem(-1, DefenceDroneItem, std::uint32_t(m_defenceDrones.size()));
+        storage->AddItem(kStorageSource, DefenceDroneItem, std::uint32_t(m_defenceDrones.size()));
     std::vector<InteractiveEntity*> drones;
     for (const auto& ref : m_defenceDrones)
         drones.push_back(ref->Get());
@@ -340,7 +348,9 @@ InteractiveEntity* Carrier::SpawnLaunched(int templateId, const qlr::Matrix43& a
     const UnitOwner* owner = CarrierOwnerOf(*this);
     if (!session || !owner)
         return nullptr;
-    return dynamic_cast<InteractiveEntity*>(session->SpawnUnitFor(owner->GetOwnerObject(), templateId, at));
+    // A launched unit stays its side's wherever it flies.
+    return dynamic_cast<InteractiveEntity*>(
+        session->SpawnUnitFor(owner->GetOwnerObject(), templateId, at, InteractiveEntity::FixedOwner));
 }
 
 void Carrier::DeleteLaunched(InteractiveEntity* entity)

@@ -4,9 +4,11 @@
 // carrier is its owner's current unit, whether the owner's carrier storage
 // holds an item, the camera's shake, and the repair system that keeps the
 // carrier's zones (the health of the first zone of a kind, a hit on it,
-// the slow-down of its template and the parts of its hit zones, and the
-// carrier's death, which ends repairs and empties every zone). The
-// real parts implement it; Get answers the one chosen for the process.
+// the slow-down of its template and the parts of its hit zones, the parts
+// mounted on the carrier and taken off it, and the carrier's death, which
+// ends repairs and empties every zone), and the owner's refresh of its
+// current unit. The real parts implement it; Get answers the one chosen for
+// the process.
 #pragma once
 
 #include <vector>
@@ -62,6 +64,13 @@ public:
     // zone's hit zones (none without it).
     virtual bool GetZoneSlowDown(const GameEntity* carrier, int kind, float& slowDown) = 0;
     virtual std::vector<CPart*> GetZoneParts(const GameEntity* carrier, int kind) = 0;
+    // An entity mounted on the carrier joins its repair system's parts; one
+    // taken off leaves them.
+    virtual void LearnPart(GameEntity* carrier, GameEntity* part) = 0;
+    virtual void ForgetPart(GameEntity* carrier, GameEntity* part) = 0;
+
+    // The owner's current unit is read again (its weapon position changed).
+    virtual void RefreshCurrentUnit(UnitOwner* owner) = 0;
 };
 
 } // namespace game

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
@@ -48,6 +49,10 @@ struct CameraValues {
     bool parentMatrix = false;
     qlr::Vector3 offset = qlr::Vector3(0.0f, 0.0f, 0.0f);
 };
+
+// A unit of this trait bit reports its own view: it looks from its cockpit
+// and selects no camera of the carrier's.
+constexpr std::uint32_t kOwnViewTrait = 2;
 
 const CCameraTemplate* Usable(const CCameraTemplate* row)
 {
@@ -91,6 +96,10 @@ const CCameraTemplate* Carrier::GetBridgeCamera() const
 
 const CCameraTemplate* Carrier::GetCameraMount() const
 {
+    if (GetTraits() & kOwnViewTrait) {
+        const CEntityTemplate* entity = EntityRowOf(*this);
+        return entity ? Usable(entity->CameraCockpitRef) : nullptr;
+    }
     switch (m_viewState) {
     case ViewExternal:
         return GetExteriorCamera();
@@ -221,12 +230,18 @@ void Carrier::ChooseViewState()
 
 void Carrier::SelectCamera(bool)
 {
+    if (GetTraits() & kOwnViewTrait)
+        return;
     const int view = GetCurrentViewState();
     int layout = -1;
-    if (view == ViewGunner)
+    if (view == ViewGunner) {
         layout = CameraValues(GetWeaponCamera()).id;
-    else if (view == ViewExternal)
+    } else if (view == ViewExternal) {
         layout = CameraValues(GetExteriorCamera()).id;
+        // Nobody sits at a weapon position in the external view.
+        if (EquipmentRack* rack = GetRack())
+            rack->SelectByIndex(rack->GetItems().size());
+    }
     CarrierViewServices& services = CarrierViewServices::Get();
     services.SwitchHUDLayout(layout);
     if (view == ViewExternal)
