@@ -356,6 +356,14 @@ if ! grep -q "^'Launch bay: Flagship launches defence drones, 0 left in its hold
   exit 1
 fi
 grep -E '^Carrier Flagship reloaded .* with 2 defence drones' "$log" | head -n 1
+# The game made both drones behind the carrier, the second one spacing
+# further back than the first, as units that keep their side.
+if ! grep -q '^Carrier Flagship defence drone 1 up 3500 behind it, keeping its side$' "$log" ||
+   ! grep -q '^Carrier Flagship defence drone 2 up 3660 behind it, keeping its side$' "$log"; then
+  grep -E '^Carrier Flagship defence drone ' "$log" >&2 || true
+  echo "run.sh: the Flagship's defence drones did not come up behind it as units that keep their side" >&2
+  exit 1
+fi
 # With its launcher the Flagship took its gun aboard and was ordered to
 # fight the enemy drone moored ahead of it: its AI gave the gun's mount the
 # target, aimed the gun and fired it.

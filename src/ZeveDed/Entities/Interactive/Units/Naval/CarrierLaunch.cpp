@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/Records/EquipmentStorage.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_logseam.h"
 
 namespace game {
 
@@ -248,6 +249,9 @@ void Carrier::SpawnDefenceDrones()
         ref->Set(drone);
         m_defenceDrones.push_back(std::move(ref));
         ++made;
+        qlr::LogSeamF(0, "Carrier %s defence drone %u up %.0f behind it, %s", GetName(),
+                      unsigned(m_defenceDrones.size()), double(behind),
+                      (drone->GetTraits() & InteractiveEntity::FixedOwner) ? "keeping its side" : "free to change sides");
     }
     if (made > 0)
         if (EquipmentStorage* storage = GetLaunchStorage())
