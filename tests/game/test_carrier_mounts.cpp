@@ -1,7 +1,8 @@
 // The carrier's AI parts: the mount index of each weapon kind, the
 // components and the hull's obstacle its set-up builds, the orders the
 // weapon positions get from the AI's choice of target, and what mounting an
-// item tells the repair system and the gunner.
+// item (in play and as a saved game is read) tells the repair system and the
+// gunner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,6 +286,25 @@ TEST_F(CarrierMountTest, AMountedItemJoinsTheRepairSystemAndMovesTheGunnerOn)
         carrier->Unequip(501, false);
         EXPECT_TRUE(Carriers().learnedParts[carrier->GetSerial()].empty());
     }
+}
+
+// A saved game's equip keeps the gunner at the position he held, where a
+// plain equip in the gunner view moves him on.
+TEST_F(CarrierMountTest, ALoadsEquipKeepsTheGunnerAtHisPosition)
+{
+    auto carrier = Make();
+    NotingItem* seat = Fit(*carrier, 5);
+    game::EquipmentRack* rack = carrier->GetRack();
+    ASSERT_EQ(rack->GetItems().size(), 2u) << "the selectable item 501 and the seat";
+    carrier->SetViewState(Carrier::ViewGunner);
+    const auto sit = [&] { rack->SelectByIndex(std::size_t(rack->IndexOf(seat))); };
+    // In no slot nothing is mounted either way.
+    sit();
+    EXPECT_EQ(carrier->Equip(-1, 501, false), nullptr);
+    EXPECT_NE(identity::SerialOf(rack->m_current), identity::SerialOf(seat));
+    sit();
+    EXPECT_EQ(carrier->ReEquip(501), nullptr);
+    EXPECT_EQ(identity::SerialOf(rack->m_current), identity::SerialOf(seat));
 }
 
 TEST_F(CarrierMountTest, AnUnmountedWeaponsComponentForgetsItsTarget)

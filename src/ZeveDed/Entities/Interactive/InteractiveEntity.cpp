@@ -1030,7 +1030,7 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
         m_rack = std::move(rack);
     m_armour = 0;
     if (armour)
-        Equip(-1, int(armour), false);
+        ReEquip(int(armour));
     if (physics & 1) {
         CreatePhysics(int(physicsLayer));
         if ((physics & 2) && GetPhysics()) {

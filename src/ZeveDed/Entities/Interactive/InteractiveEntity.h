@@ -244,6 +244,10 @@ public:
     // ---- items, equipment and parts
     virtual Item* Equip(int slot, int templateId, bool quiet);
     virtual Item* Unequip(int templateId, bool notify);
+    // A saved item put back on as a saved game is read: the plain equip,
+    // in no slot (a holder that keeps its selection through it overrides
+    // this).
+    virtual Item* ReEquip(int templateId) { return Equip(-1, templateId, false); }
     virtual void NextWeapon();
     virtual void PreviousWeapon();
     virtual void SelectItem(int index);

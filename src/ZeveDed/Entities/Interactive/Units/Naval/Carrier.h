@@ -398,6 +398,8 @@ public:
     // view the owner reads its current unit again.
     Item* Equip(int slot, int templateId, bool quiet) override;
     Item* Unequip(int templateId, bool notify) override;
+    // A load's equip keeps the gunner at his position.
+    Item* ReEquip(int templateId) override;
     // The mount's component takes the weapon (made on its first weapon).
     void MountWeaponComponent(Item* item);
     AIMountComponent* GetMountComponent(unsigned mount) const

@@ -195,8 +195,7 @@ Item* Carrier::Equip(int slot, int templateId, bool quiet)
     const bool forced = !GetRack() || !WeaponsLocked();
     Item* made = NavalVehicle::Equip(slot, templateId, quiet || forced);
     if (forced && m_viewState == ViewGunner)
-        if (EquipmentRack* rack = GetRack())
-            rack->NextItem();
+        NextWeapon();
     CarrierServices& services = CarrierServices::Get();
     if (made)
         services.LearnPart(this, made);
@@ -206,6 +205,17 @@ Item* Carrier::Equip(int slot, int templateId, bool quiet)
         if (EntityBasic* record = GetOwner())
             if (UnitOwner* owner = record->GetPlayer())
                 services.RefreshCurrentUnit(owner);
+    return made;
+}
+
+Item* Carrier::ReEquip(int templateId)
+{
+    EquipmentRack* rack = GetRack();
+    const int position = rack ? rack->IndexOf(rack->m_current) : -1;
+    Item* made = Equip(-1, templateId, false);
+    // The gunner stays at the position he held.
+    if ((rack = GetRack()) && rack->IndexOf(rack->m_current) != position)
+        rack->SelectByIndex(position < 0 ? rack->GetItems().size() : std::size_t(position));
     return made;
 }
 
