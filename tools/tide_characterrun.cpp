@@ -71,7 +71,7 @@ public:
     }
     // The spawn point's units: soldiers of the style, enabled with their
     // AI and capsule where the point puts them.
-    game::GameEntity* SpawnUnitFor(qlr::Instance*, int style, const qlr::Matrix43& at) override;
+    game::GameEntity* SpawnUnitFor(qlr::Instance*, int style, const qlr::Matrix43& at, unsigned) override;
     bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity*, bool,
                      GroundHit& hit) override
     {
@@ -154,7 +154,7 @@ game::StandInCharacterServices& Services()
     return static_cast<game::StandInCharacterServices&>(game::CharacterServices::Get());
 }
 
-game::GameEntity* RunGame::SpawnUnitFor(qlr::Instance*, int style, const qlr::Matrix43& at)
+game::GameEntity* RunGame::SpawnUnitFor(qlr::Instance*, int style, const qlr::Matrix43& at, unsigned)
 {
     auto* soldier = new RunSoldier();
     soldier->InitFromSource(nullptr);
