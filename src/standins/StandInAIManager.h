@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "AILib/AIEventListener.h"
-#include "AILib/AIEvent.h"
-#include "AILib/AIEventQueue.h"
+#include "AILib/UnitAI/AIEvent.h"
+#include "AILib/UnitAI/AIEventQueue.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectRegistry.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"

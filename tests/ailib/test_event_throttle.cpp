@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "AILib/AIEventQueue.h"
-#include "AILib/AIEventThrottle.h"
+#include "AILib/UnitAI/AIEventQueue.h"
+#include "AILib/UnitAI/AIEventThrottle.h"
 #include "ZeveDed/Core/Helpers.h"
 #include "support/ai_event_test_queue.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "AILib/AIEventQueue.h"
+#include "AILib/UnitAI/AIEventQueue.h"
 #include "AILib/AIThreatMaps.h"
 #include "ZeveDed/AI/AreaBehaviour.h"
 #include "ZeveDed/AI/AreaQuery.h"

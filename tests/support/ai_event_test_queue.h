@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "AILib/AIEvent.h"
-#include "AILib/AIEventQueue.h"
+#include "AILib/UnitAI/AIEvent.h"
+#include "AILib/UnitAI/AIEventQueue.h"
 
 namespace ai_test {
 

@@ -1,8 +1,8 @@
-#include "AILib/AIEventThrottle.h"
+#include "AILib/UnitAI/AIEventThrottle.h"
 
 #include <cmath>
 
-#include "AILib/AIEventQueue.h"
+#include "AILib/UnitAI/AIEventQueue.h"
 #include "ZeveDed/Core/Helpers.h"
 
 AIEventThrottle::AIEventThrottle(std::unique_ptr<AIEvent> event, float period)
