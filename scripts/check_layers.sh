@@ -62,6 +62,7 @@ shell 15
 src/ZeveDed/Core 16
 src/datalib 17
 src/AILib/Pathfinding 17.3
+src/AILib/UnitAI 17.4
 src/AILib 17.5
 src/ZeveDed/Impacts 17.9
 src/database 18

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "AILib/AIEventQueue.h"
+#include "AILib/UnitAI/AIEventQueue.h"
 #include "ZeveDed/AI/MovementBehaviours.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"

@@ -47,7 +47,7 @@ void AreaBehaviour::Update(EntityAI& ai)
     const bool hasRequest = ai.m_request.present;
     if (!hasFollow && !hasRequest)
         return;
-    MoveTarget& follow = ai.m_follow;
+    FollowTarget& follow = ai.m_follow;
     if (hasRequest && !ai.IsRequestActive()) {
         m_positionTaken = false;
         if (ai.m_request.target != 0)

@@ -18,7 +18,7 @@
 //   cleared, its waypoint index -1).
 #pragma once
 
-#include "AILib/AIEventThrottle.h"
+#include "AILib/UnitAI/AIEventThrottle.h"
 #include "ZeveDed/AI/AreaQuery.h"
 #include "ZeveDed/Entities/StandIns/AIBehaviour.h"
 #include "math/qlr_vector.h"

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "AILib/AIEvent.h"
+#include "AILib/UnitAI/AIEvent.h"
 
 namespace game {
 

@@ -13,7 +13,7 @@ namespace game {
 namespace {
 
 // The follow component heads for the point along a fresh path.
-void SendFollowTo(MoveTarget& follow, const qlr::Vector3& point)
+void SendFollowTo(FollowTarget& follow, const qlr::Vector3& point)
 {
     follow.SetPoint(point);
     follow.enabled = true;
@@ -37,7 +37,7 @@ void RepairSeekingBehaviour::Update(EntityAI& ai)
     if (!ai.m_request.present)
         return;
     const float h = ai.GetHealth();
-    MoveTarget& follow = ai.m_follow;
+    FollowTarget& follow = ai.m_follow;
     const bool hasFollow = ai.m_hasFollow;
     if (hasFollow && h < 0.5f) {
         const float limit = 1.0f + 9.0f * h;

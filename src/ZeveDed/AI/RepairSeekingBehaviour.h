@@ -18,7 +18,7 @@
 //   healer is told in the log.
 #pragma once
 
-#include "AILib/AIEventThrottle.h"
+#include "AILib/UnitAI/AIEventThrottle.h"
 #include "ZeveDed/AI/AreaQuery.h"
 #include "ZeveDed/Entities/StandIns/AIBehaviour.h"
 

@@ -319,7 +319,7 @@ void SteerToFollowTarget(EntityAI& ai)
     if (!object || !entity)
         return;
     EntityAI::Movement& movement = ai.m_movement;
-    const MoveTarget& follow = ai.m_follow;
+    const FollowTarget& follow = ai.m_follow;
     const qlr::Vector3 origin = entity->GetOrigin();
     const qlr::Vector3 point(follow.target.x, follow.target.y, origin.z);
     const float stop = std::max(follow.keepDistance, EntityAI::ArrivalDistance);

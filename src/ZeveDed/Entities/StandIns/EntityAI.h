@@ -29,7 +29,7 @@
 
 #include "AILib/AIWeaponOwner.h"
 #include "AILib/Object.h"
-#include "AILib/MoveTarget.h"
+#include "AILib/FollowTarget.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
@@ -390,7 +390,7 @@ public:
     // unit (EntityActionAgent::EnableMovement), and a move order the
     // handler carries out itself (a task of kind 1 without an action) sends
     // it to the order's point, and makes the movement request's.
-    MoveTarget m_follow;
+    FollowTarget m_follow;
     bool m_hasFollow = false;
     // The movement request component (component 2 of the movement
     // behaviours): whether the object has one, the AI object it takes the

@@ -8,7 +8,7 @@
 
 #include "math/qlr_vector.h"
 
-struct MoveTarget {
+struct FollowTarget {
     static constexpr float kNoLimit = -1.0f;
 
     bool enabled = false;
@@ -27,5 +27,5 @@ struct MoveTarget {
         waypoint = -1;
     }
     // Everything back to how it was made.
-    void ResetTarget() { *this = MoveTarget(); }
+    void ResetTarget() { *this = FollowTarget(); }
 };
