@@ -100,12 +100,11 @@ TEST_F(TemplateCachesTest, TrackRowsFillTheSlotsOfTheirSurfaceKinds)
         const char* material; // null: empty
     };
     const Slot slots[] = {
-        {8, "tracks/mud"},  // Material 7
-        {5, "tracks/mud"},  // Material 9: row 14 replaced row 11's sand
+        {8, "tracks/mud"},   // Material 7
+        {5, "tracks/mud"},   // Material 9: row 14 replaced row 11's sand
         {15, "tracks/snow"}, // Material 3616
-        {0, "tracks/mud"},  // Material 42 is no surface kind
-        {1, nullptr},
-        {255, nullptr},
+        {0, "tracks/mud"},   // Material 42 is no surface kind
+        {1, nullptr},        {255, nullptr},
     };
     for (const Slot& s : slots) {
         SCOPED_TRACE("slot " + std::to_string(s.slot));
@@ -168,9 +167,18 @@ TEST_F(TemplateCachesTest, StyleRecordsScaleTheHitPointsAndCopyTheirRows)
            {"ExquisiteDef", {{50, {{"EBase", 60}, {"ECarrier", 61}}}}},
            {"EntityStyle",
             {{11,
-              {{"Entity", 617}, {"BaseHP", 50.0f}, {"PlayerHP", 10.0f}, {"BaseFuel", 7.0f}, {"PlayerFuel", 8.0f},
-               {"Weight", 900.0f}, {"Telemetry", 4.0f}, {"Controllable", 1.0f}, {"Model", 95},
-               {"IDVehicle", 8301}, {"Collision", 8201}, {"ExquisiteDef", 50}}},
+              {{"Entity", 617},
+               {"BaseHP", 50.0f},
+               {"PlayerHP", 10.0f},
+               {"BaseFuel", 7.0f},
+               {"PlayerFuel", 8.0f},
+               {"Weight", 900.0f},
+               {"Telemetry", 4.0f},
+               {"Controllable", 1.0f},
+               {"Model", 95},
+               {"IDVehicle", 8301},
+               {"Collision", 8201},
+               {"ExquisiteDef", 50}}},
              // Links to nothing: the dummy rows.
              {12, {{"BaseHP", 80.0f}}}}}},
           {{"EntityStyle", {{11, {{"EntityWorld", "Roridu"}}}}}});
@@ -250,8 +258,11 @@ TEST_F(TemplateCachesTest, EntityTemplateDataIsMadeOnceAnIdUntilTheRelease)
 
 TEST_F(TemplateCachesTest, TheFrameworksFaceLogsTheSizesAtBothEnds)
 {
-    Store({{"Entity", {{617, {}}}}, {"EntityStyle", {{11, {}}, {12, {}}}}, {"Material", {{7, {}}}},
-           {"MaterialSource", {{1, {}}}}, {"VehicleTrack", {{10, {{"Material", 7}, {"Decal", 1}}}}}},
+    Store({{"Entity", {{617, {}}}},
+           {"EntityStyle", {{11, {}}, {12, {}}}},
+           {"Material", {{7, {}}}},
+           {"MaterialSource", {{1, {}}}},
+           {"VehicleTrack", {{10, {{"Material", 7}, {"Decal", 1}}}}}},
           {{"MaterialSource", {{1, {{"Material", "tracks/mud"}}}}}});
     game::TemplateCaches caches;
     resource_fixture::TakeLog();

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Strategy/VStrategyGrid.h"
 #include "plat_gfx9_device.h"
 #include "plat_gfx9_record.h"
@@ -198,6 +199,27 @@ TEST_F(StrategyGridTest, FewerThanTwoRowsOrColumnsBuildNothingAndSaySoOnce)
         EXPECT_EQ(log.lines.size(), 1u);
     }
     EXPECT_EQ(Locks().size(), 0u);
+}
+
+TEST_F(StrategyGridTest, TheGridEntityLaysTheCoarseAndTheFineGrid)
+{
+    game::StrategyGrid entity(nullptr, nullptr);
+    const auto* coarse = dynamic_cast<const VStrategyGrid*>(entity.GetCoarseGrid());
+    const auto* fine = dynamic_cast<const VStrategyGrid*>(entity.GetFineGrid());
+    ASSERT_NE(coarse, nullptr);
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(coarse->GetMaterialName(), "gui/strategic/gridline");
+    EXPECT_EQ(fine->GetMaterialName(), "gui/strategic/gridlinefine");
+    EXPECT_EQ(coarse->GetRowCount() * 100 + coarse->GetColumnCount(), 1515u);
+    EXPECT_EQ(fine->GetRowCount() * 100 + fine->GetColumnCount(), 1515u);
+    EXPECT_EQ(coarse->GetSubdivisions(), 0u);
+    EXPECT_EQ(fine->GetSubdivisions(), 10u);
+    EXPECT_FALSE(coarse->IsBuilt());
+    entity.SetGridSize(2800.0f, 1400.0f);
+    ASSERT_TRUE(coarse->IsBuilt());
+    ASSERT_TRUE(fine->IsBuilt());
+    EXPECT_EQ(coarse->GetGeometryRecord().vertexCount, 60u);
+    EXPECT_EQ(fine->GetGeometryRecord().vertexCount, 504u);
 }
 
 } // namespace

@@ -104,8 +104,9 @@ void TemplateCaches::Release()
     const std::size_t styles = StyleRecords().size();
     const std::size_t tracks = GetTrackMaterials().CountFilled();
     ReleaseTemplateCaches();
-    qlr::LogSeamF(0, "Template caches released: %zu entity template data, %zu entity style records, %zu track materials",
-                  data, styles, tracks);
+    qlr::LogSeamF(
+        0, "Template caches released: %zu entity template data, %zu entity style records, %zu track materials", data,
+        styles, tracks);
 }
 
 } // namespace game

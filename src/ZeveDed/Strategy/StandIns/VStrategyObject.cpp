@@ -7,7 +7,7 @@
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
 
-VStrategyObject::VStrategyObject(const char* materialName)
+VStrategyObject::VStrategyObject(const char* materialName) : m_materialName(materialName ? materialName : "")
 {
     qlr::MaterialSystem* materials = qlr::GetMaterialSystem();
     if (materials && materialName && *materialName)

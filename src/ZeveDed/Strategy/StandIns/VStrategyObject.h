@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "materials/qlr_sharedref.h"
 #include "math/qlr_vector.h"
@@ -46,6 +47,7 @@ public:
     // (no renderer, a count of 0 or a refused buffer), the old ones gone.
     bool CreateBuffers(std::uint32_t vertexCount);
 
+    const std::string& GetMaterialName() const { return m_materialName; }
     qlr::Material* GetDrawMaterial() const { return m_material; }
     qlr::VertexBuffer* GetVertexBuffer() const { return m_vertices; }
     qlr::IndexBuffer* GetIndexBuffer() const { return m_indices; }
@@ -59,6 +61,7 @@ protected:
     bool m_built = false;
 
 private:
+    std::string m_materialName;
     qlr::Material* m_material = nullptr;
     qlr::SharedRef<qlr::VertexBuffer> m_vertices;
     qlr::SharedRef<qlr::IndexBuffer> m_indices;
