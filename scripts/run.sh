@@ -60,6 +60,15 @@ if ! grep -q '^Initializing item equip table: 2 equippable items found for Rizir
   echo "run.sh: the equip table did not list the data root's unit mounts" >&2
   exit 1
 fi
+# The template caches were filled right after the game constants (the data
+# root's VehicleTrack rows give no track material, each EntityStyle row a
+# style record, no template data asked for yet) and released at the exit.
+styles=$(grep -c '^EntityStyle ' data/db/rows.txt)
+if ! grep -q "^Template caches: 0 track materials, $styles entity style records, 0 entity template data$" "$log" ||
+   ! grep -Eq "^Template caches released: [1-9][0-9]* entity template data, $styles entity style records, 0 track materials$" "$log"; then
+  echo "run.sh: the template caches were not filled at the start or not released at the exit" >&2
+  exit 1
+fi
 # The sound system started and mixed a generated tone: on the machine's
 # audio device when one opens, else on the null output, which one line of
 # the log tells (the audio library's own error printing held back: no

@@ -49,6 +49,7 @@
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
+#include "ZeveDed/Shell/TrackMaterialTable.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/IslandMemoryLink.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -157,7 +158,9 @@ public:
         info.textureWidth = 64;
         info.textureHeight = 64;
         qlr::StandInDecalMaterials::Set(m_trackMaterial, info);
-        Services().trackMaterials[13] = m_trackMaterial;
+        // The table holds a reference of its own.
+        m_trackMaterial->AddRef();
+        GetTrackMaterials().Set(13, m_trackMaterial);
         m_sea = std::make_unique<game::GameEntity>(nullptr, nullptr);
         qlr::PhysicsGeomDef box;
         box.geometry = physics.CreateBoxGeom(qlr::Vector3(1, 1, 1));
@@ -172,6 +175,7 @@ public:
     ~Course()
     {
         Services().Reset();
+        GetTrackMaterials().Reset();
         m_world.SetWaterSurfaceRenderer(nullptr);
         m_trackGround.ReleaseData(&m_world);
         m_ground->SetObject(nullptr, nullptr);

@@ -14,9 +14,15 @@ WPInst::WPInst(qlr::ScriptModule* module) : NamedAIScriptInstance(module, "WPIns
 void WPInst::SetUp(const qlr::Vector3& position, float yawDegrees, float arcDegrees, float range,
                    std::uint32_t flags)
 {
-    m_position = position;
     const float yaw = yawDegrees * kDegreesToRadians;
-    m_direction = qlr::Vector3(std::cos(yaw), std::sin(yaw), 0.0f);
+    Init(position, qlr::Vector3(std::cos(yaw), std::sin(yaw), 0.0f), arcDegrees, range, flags);
+}
+
+void WPInst::Init(const qlr::Vector3& position, const qlr::Vector3& direction, float arcDegrees, float range,
+                  std::uint32_t flags)
+{
+    m_position = position;
+    m_direction = direction;
     m_arc = arcDegrees;
     m_range = range;
     m_halfArcCosine = std::cos(arcDegrees * 0.5f * kDegreesToRadians);
@@ -30,7 +36,7 @@ void WPInst::SetUp(const AIWayPoint& point)
           point.GetWayPointFlags());
 }
 
-bool WPInst::Faces(const qlr::Vector3& point) const
+bool WPInst::InCone(const qlr::Vector3& point) const
 {
     const float dx = point.x - m_position.x;
     const float dy = point.y - m_position.y;
@@ -41,12 +47,12 @@ bool WPInst::Faces(const qlr::Vector3& point) const
 
 bool WPInst::ProvidesCover(const qlr::Vector3& point) const
 {
-    return (m_flags & kCover) != 0 && Faces(point);
+    return (m_flags & kCover) != 0 && InCone(point);
 }
 
 bool WPInst::IsGoodForSnipe(const qlr::Vector3& point) const
 {
-    return (m_flags & kSnipe) != 0 && Faces(point);
+    return (m_flags & kSnipe) != 0 && InCone(point);
 }
 
 void WPInst::Serialize(qlr::SerializeOutputAdapter& out)

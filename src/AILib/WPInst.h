@@ -33,6 +33,12 @@ public:
     void SetUp(const qlr::Vector3& position, float yawDegrees, float arcDegrees, float range, std::uint32_t flags);
     // The same from the way point of the world.
     void SetUp(const AIWayPoint& point);
+    // The script instance's own Init (its class) stays in view.
+    using NamedAIScriptInstance::Init;
+    // The set-up from a direction already made: position, direction, arc in
+    // degrees, second value, flags; unlocked, the half-arc cosine worked out.
+    void Init(const qlr::Vector3& position, const qlr::Vector3& direction, float arcDegrees, float range,
+              std::uint32_t flags);
 
     qlr::Vector3 GetPosition() const { return m_position; }
     const qlr::Vector3& GetDirection() const { return m_direction; }
@@ -52,6 +58,9 @@ public:
     // angle.
     bool ProvidesCover(const qlr::Vector3& point) const;
     bool IsGoodForSnipe(const qlr::Vector3& point) const;
+    // The arc test alone: a point straight above or below (no horizontal
+    // direction) is inside only for an arc of 180 degrees or more.
+    bool InCone(const qlr::Vector3& point) const;
 
     // Position, direction (vectors), arc, range, half-arc cosine (floats),
     // flags (u32), locked (bool).
@@ -59,8 +68,6 @@ public:
     void Serialize(qlr::SerializeInputAdapter& in) override;
 
 private:
-    bool Faces(const qlr::Vector3& point) const;
-
     qlr::Vector3 m_position{0.0f, 0.0f, 0.0f};
     qlr::Vector3 m_direction{1.0f, 0.0f, 0.0f};
     float m_arc = 0.0f;

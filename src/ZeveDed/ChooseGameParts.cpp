@@ -14,6 +14,7 @@
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBaysMaker.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
+#include "ZeveDed/Entities/Records/TemplateCaches.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
@@ -36,6 +37,7 @@
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/Session/StandIns/StandInVoronoiGenerator.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
+#include "ZeveDed/Strategy/VStrategyGrid.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
@@ -79,6 +81,7 @@ void ChooseGameParts()
         return achievements;
     };
     parts.createRunTimeTables = []() { return new RunTimeTables(); };
+    parts.createTemplateCaches = []() -> TemplateCacheLifecycle* { return new game::TemplateCaches(); };
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;
     parts.linkGameNatives = ScriptBinding::BindGameClasses;
@@ -198,6 +201,8 @@ void ChooseSessionParts()
     game::NavalRecordServices::Choose(&navalRecords);
     // The strategic map's Voronoi diagrams of the island regions.
     VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
+    // The strategic map's grid lines.
+    game::StrategyGridLines::ChooseMaker(VStrategyGrid::Make);
     static SessionUnitRandomizerServices randomizer;
     game::UnitRandomizerServices::Choose(&randomizer);
     static game::MovementBehaviours movementBehaviours;

@@ -792,3 +792,41 @@ TEST(StrategyPlayerTest, LoadAllCargoFillsTheCarrierToFourBodiesOfEachKind)
         EXPECT_EQ(player.GetStockpileStorage()->GetCount(kRizir), 0u);
     }
 }
+
+// The sides' enemy test answers through their AI sides: sides of one name
+// are one side, names that only hash alike are not, and a side without an
+// AI side is everyone's enemy but its own.
+TEST(PlayerSides, EnemiesAreToldByTheAISides)
+{
+    VHPlayer me(1, "Me"), enemy(2, "Enemy"), twin(3, "Me"), aa(4, "aa"), bl(5, "b<");
+    class NoAISide : public game::UnitOwner {
+    public:
+        game::EntityBasic* GetCarrierBasic() override { return nullptr; }
+    } plain;
+    struct Case {
+        const char* what;
+        const game::UnitOwner* side;
+        const game::UnitOwner* other;
+        bool enemy;
+    };
+    const Case cases[] = {
+        {"no other side", &me, nullptr, false},
+        {"itself", &me, &me, false},
+        {"another name", &me, &enemy, true},
+        {"the same name", &me, &twin, false},
+        {"names that hash alike", &aa, &bl, true},
+        {"a side without an AI side", &me, &plain, true},
+        {"and back", &plain, &me, true},
+        {"that side itself", &plain, &plain, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.side->IsEnemyOf(c.other), c.enemy);
+    }
+    // A new name makes a new AI side.
+    twin.SetName("Enemy");
+    ASSERT_NE(twin.GetAIPlayer(), nullptr);
+    EXPECT_STREQ(twin.GetAIPlayer()->GetName(), "Enemy");
+    EXPECT_FALSE(twin.IsEnemyOf(&enemy));
+    EXPECT_TRUE(twin.IsEnemyOf(&me));
+}

@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Items/RoriduCapsule.h"
+#include "ZeveDed/Shell/TrackMaterialTable.h"
 #include "script/qlr_scriptcontext.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "roridu_bench.h"
@@ -283,7 +284,9 @@ protected:
         RoriduTest::SetUp();
         ground = std::make_unique<TrackGround>(world);
         ASSERT_TRUE(identity::IsSameItem(ground->manager.get(), qlr::DecalManager::GetCurrent()));
-        GroundServices().trackMaterials[13] = ground->material;
+        // The table holds a reference of its own.
+        ground->material->AddRef();
+        GetTrackMaterials().Set(13, ground->material);
         roridu = MakeUnit<TrackingRoridu>();
         roridu->BuildGroundContacts();
         roridu->GiveWheels(6);
@@ -294,7 +297,7 @@ protected:
         if (roridu)
             roridu->DestroyWheelEntities(); // ends the tracks
         roridu.reset();
-        GroundServices().trackMaterials.clear();
+        GetTrackMaterials().Reset();
         ground.reset();
         RoriduTest::TearDown();
     }

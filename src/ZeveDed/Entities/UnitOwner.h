@@ -17,6 +17,8 @@ class Entity;
 class Instance;
 } // namespace qlr
 
+class Player;
+
 namespace game {
 
 class EntityBasic;
@@ -51,8 +53,12 @@ public:
     // The side is credited with destroying the victim, which the other side
     // (or none) owned.
     virtual void CreditKill(UnitOwner*, GameEntity*) {}
-    // The enemy test of the calls for help.
-    virtual bool IsEnemyOf(const UnitOwner* other) const { return other && other != this; }
+    // The enemy test of the calls for help: no side is its own enemy; two
+    // sides that both have an AI side answer as their AI sides do, any
+    // other side is an enemy.
+    virtual bool IsEnemyOf(const UnitOwner* other) const;
+    // The side as the AI sees it; null for none.
+    virtual const Player* GetAIPlayer() const { return nullptr; }
     // The side's actor (the character its player walks as), the vehicle
     // that carries it, taking it on board of a vehicle (false when the
     // side refuses), dropping an actor at a point, and the side's current

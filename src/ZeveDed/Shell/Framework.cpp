@@ -21,6 +21,7 @@
 #include "ZeveDed/Shell/SaveManager.h"
 #include "ZeveDed/Shell/SettingsReads.h"
 #include "ZeveDed/Shell/StepTimes.h"
+#include "ZeveDed/Shell/TemplateCacheLifecycle.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "ZeveDed/Shell/SessionTables.h"
@@ -150,6 +151,12 @@ Framework::~Framework()
     // Its tables hold rows of the static data.
     if (m_impactManager)
         m_impactManager->Shutdown();
+    // The caches hold rows of the static data and materials.
+    if (m_templateCaches) {
+        m_templateCaches->Release();
+        delete m_templateCaches;
+        m_templateCaches = nullptr;
+    }
     delete m_store;
     m_store = nullptr;
     delete m_impactManager;
@@ -236,6 +243,10 @@ bool Framework::CreateDatabase()
         qlr::g_pResources->DisableLoad();
     if (tables)
         tables->LoadGameConstants();
+    if (!m_templateCaches && GetGameParts().createTemplateCaches)
+        m_templateCaches = GetGameParts().createTemplateCaches();
+    if (m_templateCaches)
+        m_templateCaches->Preload();
     if (qlr::g_pResources)
         qlr::g_pResources->EnableLoad();
     // Every template name of the constant lists becomes a script integer

@@ -24,6 +24,7 @@ class DataTemplateStore;
 class EnvironmentManager;
 class GameNetwork;
 class ImpactManager;
+class TemplateCacheLifecycle;
 class GameSession;
 class InputManager;
 class MusicPlayer;
@@ -142,6 +143,8 @@ private:
     std::vector<std::string> m_modes;
     std::vector<std::pair<std::string, std::string>> m_arenas;
     DataTemplateStore* m_store = nullptr;
+    // Filled from m_store; emptied before it goes.
+    TemplateCacheLifecycle* m_templateCaches = nullptr;
     CGameManager* m_gameManager = nullptr;
     // The parts the framework makes (GameParts) and deletes.
     InputManager* m_input = nullptr;

@@ -37,6 +37,7 @@ class SoundScenes;
 class StrategicAdvisorPanel;
 class StrategicData;
 class StrategicView;
+class TemplateCacheLifecycle;
 class UIManager;
 
 struct GameParts {
@@ -45,6 +46,9 @@ struct GameParts {
     SoundScenes* (*createSoundScenes)() = nullptr;
     Achievements* (*createAchievements)() = nullptr;
     RunTimeTables* (*createRunTimeTables)() = nullptr;
+    // Made by the framework with the static data: the template caches it
+    // fills after the game constants and empties at its teardown.
+    TemplateCacheLifecycle* (*createTemplateCaches)() = nullptr;
     // Made by the engine set-up: the game's entity manager, which binds the
     // game's classes to the compiled scripts.
     GameEntityService* (*createEntityManager)() = nullptr;

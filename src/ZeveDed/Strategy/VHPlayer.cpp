@@ -128,6 +128,18 @@ VHPlayer::VHPlayer(unsigned id, const char* name, const qlr::Class* cls) : m_nam
     }
     m_readout.SetOwner(this);
     CreateStorages();
+    RenewAISide();
+}
+
+void VHPlayer::SetName(const char* name)
+{
+    m_name = name ? name : "";
+    RenewAISide();
+}
+
+void VHPlayer::RenewAISide()
+{
+    m_aiSide = std::make_unique<Player>(m_name.c_str(), std::uint8_t(0), static_cast<void*>(this));
 }
 
 VHPlayer::~VHPlayer()
@@ -944,7 +956,7 @@ bool VHPlayer::ReadNetName(qlr::PacketSerializeInputAdapter& in)
     qlr::String name;
     if (!in.ReadString(name))
         return false;
-    m_name = name.cstr() ? name.cstr() : "";
+    SetName(name.cstr());
     return true;
 }
 
@@ -1058,7 +1070,7 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
 
     // Everything read: the side takes it.
     m_current = nullptr;
-    m_name = loadedName;
+    SetName(loadedName.c_str());
     m_upgradeFlags = upgradeFlags;
     std::memcpy(m_switches, switches, sizeof m_switches);
     m_reserved = reserved;

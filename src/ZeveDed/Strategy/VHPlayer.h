@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/Player.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Strategy/PlayerScore.h"
 #include "ZeveDed/Strategy/UnitReadout.h"
@@ -90,7 +91,10 @@ public:
     // The scripts' forms of the identifier and the name.
     int GetScriptID() const { return int(m_id); }
     const char* GetNameText() const { return m_name.c_str(); }
-    void SetName(const char* name) { m_name = name ? name : ""; }
+    // The AI side is made anew under the new name.
+    void SetName(const char* name);
+    // The AI's side of this player, under its name (flag 0, owner this).
+    const Player* GetAIPlayer() const override { return m_aiSide.get(); }
 
     // Colours 0xAARRGGBB, each kept as its four bytes B, G, R, A.
     void SetColors(std::uint32_t c0, std::uint32_t c1, std::uint32_t c2);
@@ -394,9 +398,11 @@ public:
 
 private:
     void CreateStorages();
+    void RenewAISide();
     void DropFromActive(game::InteractiveEntity* entity);
 
     std::string m_name;
+    std::unique_ptr<Player> m_aiSide;
     std::uint8_t m_switches[SwitchCount] = {0, 0, 0, 0, 1, 1, 1, 1, 0, 0};
     bool m_dummyFlag = false;
     std::uint32_t m_reserved = 0;

@@ -185,9 +185,20 @@ const EntityStyleInfo* EntityTemplateDescriptor::StyleOf(const CEntityStyleTempl
 void EntityTemplateDescriptor::ForgetAll()
 {
     DescriptorCache& cache = TheDescriptorCache();
+    // Each data set releases what it built before it goes, the last first.
+    for (auto it = cache.descriptors.rbegin(); it != cache.descriptors.rend(); ++it) {
+        if (it->second)
+            it->second->Clear();
+        it->second.reset();
+    }
     cache.descriptors.clear();
     cache.styles.clear();
     cache.store = 0;
+}
+
+std::size_t EntityTemplateDescriptor::CountKept()
+{
+    return DescriptorCacheFor(DataTemplateStore::GetInstance()).descriptors.size();
 }
 
 const EntityStyleInfo* EntityTemplateDescriptor::GetStyle(int id) const

@@ -59,8 +59,11 @@ public:
     // Empties the mount, item, equipment, hit-zone and repair-zone lists.
     void Clear();
 
-    // Drops every descriptor and resolved style (the store goes away).
+    // Drops every descriptor, from the highest template id to the lowest,
+    // and every resolved style (the store goes away).
     static void ForgetAll();
+    // The descriptors kept for the current store.
+    static std::size_t CountKept();
     // The resolved style of a row, made once per row and store; null for
     // none or the dummy row.
     static const EntityStyleInfo* StyleOf(const CEntityStyleTemplate* row);

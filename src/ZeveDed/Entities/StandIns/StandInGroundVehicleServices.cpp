@@ -166,7 +166,6 @@ void StandInGroundVehicleServices::Reset()
     dockRequests.clear();
     wheels.clear();
     makeWheels = false;
-    trackMaterials.clear();
     waterDecals.clear();
 }
 

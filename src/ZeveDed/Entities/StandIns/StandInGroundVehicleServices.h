@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
+#include "ZeveDed/Shell/TrackMaterialTable.h"
 #include "world/qlr_entity.h"
 
 namespace game {
@@ -99,10 +100,10 @@ public:
     void RequestDock(GameEntity* owner, GameEntity* unit) override { dockRequests.push_back({owner, unit}); }
     qlr::Entity* CreateWheel(GameEntity* owner, const CComponentTemplate* model, unsigned slot) override;
     void DestroyWheel(qlr::Entity* wheel) override;
+    // The game's track material table.
     qlr::Material* GetTrackMaterial(int surface) override
     {
-        const auto it = trackMaterials.find(surface);
-        return it == trackMaterials.end() ? nullptr : it->second;
+        return surface < 0 ? nullptr : GetTrackMaterials().Get(std::size_t(surface));
     }
     const WaterDecalDefinition* GetWaterDecal(int id) override
     {
@@ -169,7 +170,6 @@ public:
     };
     std::vector<Wheel> wheels;
     bool makeWheels = false;
-    std::map<int, qlr::Material*> trackMaterials;
     std::map<int, WaterDecalDefinition> waterDecals;
 };
 
