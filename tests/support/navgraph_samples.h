@@ -37,14 +37,14 @@ inline std::unique_ptr<GridGraph> MakeGrid()
 
 // The packed form of a small tree: a spare record at 0, the root at 5 with
 // a leaf, the full node and another leaf, the leaves from 10.
-inline std::unique_ptr<PackedQuadTree> MakePackedTree(const qlr::AAB& bounds, int maxDepth)
+inline std::unique_ptr<PackedTypeQuadTree> MakePackedTree(const qlr::AAB& bounds, int maxDepth)
 {
     Bytes data(12, 0);
     data[5] = 5; // the first stored child lies 5 bytes on
     data[9] = 0x01 | 0x02 | 0x04 | 0x20;
     data[10] = 0x01;
     data[11] = 0x08;
-    auto tree = std::make_unique<PackedQuadTree>();
+    auto tree = std::make_unique<PackedTypeQuadTree>();
     tree->SetBounds(qlr::Vector2(bounds.min.x, bounds.min.y), qlr::Vector2(bounds.max.x, bounds.max.y));
     tree->Assign(std::move(data), 10, 4, 2, maxDepth);
     return tree;
@@ -60,7 +60,7 @@ inline std::unique_ptr<QuadTreeGraph> MakeQuadTreeGraph(bool packed)
     if (packed) {
         graph->SetPackedTree(MakePackedTree(bounds, graph->GetMaxTreeDepth()));
     } else {
-        QuadNodeTree& tree = *graph->GetNodeTree();
+        TypeQuadTree& tree = *graph->GetNodeTree();
         auto* root = new QuadNode(false, 0x01);
         auto* inner = new QuadNode(false, 0x04);
         inner->children[0] = new QuadNode(true, 0x08);
