@@ -16,10 +16,7 @@ class IndexQueryAdapter : public QuadTreeQueryVisitor {
 public:
     explicit IndexQueryAdapter(QueryVisitor& visitor) : m_visitor(visitor) {}
 
-    bool Enter(QuadTree::Node node) override
-    {
-        return m_visitor.Enter(*static_cast<const ObjectIndexInner*>(node));
-    }
+    bool Enter(QuadTree::Node node) override { return m_visitor.Enter(*static_cast<const ObjectIndexInner*>(node)); }
     bool Visit(QuadTree::Node node, const qlr::Vector2& min, const qlr::Vector2& max) override
     {
         auto* indexNode = static_cast<ObjectIndexNode*>(const_cast<void*>(node));

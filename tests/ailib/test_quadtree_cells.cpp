@@ -71,29 +71,7 @@ TEST(QuadTreeCells, Version5LeafCodes)
     EXPECT_EQ(TypeQuadTree::LeafCodeForVersion5(8), 3);
 }
 
-// A tree written and read back through a hunk of its own.
-std::unique_ptr<TypeQuadTree> RoundTrip(const TypeQuadTree& tree, int version, int maxDepth = 8,
-                                        std::string* error = nullptr)
-{
-    qlr::MemoryBuffer buffer;
-    qlr::CMemoryOutputStream out(&buffer);
-    qlr::IFFOutput output(&out, qlr::HunkID("TEST"));
-    output.BeginHunk(qlr::HunkID("TREE"));
-    tree.WriteBody(output, version);
-    output.EndHunk();
-    output.Close();
-    qlr::CBufferInputStream in(buffer.GetData(), static_cast<int>(buffer.GetSize()));
-    qlr::IFFInput input;
-    qlr::HunkID form, id;
-    EXPECT_TRUE(input.Open(&in, form));
-    const int length = input.BeginHunk(id);
-    NavGraphReader reader(input, "TREE", length);
-    auto back = std::make_unique<TypeQuadTree>();
-    const bool ok = back->ReadBody(reader, version, maxDepth);
-    if (error)
-        *error = reader.GetError();
-    return ok ? std::move(back) : nullptr;
-}
+using navgraph_samples::RoundTrip;
 
 TEST(QuadTreeCells, NodeRecordsKeepTheirValuesAndVersion5LeavesTheirCodes)
 {

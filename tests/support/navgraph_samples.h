@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "AILib/Pathfinding/GridGraph.h"
 #include "AILib/Pathfinding/NavGraphFile.h"
+#include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
@@ -137,6 +139,51 @@ inline bool Load(const Bytes& file, NavGraphFile::Loaded& out)
 {
     qlr::CBufferInputStream stream(file.data(), static_cast<int>(file.size()));
     return NavGraphFile::Load(stream, nullptr, out);
+}
+
+// A tree body written into a hunk of its own and read back into a fresh
+// tree of the same kind: null (with the reader's message in error) when the
+// read refused it.
+template <class Tree, class Write, class Read>
+std::unique_ptr<Tree> ReadBackInHunk(Write write, Read read, std::string* error)
+{
+    qlr::MemoryBuffer buffer;
+    qlr::CMemoryOutputStream out(&buffer);
+    qlr::IFFOutput output(&out, qlr::HunkID("TEST"));
+    output.BeginHunk(qlr::HunkID("TREE"));
+    write(output);
+    output.EndHunk();
+    output.Close();
+    qlr::CBufferInputStream in(buffer.GetData(), static_cast<int>(buffer.GetSize()));
+    qlr::IFFInput input;
+    qlr::HunkID form, id;
+    if (!input.Open(&in, form))
+        return nullptr;
+    const int length = input.BeginHunk(id);
+    NavGraphReader reader(input, "TREE", length);
+    auto back = std::make_unique<Tree>();
+    const bool ok = read(*back, reader);
+    if (error)
+        *error = reader.GetError();
+    return ok ? std::move(back) : nullptr;
+}
+
+inline std::unique_ptr<TypeQuadTree> RoundTrip(const TypeQuadTree& tree, int version, int maxDepth = 8,
+                                               std::string* error = nullptr)
+{
+    return ReadBackInHunk<TypeQuadTree>([&](qlr::IFFOutput& out) { tree.WriteBody(out, version); },
+                                        [&](TypeQuadTree& back, NavGraphReader& reader) {
+                                            return back.ReadBody(reader, version, maxDepth);
+                                        },
+                                        error);
+}
+
+inline std::unique_ptr<PackedTypeQuadTree> RoundTrip(const PackedTypeQuadTree& tree, int maxDepth = 8,
+                                                     std::string* error = nullptr)
+{
+    return ReadBackInHunk<PackedTypeQuadTree>(
+        [&](qlr::IFFOutput& out) { tree.WriteBody(out); },
+        [&](PackedTypeQuadTree& back, NavGraphReader& reader) { return back.ReadBody(reader, maxDepth); }, error);
 }
 
 // Little-endian values laid out by hand.

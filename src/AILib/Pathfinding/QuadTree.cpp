@@ -48,7 +48,8 @@ int QuadTree::QuadrantOfPoint(const qlr::Vector2& min, const qlr::Vector2& max, 
     return kQuadrantAt[point.x >= c.x ? 1 : 0][point.y >= c.y ? 1 : 0];
 }
 
-int QuadTree::QuadrantOf(Node node, const qlr::Vector2& min, const qlr::Vector2& max, const qlr::Vector2& point) const
+int QuadTree::QuadrantOf(Node node, const qlr::Vector2& min, const qlr::Vector2& max,
+                         const qlr::Vector2& point) const
 {
     if (IsLeaf(node))
         return -1;

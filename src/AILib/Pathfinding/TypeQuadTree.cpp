@@ -310,7 +310,7 @@ bool TypeQuadTree::ReadNode(QuadNode* node, NavGraphReader& input, int version, 
             return false;
         const bool leaf = code == kLeafChild;
         auto* child = new QuadNode(leaf, leaf && version == 5 ? LeafValueFromVersion5(value)
-                                                             : static_cast<std::uint8_t>(value));
+                                                              : static_cast<std::uint8_t>(value));
         if (!child)
             return input.Fail("child code", "no memory for a node");
         node->children[i] = child;
