@@ -67,6 +67,7 @@ public:
     // (c x, min y) to (max x, c y).
     static void ChildBox(const qlr::Vector2& min, const qlr::Vector2& max, int quadrant, qlr::Vector2& qmin,
                          qlr::Vector2& qmax);
+    // ChildBox by the name its first callers know.
     static void GetQuadrant(const qlr::Vector2& min, const qlr::Vector2& max, int quadrant, qlr::Vector2& qmin,
                             qlr::Vector2& qmax)
     {
@@ -87,11 +88,12 @@ public:
     // node whose child there is missing, is visited.
     bool QueryPoint(const qlr::Vector2& point, QuadTreeQueryVisitor* visitor) const;
     // The nodes along the segment from-to (x and y only). Without a radius
-    // the query goes down while both ends lie in one quadrant, then into
-    // every child whose rectangle the segment meets; a radius stops it at
-    // the root's level, and each child's rectangle is grown by the radius
-    // for the test. A missing child that the segment meets is visited as
-    // its parent (over the parent's rectangle), once per such child.
+    // the query goes straight down while both ends lie in one quadrant,
+    // then into every child whose rectangle the segment meets. With a
+    // radius above 0 it goes into every such child from the root on, each
+    // rectangle grown by the radius for the test. A missing child that the
+    // segment meets is visited as its parent (over the parent's
+    // rectangle), once per such child.
     bool QuerySegment(const qlr::Vector3& from, const qlr::Vector3& to, float radius,
                       QuadTreeQueryVisitor* visitor) const;
     // The leaves the box (boxMin, boxMax) meets, by the quadrants of its two

@@ -70,7 +70,11 @@ public:
     void SetType(const qlr::Vector2& point, std::uint8_t type);
     // Blocks the finest square at the point: its slot holds the full node,
     // and a parent whose four children are the full node becomes the full
-    // node in its own parent.
+    // node in its own parent. Nothing for an empty tree.
+    //
+    // Both edits go no deeper than kMaxWalkDepth (the root at 1), whatever
+    // the cell size and rectangle, and keep their way down on the caller's
+    // stack, so the workers of two graphs may edit their trees at once.
     void MarkFull(const qlr::Vector2& point);
     // Deletes the root with DeleteNode and clears it.
     void DeleteTree();
