@@ -404,6 +404,7 @@ TEST(TypeQuadTree, EditingOneCellOfAUniformSquareKeepsTheRestOfIt)
         ASSERT_EQ(EndAt(*tree, 3.5f, 3.5f).rect, (QRect{0, 0, 4, 4})) << leaf;
         tree->MarkFull(qlr::Vector2(0.5f, 0.5f));
         tree->SetType(qlr::Vector2(2.5f, 2.5f), 16);
+        tree->SetType(qlr::Vector2(3.5f, 1.5f), TypeQuadTree::kOpenValue);
         const struct {
             float x, y;
             bool open;
@@ -411,6 +412,7 @@ TEST(TypeQuadTree, EditingOneCellOfAUniformSquareKeepsTheRestOfIt)
         } cases[] = {
             {0.5f, 0.5f, false, -1}, {1.5f, 0.5f, true, 8}, {0.5f, 1.5f, true, 8}, {3.5f, 0.5f, true, 8},
             {2.5f, 2.5f, true, 16},  {3.5f, 3.5f, true, 8}, {2.5f, 3.5f, true, 8}, {4.5f, 4.5f, true, 1},
+            {3.5f, 1.5f, true, 1},   {2.5f, 1.5f, true, 8},
         };
         for (const auto& c : cases) {
             const PointEnd end = EndAt(*tree, c.x, c.y);
