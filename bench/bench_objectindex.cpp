@@ -13,6 +13,21 @@
 // Prints our time per query / the peer's (aim <= 1.0). Pin it to cores of
 // its own (taskset -c N) on a shared machine.
 //
+// Re-filing per frame: 2000 AI objects moving on circles over the same
+// world (one in ten at sea, 0.5 to 20 units a frame, a 360-frame cycle),
+// each filed by its point in the one cell that holds it. Each frame every
+// object that moved more than 8 units from its indexed point (squared 3-D
+// distance above 64) is looked at: while its new point stays in the cell of
+// the indexed one (2-D, half-open) only the indexed point changes, else it
+// leaves that cell's list for the list of the cell that holds it now. Then
+// 100 queries around moving objects: 50 spheres (3-D distance, radius 500
+// to 3000) and 50 ground boxes (half sizes 500 to 3000), each counting the
+// objects whose indexed points lie inside (touching counts). The peer keeps
+// the indexed points in an R-tree (R*-tree, 16 entries a node, bulk-loaded
+// at the start): the same rule, each change of an indexed point a remove
+// and an insert, the same queries. Both must count the same objects frame
+// by frame. Prints our time per frame / the peer's (aim <= 1.0).
+//
 // Navigation graph file loads: a file of a 2048 x 1024 grid and a 1024 x
 // 1024 quad-tree graph (a gate table of 1024 tiles with eight-gate records,
 // road entries) read from disk and loaded through the graph file frame,
@@ -23,23 +38,27 @@
 #include "bench_common.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 // Boost.Math (under Geometry) still includes a header Boost itself marks
 // deprecated; its note says nothing about this program.
 #define BOOST_ALLOW_DEPRECATED_HEADERS
+#include <boost/geometry.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include "AILib/CellLocator.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectIndexCell.h"
@@ -251,6 +270,259 @@ void BM_ObjectIndexBoxes_BoostRTree(benchmark::State& state)
 BENCHMARK(BM_ObjectIndexBoxes_Quellar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObjectIndexBoxes_BoostRTree)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+constexpr int kMovers = 2000;
+constexpr int kCycleFrames = 360;
+constexpr int kFrameQueries = 100;
+// The re-filing rule: an indexed point further than 8 units away (squared
+// 3-D distance above 64) is looked at again.
+constexpr float kRefileDistanceSq = 64.0f;
+
+struct MoverQuery {
+    bool sphere;
+    int mover;  // the object it is centred on
+    float size; // radius or half size
+};
+
+// Every object's point in every frame of the cycle, frame by frame.
+struct Movers {
+    std::vector<qlr::Vector3> points;
+    std::vector<MoverQuery> queries;
+
+    const qlr::Vector3* Frame(int frame) const
+    {
+        return points.data() + static_cast<std::size_t>(frame % kCycleFrames) * kMovers;
+    }
+};
+
+const Movers& MoversOf()
+{
+    static const Movers movers = [] {
+        const World& w = WorldOf(0);
+        Movers m;
+        std::mt19937 random(2000u);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        struct Circle {
+            qlr::Vector3 centre;
+            float radius, turns, phase;
+        };
+        std::vector<Circle> circles;
+        for (int i = 0; i < kMovers; ++i) {
+            Circle c;
+            if (i % 10 == 9) {
+                c.centre = qlr::Vector3(5000.0f + unit(random) * (kWorldSize - 10000.0f),
+                                        5000.0f + unit(random) * (kWorldSize - 10000.0f), 0.0f);
+            } else {
+                const qlr::AAB& island = w.islands[static_cast<std::size_t>(i) % w.islands.size()];
+                c.centre =
+                    qlr::Vector3(island.min.x + unit(random) * (island.max.x - island.min.x),
+                                 island.min.y + unit(random) * (island.max.y - island.min.y), unit(random) * 500.0f);
+            }
+            c.turns = static_cast<float>(1 + i % 3);
+            const float speed = 0.5f + unit(random) * 19.5f;
+            c.radius = speed * static_cast<float>(kCycleFrames) / (6.2831853f * c.turns);
+            c.phase = unit(random) * 6.2831853f;
+            circles.push_back(c);
+        }
+        m.points.resize(static_cast<std::size_t>(kCycleFrames) * kMovers);
+        for (int f = 0; f < kCycleFrames; ++f)
+            for (int i = 0; i < kMovers; ++i) {
+                const Circle& c = circles[static_cast<std::size_t>(i)];
+                const float a = c.phase + 6.2831853f * c.turns * static_cast<float>(f) / kCycleFrames;
+                m.points[static_cast<std::size_t>(f) * kMovers + static_cast<std::size_t>(i)] =
+                    c.centre + qlr::Vector3(c.radius * std::cos(a), c.radius * std::sin(a), 0.0f);
+            }
+        for (int q = 0; q < kFrameQueries; ++q)
+            m.queries.push_back({q % 2 == 0, (q * 19) % kMovers, 500.0f + unit(random) * 2500.0f});
+        return m;
+    }();
+    return movers;
+}
+
+float DistanceSq(const qlr::Vector3& a, const qlr::Vector3& b)
+{
+    const qlr::Vector3 d = a - b;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+// The moving world's query counts, frame by frame, as the longest run so
+// far found them: every run must find the same over the frames it ran.
+void CheckFrameCounts(const char* side, const std::vector<int>& counts)
+{
+    static std::vector<int> expected;
+    const std::size_t n = std::min(expected.size(), counts.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (counts[i] != expected[i]) {
+            std::fprintf(stderr,
+                         "bench_objectindex: %s counts %d objects in query %zu of the moving world, the other "
+                         "side %d\n",
+                         side, counts[i], i, expected[i]);
+            std::exit(1);
+        }
+    if (counts.size() > expected.size())
+        expected = counts;
+}
+
+// Counts the objects of the visited cells whose indexed points lie in a
+// sphere or a ground box.
+class IndexedPointCounter : public QueryVisitor {
+public:
+    IndexedPointCounter(const std::vector<qlr::Vector3>& indexed, const MoverQuery& query,
+                        const qlr::Vector3& centre)
+        : m_indexed(indexed), m_query(query), m_centre(centre)
+    {
+    }
+
+    bool Visit(ObjectIndexCell& cell, const qlr::Vector2&, const qlr::Vector2&) override
+    {
+        const float r = m_query.size;
+        int n = 0;
+        if (m_query.sphere) {
+            const float r2 = r * r;
+            for (const ObjectListEntry& e : cell.GetObjects())
+                n += DistanceSq(m_indexed[e.serial], m_centre) <= r2;
+        } else {
+            const float x0 = m_centre.x - r, x1 = m_centre.x + r, y0 = m_centre.y - r, y1 = m_centre.y + r;
+            for (const ObjectListEntry& e : cell.GetObjects()) {
+                const qlr::Vector3& p = m_indexed[e.serial];
+                n += (p.x >= x0) & (p.x <= x1) & (p.y >= y0) & (p.y <= y1);
+            }
+        }
+        count += n;
+        return true;
+    }
+
+    int count = 0;
+
+private:
+    const std::vector<qlr::Vector3>& m_indexed;
+    const MoverQuery& m_query;
+    qlr::Vector3 m_centre;
+};
+
+// Files object `id` in the cell that holds its point.
+void FileAt(ObjectIndex& index, std::uint32_t id, const qlr::Vector3& p)
+{
+    CellLocator locator;
+    index.Query(qlr::AAB(p, p), &locator);
+    if (ObjectIndexCell* cell = locator.GetResult(0))
+        cell->GetObjects().Insert(ObjectListEntry{id, nullptr, p.x, p.y, p.x, p.y});
+}
+
+void BM_ObjectIndexRefile_Quellar(benchmark::State& state)
+{
+    const World& w = WorldOf(0);
+    const Movers& m = MoversOf();
+    ObjectIndex index;
+    index.Build(Box2(0, 0, kWorldSize, kWorldSize), w.islands, ObjectIndex::kWorldCellSize,
+                ObjectIndex::kRefinementCellSize);
+    std::vector<qlr::Vector3> indexed(m.Frame(0), m.Frame(0) + kMovers);
+    for (std::uint32_t i = 0; i < kMovers; ++i)
+        FileAt(index, i, indexed[i]);
+    std::vector<int> counts;
+    std::int64_t refiled = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        const qlr::Vector3* now = m.Frame(++frame);
+        index.GetLock().Lock();
+        for (std::uint32_t i = 0; i < kMovers; ++i) {
+            const qlr::Vector3& p = now[i];
+            qlr::Vector3& at = indexed[i];
+            if (DistanceSq(p, at) <= kRefileDistanceSq)
+                continue;
+            CellLocator locator;
+            index.Query(qlr::AAB(at, at), &locator);
+            ObjectIndexCell* cell = locator.GetResult(0);
+            const qlr::Vector2& lo = locator.GetMin();
+            const qlr::Vector2& hi = locator.GetMax();
+            if (cell && p.x >= lo.x && p.x < hi.x && p.y >= lo.y && p.y < hi.y) {
+                at = p;
+                continue;
+            }
+            if (cell)
+                cell->GetObjects().Remove(ObjectListEntry{i, nullptr});
+            FileAt(index, i, p);
+            at = p;
+            ++refiled;
+        }
+        index.GetLock().Unlock();
+        for (const MoverQuery& q : m.queries) {
+            const qlr::Vector3& c = now[q.mover];
+            IndexedPointCounter counter(indexed, q, c);
+            index.Query(qlr::AAB(c.x - q.size, c.y - q.size, 0.0f, c.x + q.size, c.y + q.size, 0.0f), &counter);
+            if (counts.size() < static_cast<std::size_t>(kCycleFrames) * kFrameQueries)
+                counts.push_back(counter.count);
+        }
+    }
+    CheckFrameCounts("ours", counts);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["refiled_per_frame"] =
+        static_cast<double>(refiled) /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+using MoverPoint = bg::model::point<float, 2, bg::cs::cartesian>;
+// The ground point, its height and the object.
+using MoverEntry = std::tuple<MoverPoint, float, std::uint32_t>;
+// Entries are the same object when their objects are (one entry each).
+struct SameMover {
+    bool operator()(const MoverEntry& a, const MoverEntry& b) const { return std::get<2>(a) == std::get<2>(b); }
+};
+using MoverTree = bgi::rtree<MoverEntry, bgi::rstar<16>, bgi::indexable<MoverEntry>, SameMover>;
+
+MoverEntry EntryOf(const qlr::Vector3& p, std::uint32_t id)
+{
+    return MoverEntry(MoverPoint(p.x, p.y), p.z, id);
+}
+
+void BM_ObjectIndexRefile_BoostRTree(benchmark::State& state)
+{
+    const Movers& m = MoversOf();
+    std::vector<qlr::Vector3> indexed(m.Frame(0), m.Frame(0) + kMovers);
+    std::vector<MoverEntry> entries;
+    for (std::uint32_t i = 0; i < kMovers; ++i)
+        entries.push_back(EntryOf(indexed[i], i));
+    MoverTree tree(entries.begin(), entries.end());
+    std::vector<int> counts;
+    int frame = 0;
+    for (auto _ : state) {
+        const qlr::Vector3* now = m.Frame(++frame);
+        for (std::uint32_t i = 0; i < kMovers; ++i) {
+            const qlr::Vector3& p = now[i];
+            qlr::Vector3& at = indexed[i];
+            if (DistanceSq(p, at) <= kRefileDistanceSq)
+                continue;
+            tree.remove(EntryOf(at, i));
+            tree.insert(EntryOf(p, i));
+            at = p;
+        }
+        for (const MoverQuery& q : m.queries) {
+            const qlr::Vector3& c = now[q.mover];
+            const float r = q.size;
+            const BoostBox box(BoostPoint(c.x - r, c.y - r), BoostPoint(c.x + r, c.y + r));
+            int count = 0;
+            if (q.sphere) {
+                const float r2 = r * r;
+                tree.query(bgi::intersects(box),
+                           boost::iterators::make_function_output_iterator([&](const MoverEntry& e) {
+                               const MoverPoint& g = std::get<0>(e);
+                               const float dx = g.get<0>() - c.x, dy = g.get<1>() - c.y, dz = std::get<1>(e) - c.z;
+                               count += dx * dx + dy * dy + dz * dz <= r2;
+                           }));
+            } else {
+                tree.query(bgi::intersects(box),
+                           boost::iterators::make_function_output_iterator([&](const MoverEntry&) { ++count; }));
+            }
+            if (counts.size() < static_cast<std::size_t>(kCycleFrames) * kFrameQueries)
+                counts.push_back(count);
+        }
+    }
+    CheckFrameCounts("boost", counts);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+BENCHMARK(BM_ObjectIndexRefile_Quellar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectIndexRefile_BoostRTree)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 namespace {
@@ -385,6 +657,8 @@ int main(int argc, char** argv)
         std::snprintf(peer, sizeof peer, "BM_ObjectIndexBoxes_BoostRTree/%d", i);
         pairs.push_back({label, ours, peer, 1.0});
     }
+    pairs.push_back({"re-filing 2000 moving objects and 100 queries (per frame)", "BM_ObjectIndexRefile_Quellar",
+                     "BM_ObjectIndexRefile_BoostRTree", 1.0});
     // Items of the graph file loads are bytes.
     pairs.push_back({"graph file load (per byte)", "BM_GraphFileLoad_Quellar", "BM_GraphFileLoad_FreadMemcpy", 2.0});
     return RunRatioMain(argc, argv, "items_per_second", pairs);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "math/qlr_intersection.h"
+#include "AILib/Pathfinding/NavUtilities.h"
 
 namespace aabb {
 
@@ -14,15 +14,7 @@ bool AllAbsLessThan(const qlr::Vector2& v, float limit)
 bool SegmentTouchesBox(const qlr::Vector2& a, const qlr::Vector2& b, const qlr::Vector2& boxMin,
                        const qlr::Vector2& boxMax)
 {
-    const qlr::uint codeA = qlr::OutCode(a, boxMin, boxMax);
-    const qlr::uint codeB = qlr::OutCode(b, boxMin, boxMax);
-    if (codeA == 0 || codeB == 0)
-        return true;
-    if (codeA & codeB)
-        return false;
-    // a lies outside: a segment that enters the box crosses a face a is
-    // outside of.
-    return qlr::_IntersectionLineAABB(a, b, boxMin, boxMax, codeA);
+    return SegmentCrossesBox(a, b, boxMin, boxMax);
 }
 
 } // namespace aabb

@@ -4,15 +4,28 @@
 
 #include "AILib/ObjectIndexCell.h"
 #include "AILib/ObjectIndexInner.h"
+#include "AILib/Pathfinding/QuadTreeQueryVisitor.h"
 #include "AILib/QueryVisitor.h"
 
 namespace {
 
-// The quadrant of a point: the column (1 from the centre right) and the
-// row (1 from the centre up) as quadrant index.
-constexpr int kQuadrantOf[2][2] = {{2, 1}, {3, 0}};
-constexpr int kColumnOf[4] = {1, 0, 0, 1};
-constexpr int kRowOf[4] = {1, 1, 0, 0};
+// Hands the tree's box query to the index's own visitor: the inner nodes
+// passed and the cells reached. The nodes are the index's own, which the
+// query may change.
+class IndexQueryAdapter : public QuadTreeQueryVisitor {
+public:
+    explicit IndexQueryAdapter(QueryVisitor& visitor) : m_visitor(visitor) {}
+
+    bool Enter(QuadTree::Node node) override { return m_visitor.Enter(*static_cast<const ObjectIndexInner*>(node)); }
+    bool Visit(QuadTree::Node node, const qlr::Vector2& min, const qlr::Vector2& max) override
+    {
+        auto* indexNode = static_cast<ObjectIndexNode*>(const_cast<void*>(node));
+        return indexNode->IsLeaf() && m_visitor.Visit(*static_cast<ObjectIndexCell*>(indexNode), min, max);
+    }
+
+private:
+    QueryVisitor& m_visitor;
+};
 
 ObjectIndexNode* MakeIndexChild(bool cell)
 {
@@ -92,7 +105,7 @@ void ObjectIndex::Refine(ObjectIndexInner* node, const qlr::Vector2& min, const 
 {
     for (int q = 0; q < ObjectIndexInner::kQuadrants; ++q) {
         qlr::Vector2 qmin, qmax;
-        GetQuadrant(min, max, q, qmin, qmax);
+        ChildBox(min, max, q, qmin, qmax);
         if (boxMin.x > qmax.x || boxMax.x < qmin.x || boxMin.y > qmax.y || boxMax.y < qmin.y)
             continue;
         ObjectIndexNode* child = node->GetChild(q);
@@ -109,7 +122,7 @@ void ObjectIndex::Fill(ObjectIndexInner* node, const qlr::Vector2& min, const ql
 {
     for (int q = 0; q < ObjectIndexInner::kQuadrants; ++q) {
         qlr::Vector2 qmin, qmax;
-        GetQuadrant(min, max, q, qmin, qmax);
+        ChildBox(min, max, q, qmin, qmax);
         ObjectIndexNode* child = node->GetChild(q);
         if (!child) {
             child = MakeIndexChild(QuadrantIsCell(qmin, qmax, cellSize));
@@ -122,49 +135,10 @@ void ObjectIndex::Fill(ObjectIndexInner* node, const qlr::Vector2& min, const ql
 
 bool ObjectIndex::Query(const qlr::AAB& box, QueryVisitor* visitor)
 {
-    GetLock().Lock();
-    const bool result = QueryNode(m_pRoot, GetMin(), GetMax(), qlr::Vector2(box.min.x, box.min.y),
-                                  qlr::Vector2(box.max.x, box.max.y), visitor);
-    GetLock().Unlock();
-    return result;
-}
-
-bool ObjectIndex::QueryNode(ObjectIndexNode* node, qlr::Vector2 min, qlr::Vector2 max, const qlr::Vector2& boxMin,
-                            const qlr::Vector2& boxMax, QueryVisitor* visitor)
-{
-    if (!node || !visitor)
+    if (!visitor)
         return false;
-    while (!node->IsLeaf()) {
-        auto* inner = static_cast<ObjectIndexInner*>(node);
-        if (!visitor->Enter(*inner))
-            return false;
-        const qlr::Vector2 c = (min + max) * 0.5f;
-        const int col0 = boxMin.x >= c.x ? 1 : 0;
-        const int col1 = boxMax.x >= c.x ? 1 : 0;
-        const int row0 = boxMin.y >= c.y ? 1 : 0;
-        const int row1 = boxMax.y >= c.y ? 1 : 0;
-        const int q0 = kQuadrantOf[col0][row0];
-        const int q1 = kQuadrantOf[col1][row1];
-        if (q0 != q1) {
-            for (int q = 0; q < ObjectIndexInner::kQuadrants; ++q) {
-                if (kColumnOf[q] < col0 || kColumnOf[q] > col1 || kRowOf[q] < row0 || kRowOf[q] > row1)
-                    continue;
-                qlr::Vector2 qmin, qmax;
-                GetQuadrant(min, max, q, qmin, qmax);
-                if (!QueryNode(inner->GetChild(q), qmin, qmax, boxMin, boxMax, visitor))
-                    return false;
-            }
-            return true;
-        }
-        qlr::Vector2 qmin, qmax;
-        GetQuadrant(min, max, q0, qmin, qmax);
-        node = inner->GetChild(q0);
-        min = qmin;
-        max = qmax;
-        if (!node)
-            return false;
-    }
-    return visitor->Visit(*static_cast<ObjectIndexCell*>(node), min, max);
+    IndexQueryAdapter adapter(*visitor);
+    return TestBox(qlr::Vector2(box.min.x, box.min.y), qlr::Vector2(box.max.x, box.max.y), &adapter);
 }
 
 std::uint32_t ObjectIndex::DrawStamp()

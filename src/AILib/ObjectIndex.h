@@ -50,8 +50,8 @@ public:
 
     // Walks the cells the box's ground rectangle meets (borders touching
     // count), handing the visitor the inner nodes passed and the cells
-    // reached in quadrant order. False when there is no tree or no
-    // visitor, or when the visitor stopped the walk.
+    // reached in quadrant order: the tree's box query (TestBox). False when
+    // there is no tree or no visitor, or when the visitor stopped the walk.
     bool Query(const qlr::AAB& box, QueryVisitor* visitor);
 
     // A stamp no query used before (never 0). Process-wide: an object keeps
@@ -62,8 +62,6 @@ private:
     void Refine(ObjectIndexInner* node, const qlr::Vector2& min, const qlr::Vector2& max, const qlr::Vector2& boxMin,
                 const qlr::Vector2& boxMax, float cellSize);
     void Fill(ObjectIndexInner* node, const qlr::Vector2& min, const qlr::Vector2& max, float cellSize);
-    bool QueryNode(ObjectIndexNode* node, qlr::Vector2 min, qlr::Vector2 max, const qlr::Vector2& boxMin,
-                   const qlr::Vector2& boxMax, QueryVisitor* visitor);
 
     ObjectIndexInner* m_pRoot = nullptr;
 };

@@ -60,44 +60,22 @@ TEST(QuadTreeCells, Version5LeafCodes)
 {
     const int values[] = {1, 2, 4, 8, 16, 32, 64, 128};
     for (int code = 0; code < 8; ++code) {
-        const std::uint8_t value = QuadNodeTree::LeafValueFromVersion5(code);
+        const std::uint8_t value = TypeQuadTree::LeafValueFromVersion5(code);
         EXPECT_EQ(value, values[code]) << code;
         // Codes other than 1 come back as written; 1 and the unknown codes
         // all mean 2.
-        EXPECT_EQ(QuadNodeTree::LeafValueFromVersion5(QuadNodeTree::LeafCodeForVersion5(value)), value);
+        EXPECT_EQ(TypeQuadTree::LeafValueFromVersion5(TypeQuadTree::LeafCodeForVersion5(value)), value);
     }
-    EXPECT_EQ(QuadNodeTree::LeafValueFromVersion5(9), 2);
-    EXPECT_EQ(QuadNodeTree::LeafValueFromVersion5(-1), 2);
-    EXPECT_EQ(QuadNodeTree::LeafCodeForVersion5(8), 3);
+    EXPECT_EQ(TypeQuadTree::LeafValueFromVersion5(9), 2);
+    EXPECT_EQ(TypeQuadTree::LeafValueFromVersion5(-1), 2);
+    EXPECT_EQ(TypeQuadTree::LeafCodeForVersion5(8), 3);
 }
 
-// A tree written and read back through a hunk of its own.
-std::unique_ptr<QuadNodeTree> RoundTrip(const QuadNodeTree& tree, int version, int maxDepth = 8,
-                                        std::string* error = nullptr)
-{
-    qlr::MemoryBuffer buffer;
-    qlr::CMemoryOutputStream out(&buffer);
-    qlr::IFFOutput output(&out, qlr::HunkID("TEST"));
-    output.BeginHunk(qlr::HunkID("TREE"));
-    tree.WriteBody(output, version);
-    output.EndHunk();
-    output.Close();
-    qlr::CBufferInputStream in(buffer.GetData(), static_cast<int>(buffer.GetSize()));
-    qlr::IFFInput input;
-    qlr::HunkID form, id;
-    EXPECT_TRUE(input.Open(&in, form));
-    const int length = input.BeginHunk(id);
-    NavGraphReader reader(input, "TREE", length);
-    auto back = std::make_unique<QuadNodeTree>();
-    const bool ok = back->ReadBody(reader, version, maxDepth);
-    if (error)
-        *error = reader.GetError();
-    return ok ? std::move(back) : nullptr;
-}
+using navgraph_samples::RoundTrip;
 
 TEST(QuadTreeCells, NodeRecordsKeepTheirValuesAndVersion5LeavesTheirCodes)
 {
-    QuadNodeTree tree;
+    TypeQuadTree tree;
     auto* root = new QuadNode(false, 0x01);
     root->children[0] = new QuadNode(true, 0x08);
     root->children[1] = tree.GetFullNode();
@@ -123,7 +101,7 @@ TEST(QuadTreeCells, NodeRecordsKeepTheirValuesAndVersion5LeavesTheirCodes)
 
 TEST(QuadTreeCells, ALeafRootIsRefusedAndTheTreeKept)
 {
-    QuadNodeTree tree;
+    TypeQuadTree tree;
     auto* root = new QuadNode(false, 0x01);
     ASSERT_TRUE(tree.SetRoot(root));
     QuadNode leaf(true, 0x08);
@@ -151,7 +129,7 @@ TEST(QuadTreeCells, Version5LeafCodeThreeReadsAsEight)
     qlr::HunkID form, id;
     ASSERT_TRUE(framedInput.Open(&framed, form));
     NavGraphReader treeReader(framedInput, "TREE", framedInput.BeginHunk(id));
-    QuadNodeTree tree;
+    TypeQuadTree tree;
     ASSERT_TRUE(tree.ReadBody(treeReader, 5, 8)) << treeReader.GetError();
     EXPECT_EQ(tree.GetRootNode()->children[0]->value, 8);
     EXPECT_EQ(tree.GetRootNode()->children[1]->value, 2);
@@ -162,7 +140,7 @@ TEST(QuadTreeCells, TreesDeeperThanTheGridAllowsAreRefused)
 {
     // Depth 4 passes a cap of 4; one more level does not.
     for (int levels : {4, 5}) {
-        QuadNodeTree tree;
+        TypeQuadTree tree;
         auto* root = new QuadNode(false, 1);
         QuadNode* at = root;
         for (int d = 2; d < levels; ++d) {
@@ -195,7 +173,7 @@ TEST(QuadTreeCells, PackedChildrenSkipTheFullNodeAndStrideByTheirForm)
     data[21] = 0x08;
     data[22] = 0x10;
     data[23] = 0x80; // not reached
-    PackedQuadTree tree;
+    PackedTypeQuadTree tree;
     ASSERT_TRUE(tree.Assign(data, 20, 8, 4, 8));
     const QuadTree::Node root = tree.GetRoot();
     ASSERT_EQ(root, tree.GetData().data() + 5);
@@ -211,7 +189,7 @@ TEST(QuadTreeCells, PackedChildrenSkipTheFullNodeAndStrideByTheirForm)
     EXPECT_EQ(tree.GetValue(tree.GetChild(a, 1)), 0x08); // k = 1 leaf on
     EXPECT_TRUE(tree.IsLeaf(tree.GetChild(a, 1)));
     EXPECT_EQ(tree.GetValue(tree.GetChild(tree.GetChild(root, 3), 3)), 0x10);
-    EXPECT_EQ(tree.GetValue(tree.GetFullNode()), PackedQuadTree::kFullValue);
+    EXPECT_EQ(tree.GetValue(tree.GetFullNode()), PackedTypeQuadTree::kFullValue);
 
     // Unsound arrays: a child before its parent, a child past the data, a
     // leaf offset that is not where the inner nodes end, counts that do not
@@ -221,7 +199,7 @@ TEST(QuadTreeCells, PackedChildrenSkipTheFullNodeAndStrideByTheirForm)
         bad[static_cast<size_t>(at)] = value;
         return bad;
     };
-    PackedQuadTree other;
+    PackedTypeQuadTree other;
     EXPECT_FALSE(other.Assign(broken(10, 0), 20, 8, 4, 8));   // child at itself
     EXPECT_FALSE(other.Assign(broken(15, 200), 20, 8, 4, 8)); // past the data
     EXPECT_FALSE(other.Assign(broken(5, 6), 20, 8, 4, 8));    // between inner nodes
@@ -500,13 +478,13 @@ std::unique_ptr<QuadTreeGraph> MakeWalkGraph(TreeForm form)
         data[20] = 0x01;
         data[21] = 0x08;
         data[22] = 0x10;
-        auto tree = std::make_unique<PackedQuadTree>();
+        auto tree = std::make_unique<PackedTypeQuadTree>();
         tree->SetBounds(qlr::Vector2(0, 0), qlr::Vector2(8, 8));
         EXPECT_TRUE(tree->Assign(std::move(data), 20, 8, 4, graph->GetMaxTreeDepth()));
         graph->SetPackedTree(std::move(tree));
         return graph;
     }
-    QuadNodeTree& tree = *graph->GetNodeTree();
+    TypeQuadTree& tree = *graph->GetNodeTree();
     auto* root = new QuadNode(false, 0x40);
     auto* a = new QuadNode(false, 0x41);
     a->children[0] = new QuadNode(true, 0x01);
@@ -526,9 +504,9 @@ std::unique_ptr<QuadTreeGraph> MakeWalkGraph(TreeForm form)
 
 std::uint8_t ValueOf(const QuadTreeGraph& graph, QuadTree::Node node)
 {
-    if (const PackedQuadTree* packed = graph.GetPackedTree())
+    if (const PackedTypeQuadTree* packed = graph.GetPackedTree())
         return packed->GetValue(node);
-    return static_cast<const QuadNodeTree*>(graph.GetTree())->GetValue(node);
+    return static_cast<const TypeQuadTree*>(graph.GetTree())->GetValue(node);
 }
 
 // Tells what the walk hands it, and goes on everywhere.

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "AILib/Pathfinding/GridGraph.h"
 #include "AILib/Pathfinding/NavGraphFile.h"
+#include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
@@ -37,14 +39,14 @@ inline std::unique_ptr<GridGraph> MakeGrid()
 
 // The packed form of a small tree: a spare record at 0, the root at 5 with
 // a leaf, the full node and another leaf, the leaves from 10.
-inline std::unique_ptr<PackedQuadTree> MakePackedTree(const qlr::AAB& bounds, int maxDepth)
+inline std::unique_ptr<PackedTypeQuadTree> MakePackedTree(const qlr::AAB& bounds, int maxDepth)
 {
     Bytes data(12, 0);
     data[5] = 5; // the first stored child lies 5 bytes on
     data[9] = 0x01 | 0x02 | 0x04 | 0x20;
     data[10] = 0x01;
     data[11] = 0x08;
-    auto tree = std::make_unique<PackedQuadTree>();
+    auto tree = std::make_unique<PackedTypeQuadTree>();
     tree->SetBounds(qlr::Vector2(bounds.min.x, bounds.min.y), qlr::Vector2(bounds.max.x, bounds.max.y));
     tree->Assign(std::move(data), 10, 4, 2, maxDepth);
     return tree;
@@ -60,7 +62,7 @@ inline std::unique_ptr<QuadTreeGraph> MakeQuadTreeGraph(bool packed)
     if (packed) {
         graph->SetPackedTree(MakePackedTree(bounds, graph->GetMaxTreeDepth()));
     } else {
-        QuadNodeTree& tree = *graph->GetNodeTree();
+        TypeQuadTree& tree = *graph->GetNodeTree();
         auto* root = new QuadNode(false, 0x01);
         auto* inner = new QuadNode(false, 0x04);
         inner->children[0] = new QuadNode(true, 0x08);
@@ -137,6 +139,51 @@ inline bool Load(const Bytes& file, NavGraphFile::Loaded& out)
 {
     qlr::CBufferInputStream stream(file.data(), static_cast<int>(file.size()));
     return NavGraphFile::Load(stream, nullptr, out);
+}
+
+// A tree body written into a hunk of its own and read back into a fresh
+// tree of the same kind: null (with the reader's message in error) when the
+// read refused it.
+template <class Tree, class Write, class Read>
+std::unique_ptr<Tree> ReadBackInHunk(Write write, Read read, std::string* error)
+{
+    qlr::MemoryBuffer buffer;
+    qlr::CMemoryOutputStream out(&buffer);
+    qlr::IFFOutput output(&out, qlr::HunkID("TEST"));
+    output.BeginHunk(qlr::HunkID("TREE"));
+    write(output);
+    output.EndHunk();
+    output.Close();
+    qlr::CBufferInputStream in(buffer.GetData(), static_cast<int>(buffer.GetSize()));
+    qlr::IFFInput input;
+    qlr::HunkID form, id;
+    if (!input.Open(&in, form))
+        return nullptr;
+    const int length = input.BeginHunk(id);
+    NavGraphReader reader(input, "TREE", length);
+    auto back = std::make_unique<Tree>();
+    const bool ok = read(*back, reader);
+    if (error)
+        *error = reader.GetError();
+    return ok ? std::move(back) : nullptr;
+}
+
+inline std::unique_ptr<TypeQuadTree> RoundTrip(const TypeQuadTree& tree, int version, int maxDepth = 8,
+                                               std::string* error = nullptr)
+{
+    return ReadBackInHunk<TypeQuadTree>([&](qlr::IFFOutput& out) { tree.WriteBody(out, version); },
+                                        [&](TypeQuadTree& back, NavGraphReader& reader) {
+                                            return back.ReadBody(reader, version, maxDepth);
+                                        },
+                                        error);
+}
+
+inline std::unique_ptr<PackedTypeQuadTree> RoundTrip(const PackedTypeQuadTree& tree, int maxDepth = 8,
+                                                     std::string* error = nullptr)
+{
+    return ReadBackInHunk<PackedTypeQuadTree>(
+        [&](qlr::IFFOutput& out) { tree.WriteBody(out); },
+        [&](PackedTypeQuadTree& back, NavGraphReader& reader) { return back.ReadBody(reader, maxDepth); }, error);
 }
 
 // Little-endian values laid out by hand.

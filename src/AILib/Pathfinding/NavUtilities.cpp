@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/qlr_intersection.h"
+
 float SignF(float x)
 {
     return x < 0.0f ? -1.0f : 1.0f;
@@ -96,4 +98,18 @@ std::uint64_t BitMask64(int n)
     if (n < 0 || n > 63)
         return 0;
     return std::uint64_t{1} << n;
+}
+
+bool SegmentCrossesBox(const qlr::Vector2& p0, const qlr::Vector2& p1, const qlr::Vector2& boxMin,
+                       const qlr::Vector2& boxMax)
+{
+    const qlr::uint code0 = qlr::OutCode(p0, boxMin, boxMax);
+    const qlr::uint code1 = qlr::OutCode(p1, boxMin, boxMax);
+    if (code0 == 0 || code1 == 0)
+        return true;
+    if (code0 & code1)
+        return false;
+    // p0 lies outside: a segment that enters the box crosses a face p0 is
+    // outside of.
+    return qlr::_IntersectionLineAABB(p0, p1, boxMin, boxMax, code0);
 }

@@ -36,6 +36,13 @@ inline constexpr int kSegmentsMiss = -1;
 int LineIntersect2D(const qlr::Vector2& a1, const qlr::Vector2& a2, const qlr::Vector2& b1, const qlr::Vector2& b2,
                     bool segmentsOnly, qlr::Vector2& point);
 
+// Whether the segment p0-p1 meets the box [boxMin, boxMax] on the ground
+// plane (borders count): true when either end lies inside, false when both
+// ends lie outside on a common side, otherwise the engine's exact
+// segment-box test.
+bool SegmentCrossesBox(const qlr::Vector2& p0, const qlr::Vector2& p1, const qlr::Vector2& boxMin,
+                       const qlr::Vector2& boxMax);
+
 // The box grown on every axis to whole cells of the size plus half a cell:
 // minimum s * floor(min / s) - s / 2, maximum s * ceil(max / s) + s / 2.
 qlr::AAB SnapBoxToGrid(const qlr::AAB& box, float cellSize);

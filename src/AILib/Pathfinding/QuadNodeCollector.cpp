@@ -7,3 +7,8 @@ bool QuadNodeCollector::Visit(QuadTree::Node node)
     m_nodes.push_back(node);
     return true;
 }
+
+bool QuadNodeCollector::Visit(QuadTree::Node node, const qlr::Vector2&, const qlr::Vector2&)
+{
+    return Visit(node);
+}

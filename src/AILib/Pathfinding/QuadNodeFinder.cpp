@@ -7,3 +7,8 @@ bool QuadNodeFinder::Visit(QuadTree::Node node)
     m_node = node;
     return true;
 }
+
+bool QuadNodeFinder::Visit(QuadTree::Node node, const qlr::Vector2&, const qlr::Vector2&)
+{
+    return Visit(node);
+}

@@ -8,6 +8,13 @@
 // children in quadrant order 0 upper right, 1 upper left, 2 lower left,
 // 3 lower right.
 //
+// The queries (QueryPoint, QuerySegment, TestBox) go down from the root over
+// the tree's rectangle and hand a QuadTreeQueryVisitor the inner nodes they
+// pass and the nodes where they end. A point on a node's centre lines
+// belongs to the quadrant on the greater side: x >= c.x is right, y >= c.y
+// is up, so a node's rectangle holds its minimum edges and not its maximum
+// ones (the tree's own maximum edges fall into its last cells).
+//
 // Write and Read carry the rectangle (minimum, then maximum corner, each two
 // little-endian floats), the opening of every tree's file body. Read takes
 // the sixteen bytes from the current hunk: the caller checks that the hunk
@@ -22,6 +29,7 @@ class IFFInput;
 class IFFOutput;
 } // namespace qlr
 
+class QuadTreeQueryVisitor;
 class QuadTreeVisitor;
 
 class QuadTree {
@@ -57,8 +65,40 @@ public:
     // The rectangle of a quadrant of a node's rectangle (centre c): 0 from c
     // to max, 1 from (min x, c y) to (c x, max y), 2 from min to c, 3 from
     // (c x, min y) to (max x, c y).
+    static void ChildBox(const qlr::Vector2& min, const qlr::Vector2& max, int quadrant, qlr::Vector2& qmin,
+                         qlr::Vector2& qmax);
+    // ChildBox by the name its first callers know.
     static void GetQuadrant(const qlr::Vector2& min, const qlr::Vector2& max, int quadrant, qlr::Vector2& qmin,
-                            qlr::Vector2& qmax);
+                            qlr::Vector2& qmax)
+    {
+        ChildBox(min, max, quadrant, qmin, qmax);
+    }
+    // The quadrant of the rectangle (min, max) that holds the point: 0 for
+    // x >= c.x and y >= c.y, 1 for x < c.x and y >= c.y, 2 for both below,
+    // 3 for x >= c.x and y < c.y. A point outside falls into the nearest.
+    static int QuadrantOfPoint(const qlr::Vector2& min, const qlr::Vector2& max, const qlr::Vector2& point);
+    // The same for a node over (min, max); -1 for a leaf.
+    int QuadrantOf(Node node, const qlr::Vector2& min, const qlr::Vector2& max, const qlr::Vector2& point) const;
+
+    // The queries, each under the tree's lock. Each answers whether it ran
+    // to its end: false for an empty tree or no visitor, and as soon as the
+    // visitor answers false.
+    //
+    // Down the quadrants that hold the point; the leaf there, or the inner
+    // node whose child there is missing, is visited.
+    bool QueryPoint(const qlr::Vector2& point, QuadTreeQueryVisitor* visitor) const;
+    // The nodes along the segment from-to (x and y only). Without a radius
+    // the query goes straight down while both ends lie in one quadrant,
+    // then into every child whose rectangle the segment meets. With a
+    // radius above 0 it goes into every such child from the root on, each
+    // rectangle grown by the radius for the test. A missing child that the
+    // segment meets is visited as its parent (over the parent's
+    // rectangle), once per such child.
+    bool QuerySegment(const qlr::Vector3& from, const qlr::Vector3& to, float radius,
+                      QuadTreeQueryVisitor* visitor) const;
+    // The leaves the box (boxMin, boxMax) meets, by the quadrants of its two
+    // corners; a missing child the box meets ends the query with false.
+    bool TestBox(const qlr::Vector2& boxMin, const qlr::Vector2& boxMax, QuadTreeQueryVisitor* visitor) const;
 
     // Walks the tree, its root taken to cover (rootMin, rootMax), under the
     // tree's lock: each node whose rectangle meets the box (borders touching
@@ -74,6 +114,10 @@ public:
     qlr::CMutex& GetLock() const { return m_lock; }
 
 private:
+    bool SegmentNode(Node node, qlr::Vector2 min, qlr::Vector2 max, const qlr::Vector2& from, const qlr::Vector2& to,
+                     float radius, QuadTreeQueryVisitor& visitor) const;
+    bool BoxNode(Node node, qlr::Vector2 min, qlr::Vector2 max, const qlr::Vector2& boxMin,
+                 const qlr::Vector2& boxMax, QuadTreeQueryVisitor& visitor) const;
     void TraverseNode(Node node, const qlr::Vector2& min, const qlr::Vector2& max, const qlr::Vector2& boxMin,
                       const qlr::Vector2& boxMax, QuadTreeVisitor& visitor, int depth) const;
 

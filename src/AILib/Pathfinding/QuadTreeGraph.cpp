@@ -28,7 +28,7 @@ constexpr long long kRoadEntryBytes = 4 + 4 + 8 + 2;
 } // namespace
 
 QuadTreeGraph::QuadTreeGraph()
-    : m_nodeTree(std::make_unique<QuadNodeTree>()), m_roadGraph(std::make_unique<RoadGraph>(this))
+    : m_nodeTree(std::make_unique<TypeQuadTree>()), m_roadGraph(std::make_unique<RoadGraph>(this))
 {
 }
 
@@ -65,7 +65,7 @@ bool QuadTreeGraph::SetUp(const qlr::AAB& bounds, float cellSize, unsigned layer
     m_gateLayers = layers;
     m_gateTable.assign(static_cast<size_t>(layers) * m_tileCount, TileGateRecord(TileGateRecord::kNoGates));
     m_packedTree.reset();
-    m_nodeTree = std::make_unique<QuadNodeTree>();
+    m_nodeTree = std::make_unique<TypeQuadTree>();
     m_nodeTree->SetBounds(qlr::Vector2(bounds.min.x, bounds.min.y), qlr::Vector2(bounds.max.x, bounds.max.y));
     m_nodeTree->SetCellSize(cellSize);
     m_roads.clear();
@@ -148,12 +148,12 @@ const QuadTree* QuadTreeGraph::GetTree() const
     return m_nodeTree.get();
 }
 
-void QuadTreeGraph::SetPackedTree(std::unique_ptr<PackedQuadTree> tree)
+void QuadTreeGraph::SetPackedTree(std::unique_ptr<PackedTypeQuadTree> tree)
 {
     if (!tree)
         return;
     m_packedTree = std::move(tree);
-    m_nodeTree = std::make_unique<QuadNodeTree>();
+    m_nodeTree = std::make_unique<TypeQuadTree>();
 }
 
 void QuadTreeGraph::TreeRect(qlr::Vector2& min, qlr::Vector2& max) const
@@ -616,10 +616,10 @@ bool QuadTreeGraph::Read(NavGraphReader& input, int version)
     m_width = width;
     m_height = height;
     const int maxDepth = GetMaxTreeDepth();
-    std::unique_ptr<QuadNodeTree> nodeTree = std::make_unique<QuadNodeTree>();
-    std::unique_ptr<PackedQuadTree> packedTree;
+    std::unique_ptr<TypeQuadTree> nodeTree = std::make_unique<TypeQuadTree>();
+    std::unique_ptr<PackedTypeQuadTree> packedTree;
     if (packed == 1) {
-        packedTree = std::make_unique<PackedQuadTree>();
+        packedTree = std::make_unique<PackedTypeQuadTree>();
         if (!packedTree->ReadBody(input, maxDepth))
             return false;
     } else if (!nodeTree->ReadBody(input, version, maxDepth)) {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "AILib/Pathfinding/NavGraph.h"
-#include "AILib/Pathfinding/PackedQuadTree.h"
-#include "AILib/Pathfinding/QuadNodeTree.h"
+#include "AILib/Pathfinding/PackedTypeQuadTree.h"
+#include "AILib/Pathfinding/TypeQuadTree.h"
 #include "AILib/Pathfinding/RoadEntry.h"
 #include "AILib/Pathfinding/RoadGraph.h"
 #include "AILib/Pathfinding/RoadLink.h"
@@ -131,10 +131,10 @@ public:
 
     // The tree: node form unless the graph's file held a packed one.
     const QuadTree* GetTree() const;
-    QuadNodeTree* GetNodeTree() { return m_nodeTree.get(); }
-    const PackedQuadTree* GetPackedTree() const { return m_packedTree.get(); }
+    TypeQuadTree* GetNodeTree() { return m_nodeTree.get(); }
+    const PackedTypeQuadTree* GetPackedTree() const { return m_packedTree.get(); }
     // Takes a packed tree in place of the node-form tree.
-    void SetPackedTree(std::unique_ptr<PackedQuadTree> tree);
+    void SetPackedTree(std::unique_ptr<PackedTypeQuadTree> tree);
     // Walks the tree (either form) over the ground rectangle of the box
     // (QuadTree::Traverse), its root over the tree's rectangle, or over the
     // graph's bounds for files that give the tree none.
@@ -177,8 +177,8 @@ private:
     unsigned m_gateLayers = 0;
     // m_gateLayers x m_tileCount entries, layer by layer.
     std::vector<TileGateRecord> m_gateTable;
-    std::unique_ptr<QuadNodeTree> m_nodeTree;
-    std::unique_ptr<PackedQuadTree> m_packedTree;
+    std::unique_ptr<TypeQuadTree> m_nodeTree;
+    std::unique_ptr<PackedTypeQuadTree> m_packedTree;
     std::map<std::uint32_t, RoadEntry> m_roads;
     std::map<int, std::vector<RoadLink>> m_roadLinks;
     std::unique_ptr<RoadGraph> m_roadGraph;

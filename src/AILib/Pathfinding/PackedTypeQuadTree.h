@@ -18,13 +18,13 @@
 
 class NavGraphReader;
 
-class PackedQuadTree : public QuadTree {
+class PackedTypeQuadTree : public QuadTree {
 public:
     static constexpr int kInnerSize = 5;
     static constexpr int kRootOffset = 5;
     static constexpr std::uint8_t kFullValue = 0x02;
 
-    PackedQuadTree() = default;
+    PackedTypeQuadTree() = default;
 
     Node GetRoot() const override;
     Node GetChild(Node node, int quadrant) const override;

@@ -1,4 +1,4 @@
-#include "AILib/Pathfinding/PackedQuadTree.h"
+#include "AILib/Pathfinding/PackedTypeQuadTree.h"
 
 #include <utility>
 
@@ -16,7 +16,7 @@ std::uint32_t PackedWordAt(const std::vector<std::uint8_t>& data, long long o)
 
 } // namespace
 
-long long PackedQuadTree::ChildOffset(const std::vector<std::uint8_t>& data, unsigned leafOffset, long long o, int i)
+long long PackedTypeQuadTree::ChildOffset(const std::vector<std::uint8_t>& data, unsigned leafOffset, long long o, int i)
 {
     const std::uint8_t bits = data[static_cast<size_t>(o) + 4];
     if (!(bits & (0x01u << i)) || (bits & (0x10u << i)))
@@ -29,7 +29,7 @@ long long PackedQuadTree::ChildOffset(const std::vector<std::uint8_t>& data, uns
     return first < static_cast<long long>(leafOffset) ? first + kInnerSize * k : first + k;
 }
 
-long long PackedQuadTree::OffsetOf(Node node) const
+long long PackedTypeQuadTree::OffsetOf(Node node) const
 {
     const auto* p = static_cast<const std::uint8_t*>(node);
     if (!p || m_data.empty() || p < m_data.data() || p >= m_data.data() + m_data.size())
@@ -37,12 +37,12 @@ long long PackedQuadTree::OffsetOf(Node node) const
     return p - m_data.data();
 }
 
-QuadTree::Node PackedQuadTree::GetRoot() const
+QuadTree::Node PackedTypeQuadTree::GetRoot() const
 {
     return m_data.size() > static_cast<size_t>(kRootOffset) ? m_data.data() + kRootOffset : nullptr;
 }
 
-bool PackedQuadTree::IsLeaf(Node node) const
+bool PackedTypeQuadTree::IsLeaf(Node node) const
 {
     if (node == &m_full)
         return true;
@@ -50,7 +50,7 @@ bool PackedQuadTree::IsLeaf(Node node) const
     return o >= static_cast<long long>(m_leafOffset);
 }
 
-QuadTree::Node PackedQuadTree::GetChild(Node node, int quadrant) const
+QuadTree::Node PackedTypeQuadTree::GetChild(Node node, int quadrant) const
 {
     const long long o = OffsetOf(node);
     if (o < 0 || o >= static_cast<long long>(m_leafOffset) || quadrant < 0 || quadrant > 3)
@@ -62,7 +62,7 @@ QuadTree::Node PackedQuadTree::GetChild(Node node, int quadrant) const
     return child < 0 ? nullptr : m_data.data() + child;
 }
 
-bool PackedQuadTree::HasChild(Node node, int quadrant) const
+bool PackedTypeQuadTree::HasChild(Node node, int quadrant) const
 {
     const long long o = OffsetOf(node);
     if (o < 0 || o >= static_cast<long long>(m_leafOffset) || quadrant < 0 || quadrant > 3)
@@ -70,7 +70,7 @@ bool PackedQuadTree::HasChild(Node node, int quadrant) const
     return (m_data[static_cast<size_t>(o) + 4] & (0x01u << quadrant)) != 0;
 }
 
-std::uint8_t PackedQuadTree::GetValue(Node node) const
+std::uint8_t PackedTypeQuadTree::GetValue(Node node) const
 {
     if (node == &m_full)
         return kFullValue;
@@ -82,7 +82,7 @@ std::uint8_t PackedQuadTree::GetValue(Node node) const
                                                      : static_cast<std::uint8_t>(PackedWordAt(m_data, o) >> 24);
 }
 
-const char* PackedQuadTree::Check(const std::vector<std::uint8_t>& data, unsigned leafOffset, unsigned nodeCount,
+const char* PackedTypeQuadTree::Check(const std::vector<std::uint8_t>& data, unsigned leafOffset, unsigned nodeCount,
                                   unsigned innerCount, int maxDepth, const char*& field)
 {
     const unsigned long long n = data.size();
@@ -128,7 +128,7 @@ const char* PackedQuadTree::Check(const std::vector<std::uint8_t>& data, unsigne
     return nullptr;
 }
 
-bool PackedQuadTree::Assign(std::vector<std::uint8_t> data, unsigned leafOffset, unsigned nodeCount,
+bool PackedTypeQuadTree::Assign(std::vector<std::uint8_t> data, unsigned leafOffset, unsigned nodeCount,
                             unsigned innerCount, int maxDepth)
 {
     const char* field = nullptr;
@@ -141,7 +141,7 @@ bool PackedQuadTree::Assign(std::vector<std::uint8_t> data, unsigned leafOffset,
     return true;
 }
 
-void PackedQuadTree::WriteBody(qlr::IFFOutput& output) const
+void PackedTypeQuadTree::WriteBody(qlr::IFFOutput& output) const
 {
     QuadTree::Write(output);
     output.WriteUInt32(static_cast<unsigned>(m_data.size()));
@@ -152,7 +152,7 @@ void PackedQuadTree::WriteBody(qlr::IFFOutput& output) const
     output.WriteUInt32(m_innerCount);
 }
 
-bool PackedQuadTree::ReadBody(NavGraphReader& input, int maxDepth)
+bool PackedTypeQuadTree::ReadBody(NavGraphReader& input, int maxDepth)
 {
     qlr::Vector2 min(0.0f, 0.0f), max(0.0f, 0.0f);
     unsigned n = 0, leafOffset = 0, nodeCount = 0, innerCount = 0;
