@@ -2,6 +2,7 @@
 // straight ways, stamping, flood fill and attached sub-graphs, over grids
 // drawn as text (nav_grid_fixture.h).
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -595,11 +596,11 @@ TEST(GridGraphFloodFill, OpenCellsOfALayerAreVisited)
 TEST(GridGraphSubGraphs, AttachedNodesFollowTheCellsAndLinksJoinThem)
 {
     const auto grid = MakeGrid(Open(6, 6));
-    GridGraph sub;
+    auto owned = std::make_unique<GridGraph>();
+    GridGraph& sub = *owned;
     ASSERT_TRUE(sub.SetUp(qlr::AAB(qlr::Vector3(100, 0, 0), qlr::Vector3(140, 40, 100)), 4, 4, 10, 10, 5, 5, 0x01));
-    EXPECT_EQ(grid->AttachSubGraph(nullptr), -1);
-    EXPECT_EQ(grid->AttachSubGraph(grid.get()), -1);
-    ASSERT_EQ(grid->AttachSubGraph(&sub), 0);
+    EXPECT_EQ(grid->Attach(nullptr), -1);
+    ASSERT_EQ(grid->Attach(std::move(owned)), 0);
     EXPECT_EQ(grid->GetNodeCount(), 52);
     EXPECT_EQ(grid->GetFirstExtraNode(), 36);
     EXPECT_EQ(grid->GetExtraNodeCount(), 16);
