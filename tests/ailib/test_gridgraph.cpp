@@ -86,6 +86,7 @@ TEST(GridGraphCellCost, TheRuleByFlagsAndTheUnitsProfile)
         // An agent's own bit bars it before anything else.
         {0x10, &agent1, 0.0f}, {0x18, &agent1, 0.0f}, {0x11, &agent1, 0.0f}, {0x20, &agent2, 0.0f},
         {0x80, &agent4, 0.0f}, {0x10, &agent2, 1.0f}, {0x18, &agent2, 0.3f}, {0x10, &agent0, 1.0f},
+        {ENAVFLAG_CHEAP | ENAVFLAG_DENY_TYPE2, &agent2, 0.0f}, {ENAVFLAG_CHEAP | ENAVFLAG_DENY_TYPE2, nullptr, 0.3f},
         {0xF0, &noLayer, 1.0f}, {0xF0, &agent5, 1.0f},
         // Blocked and marked ground, unless open ground is set too.
         {0x02, &agent0, -1.0f}, {0x03, &agent0, 1.0f}, {0x04, &agent2, -1.0f}, {0x04, &agent2Passing, 1.0f},
@@ -94,7 +95,7 @@ TEST(GridGraphCellCost, TheRuleByFlagsAndTheUnitsProfile)
         {0x00, &agent1, 1.0f},
     };
     for (const Case& c : cases) {
-        EXPECT_FLOAT_EQ(NavGraph::GetCellCost(c.flags, c.unit), c.cost)
+        EXPECT_FLOAT_EQ(NavGraph::GetTraversalFactor(c.flags, c.unit), c.cost)
             << "flags 0x" << std::hex << int(c.flags) << std::dec << " agent "
             << (c.unit ? c.unit->GetNavigationProfile()->agentId : -99);
         EXPECT_EQ(NavGraph::IsPassable(c.unit, c.flags), c.cost > 0.0f);
