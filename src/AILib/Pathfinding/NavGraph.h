@@ -17,8 +17,9 @@
 //
 // Threads: the path search queries a graph on the navigation worker while
 // the main thread may query it too; the queries keep no state of their
-// own. Set-up (sizing, attaching sub-graphs, adding layers) comes before a
-// graph is shared.
+// own. Sizing and adding layers come before a graph is shared; attaching,
+// detaching and finding sub-graphs, adding agent overlays and reading or
+// writing the body take the graph's lock (a container's before the index's).
 #pragma once
 
 #include <atomic>
