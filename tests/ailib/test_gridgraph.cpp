@@ -2,6 +2,7 @@
 // straight ways, stamping, flood fill and attached sub-graphs, over grids
 // drawn as text (nav_grid_fixture.h).
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ TEST(GridGraphCellCost, TheRuleByFlagsAndTheUnitsProfile)
         // An agent's own bit bars it before anything else.
         {0x10, &agent1, 0.0f}, {0x18, &agent1, 0.0f}, {0x11, &agent1, 0.0f}, {0x20, &agent2, 0.0f},
         {0x80, &agent4, 0.0f}, {0x10, &agent2, 1.0f}, {0x18, &agent2, 0.3f}, {0x10, &agent0, 1.0f},
+        {ENAVFLAG_CHEAP | ENAVFLAG_DENY_TYPE2, &agent2, 0.0f}, {ENAVFLAG_CHEAP | ENAVFLAG_DENY_TYPE2, nullptr, 0.3f},
         {0xF0, &noLayer, 1.0f}, {0xF0, &agent5, 1.0f},
         // Blocked and marked ground, unless open ground is set too.
         {0x02, &agent0, -1.0f}, {0x03, &agent0, 1.0f}, {0x04, &agent2, -1.0f}, {0x04, &agent2Passing, 1.0f},
@@ -93,7 +95,7 @@ TEST(GridGraphCellCost, TheRuleByFlagsAndTheUnitsProfile)
         {0x00, &agent1, 1.0f},
     };
     for (const Case& c : cases) {
-        EXPECT_FLOAT_EQ(NavGraph::GetCellCost(c.flags, c.unit), c.cost)
+        EXPECT_FLOAT_EQ(NavGraph::GetTraversalFactor(c.flags, c.unit), c.cost)
             << "flags 0x" << std::hex << int(c.flags) << std::dec << " agent "
             << (c.unit ? c.unit->GetNavigationProfile()->agentId : -99);
         EXPECT_EQ(NavGraph::IsPassable(c.unit, c.flags), c.cost > 0.0f);
@@ -595,11 +597,11 @@ TEST(GridGraphFloodFill, OpenCellsOfALayerAreVisited)
 TEST(GridGraphSubGraphs, AttachedNodesFollowTheCellsAndLinksJoinThem)
 {
     const auto grid = MakeGrid(Open(6, 6));
-    GridGraph sub;
+    auto owned = std::make_unique<GridGraph>();
+    GridGraph& sub = *owned;
     ASSERT_TRUE(sub.SetUp(qlr::AAB(qlr::Vector3(100, 0, 0), qlr::Vector3(140, 40, 100)), 4, 4, 10, 10, 5, 5, 0x01));
-    EXPECT_EQ(grid->AttachSubGraph(nullptr), -1);
-    EXPECT_EQ(grid->AttachSubGraph(grid.get()), -1);
-    ASSERT_EQ(grid->AttachSubGraph(&sub), 0);
+    EXPECT_EQ(grid->Attach(nullptr), -1);
+    ASSERT_EQ(grid->Attach(std::move(owned)), 0);
     EXPECT_EQ(grid->GetNodeCount(), 52);
     EXPECT_EQ(grid->GetFirstExtraNode(), 36);
     EXPECT_EQ(grid->GetExtraNodeCount(), 16);

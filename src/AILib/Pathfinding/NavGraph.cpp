@@ -1,16 +1,29 @@
 #include "AILib/Pathfinding/NavGraph.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "AILib/Pathfinding/AITuningRecord.h"
+#include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/NavTemplateSource.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "files/qlr_iff.h"
 
 NavGraph::NavGraph() = default;
 
-NavGraph::~NavGraph() = default;
+NavGraph::~NavGraph()
+{
+    // Sub-graphs go first to last; the ones still to go forget their links
+    // into each one before it goes.
+    for (size_t i = 0; i < m_subGraphs.size(); ++i) {
+        for (size_t j = i + 1; j < m_subGraphs.size(); ++j)
+            m_subGraphs[j]->graph->DropPeerLinksTo(m_subGraphs[i]->graph.get());
+        m_subGraphs[i]->graph.reset();
+    }
+}
 
 void NavGraph::SetNodeCount(int count)
 {
@@ -29,12 +42,13 @@ float NavGraph::GetHeight(float, float) const
 
 NavGraph* NavGraph::GetGraphOfNode(int nodeId)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (nodeId < 0 || nodeId >= m_nodeCount)
         return nullptr;
-    if (!IsExtraNode(nodeId))
+    if (!IsSubGraphId(nodeId))
         return this;
-    const SubGraph* sub = FindSubGraphOfNode(nodeId);
-    return sub ? sub->graph : nullptr;
+    const SubGraphRecord* sub = FindSubGraphRecord(nodeId);
+    return sub ? sub->graph.get() : nullptr;
 }
 
 NavGraph* NavGraph::GetSubGraph(int) const
@@ -47,7 +61,7 @@ int NavGraph::GetTileOfNode(int) const
     return 0;
 }
 
-float NavGraph::GetCellCost(std::uint8_t flags, const NavUnit* unit)
+float NavGraph::GetTraversalFactor(std::uint8_t flags, const NavUnit* unit)
 {
     const AITuningRecord* profile = unit ? unit->GetNavigationProfile() : nullptr;
     if (!profile) {
@@ -66,33 +80,192 @@ float NavGraph::GetCellCost(std::uint8_t flags, const NavUnit* unit)
     return 1.0f;
 }
 
-int NavGraph::AttachSubGraph(NavGraph* graph)
+int NavGraph::Attach(std::unique_ptr<NavGraph> graph)
 {
-    if (!graph || graph == this)
+    if (!graph || graph.get() == this)
         return -1;
-    m_subGraphs.push_back({graph, m_nodeCount});
-    m_nodeCount += graph->GetNodeCount();
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    auto record = std::make_unique<SubGraphRecord>();
+    record->container = this;
+    record->firstNode = m_nodeCount;
+    const int ids = graph->GetIdCount();
+    record->graph = std::move(graph);
+    m_subGraphs.push_back(std::move(record));
+    SetNodeCount(m_nodeCount + ids);
     return static_cast<int>(m_subGraphs.size()) - 1;
+}
+
+void NavGraph::Detach(int index)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (index < 0 || index >= GetSubGraphCount())
+        return;
+    std::unique_ptr<SubGraphRecord> record = std::move(m_subGraphs[static_cast<size_t>(index)]);
+    m_subGraphs.erase(m_subGraphs.begin() + index);
+    for (const std::unique_ptr<SubGraphRecord>& other : m_subGraphs)
+        other->graph->DropPeerLinksTo(record->graph.get());
 }
 
 const NavGraph::SubGraph* NavGraph::GetSubGraphAt(int index) const
 {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (index < 0 || index >= GetSubGraphCount())
         return nullptr;
-    return &m_subGraphs[static_cast<size_t>(index)];
+    return m_subGraphs[static_cast<size_t>(index)].get();
 }
 
-const NavGraph::SubGraph* NavGraph::FindSubGraphOfNode(int nodeId) const
+SubGraphRecord* NavGraph::FindSubGraphRecord(int nodeId) const
 {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (nodeId < m_firstExtraNode || nodeId >= m_nodeCount || m_subGraphs.empty())
         return nullptr;
     // The last sub-graph that starts at or before the node.
-    const auto after = std::upper_bound(m_subGraphs.begin(), m_subGraphs.end(), nodeId,
-                                        [](int id, const SubGraph& sub) { return id < sub.firstNode; });
+    const auto after =
+        std::upper_bound(m_subGraphs.begin(), m_subGraphs.end(), nodeId,
+                         [](int id, const std::unique_ptr<SubGraphRecord>& sub) { return id < sub->firstNode; });
     if (after == m_subGraphs.begin())
         return nullptr;
-    const SubGraph& sub = *(after - 1);
-    return nodeId - sub.firstNode < sub.graph->GetNodeCount() ? &sub : nullptr;
+    SubGraphRecord& sub = **(after - 1);
+    return nodeId - sub.firstNode < sub.graph->GetIdCount() ? &sub : nullptr;
+}
+
+bool NavGraph::IsCompatible(const NavGraph& other) const
+{
+    return m_agentType == -1 || other.m_agentType == -1 || m_agentType == other.m_agentType;
+}
+
+bool NavGraph::AttachSubGraph(const char*, std::unique_ptr<NavGraph>& sub)
+{
+    if (!sub || sub.get() == this)
+        return false;
+    NavGraph* joined = sub.get();
+    if (!sub->m_standalone) {
+        if (sub->m_connectionNodes.empty() && sub->m_areaNodes.empty())
+            return false;
+        if (!sub->m_connectionNodes.empty()) {
+            const NavUnit* agent =
+                sub->m_agentType == -1 || !m_templates ? nullptr : m_templates->GetTemplateUnit(sub->m_agentType);
+            MoveRequest request;
+            request.SetFlag(MoveRequest::kWeightHeuristic, false);
+            // Container node -> the sub-graph node it joins (the first pair
+            // found for a container node stays).
+            std::map<int, int> pairs;
+            NeighbourLink links[NeighbourLink::kBufferSize];
+            const qlr::Vector3 centre = sub->m_bounds.GetCenter();
+            for (int c : sub->m_connectionNodes) {
+                qlr::Vector3 p;
+                sub->GetNodePosition(p, c);
+                const int count = sub->GetNeighbours(c, links, nullptr, request);
+                if (count <= 0)
+                    continue;
+                qlr::Vector3 d(0.0f, 0.0f, 0.0f);
+                for (int i = 0; i < count && i < NeighbourLink::kBufferSize; ++i) {
+                    qlr::Vector3 q;
+                    sub->GetNodePosition(q, links[i].to.nodeId);
+                    d += (p - q).Normalized();
+                }
+                if (d.Normalize() == 0.0f) {
+                    const qlr::Vector3 away = p - centre;
+                    d = std::fabs(away.y) < std::fabs(away.x) ? qlr::Vector3(away.x < 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f)
+                                                              : qlr::Vector3(0.0f, away.y < 0.0f ? -1.0f : 1.0f, 0.0f);
+                }
+                for (int k = 0; k < kLinkProbes; ++k) {
+                    const qlr::Vector3 probe = p + d * (static_cast<float>(k) * kLinkProbeStep);
+                    const int n = FindNode(probe, -1.0f, -1.0f, agent, false, false, request);
+                    if (n < 0)
+                        continue;
+                    qlr::Vector3 at;
+                    GetNodePosition(at, n);
+                    if (probe.z - at.z < kLinkHeightLimit)
+                        pairs.emplace(n, c);
+                    break;
+                }
+            }
+            if (pairs.empty())
+                return false;
+            const int index = Attach(std::move(sub));
+            for (const auto& [n, c] : pairs)
+                AddLink(n, c, index);
+        } else {
+            Attach(std::move(sub));
+        }
+    } else {
+        Attach(std::move(sub));
+    }
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (const std::unique_ptr<SubGraphRecord>& record : m_subGraphs)
+        if (record->graph.get() != joined && record->graph->IsCompatible(*joined))
+            record->graph->ConnectPeer(*joined);
+    return true;
+}
+
+void NavGraph::ConnectPeer(NavGraph& other)
+{
+    if (&other == this || m_areaNodes.empty() || other.m_areaNodes.empty())
+        return;
+    const bool meshes = GetGraphKind() == kPathMeshKind && other.GetGraphKind() == kPathMeshKind;
+    const float reach = meshes ? kMeshPeerDistance : kPeerDistance;
+    for (int a : m_areaNodes) {
+        qlr::Vector3 pa;
+        GetNodePosition(pa, a);
+        for (int b : other.m_areaNodes) {
+            qlr::Vector3 pb;
+            other.GetNodePosition(pb, b);
+            const float dx = pa.x - pb.x, dy = pa.y - pb.y;
+            if (dx * dx + dy * dy > reach * reach)
+                continue;
+            if (meshes && std::fabs(pa.z - pb.z) > kMeshPeerHeight)
+                continue;
+            m_peerLinks.emplace(a, NavPeerLink{&other, b});
+            other.m_peerLinks.emplace(b, NavPeerLink{this, a});
+        }
+    }
+}
+
+void NavGraph::Update()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (int i = 0; i < GetSubGraphCount();) {
+        const NavGraph& sub = *m_subGraphs[static_cast<size_t>(i)]->graph;
+        if (!sub.m_standalone && sub.m_connectionNodes.empty() && sub.m_peerLinks.empty())
+            Detach(i);
+        else
+            ++i;
+    }
+    for (const std::unique_ptr<SubGraphRecord>& record : m_subGraphs)
+        record->graph->Update();
+}
+
+NavPeerLink NavGraph::GetPeerLink(int node) const
+{
+    const auto it = m_peerLinks.find(node);
+    return it == m_peerLinks.end() ? NavPeerLink() : it->second;
+}
+
+void NavGraph::DropPeerLinksTo(const NavGraph* graph)
+{
+    for (auto it = m_peerLinks.begin(); it != m_peerLinks.end();)
+        it = it->second.graph == graph ? m_peerLinks.erase(it) : std::next(it);
+}
+
+bool NavGraph::AddAgent(int agentId, std::unique_ptr<AgentOverlay>& overlay)
+{
+    if (!overlay)
+        return false;
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::unique_ptr<AgentOverlay>& slot = m_agents[agentId];
+    if (slot)
+        return false;
+    slot = std::move(overlay);
+    OnAgentAdded(slot.get());
+    return true;
+}
+
+AgentOverlay* NavGraph::FindAgent(int agentId) const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const auto it = m_agents.find(agentId);
+    return it == m_agents.end() ? nullptr : it->second.get();
 }
 
 ObstacleLayer* NavGraph::AddObstacleLayer(int layerId)
@@ -158,6 +331,7 @@ bool NavGraph::SetFileVersion(int version)
 
 bool NavGraph::Write(qlr::IFFOutput& output)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     WriteCommonBody(output);
     return true;
 }
@@ -169,6 +343,7 @@ bool NavGraph::Read(NavGraphReader& input, int version)
         return input.Fail("version", "file version out of range");
     if (!ReadCommonBody(input, body))
         return false;
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
     ApplyCommonBody(body);
     return true;
 }

@@ -6,10 +6,20 @@
 // layers by id, the cells stamped for each shape, the graph's lock and the
 // cost of the node a search expands last.
 //
+// A graph can hold other graphs as sub-graphs (it owns them once attached):
+// their nodes join its numbering after its own, so one search runs across
+// the terrain and the graphs standing on it. A sub-graph joins at the
+// container nodes its connection nodes lead to, or without links when it is
+// standalone; sub-graphs of one container join each other node to node
+// through peer links between their area nodes. Identifiers are never
+// reused: the identifier count does not shrink when a sub-graph leaves.
+// Per-agent overlays (by agent id) block nodes for one kind of agent.
+//
 // Threads: the path search queries a graph on the navigation worker while
 // the main thread may query it too; the queries keep no state of their
-// own. Set-up (sizing, attaching sub-graphs, adding layers) comes before a
-// graph is shared.
+// own. Sizing and adding layers come before a graph is shared; attaching,
+// detaching and finding sub-graphs, adding agent overlays and reading or
+// writing the body take the graph's lock (a container's before the index's).
 #pragma once
 
 #include <atomic>
@@ -20,9 +30,12 @@
 #include <utility>
 #include <vector>
 
+#include "AILib/Pathfinding/AgentOverlay.h"
+#include "AILib/Pathfinding/NavPeerLink.h"
 #include "AILib/Pathfinding/NeighbourLink.h"
 #include "AILib/Pathfinding/NodeRef.h"
 #include "AILib/Pathfinding/ObstacleLayer.h"
+#include "AILib/Pathfinding/SubGraphRecord.h"
 #include "math/qlr_vector.h"
 
 namespace qlr {
@@ -32,32 +45,58 @@ class IFFOutput;
 class NavGraphReader;
 class NavProgress;
 class NavShape;
+class NavTemplateSource;
 class NavUnit;
 struct MoveRequest;
+
+// The traversal flags of a node (one byte per cell in the grid graphs).
+enum ENAVFLAG : std::uint8_t {
+    ENAVFLAG_PASSABLE = 0x01,
+    ENAVFLAG_BLOCKED = 0x02,
+    // Passable only for agents whose navigation info has the
+    // restricted-terrain bit (and for queries without an agent).
+    ENAVFLAG_RESTRICTED = 0x04,
+    // Passable at cost factor 0.3.
+    ENAVFLAG_CHEAP = 0x08,
+    // Closed to agents of navigation type 1, 2, 3 or 4.
+    ENAVFLAG_DENY_TYPE1 = 0x10,
+    ENAVFLAG_DENY_TYPE2 = 0x20,
+    ENAVFLAG_DENY_TYPE3 = 0x40,
+    ENAVFLAG_DENY_TYPE4 = 0x80,
+};
 
 class NavGraph {
 public:
     // Graph kinds as the graph files name them.
     static constexpr int kGridKind = 0;
     static constexpr int kTerrainGridKind = 1;
+    static constexpr int kPathMeshKind = 2;
     static constexpr int kQuadTreeKind = 3;
+    // Container probing for a new sub-graph's links: five probes a step
+    // apart along the outward direction of each connection node, and a node
+    // found counts when the probe lies less than the height limit above it.
+    static constexpr int kLinkProbes = 5;
+    static constexpr float kLinkProbeStep = 51.2f;
+    static constexpr float kLinkHeightLimit = 96.0f;
+    // Peer links: two path-mesh graphs link area nodes up to 48 apart in the
+    // plane and 32 in height; any other pair up to 64 apart at any height.
+    static constexpr float kMeshPeerDistance = 48.0f;
+    static constexpr float kMeshPeerHeight = 32.0f;
+    static constexpr float kPeerDistance = 64.0f;
     // The height of a node of a graph that knows no ground.
     static constexpr float kDefaultHeight = 1600.0f;
     // The side of the node pages the search's node sets lay over a graph.
     static constexpr int kPageSize = 16;
 
-    // Cell flag bits, read by the cell-cost rule.
-    static constexpr std::uint8_t kOpenGround = 0x01;
-    static constexpr std::uint8_t kBlocked = 0x02;
-    // Passable only for units whose profile may pass marked cells (and for
-    // queries without a unit).
-    static constexpr std::uint8_t kMarked = 0x04;
-    static constexpr std::uint8_t kRoad = 0x08;
-    // Blocked for the units whose profile's agent id is 1, 2, 3 or 4.
-    static constexpr std::uint8_t kAgent1Blocked = 0x10;
-    static constexpr std::uint8_t kAgent2Blocked = 0x20;
-    static constexpr std::uint8_t kAgent3Blocked = 0x40;
-    static constexpr std::uint8_t kAgent4Blocked = 0x80;
+    // The traversal flags under the names the grid code reads them by.
+    static constexpr std::uint8_t kOpenGround = ENAVFLAG_PASSABLE;
+    static constexpr std::uint8_t kBlocked = ENAVFLAG_BLOCKED;
+    static constexpr std::uint8_t kMarked = ENAVFLAG_RESTRICTED;
+    static constexpr std::uint8_t kRoad = ENAVFLAG_CHEAP;
+    static constexpr std::uint8_t kAgent1Blocked = ENAVFLAG_DENY_TYPE1;
+    static constexpr std::uint8_t kAgent2Blocked = ENAVFLAG_DENY_TYPE2;
+    static constexpr std::uint8_t kAgent3Blocked = ENAVFLAG_DENY_TYPE3;
+    static constexpr std::uint8_t kAgent4Blocked = ENAVFLAG_DENY_TYPE4;
     static constexpr float kRoadCost = 0.3f;
 
     NavGraph();
@@ -67,9 +106,13 @@ public:
     // ---- The family's virtual operations, in slot order.
     // Links one own cell with a node of the attached sub-graph at that index.
     virtual void AddLink(int cell, int subNode, int subGraphIndex) = 0;
+    // Sets the identifier count (own nodes and sub-graph identifiers).
     virtual void SetNodeCount(int count);
     // The layer's cost of every node that is not blocked becomes -1.0.
     virtual void ForEachOpenCell(ObstacleLayer& visitor) const = 0;
+    // Called, under the graph's lock, with each overlay AddAgent takes.
+    virtual void OnAgentAdded(AgentOverlay*) {}
+    // Destroys the overlays and the attached sub-graphs.
     virtual ~NavGraph();
     // The graph's file body (inside its "GRPH" hunk, after the kind): the
     // common part here (own node count, bounds, obstacle layer ids), each
@@ -97,6 +140,24 @@ public:
     // that id (nothing when the graph has none).
     virtual void StampObstacle(const NavShape& shape, int layerId) = 0;
     virtual void RemoveObstacle(const NavShape& shape, int layerId) = 0;
+    // Attaches a graph as a sub-graph (the name names it for the log; this
+    // base does not use it). A standalone graph joins without links; else
+    // its connection nodes are linked to the container nodes that probes
+    // outward from them find, or, without connection nodes, it joins on its
+    // area nodes alone. Every compatible sub-graph already attached then
+    // peers with it. True when it joined: the container owns it and sub is
+    // empty; false (sub kept by the caller) when it has neither kind of
+    // node or no connection node found a container node.
+    virtual bool AttachSubGraph(const char* name, std::unique_ptr<NavGraph>& sub);
+    // Links the area nodes of this graph and the other that lie close
+    // enough, both ways; a node keeps the first link it gets.
+    virtual void ConnectPeer(NavGraph& other);
+    // False only when both graphs serve one agent type each and the types
+    // differ.
+    virtual bool IsCompatible(const NavGraph& other) const;
+    // Detaches (and destroys) the sub-graphs that are not standalone and
+    // have neither connection nodes nor peer links, then updates the rest.
+    virtual void Update();
     // Whether the straight way stays on ground the unit may cross; without
     // ignoreRises it also refuses climbing to costlier ground.
     virtual bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
@@ -105,7 +166,7 @@ public:
     // may be null).
     virtual void FloodFill(NavProgress* progress) = 0;
     // This graph, or the attached sub-graph that holds the node; null for
-    // an id outside the graph.
+    // an id outside the graph or of a sub-graph no longer attached.
     virtual NavGraph* GetGraphOfNode(int nodeId);
     virtual int GetNodeCount() const { return m_nodeCount; }
     virtual int GetFirstExtraNode() const { return m_firstExtraNode; }
@@ -122,30 +183,67 @@ public:
     // ---- Shared rules and state.
     // The cost factor of a cell with these flags for the unit (null: a
     // query without a unit): above 0 passable, 0 or below not.
-    static float GetCellCost(std::uint8_t flags, const NavUnit* unit);
-    static bool IsPassable(const NavUnit* unit, std::uint8_t flags) { return GetCellCost(flags, unit) > 0.0f; }
+    // Without a unit (or one without a profile): 0.3 for ENAVFLAG_CHEAP,
+    // 1.0 for passable or restricted, else -1.0. With one: 0.0 when the
+    // flags deny its navigation type, then 0.3 cheap, 1.0 passable, -1.0
+    // blocked, restricted 1.0 only for a profile that may use restricted
+    // terrain, and 1.0 for no flag.
+    static float GetTraversalFactor(std::uint8_t flags, const NavUnit* unit);
+    static float GetCellCost(std::uint8_t flags, const NavUnit* unit) { return GetTraversalFactor(flags, unit); }
+    static bool IsPassable(const NavUnit* unit, std::uint8_t flags) { return GetTraversalFactor(flags, unit) > 0.0f; }
 
+    // Narrow: an own node; wide: any identifier of the graph's space.
     bool IsValidNode(int nodeId, bool includeExtraNodes) const
     {
         return nodeId >= 0 && nodeId < (includeExtraNodes ? m_nodeCount : m_firstExtraNode);
     }
-    bool IsExtraNode(int nodeId) const { return nodeId >= m_firstExtraNode; }
+    bool IsSubGraphId(int nodeId) const { return nodeId >= m_firstExtraNode; }
+    bool IsExtraNode(int nodeId) const { return IsSubGraphId(nodeId); }
+    // The identifier count: own nodes plus every identifier handed to
+    // sub-graphs (those of detached ones included).
+    int GetIdCount() const { return GetNodeCount(); }
 
     const qlr::AAB& GetBounds() const { return m_bounds; }
     void SetBounds(const qlr::AAB& bounds) { m_bounds = bounds; }
 
-    // Attached sub-graphs: each one's nodes follow the nodes before it.
-    // The graph does not own them; they stay alive while attached.
-    struct SubGraph {
-        NavGraph* graph = nullptr;
-        int firstNode = 0;
-    };
-    // Appends the graph; answers its index, or -1 for null or this graph.
-    int AttachSubGraph(NavGraph* graph);
+    // ---- Sub-graphs and peers.
+    using SubGraph = SubGraphRecord;
+    // Appends the graph as a sub-graph at the end of the identifier space
+    // and takes it; answers its index, or -1 (nothing taken) for null.
+    int Attach(std::unique_ptr<NavGraph> graph);
+    // Takes the sub-graph at the index out and destroys it (peer links of
+    // the other sub-graphs to it go with it); the identifier count stays.
+    void Detach(int index);
     int GetSubGraphCount() const { return static_cast<int>(m_subGraphs.size()); }
     const SubGraph* GetSubGraphAt(int index) const;
     // The attached sub-graph whose id range holds the node, or null.
-    const SubGraph* FindSubGraphOfNode(int nodeId) const;
+    SubGraphRecord* FindSubGraphRecord(int nodeId) const;
+    const SubGraph* FindSubGraphOfNode(int nodeId) const { return FindSubGraphRecord(nodeId); }
+
+    // The navigation type of the agents the graph serves (-1: any).
+    int GetAgentType() const { return m_agentType; }
+    void SetAgentType(int type) { m_agentType = type; }
+    // Own nodes through which the graph is linked into a container.
+    const std::vector<int>& GetConnectionNodes() const { return m_connectionNodes; }
+    void SetConnectionNodes(std::vector<int> nodes) { m_connectionNodes = std::move(nodes); }
+    // Own nodes that may be linked to nodes of peer graphs.
+    const std::vector<int>& GetAreaNodes() const { return m_areaNodes; }
+    void SetAreaNodes(std::vector<int> nodes) { m_areaNodes = std::move(nodes); }
+    // A standalone graph joins a container without links.
+    bool IsStandalone() const { return m_standalone; }
+    void SetStandalone(bool standalone) { m_standalone = standalone; }
+    // The peer link of an own node (graph null when it has none).
+    NavPeerLink GetPeerLink(int node) const;
+    int GetPeerLinkCount() const { return static_cast<int>(m_peerLinks.size()); }
+    // Where the probing agents of AttachSubGraph come from (not owned; null:
+    // probes without an agent).
+    void SetTemplateSource(const NavTemplateSource* source) { m_templates = source; }
+
+    // ---- Agent overlays.
+    // Takes the overlay for the agent id and tells OnAgentAdded; false (the
+    // overlay left with the caller) for null or an id that has one.
+    bool AddAgent(int agentId, std::unique_ptr<AgentOverlay>& overlay);
+    AgentOverlay* FindAgent(int agentId) const;
 
     // Obstacle layers by id (ids other than 0), each sized for the node
     // count when it is added; adding an id that exists answers that layer.
@@ -199,12 +297,23 @@ protected:
     qlr::AAB m_bounds = qlr::AAB(qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(0.0f, 0.0f, 0.0f));
 
 private:
+    // Drops this graph's peer links that lead into the graph.
+    void DropPeerLinksTo(const NavGraph* graph);
+
+    int m_agentType = -1;
+    std::vector<int> m_connectionNodes;
+    std::vector<int> m_areaNodes;
+    std::map<int, NavPeerLink> m_peerLinks;
+    bool m_standalone = false;
+    const NavTemplateSource* m_templates = nullptr;
+    std::map<int, std::unique_ptr<AgentOverlay>> m_agents;
     std::atomic<float> m_searchCost{0.0f};
     int m_fileVersion = kFileVersion;
     std::map<int, std::unique_ptr<ObstacleLayer>> m_layers;
     // Layer ids in the order the graph's file gave them.
     std::vector<int> m_fileLayerOrder;
-    std::vector<SubGraph> m_subGraphs;
+    // In increasing order of their first node.
+    std::vector<std::unique_ptr<SubGraphRecord>> m_subGraphs;
     // By layer id and shape serial.
     std::map<std::pair<int, std::uint32_t>, std::vector<int>> m_stampedCells;
     mutable std::mutex m_stampedLock;
