@@ -91,7 +91,7 @@ void StandInOctileGraph::SetOpen(int column, int row, bool open)
 void StandInOctileGraph::AddLink(int cell, int subNode, int)
 {
     const int extra = GetFirstExtraNode() + subNode;
-    if (!IsValidNode(cell, false) || !IsValidNode(extra, true) || !IsExtraNode(extra))
+    if (!IsValidNode(cell, false) || !IsValidNode(extra, true) || !IsSubGraphId(extra))
         return;
     for (const auto& link : {std::make_pair(cell, extra), std::make_pair(extra, cell)})
         m_links.insert(std::upper_bound(m_links.begin(), m_links.end(), link), link);
@@ -144,7 +144,7 @@ void StandInOctileGraph::GetNodePosition(qlr::Vector3& out, int nodeId) const
 {
     out = qlr::Vector3(0.0f, 0.0f, 0.0f);
     int cell = nodeId;
-    if (IsValidNode(nodeId, true) && IsExtraNode(nodeId)) {
+    if (IsValidNode(nodeId, true) && IsSubGraphId(nodeId)) {
         const auto at = std::lower_bound(m_links.begin(), m_links.end(), std::make_pair(nodeId, -1));
         if (at == m_links.end() || at->first != nodeId)
             return;
@@ -161,7 +161,7 @@ int StandInOctileGraph::GetNeighbours(int nodeId, NeighbourLink* links, const Na
         return 0;
     NavGraph* self = const_cast<StandInOctileGraph*>(this);
     int n = 0;
-    if (!IsExtraNode(nodeId)) {
+    if (!IsSubGraphId(nodeId)) {
         // The open directions, one bit each, read from the cell's byte.
         const unsigned open = m_directions[static_cast<std::size_t>(nodeId)];
         // Every direction writes its link in turn, and the count moves on

@@ -198,9 +198,9 @@ int GridGraph::Neighbour(int nodeId, int direction) const
 
 float GridGraph::EdgeCost(int, int to) const
 {
-    if (IsExtraNode(to))
+    if (IsSubGraphId(to))
         return 0.0f;
-    return GetCellCost(GetCellFlags(to), nullptr);
+    return GetTraversalFactor(GetCellFlags(to), nullptr);
 }
 
 int GridGraph::GetLinkedNode(int nodeId) const
@@ -295,8 +295,8 @@ int GridGraph::FindNodeEx(const qlr::Vector3& position, float radius, float b, c
 
 void GridGraph::GetNodePosition(qlr::Vector3& out, int nodeId) const
 {
-    if (IsExtraNode(nodeId)) {
-        const SubGraph* sub = FindSubGraphOfNode(nodeId);
+    if (IsSubGraphId(nodeId)) {
+        const SubGraph* sub = FindSubGraphRecord(nodeId);
         if (sub)
             sub->graph->GetNodePosition(out, nodeId - sub->firstNode);
         else
@@ -327,8 +327,8 @@ int GridGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* un
     };
     NavGraph* self = const_cast<GridGraph*>(this);
     int count = 0;
-    if (IsExtraNode(nodeId)) {
-        const SubGraph* sub = FindSubGraphOfNode(nodeId);
+    if (IsSubGraphId(nodeId)) {
+        const SubGraph* sub = FindSubGraphRecord(nodeId);
         if (!sub)
             return 0;
         const MoveRequest plain;
@@ -341,7 +341,7 @@ int GridGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* un
         }
         const int linked = GetLinkedNode(nodeId);
         if (linked >= 0 && count < NeighbourLink::kBufferSize) {
-            if (IsExtraNode(linked))
+            if (IsSubGraphId(linked))
                 links[count++] = {NodeRef(self, nodeId), NodeRef(self, linked), 0.0f};
             else if (IsPassable(unit, GetCellFlags(linked)))
                 links[count++] = {NodeRef(self, nodeId), NodeRef(self, linked), stepCost(linked)};
@@ -350,14 +350,14 @@ int GridGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* un
     }
     for (int direction = 0; direction < 8; ++direction) {
         const int next = Neighbour(nodeId, direction);
-        if (next < 0 || IsExtraNode(next) || !IsPassable(unit, GetCellFlags(next)))
+        if (next < 0 || IsSubGraphId(next) || !IsPassable(unit, GetCellFlags(next)))
             continue;
         const float factor = (direction & 1) ? kDiagonalFactor : 1.0f;
         links[count++] = {NodeRef(self, nodeId), NodeRef(self, next), stepCost(next) * factor};
     }
     const int linked = GetLinkedNode(nodeId);
     if (linked >= 0) {
-        if (IsExtraNode(linked))
+        if (IsSubGraphId(linked))
             links[count++] = {NodeRef(self, nodeId), NodeRef(self, linked), 0.0f};
         else if (IsPassable(unit, GetCellFlags(linked)))
             links[count++] = {NodeRef(self, nodeId), NodeRef(self, linked), stepCost(linked)};
@@ -453,7 +453,7 @@ void GridGraph::StampObstacle(const NavShape& shape, int layerId)
             }
             for (int direction = 0; direction < 8; ++direction) {
                 const int next = Neighbour(cell, direction);
-                if (next < 0 || IsExtraNode(next))
+                if (next < 0 || IsSubGraphId(next))
                     continue;
                 if (layer) {
                     if (layer->GetCost(next) > 0.0f)
@@ -512,7 +512,7 @@ void GridGraph::FloodFill(NavProgress* progress)
             visited[static_cast<size_t>(cell)] = true;
             for (int direction = 0; direction < 8; ++direction) {
                 const int next = Neighbour(cell, direction);
-                if (next < 0 || IsExtraNode(next) || visited[static_cast<size_t>(next)] ||
+                if (next < 0 || IsSubGraphId(next) || visited[static_cast<size_t>(next)] ||
                     (GetCellFlags(next) & barring))
                     continue;
                 work.insert(next);

@@ -96,7 +96,7 @@ private:
     void FreeFlags();
     // A cell's centre in the plane.
     void CellCentre(int column, int row, float& x, float& y) const;
-    float CostFor(int nodeId, const NavUnit* unit) const { return GetCellCost(GetCellFlags(nodeId), unit); }
+    float CostFor(int nodeId, const NavUnit* unit) const { return GetTraversalFactor(GetCellFlags(nodeId), unit); }
 
     float m_cellSizeX = 0.0f;
     float m_cellSizeY = 0.0f;

@@ -189,7 +189,6 @@ public:
     // blocked, restricted 1.0 only for a profile that may use restricted
     // terrain, and 1.0 for no flag.
     static float GetTraversalFactor(std::uint8_t flags, const NavUnit* unit);
-    static float GetCellCost(std::uint8_t flags, const NavUnit* unit) { return GetTraversalFactor(flags, unit); }
     static bool IsPassable(const NavUnit* unit, std::uint8_t flags) { return GetTraversalFactor(flags, unit) > 0.0f; }
 
     // Narrow: an own node; wide: any identifier of the graph's space.
@@ -198,7 +197,6 @@ public:
         return nodeId >= 0 && nodeId < (includeExtraNodes ? m_nodeCount : m_firstExtraNode);
     }
     bool IsSubGraphId(int nodeId) const { return nodeId >= m_firstExtraNode; }
-    bool IsExtraNode(int nodeId) const { return IsSubGraphId(nodeId); }
     // The identifier count: own nodes plus every identifier handed to
     // sub-graphs (those of detached ones included).
     int GetIdCount() const { return GetNodeCount(); }
@@ -218,7 +216,6 @@ public:
     const SubGraph* GetSubGraphAt(int index) const;
     // The attached sub-graph whose id range holds the node, or null.
     SubGraphRecord* FindSubGraphRecord(int nodeId) const;
-    const SubGraph* FindSubGraphOfNode(int nodeId) const { return FindSubGraphRecord(nodeId); }
 
     // The navigation type of the agents the graph serves (-1: any).
     int GetAgentType() const { return m_agentType; }

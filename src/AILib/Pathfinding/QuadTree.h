@@ -67,12 +67,6 @@ public:
     // (c x, min y) to (max x, c y).
     static void ChildBox(const qlr::Vector2& min, const qlr::Vector2& max, int quadrant, qlr::Vector2& qmin,
                          qlr::Vector2& qmax);
-    // ChildBox by the name its first callers know.
-    static void GetQuadrant(const qlr::Vector2& min, const qlr::Vector2& max, int quadrant, qlr::Vector2& qmin,
-                            qlr::Vector2& qmax)
-    {
-        ChildBox(min, max, quadrant, qmin, qmax);
-    }
     // The quadrant of the rectangle (min, max) that holds the point: 0 for
     // x >= c.x and y >= c.y, 1 for x < c.x and y >= c.y, 2 for both below,
     // 3 for x >= c.x and y < c.y. A point outside falls into the nearest.

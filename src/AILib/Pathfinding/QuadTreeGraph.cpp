@@ -230,9 +230,9 @@ float QuadTreeGraph::TileCostFactor(float from, float to)
 
 float QuadTreeGraph::EdgeCost(int a, int b) const
 {
-    if (IsExtraNode(a) || IsExtraNode(b))
+    if (IsSubGraphId(a) || IsSubGraphId(b))
         return kRoadCost;
-    return TileCostFactor(GetCellCost(GetCellValue(a), nullptr), GetCellCost(GetCellValue(b), nullptr));
+    return TileCostFactor(GetTraversalFactor(GetCellValue(a), nullptr), GetTraversalFactor(GetCellValue(b), nullptr));
 }
 
 void QuadTreeGraph::BuildTileGates(const std::vector<std::pair<int, int>>& pairs,
@@ -323,8 +323,8 @@ void QuadTreeGraph::ForEachOpenCell(ObstacleLayer& visitor) const
 
 void QuadTreeGraph::GetNodePosition(qlr::Vector3& out, int nodeId) const
 {
-    if (IsExtraNode(nodeId) && nodeId < m_nodeCount) {
-        const SubGraph* sub = FindSubGraphOfNode(nodeId);
+    if (IsSubGraphId(nodeId) && nodeId < m_nodeCount) {
+        const SubGraph* sub = FindSubGraphRecord(nodeId);
         if (sub) {
             sub->graph->GetNodePosition(out, nodeId - sub->firstNode);
             return;

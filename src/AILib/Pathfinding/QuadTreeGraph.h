@@ -160,7 +160,7 @@ private:
     std::uint8_t TreeValueAt(int column, int row) const;
     // The rectangle the tree's root covers.
     void TreeRect(qlr::Vector2& min, qlr::Vector2& max) const;
-    float CostFor(int nodeId, const NavUnit* unit) const { return GetCellCost(GetCellValue(nodeId), unit); }
+    float CostFor(int nodeId, const NavUnit* unit) const { return GetTraversalFactor(GetCellValue(nodeId), unit); }
     int CellUnder(const qlr::Vector3& position) const;
     // Lays the sizes out from bounds and cell size; false when they give no
     // grid that fits.
