@@ -1,6 +1,7 @@
 // The carrier's end of sailing on the strategic map.
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
+#include "core/qlr_logseam.h"
 #include "physicsapi/qlr_physics.h"
 
 namespace game {
@@ -25,6 +26,8 @@ void Carrier::StopSail()
     const qlr::Vector3 engines = record->GetEngineVector();
     const bool enginesSet = engines.x != 0.0f || engines.y != 0.0f || engines.z != 0.0f;
     record->Stop(true);
+    qlr::LogSeamF(1, "Carrier %s took in its sails%s", GetSourceName().cstr(),
+                  cruising ? " under way" : enginesSet ? " with its engines set" : "");
     if (enginesSet || cruising)
         CallOnGameEvent("stopsail");
     if (cruising)
