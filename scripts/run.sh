@@ -531,6 +531,14 @@ if ! grep -Eq '^Carrier route processed: path [1-9][0-9]* points, route [0-9]+ e
   echo "run.sh: the carrier's waypoints did not become a route its record sails" >&2
   exit 1
 fi
+# The route's path line on the map drew the path with its corners cut (its
+# two ends kept, fewer points than the path sails), then the route entries.
+pathline=$(grep -E "^Carrier path line: [0-9]+ of the path's [0-9]+ points, then [0-9]+ route entries$" "$log" | head -1 || true)
+if ! [[ "$pathline" =~ ^Carrier\ path\ line:\ ([0-9]+)\ of\ the\ path.s\ ([0-9]+)\ points ]] ||
+   (( BASH_REMATCH[1] < 2 || BASH_REMATCH[1] >= BASH_REMATCH[2] )); then
+  echo "run.sh: the carrier's path line did not draw its path with the corners cut" >&2
+  exit 1
+fi
 # The record, put on the strategic map where its carrier stood as the
 # route was processed, sailed the route across the strait; near Gorgon the
 # side's carrier came to that island, and the campaign, asked whether it

@@ -1,7 +1,8 @@
 // Stand-in: the environment manager and the game world's steps, recorded.
 // A world counts as prepared as a game world once it was prepared. Its
 // saved state holds the last mode it was set to; the rest of the block
-// comes back as a save had it.
+// comes back as a save had it. Its weather gives a visibility range once
+// one is set.
 #pragma once
 
 #include <algorithm>
@@ -45,6 +46,14 @@ public:
         m_spawnPoints.erase(std::remove(m_spawnPoints.begin(), m_spawnPoints.end(), point), m_spawnPoints.end());
     }
     bool IsDarkSky() const override { return m_darkSky; }
+    // The weather's visibility range, the same for every side and place
+    // (none until set).
+    bool GetVisibilityRange(unsigned, const qlr::Vector3&, float& range) const override
+    {
+        if (m_hasVisibility)
+            range = m_visibilityRange;
+        return m_hasVisibility;
+    }
     const qlr::XEnvironmentVolume* GetSoundVolumes(qlr::BaseWorld*) const override { return m_soundVolumes; }
     void AddCarrierListener(CarrierListener* listener) override;
     void RemoveCarrierListener(CarrierListener* listener) override;
@@ -52,6 +61,8 @@ public:
     SavedState GetSavedState() const override { return m_saved; }
     void RestoreSavedState(const SavedState& state) override;
     bool m_darkSky = false;
+    bool m_hasVisibility = false;
+    float m_visibilityRange = 0.0f;
     const qlr::XEnvironmentVolume* m_soundVolumes = nullptr;
 
 private:

@@ -47,11 +47,19 @@ public:
     void SetSailAngles(float, float) override {}
     float GetRepairZoneHealth(int) const override { return 1.0f; }
     float GetTemplateSpeed() const override { return speed; }
-    void StopSail() override { ++sailsStopped; }
+    // Counted; a ship that stops its record as the carrier does stops it
+    // forced.
+    void StopSail() override
+    {
+        ++sailsStopped;
+        if (stops)
+            stops->Stop(true);
+    }
 
     float speed = 10.0f;
     float engineLevel = 1.0f;
     unsigned sailsStopped = 0;
+    game::EntityBasic* stops = nullptr;
 };
 
 // The game as the naval records see it on the map: islands by area, the
@@ -576,6 +584,35 @@ TEST_F(NavalMapTest, ThePathFollowerMovesTheCarrierToItsTargetIsland)
     EXPECT_EQ(map.arrivals.size(), 1u);
     EXPECT_EQ(carrier.GetStrategyTarget(), -1);
     EXPECT_EQ(carrier.GetDestination(), qlr::Vector3(0.0f, 0.0f, 0.0f));
+    carrier.DetachEntity();
+}
+
+TEST_F(NavalMapTest, ACarrierWhoseSailsStopItsRecordStillArrivesAtTheEndOfItsPath)
+{
+    // The carrier takes its sails in at the end of the path and so stops
+    // its record, forgetting where it was sent; the island it sailed for is
+    // still the one it arrives at, once.
+    game.strategicStep = 4.0f;
+    auto ship = MakeShip();
+    CarrierBasic carrier;
+    ship->stops = &carrier;
+    carrier.SetPlayer(&Player(0));
+    carrier.CreateMapObject(-1);
+    carrier.SetEntity(ship.get());
+    carrier.SetIsland(5);
+    carrier.SetStrategyTarget(5);
+    carrier.GetRouteEntries().push_back({qlr::Vector3(4.0f, 0.0f, 0.0f), 0});
+    game::StandInPathFollower& follower = Follower(carrier);
+    follower.AddPoint(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    follower.AddPoint(qlr::Vector3(2.0f, 0.0f, 0.0f));
+    carrier.StartPath(2.0f);
+    carrier.Process();
+    EXPECT_EQ(ship->sailsStopped, 1u);
+    EXPECT_TRUE(carrier.GetRouteEntries().empty()) << "the stop cleared the route";
+    EXPECT_EQ(map.arrivals, (std::vector<int>{5}));
+    EXPECT_EQ(carrier.GetStrategyTarget(), -1);
+    carrier.Process();
+    EXPECT_EQ(map.arrivals.size(), 1u) << "raised once";
     carrier.DetachEntity();
 }
 

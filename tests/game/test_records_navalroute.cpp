@@ -411,4 +411,26 @@ TEST_F(NavalRouteTest, FollowingNeedsTwoPointsInPathAndRoute)
     EXPECT_GT(ship.GetPathLine()->refreshes, 0u);
 }
 
+TEST_F(NavalRouteTest, ThePathLineCutsThePathsCornersButNotTheRoute)
+{
+    // Map points (10, 20) (15, 20) (20, 20) (20, 25) (20, 30): the points
+    // inside the two straight runs go, the turn and both ends stay. The
+    // route entries, nearly in line as they are, all stay after them.
+    for (const qlr::Vector3& map : {qlr::Vector3(10.0f, 20.0f, 0.0f), qlr::Vector3(15.0f, 20.0f, 0.0f),
+                                    qlr::Vector3(20.0f, 20.0f, 0.0f), qlr::Vector3(20.0f, 25.0f, 0.0f),
+                                    qlr::Vector3(20.0f, 30.0f, 0.0f)})
+        ship.GetPath().push_back(route.MapToAction(map));
+    ship.GetRouteEntries().push_back({qlr::Vector3(21.0f, 31.0f, 0.0f), 0});
+    ship.GetRouteEntries().push_back({qlr::Vector3(22.0f, 32.0f, 0.0f), 0});
+    ship.GetRouteEntries().push_back({qlr::Vector3(23.0f, 33.01f, 0.0f), 1});
+    ship.BuildRoutePath();
+    ExpectPoints(ship.GetPathLine()->points,
+                 {qlr::Vector3(10.0f, 20.0f, 0.0f), qlr::Vector3(20.0f, 20.0f, 0.0f), qlr::Vector3(20.0f, 30.0f, 0.0f),
+                  qlr::Vector3(21.0f, 31.0f, 0.0f), qlr::Vector3(22.0f, 32.0f, 0.0f),
+                  qlr::Vector3(23.0f, 33.01f, 0.0f)},
+                 "path line");
+    EXPECT_EQ(ship.GetPath().size(), 5u) << "the path sailed keeps every point";
+    EXPECT_GT(ship.GetPathLine()->refreshes, 0u);
+}
+
 } // namespace

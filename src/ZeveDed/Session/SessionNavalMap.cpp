@@ -1,16 +1,20 @@
 #include "ZeveDed/Session/SessionNavalMap.h"
 
 #include <cmath>
+#include <strings.h>
 
 #include "ZeveDed/Entities/Records/BarqueBasic.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
+#include "ZeveDed/Strategy/StandIns/GameStorage.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/World/RadioProtocol.h"
 #include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
 #include "math/qlr_vector.h"
 #include "world/qlr_entity.h"
 
@@ -25,6 +29,21 @@ constexpr int TimeWarpEnded = 4;
 const char* IslandName(const IslandModel* island)
 {
     return island ? island->GetName().c_str() : "none";
+}
+
+// The spawn scale of the island's template row (found by the template's
+// name, as the session finds its world); an island without a row of its own
+// takes the table's dummy row's. 1 without the table.
+float IslandSpawnScale(const IslandModel& island)
+{
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CIslandTemplateList* list = store ? store->GetIslandList() : nullptr;
+    if (!list)
+        return 1.0f;
+    for (const CIslandTemplate* record : list->GetRecords())
+        if (record && strcasecmp(record->Name.c_str(), island.GetTemplateName().c_str()) == 0)
+            return record->SpawnScale;
+    return list->Dummy ? list->Dummy->SpawnScale : 1.0f;
 }
 
 } // namespace
@@ -55,7 +74,7 @@ bool SessionNavalMap::GetIsland(int area, Island& island)
         return false;
     island.position = model->GetPosition();
     island.radius = model->GetRadius();
-    island.spawnScale = 1.0f;
+    island.spawnScale = IslandSpawnScale(*model);
     return true;
 }
 
@@ -168,19 +187,29 @@ void SessionNavalMap::OnBarqueArrived(game::BarqueBasic& barque)
 void SessionNavalMap::UnloadBarque(game::BarqueBasic& barque)
 {
     const VHPlayer* owner = FindPlayer(barque.GetPlayer());
-    qlr::LogSeamF(1, "Naval: barque of %s unloaded at the carrier", owner ? owner->GetName().c_str() : "none");
+    GameStorage* cargo = owner ? owner->GetBarqueStorage() : nullptr;
+    GameStorage* carrier = owner ? owner->GetCarrierStorage() : nullptr;
+    const std::uint32_t moved = cargo && carrier ? cargo->MoveAllTo(*carrier) : 0;
+    qlr::LogSeamF(1, "Naval: barque of %s unloaded %u items at the carrier", owner ? owner->GetName().c_str() : "none",
+                  moved);
     CampaignEvents::OnBarqueDockToCarrier();
 }
 
 void SessionNavalMap::LoadBarque(game::BarqueBasic& barque)
 {
     const VHPlayer* owner = FindPlayer(barque.GetPlayer());
-    qlr::LogSeamF(1, "Naval: barque of %s loading at the stockpile", owner ? owner->GetName().c_str() : "none");
+    GameStorage* stockpile = owner ? owner->GetStockpileStorage() : nullptr;
+    GameStorage* cargo = owner ? owner->GetBarqueStorage() : nullptr;
+    const std::uint32_t moved = stockpile && cargo ? stockpile->MoveAllTo(*cargo) : 0;
+    qlr::LogSeamF(1, "Naval: barque of %s loaded %u items at the stockpile", owner ? owner->GetName().c_str() : "none",
+                  moved);
 }
 
-bool SessionNavalMap::GetVisibilityRange(const game::UnitOwner*, const qlr::Vector3&, float&)
+bool SessionNavalMap::GetVisibilityRange(const game::UnitOwner* owner, const qlr::Vector3& at, float& range)
 {
-    return false;
+    const VHPlayer* player = FindPlayer(owner);
+    const EnvironmentManager* environment = GetEnvironmentManager();
+    return player && environment && environment->GetVisibilityRange(player->GetID(), at, range);
 }
 
 float SessionNavalMap::GetWorldTimeSlice()

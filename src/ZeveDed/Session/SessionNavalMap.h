@@ -1,8 +1,10 @@
 // What the naval records ask of the game on the strategic map, as the game
-// object answers it: its islands by area, their dock points and regions,
-// the sides' stockpiles, the naval path planner of the carrier orders, the
-// time warp, the game events, the arrivals of the carrier and the barque,
-// the campaign's acceptance, the view and the world's time slice.
+// object answers it: its islands by area (their spawn scale from their
+// template rows), their dock points and regions, the sides' stockpiles,
+// the naval path planner of the carrier orders, the time warp, the game
+// events, the arrivals of the carrier and the barque with its cargo, the
+// campaign's acceptance, the view, the environment's visibility range and
+// the world's time slice.
 // Installed for the game object's lifetime.
 #pragma once
 
@@ -40,10 +42,13 @@ public:
     // The local player's barque unloads for its time and the radio says so
     // (message 53).
     void OnBarqueArrived(game::BarqueBasic& barque) override;
-    // The campaign hears of the barque at the carrier.
+    // The barque's cargo goes whole into its side's carrier storage and the
+    // campaign hears of the barque at the carrier; at the stockpile the
+    // barque takes the stockpile storage aboard. Both logged.
     void UnloadBarque(game::BarqueBasic& barque) override;
     void LoadBarque(game::BarqueBasic& barque) override;
-    // No environment gives a visibility range yet: false.
+    // The environment's range for the record's side (false without a side
+    // or an environment manager, or where its weather sets none).
     bool GetVisibilityRange(const game::UnitOwner* owner, const qlr::Vector3& at, float& range) override;
     float GetWorldTimeSlice() override;
 

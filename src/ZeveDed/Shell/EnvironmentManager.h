@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "math/qlr_vector.h"
+
 class CarrierListener;
 
 namespace qlr {
@@ -64,6 +66,10 @@ public:
     virtual void RemoveSpawnPoint(qlr::Entity* point) = 0;
     // Whether the weather darkens the sky (lights on).
     virtual bool IsDarkSky() const { return false; }
+    // How far the weather lets a side (by its player's identifier) see
+    // from a world position, in world units; false where no weather sets
+    // a range.
+    virtual bool GetVisibilityRange(unsigned, const qlr::Vector3&, float&) const { return false; }
     // The world's sound environment volumes: a tree whose root carries the
     // world's default environment; null without any.
     virtual const qlr::XEnvironmentVolume* GetSoundVolumes(qlr::BaseWorld*) const { return nullptr; }

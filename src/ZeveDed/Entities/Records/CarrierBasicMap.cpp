@@ -222,10 +222,17 @@ void CarrierBasic::Process()
     } else if (m_entity) {
         if (follower->IsMoving()) {
             if (m_strategyTarget != -1 && m_strategyTarget == GetIsland() && !IsNeutralOwner(owner) && !local &&
-                current == GetIsland())
+                current == GetIsland()) {
                 ArriveAtIsland();
-            else
+            } else {
+                // The sails taken in at the end of the path stop the record
+                // with its target: the target it sailed for stays, so that
+                // the arrival below still comes when it was the island.
+                const std::int32_t target = m_strategyTarget;
                 AdvanceFollower(dt);
+                if (!follower->IsMoving())
+                    m_strategyTarget = target;
+            }
         } else if (IsShown() && ((current >= 0 && current == GetIsland()) || steered)) {
             FollowEntity();
         }

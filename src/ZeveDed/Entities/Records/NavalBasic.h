@@ -59,6 +59,9 @@ public:
     static constexpr std::uint32_t MapPlaced = 0x90;
     // How far ahead of the ship its path line is refreshed.
     static constexpr float PathLineReach = 48.0f;
+    // The shortest segment a ship's path line keeps at the map's base zoom
+    // (map units): the game's map scale.
+    static constexpr float PathLineScale = UnitScale;
 
     // Route entry kinds, by the leg their point becomes and what is left
     // of the entry once it is handled: searched and removed, straight and

@@ -2,10 +2,12 @@
 // searches between the legs on the navigation worker, the path the follower
 // sails and the path line on the map.
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/PathRequestManager.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Records/NavalBasic.h"
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
 #include "ZeveDed/Entities/Records/NavalSearchAgent.h"
@@ -272,10 +274,17 @@ void NavalBasic::BuildRoutePath()
 {
     PathLine& line = MakePathLine();
     line.points.clear();
+    // The path's points cut at their corners as a vehicle's map line is
+    // (a ship has no obstacle points to keep); the route entries are the
+    // player's own and stay as they are.
+    std::vector<qlr::Vector3> points;
+    points.reserve(m_path.size());
     for (const qlr::Vector3& point : m_path) {
         const qlr::Vector3 map = ActionToMap(point);
-        line.points.emplace_back(map.x, map.y, 0.0f);
+        points.emplace_back(map.x, map.y, 0.0f);
     }
+    Unit::SimplifyMapPath(points, PathLineScale, {});
+    line.points = std::move(points);
     for (const RouteEntry& entry : m_route)
         line.points.emplace_back(entry.position.x, entry.position.y, 0.0f);
     RefreshPathLine();

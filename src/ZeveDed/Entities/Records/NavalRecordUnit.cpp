@@ -40,6 +40,13 @@ void NavalRecordUnit::StartWaypoints()
     const char* state = m_record.HasPendingLegs() ? "searching" : (follower && follower->IsMoving() ? "sailing" : "idle");
     qlr::LogSeamF(0, "Carrier route processed: path %zu points, route %zu entries, %s", m_record.GetPath().size(),
                   m_record.GetRoute().size(), state);
+    // The line on the map: the path cut at its corners, then the route.
+    if (const EntityBasic::PathLine* line = m_record.GetPathLine(); line && !line->points.empty()) {
+        const std::size_t route = m_record.GetRoute().size();
+        const std::size_t drawn = line->points.size() > route ? line->points.size() - route : 0;
+        qlr::LogSeamF(0, "Carrier path line: %zu of the path's %zu points, then %zu route entries", drawn,
+                      m_record.GetPath().size(), route);
+    }
 }
 
 bool NavalRecordUnit::FollowPath()

@@ -12,8 +12,11 @@
 // came of it:
 //   Carrier route processed: path P points, route R entries, STATE
 // (STATE "searching" while legs wait for a search, "sailing" once the
-// follower sails, else "idle"), and following the path hands it to the
-// record's path follower. It reads the entity through the record on
+// follower sails, else "idle") and, with a path line on the map, what
+// that line draws:
+//   Carrier path line: D of the path's P points, then R route entries
+// (D the path's points left once its corners are cut), and following the
+// path hands it to the record's path follower. It reads the entity through the record on
 // every call, so it never holds an entity that has gone.
 #pragma once
 

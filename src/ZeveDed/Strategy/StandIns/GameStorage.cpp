@@ -14,6 +14,19 @@ std::uint32_t GameStorage::Remove(int item, std::uint32_t count)
     return taken;
 }
 
+std::uint32_t GameStorage::MoveAllTo(GameStorage& destination)
+{
+    if (&destination == this)
+        return 0;
+    std::uint32_t moved = 0;
+    for (const auto& [item, count] : m_items) {
+        destination.AddItem(int(m_kind), item, count);
+        moved += count;
+    }
+    m_items.clear();
+    return moved;
+}
+
 void GameStorage::AddItemScript(int item, int count)
 {
     if (count > 0)

@@ -38,6 +38,10 @@ public:
     std::uint32_t Remove(int item, std::uint32_t count);
     std::uint32_t GetCount(int item) const;
     std::size_t GetItemRows() const { return m_items.size(); }
+    // Every item with its whole count goes into the destination, in item
+    // order, booked under this storage's kind; this storage is left empty.
+    // The items moved, counted; none into the storage itself.
+    std::uint32_t MoveAllTo(GameStorage& destination);
     // The equipment's storage: the source of an added item is not kept.
     std::uint32_t GetItemCount(int item) const override { return GetCount(item); }
     void AddItem(int, int item, std::uint32_t count) override { Add(item, count); }

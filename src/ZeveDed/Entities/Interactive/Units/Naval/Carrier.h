@@ -17,6 +17,7 @@
 
 #include "AILib/AIMountComponent.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
+#include "ZeveDed/Entities/Records/NavalMapHost.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Impacts/ImpactSound.h"
 #include "math/qlr_vector.h"
@@ -38,7 +39,7 @@ class ProjectileCaster;
 class UnitOwner;
 class Weapon;
 
-class Carrier : public NavalVehicle {
+class Carrier : public NavalVehicle, public NavalMapHost {
 public:
     // The carrier's entity template (its descriptor has no bone table).
     static constexpr int DescriptorTemplateId = 3;
@@ -220,6 +221,13 @@ public:
     void TeleportTo(const qlr::Matrix43& matrix, bool force);
     // The record's sail angles back to 180 and 0, pushed to the carrier.
     void ResetSail();
+
+    // ---- sailing on the strategic map (CarrierMapSail.cpp)
+    // Strategic sailing stops: the record stops (forced); a carrier that
+    // was under way (cruising, or its engines set) raises "stopsail", and
+    // one that was cruising carries on at its speed along its forward
+    // axis, taken over by its body.
+    void StopSail() override;
 
     // ---- the drive
     // The throttles of the engine vector (first, second) after one step of

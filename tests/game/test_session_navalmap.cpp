@@ -1,0 +1,94 @@
+// What the session answers the naval records on the strategic map: an
+// island's spawn scale from its template row, the barque's cargo moved
+// between the side's storages, and the environment's visibility range.
+#include "session_worlds_fixture.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "ZeveDed/Entities/Records/BarqueBasic.h"
+#include "ZeveDed/Strategy/StandIns/GameStorage.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "standins/StandInEnvironmentManager.h"
+#include "template_cache.h"
+
+using namespace session_worlds_test;
+
+namespace {
+
+class SessionNavalMapTest : public SessionWorlds {
+protected:
+    void SetUp() override
+    {
+        SessionWorlds::SetUp();
+        AddIsland("Medusa", "");
+        AddIsland("Gorgon", "");
+        game->AddPlayer("Neutral", 0u, 0u, 0u);
+        game->CreatePlayers();
+        me = game->GetPlayer(1);
+        ASSERT_NE(me, nullptr);
+    }
+    SessionNavalMap& Map() { return game->GetSubsystems().navalMap; }
+    VHPlayer* me = nullptr;
+};
+
+TEST_F(SessionNavalMapTest, AnIslandsSpawnScaleIsItsTemplateRows)
+{
+    // Medusa's row is found by name whatever its case; Gorgon has none and
+    // takes the dummy row's (0).
+    const std::vector<uint8_t> cache =
+        TemplateCache({{"Island", {{9001, {{"SpawnScale", 0.5f}}}}}}, "naval-islands",
+                      {{"Island", {{9001, {{"Name", "MEDUSA"}}}}}});
+    DataTemplateStore store("", cache.data(), cache.size(), "naval-islands");
+    ASSERT_EQ(store.Result, 0);
+    game::NavalMapSession::Island island;
+    ASSERT_TRUE(Map().GetIsland(0, island));
+    EXPECT_FLOAT_EQ(island.spawnScale, 0.5f);
+    ASSERT_TRUE(Map().GetIsland(1, island));
+    EXPECT_FLOAT_EQ(island.spawnScale, 0.0f);
+    EXPECT_FALSE(Map().GetIsland(2, island));
+}
+
+TEST_F(SessionNavalMapTest, TheBarqueCarriesTheStockpileToTheCarrierStorage)
+{
+    game::BarqueBasic barque;
+    barque.SetPlayer(me);
+    GameStorage& stockpile = *me->GetStockpileStorage();
+    GameStorage& cargo = *me->GetBarqueStorage();
+    GameStorage& carrier = *me->GetCarrierStorage();
+    stockpile.Add(1001, 3);
+    stockpile.Add(1002, 1);
+    carrier.Add(1001, 2);
+
+    Map().LoadBarque(barque);
+    EXPECT_EQ(stockpile.GetItemRows(), 0u) << "the stockpile went aboard";
+    EXPECT_EQ(cargo.GetCount(1001), 3u);
+    EXPECT_EQ(cargo.GetCount(1002), 1u);
+
+    Map().UnloadBarque(barque);
+    EXPECT_EQ(cargo.GetItemRows(), 0u) << "the barque is empty";
+    EXPECT_EQ(carrier.GetCount(1001), 5u) << "added to what the carrier held";
+    EXPECT_EQ(carrier.GetCount(1002), 1u);
+
+    // A barque of no side moves nothing.
+    stockpile.Add(1003, 1);
+    game::BarqueBasic stray;
+    Map().LoadBarque(stray);
+    Map().UnloadBarque(stray);
+    EXPECT_EQ(stockpile.GetCount(1003), 1u);
+    EXPECT_EQ(carrier.GetCount(1001), 5u);
+}
+
+TEST_F(SessionNavalMapTest, TheVisibilityRangeIsTheEnvironmentsForASide)
+{
+    auto& weather = static_cast<gamestandins::StandInEnvironmentManager&>(*environment);
+    float range = -1.0f;
+    EXPECT_FALSE(Map().GetVisibilityRange(me, qlr::Vector3(0.0f, 0.0f, 0.0f), range)) << "no weather yet";
+    weather.m_hasVisibility = true;
+    weather.m_visibilityRange = 2400.0f;
+    EXPECT_TRUE(Map().GetVisibilityRange(me, qlr::Vector3(0.0f, 0.0f, 0.0f), range));
+    EXPECT_FLOAT_EQ(range, 2400.0f);
+    EXPECT_FALSE(Map().GetVisibilityRange(nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f), range)) << "no side";
+}
+
+} // namespace
