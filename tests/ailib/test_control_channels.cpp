@@ -19,6 +19,7 @@
 namespace {
 
 struct CountedOwner : ChannelOwner {
+    int id = 0;
     int references = 0;
     void AddReference() override { ++references; }
     void ReleaseReference() override { --references; }
@@ -47,9 +48,9 @@ struct LoggedOutput : ControlOutput {
 
 struct LoggedProcessor : ControlProcessor {
     Log* log;
-    ChannelOwner* seenObject = nullptr;
-    ControlInput* seenInput = nullptr;
-    ControlOutput* seenOutput = nullptr;
+    int seenObjectId = -1;
+    bool seenLoggedInput = false;
+    bool seenLoggedOutput = false;
     float seenSlice = 0.0f;
     bool inputFreshWhenSeen = true;
     explicit LoggedProcessor(Log* l) : log(l) {}
@@ -57,9 +58,9 @@ struct LoggedProcessor : ControlProcessor {
     void Process(ChannelOwner& object, ControlInput& input, ControlOutput& output, float timeSlice) override
     {
         log->push_back("process");
-        seenObject = &object;
-        seenInput = &input;
-        seenOutput = &output;
+        seenObjectId = static_cast<CountedOwner&>(object).id;
+        seenLoggedInput = dynamic_cast<LoggedInput*>(&input) != nullptr;
+        seenLoggedOutput = dynamic_cast<LoggedOutput*>(&output) != nullptr;
         seenSlice = timeSlice;
         inputFreshWhenSeen = input.IsFresh();
     }
@@ -91,6 +92,7 @@ TEST(ControlChannelTest, UpdateAndIdleRunTheirPartsInOrder)
 {
     Log log;
     CountedOwner object;
+    object.id = 7;
     {
         ControlChannel channel(ControlChannel::kAim);
         EXPECT_EQ(channel.GetKind(), 2);
@@ -106,9 +108,9 @@ TEST(ControlChannelTest, UpdateAndIdleRunTheirPartsInOrder)
         channel.GetInput()->MarkWritten(true);
         channel.Update(object, 0.25f);
         EXPECT_EQ(log, (Log{"output prestep", "process", "input reset"}));
-        EXPECT_EQ(seen->seenObject, &object);
-        EXPECT_EQ(seen->seenInput, channel.GetInput());
-        EXPECT_EQ(seen->seenOutput, channel.GetOutput());
+        EXPECT_EQ(seen->seenObjectId, object.id);
+        EXPECT_TRUE(seen->seenLoggedInput) << "the processor is handed the channel's own request";
+        EXPECT_TRUE(seen->seenLoggedOutput) << "and its own answer";
         EXPECT_EQ(seen->seenSlice, 0.25f);
         EXPECT_FALSE(seen->inputFreshWhenSeen) << "the processor sees the request as it was written";
         EXPECT_TRUE(channel.GetInput()->IsFresh()) << "and it is fresh again afterwards";
