@@ -20,7 +20,7 @@ void AIEventSink::OnDamaged(Object* object, Object*, float)
         request->SetDamaged(true);
 }
 
-void AIEventSink::OnActionDone(Object*, UnitAction*) {}
+void AIEventSink::OnActionDone(Object*, qlr::Instance*) {}
 void AIEventSink::OnPlanEmpty(Object*) {}
 void AIEventSink::OnRouteNodePassed(RouteNode*, Object*) {}
 void AIEventSink::OnStuck(Object*, int) {}

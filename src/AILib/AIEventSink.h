@@ -6,7 +6,10 @@
 
 class Object;
 class RouteNode;
-class UnitAction;
+
+namespace qlr {
+class Instance;
+}
 
 namespace tideai {
 
@@ -32,8 +35,9 @@ public:
     // The object took damage: sets flag bit 0 of its motion request when it
     // has a motion channel.
     virtual void OnDamaged(Object* object, Object* attacker, float amount);
-    // A unit action of the object's plan ended.
-    virtual void OnActionDone(Object* object, UnitAction* action);
+    // A unit action (the script instance of it) of the object's plan
+    // ended.
+    virtual void OnActionDone(Object* object, qlr::Instance* action);
     // The object's plan ran out of actions.
     virtual void OnPlanEmpty(Object* object);
     // The object passed a route node.
