@@ -123,37 +123,16 @@ StandInAIManager::~StandInAIManager()
         AIEventQueue::Choose(nullptr);
 }
 
-double StandInAIManager::GetWorldTime() const
+float StandInAIManager::GetWorldTime() const
 {
-    return m_world ? m_world->GetTime() : 0.0;
-}
-
-void StandInAIManager::Queue(AIEvent* event)
-{
-    if (event && std::find(m_events.begin(), m_events.end(), event) == m_events.end())
-        m_events.push_back(event);
-}
-
-void StandInAIManager::Withdraw(AIEvent* event)
-{
-    m_events.erase(std::remove(m_events.begin(), m_events.end(), event), m_events.end());
-    m_running.erase(std::remove(m_running.begin(), m_running.end(), event), m_running.end());
+    return m_world ? static_cast<float>(m_world->GetTime()) : 0.0f;
 }
 
 unsigned StandInAIManager::RunEvents()
 {
-    // An event queued while they run waits for the next step; one withdrawn
-    // meanwhile does not run.
-    m_running = std::move(m_events);
-    m_events.clear();
-    unsigned ran = 0;
-    while (!m_running.empty()) {
-        AIEvent* event = m_running.front();
-        m_running.erase(m_running.begin());
-        event->Run();
-        ++ran;
-    }
-    return ran;
+    const unsigned registered = m_throttledCalls.GetCount();
+    m_throttledCalls.RunAll();
+    return registered;
 }
 
 void StandInAIManager::ReleaseShipSearches()

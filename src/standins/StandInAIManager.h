@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "AILib/AIEventListener.h"
-#include "AILib/UnitAI/AIEvent.h"
 #include "AILib/UnitAI/AIEventQueue.h"
+#include "AILib/UnitAI/ThrottledCallQueue.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectRegistry.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
@@ -162,14 +162,14 @@ public:
         m_listener = listener ? std::move(listener) : std::make_unique<AIEventListener>();
     }
     // ---- The AI's events (AIEventQueue): the time of the AI's world, and
-    // the events queued since the last frame step, which runs them in the
-    // order they came.
-    double GetWorldTime() const override;
-    void Queue(AIEvent* event) override;
-    void Withdraw(AIEvent* event) override;
-    // Runs the events queued before it began; answers how many ran.
+    // the throttled calls registered since the last frame step, which runs
+    // them in the order they came.
+    float GetWorldTime() const override;
+    ThrottledCallQueue* GetThrottledCalls() override { return &m_throttledCalls; }
+    // Runs the calls registered before it began; answers how many there
+    // were.
     unsigned RunEvents();
-    std::size_t GetQueuedEventCount() const { return m_events.size(); }
+    std::size_t GetQueuedEventCount() const { return m_throttledCalls.GetCount(); }
 
     // ---- The attack orders.
     // The units it orders (none: it orders nothing).
@@ -319,8 +319,7 @@ private:
     std::vector<AICombatants::Combatant> m_combatantScratch;
     qlr::ScriptModule* m_module = nullptr;
     std::vector<AIAgent> m_agentList;
-    std::vector<AIEvent*> m_events;
-    std::vector<AIEvent*> m_running;
+    ThrottledCallQueue m_throttledCalls{static_cast<const NavWorldQuery*>(this)};
     std::vector<IslandEntry> m_islandMap;
     // The unit widgets and agents by the entity's serial.
     std::set<unsigned> m_unitWidgets;
