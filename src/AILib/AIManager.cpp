@@ -538,7 +538,9 @@ void AIManager::DeleteHandlers()
 
 int AIManager::NewTicket()
 {
-    return (m_tickets.fetch_add(1, std::memory_order_relaxed) + 1) & 0x7FFFFFFF;
+    // The counter wraps (atomics do); the increment is made unsigned.
+    const auto before = static_cast<unsigned>(m_tickets.fetch_add(1, std::memory_order_relaxed));
+    return static_cast<int>((before + 1u) & 0x7FFFFFFFu);
 }
 
 AIThreatMapSetFace* AIManager::GetThreatMap(const qlr::Instance* player) const

@@ -27,6 +27,7 @@
 #include "AILib/Object.h"
 #include "AILib/Pathfinding/NavWorldQuery.h"
 #include "AILib/UnitAI/AIEventQueue.h"
+#include "core/qlr_serialize.h"
 #include "math/qlr_vector.h"
 
 namespace qlr {
@@ -65,9 +66,9 @@ class AIManager : public AIEventQueue, public NavWorldQuery {
 public:
     static constexpr std::uint32_t kObjectTag = Object::kSaveTag;   // "AIOB"
     static constexpr std::uint32_t kHandlerTag = Object::kHandlerTag; // "AIHN"
-    static constexpr std::uint32_t kCustomTag = 0x4D545343u;          // "CSTM"
+    static constexpr std::uint32_t kCustomTag = qlr::MakeTypeCode('M', 'T', 'S', 'C'); // "CSTM"
     // The block of the AI's section of a save (AIStateReader reads it).
-    static constexpr std::uint32_t kStateTag = 0x54534941u; // "AIST"
+    static constexpr std::uint32_t kStateTag = qlr::MakeTypeCode('T', 'S', 'I', 'A'); // "AIST"
     static constexpr const char* kStateClass = "AIManager";
     // A collision pass runs once more than this much AI time passed since
     // the last.
