@@ -13,6 +13,7 @@
 #include "../support/ai_layers.h"
 #include "../support/log_capture.h"
 #include "AILib/AIStateReader.h"
+#include "AILib/AITargetMemoryFace.h"
 #include "AILib/ObstacleShape.h"
 #include "AILib/Pathfinding/GameRandom.h"
 #include "common/qlr_memorybuffer.h"
@@ -217,6 +218,52 @@ TEST(AIObjectTargeting, ForceHitZoneTakesMinusOneOrAZoneTheTargetHas)
             EXPECT_EQ(aim->GetPoint().x, 9.0f) << row.zone;
         }
     }
+}
+
+TEST(AIObjectTargeting, TargetMemoryRefreshesOnlyForALiveObjectThatAsksAndSees)
+{
+    struct Memory : tideai::AITargetMemoryFace {
+        void Refresh(Object*, const std::vector<Object*>& candidates) override { sizes.push_back(candidates.size()); }
+        std::vector<size_t> sizes;
+    };
+    struct Sensors : ailayers::FixedSensors {
+        bool Collect(std::vector<Object*>& out) override
+        {
+            for (int i = 0; i < found; ++i)
+                out.push_back(nullptr);
+            return found > 0;
+        }
+        int found = 0;
+    };
+    struct Row {
+        const char* what;
+        bool alive, asks;
+        int found;
+        bool refreshed;
+    };
+    for (const Row& row : {Row{"alive, asks, sees two", true, true, 2, true}, Row{"dead", false, true, 2, false},
+                           Row{"does not ask", true, false, 2, false}, Row{"sees none", true, true, 0, false}}) {
+        Memory memory;
+        Sensors sensors;
+        sensors.found = row.found;
+        Object object(1, nullptr);
+        object.SetSensors(&sensors);
+        object.GetTargeting().SetMemory(&memory);
+        object.SetHealth(row.alive ? 1.0f : 0.0f);
+        object.SetFlag(Object::kRefreshTargeting, row.asks);
+        object.RefreshTargetMemory();
+        EXPECT_EQ(memory.sizes, row.refreshed ? std::vector<size_t>{2} : std::vector<size_t>{}) << row.what;
+    }
+}
+
+TEST(AIObjectTargeting, ANewCollisionRecordTakesTheOldOnesPlaceWithTheMonitor)
+{
+    AIWorld ai;
+    Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    unit->SetCollisionRecord(std::make_unique<tideai::CollisionRecord>());
+    unit->SetCollisionRecord(std::make_unique<tideai::CollisionRecord>());
+    EXPECT_EQ(ai.Take(), (Log{"collision add 1", "collision remove 1", "collision add 1"}));
+    EXPECT_EQ(unit->GetCollisionRecord()->object, unit);
 }
 
 struct TestShape : ObstacleShape {
