@@ -123,7 +123,9 @@ public:
     // and lists it with the static or dynamic objects by its static flag
     // (once, holding a reference). True.
     virtual bool AddObject(Object* object);
-    // Takes the object out of its cell; a dynamic object becomes static
+    // Takes the object out of its cell (the one that holds its position,
+    // and the one it was filed in when it moved since); a dynamic object
+    // becomes static
     // (flag set, listed with the static objects), leaves the collision
     // monitor and forgets its relations both ways.
     virtual void RemoveObject(Object* object);
@@ -191,7 +193,9 @@ public:
     bool IsListed(const Object* object) const;
     // The listed object at the key a save read gave (null: none).
     Object* FindListed(const void* key) const;
-    // The cell that holds the point: min <= x < max and min <= y < max.
+    // The cell that holds the point: min <= x < max and min <= y < max
+    // (under the index's lock, which a caller changing the cell's lists
+    // holds around the call and the change).
     ObjectIndexCell* FindCell(const qlr::Vector3& point) const;
 
     // ---- process-wide: the behaviours (one per behaviour class) and the

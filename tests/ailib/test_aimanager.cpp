@@ -341,6 +341,14 @@ TEST(AIManagerObjects, RemovingADynamicObjectFilesItStaticAndForgetsItsRelations
     ai.manager->RemoveObject(unit);
     EXPECT_EQ(ai.manager->GetStaticObjects().size(), 1u);
     EXPECT_TRUE(ai.Take().empty());
+
+    // One that moved to another cell since it was filed leaves the cell it
+    // was filed in as well.
+    Object* mover = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    ai.GetUnit(mover).MoveTo(qlr::Vector3(700, 100, 0));
+    ai.manager->RemoveObject(mover);
+    EXPECT_FALSE(Filed(ai, mover, qlr::Vector3(100, 100, 0)));
+    EXPECT_FALSE(Filed(ai, mover, qlr::Vector3(700, 100, 0)));
 }
 
 TEST(AIManagerObjects, ObjectsOutliveTheUnitWhileTheManagerListsThem)
