@@ -597,6 +597,44 @@ TEST(AIObjectSave, DamagedSectionsFailWithAMessage)
     if (tag != retagged.end())
         (*tag) = 'X';
     rows.push_back({"unknown tag", retagged});
+    // Written by hand: an object record whose target names the manager's
+    // block, and one whose health no object has.
+    const auto section = [](float health, bool badTarget) {
+        qlr::MemoryBuffer buffer;
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(SectionSave::kSave, 1, 0, &stream);
+        const int manager = 0, object = 0;
+        out.BeginObject(tideai::AIManager::kStateTag, tideai::AIManager::kStateClass, &manager);
+        out.WriteInt32(3);
+        out.BeginObject(Object::kSaveTag, "Object", &object);
+        out.WriteUInt32(1);
+        out.WriteReference(Object::kHandlerTag, nullptr);
+        out.WriteInt32(-1);
+        out.WriteString(qlr::CStr(""));
+        for (int bit = 0; bit < 6; ++bit)
+            out.WriteBool(false);
+        out.WriteFloat(-1.0f);
+        out.WriteUInt32(0);
+        out.WriteFloat(health);
+        out.WriteFloat(0.0f);
+        out.WriteBool(true);
+        out.WriteBool(false);
+        out.WriteUInt32(0);
+        out.WriteReference(Object::kSaveTag, badTarget ? &manager : nullptr);
+        out.EndObject();
+        out.EndObject();
+        out.Close();
+        return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    };
+    {
+        // The same record, sound, loads.
+        AIWorld back;
+        EXPECT_TRUE(save.Read(section(1.0f, false), *back.manager));
+        EXPECT_EQ(back.manager->GetDynamicObjects().size(), 1u);
+        EXPECT_EQ(back.manager->GetTicketCounter(), 3);
+    }
+    rows.push_back({"target names no object", section(1.0f, true)});
+    rows.push_back({"health above 1", section(1.5f, false)});
     for (const Row& row : rows) {
         AIWorld back;
         LogCapture capture;
