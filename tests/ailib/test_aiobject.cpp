@@ -12,6 +12,7 @@
 
 #include "../support/ai_layers.h"
 #include "../support/log_capture.h"
+#include "../support/memory_save.h"
 #include "AILib/AIStateReader.h"
 #include "AILib/AITargetMemoryFace.h"
 #include "AILib/ObstacleShape.h"
@@ -353,6 +354,33 @@ TEST(AIObjectState, SmallOperations)
     EXPECT_FALSE(unit->IsMoveReached(-1));
     unit->RemoveMove(5);
     EXPECT_FALSE(unit->IsMoveReached(5));
+}
+
+TEST(AIObjectState, MovesTravelWithTheirReachedFlag)
+{
+    Object from(1, nullptr);
+    from.AddMove(5);
+    from.MarkMoveReached(5);
+    from.AddMove(6);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&from](qlr::SerializeOutputAdapter& out) {
+        for (int id : {5, 6, 9})
+            from.WriteMove(id, out);
+    }));
+    Object to(1, nullptr);
+    std::vector<int> ids;
+    ASSERT_TRUE(save.Load([&to, &ids](qlr::SerializeInputAdapter& in) {
+        for (int i = 0; i < 3; ++i)
+            ids.push_back(to.ReadMove(in));
+    }));
+    EXPECT_EQ(ids, (std::vector<int>{5, 6, 9}));
+    EXPECT_TRUE(to.IsMoveReached(5));
+    EXPECT_FALSE(to.IsMoveReached(6));
+    // An absent move is written but not filed again.
+    to.MarkMoveReached(9);
+    EXPECT_FALSE(to.IsMoveReached(9));
+    to.MarkMoveReached(6);
+    EXPECT_TRUE(to.IsMoveReached(6));
 }
 
 // ---- save
