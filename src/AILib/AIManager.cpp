@@ -353,8 +353,8 @@ void AIManager::RemoveShape(ObstacleShape* shape)
 
 void AIManager::RegisterTemplate(const Object& source)
 {
-    const NavigationInfo* info = InternNavigationInfo(
-        source.GetNavigationProfile() ? *source.GetNavigationProfile() : *GetDefaultNavigationInfo());
+    const NavigationInfo* info = InternNavigationInfo(source.GetNavigationProfile() ? *source.GetNavigationProfile()
+                                                                                    : *GetDefaultNavigationInfo());
     if (!info)
         return;
     auto* object = new Object(source.GetType(), nullptr);

@@ -41,8 +41,8 @@ TEST(AIObjectPause, ChannelsIdleUntilThePauseEndsAndRunOnThatFrame)
         float t;
         Log ran;
     };
-    for (const Row& row : {Row{1200.0f, {}}, Row{1499.0f, {}}, Row{1500.0f, {"motion", "aim"}},
-                           Row{1600.0f, {"motion", "aim"}}}) {
+    for (const Row& row :
+         {Row{1200.0f, {}}, Row{1499.0f, {}}, Row{1500.0f, {"motion", "aim"}}, Row{1600.0f, {"motion", "aim"}}}) {
         ai.Take();
         ai.Frame(row.t);
         Log log = ai.Take();
@@ -146,8 +146,8 @@ TEST(AIObjectBehaviour, HooksRunOnChangeOnly)
     unit->SetIdle(true);
     unit->SetBehavior(&guard);
     unit->SetBehavior(nullptr);
-    EXPECT_EQ(ai.Take(), (Log{"patrol enabled 1", "patrol disabled 1", "guard enabled 1", "guard idle 1",
-                              "guard disabled 1"}));
+    EXPECT_EQ(ai.Take(),
+              (Log{"patrol enabled 1", "patrol disabled 1", "guard enabled 1", "guard idle 1", "guard disabled 1"}));
 }
 
 TEST(AIObjectTargeting, AttackTargetNeedsAnAttackingAimAtALiveObject)
@@ -161,10 +161,8 @@ TEST(AIObjectTargeting, AttackTargetNeedsAnAttackingAimAtALiveObject)
         int zone;
     };
     const Row rows[] = {
-        {"object", 0, true, true, true, -1},
-        {"hit zone", 1, true, true, true, 2},
-        {"point", 2, true, true, false, -1},
-        {"not attacking", 0, false, true, false, -1},
+        {"object", 0, true, true, true, -1},        {"hit zone", 1, true, true, true, 2},
+        {"point", 2, true, true, false, -1},        {"not attacking", 0, false, true, false, -1},
         {"dead target", 1, true, false, false, -1},
     };
     for (const Row& row : rows) {
@@ -202,7 +200,8 @@ TEST(AIObjectTargeting, ForceHitZoneTakesMinusOneOrAZoneTheTargetHas)
         int zone;
         bool taken;
     };
-    for (const Row& row : {Row{-1, true}, Row{0, true}, Row{2, true}, Row{3, false}, Row{-5, false}, Row{-2, false}}) {
+    for (const Row& row :
+         {Row{-1, true}, Row{0, true}, Row{2, true}, Row{3, false}, Row{-5, false}, Row{-2, false}}) {
         AIWorld ai;
         Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
         Object* target = ai.AddUnit(qlr::Vector3(200, 100, 0));
@@ -224,7 +223,10 @@ TEST(AIObjectTargeting, ForceHitZoneTakesMinusOneOrAZoneTheTargetHas)
 TEST(AIObjectTargeting, TargetMemoryRefreshesOnlyForALiveObjectThatAsksAndSees)
 {
     struct Memory : tideai::AITargetMemoryFace {
-        void Refresh(Object*, const std::vector<Object*>& candidates) override { sizes.push_back(candidates.size()); }
+        void Refresh(Object*, const std::vector<Object*>& candidates) override
+        {
+            sizes.push_back(candidates.size());
+        }
         std::vector<size_t> sizes;
     };
     struct Sensors : ailayers::FixedSensors {
@@ -434,12 +436,13 @@ private:
 std::string Fields(const Object& o)
 {
     char text[256];
-    std::snprintf(text, sizeof text, "type %d flags %02x precise %d pause %g mask %08x health %g reaction %g "
+    std::snprintf(text, sizeof text,
+                  "type %d flags %02x precise %d pause %g mask %08x health %g reaction %g "
                   "attackable %d attacking %d combat %u stance %d behaviour %s",
-                  o.GetType(), o.GetFlags(), o.IsPreciseArrival(), double(o.GetPauseEnd()), o.GetObstacleIgnoreMask(),
-                  double(o.GetTargeting().GetHealth()), double(o.GetTargeting().GetReaction()),
-                  o.GetTargeting().IsAttackable(), o.GetTargeting().IsAttacking(),
-                  o.GetTargeting().GetCombatBehaviour(),
+                  o.GetType(), o.GetFlags(), o.IsPreciseArrival(), double(o.GetPauseEnd()),
+                  o.GetObstacleIgnoreMask(), double(o.GetTargeting().GetHealth()),
+                  double(o.GetTargeting().GetReaction()), o.GetTargeting().IsAttackable(),
+                  o.GetTargeting().IsAttacking(), o.GetTargeting().GetCombatBehaviour(),
                   o.GetCurrentStance() ? o.GetCurrentStance()->GetIdentifier() : -1,
                   o.GetBehavior() ? o.GetBehavior()->GetName() : "");
     return text;
@@ -616,7 +619,8 @@ TEST(AIObjectSave, DamagedSectionsFailWithAMessage)
     };
     std::vector<Row> rows;
     rows.push_back({"empty", {}});
-    rows.push_back({"cut in the tables", std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() / 2)});
+    rows.push_back(
+        {"cut in the tables", std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() / 2)});
     // Flip the tag of the AI manager's block in its table entry to one the
     // AI does not save.
     std::vector<unsigned char> retagged = bytes;
