@@ -13,6 +13,7 @@
 #include "../support/ai_layers.h"
 #include "../support/log_capture.h"
 #include "../support/memory_save.h"
+#include "AILib/AIPositionProvider.h"
 #include "AILib/AIStateReader.h"
 #include "AILib/AITargetMemoryFace.h"
 #include "AILib/ObstacleShape.h"
@@ -25,6 +26,50 @@ namespace {
 
 using ailayers::AIWorld;
 using ailayers::Log;
+
+TEST(AIObjectSnapshot, TheProviderGivesThePointsAndPhysicsTheVelocity)
+{
+    struct Provider : tideai::AIPositionProvider {
+        qlr::Vector3 GetPosition() const override { return qlr::Vector3(1, 0, 0); }
+        qlr::Vector3 GetThirdPoint() const override { return qlr::Vector3(2, 0, 0); }
+        qlr::Vector3 GetNavigationPoint() const override { return qlr::Vector3(3, 0, 0); }
+        float GetFirepower() const override { return 0.0f; }
+    };
+    struct Moving : ailayers::TestEntity {
+        void GetMatrix(qlr::Matrix43& out) const override
+        {
+            ailayers::TestEntity::GetMatrix(out);
+            out[1] = qlr::Vector3(0, 5, 0);
+        }
+        bool GetPhysicsVelocity(qlr::Vector3& out) const override
+        {
+            out = qlr::Vector3(0, 0, 7);
+            return true;
+        }
+    };
+    Moving entity;
+    entity.position = qlr::Vector3(9, 9, 9);
+    Object object(1, &entity);
+    qlr::Vector3 p, nav, right, velocity;
+    object.GetPositionLocked(p);
+    object.GetNavPoint(nav);
+    EXPECT_EQ(p.x, 9.0f);
+    EXPECT_EQ(nav.x, 9.0f);
+    Provider provider;
+    object.SetPositionProvider(&provider);
+    object.RefreshSnapshot();
+    object.GetPositionLocked(p);
+    object.GetNavPoint(nav);
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(object.GetThirdPoint().x, 2.0f);
+    EXPECT_EQ(nav.x, 3.0f);
+    object.GetRightVectorLocked(right);
+    EXPECT_EQ(right.y, -5.0f);
+    object.GetVelocityLocked(velocity);
+    EXPECT_TRUE(object.HasPhysics());
+    EXPECT_EQ(velocity.z, 7.0f);
+    object.Detach();
+}
 
 TEST(AIObjectPause, ChannelsIdleUntilThePauseEndsAndRunOnThatFrame)
 {
