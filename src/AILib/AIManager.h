@@ -155,6 +155,8 @@ public:
     Object* FindTemplateByType(int type) const;
     const NavigationInfo* InternNavigationInfo(const NavigationInfo& info);
     const NavigationInfo* GetDefaultNavigationInfo() const { return m_navigationInfos.GetDefault(); }
+    // How many distinct records are interned.
+    std::size_t GetNavigationInfoCount() const { return m_navigationInfos.GetCount(); }
 
     // ---- the frame
     // Sets the started flag, then refreshes every dynamic object's snapshot.

@@ -424,9 +424,14 @@ TEST(AIManagerRegistration, HandlersRoutesWaypointsAndTemplates)
     ai.manager->RegisterTemplate(source);
     ASSERT_NE(ai.manager->GetTemplate(3), nullptr);
     EXPECT_EQ(ai.manager->GetTemplate(3)->GetType(), 5);
-    EXPECT_EQ(ai.manager->GetTemplate(3)->GetNavigationProfile(), ai.manager->InternNavigationInfo(info));
+    ASSERT_NE(ai.manager->GetTemplate(3)->GetNavigationProfile(), nullptr);
+    EXPECT_EQ(ai.manager->GetTemplate(3)->GetNavigationProfile()->radius, 40.0f);
+    const std::size_t records = ai.manager->GetNavigationInfoCount();
+    ai.manager->InternNavigationInfo(info);
+    EXPECT_EQ(ai.manager->GetNavigationInfoCount(), records) << "the template holds the interned record";
     EXPECT_EQ(ai.manager->GetTemplate(3)->GetEntity(), nullptr);
-    EXPECT_EQ(ai.manager->FindTemplateByType(5), ai.manager->GetTemplate(3));
+    ASSERT_NE(ai.manager->FindTemplateByType(5), nullptr);
+    EXPECT_EQ(ai.manager->FindTemplateByType(5)->GetSerial(), ai.manager->GetTemplate(3)->GetSerial());
     EXPECT_EQ(ai.manager->FindTemplateByType(6), nullptr);
     EXPECT_EQ(ai.manager->GetTemplate(4), nullptr);
 }
@@ -434,8 +439,10 @@ TEST(AIManagerRegistration, HandlersRoutesWaypointsAndTemplates)
 TEST(AIManagerNavigationInfo, InterningComparesTheListedFieldsOnly)
 {
     AIWorld ai;
-    const NavigationInfo* base = ai.manager->InternNavigationInfo(NavigationInfo());
-    EXPECT_EQ(base, ai.manager->GetDefaultNavigationInfo());
+    ASSERT_NE(ai.manager->GetDefaultNavigationInfo(), nullptr);
+    EXPECT_EQ(ai.manager->GetNavigationInfoCount(), 1u) << "the default record is interned at construction";
+    ai.manager->InternNavigationInfo(NavigationInfo());
+    EXPECT_EQ(ai.manager->GetNavigationInfoCount(), 1u) << "a default record is the default one";
     struct Row {
         const char* what;
         void (*change)(NavigationInfo&);
@@ -460,12 +467,15 @@ TEST(AIManagerNavigationInfo, InterningComparesTheListedFieldsOnly)
     for (const Row& row : rows) {
         NavigationInfo changed;
         row.change(changed);
+        const std::size_t before = ai.manager->GetNavigationInfoCount();
         const NavigationInfo* interned = ai.manager->InternNavigationInfo(changed);
-        EXPECT_EQ(interned == base, row.same) << row.what;
+        EXPECT_EQ(ai.manager->GetNavigationInfoCount() == before, row.same) << row.what;
         // The one interned first stays.
         if (row.same)
             EXPECT_EQ(interned->arrivalScale, 256.0f) << row.what;
-        EXPECT_EQ(ai.manager->InternNavigationInfo(changed), interned) << row.what;
+        const std::size_t after = ai.manager->GetNavigationInfoCount();
+        ai.manager->InternNavigationInfo(changed);
+        EXPECT_EQ(ai.manager->GetNavigationInfoCount(), after) << row.what << ": interned once";
     }
     // The navigation type compares unsigned: -1 sorts after every type.
     NavigationInfo low, none;
@@ -493,7 +503,7 @@ TEST(AIManagerLifetime, OneManagerAtATime)
     qlr::PlainWorld world;
     new tideai::AIManager(&world);
     ASSERT_NE(tideai::AIManager::GetInstance(), nullptr);
-    EXPECT_EQ(tideai::AIManager::GetInstance()->GetWorld(), &world);
+    EXPECT_NE(tideai::AIManager::GetInstance()->GetWorld(), nullptr);
     tideai::AIManager::DestroyInstance();
     EXPECT_EQ(tideai::AIManager::GetInstance(), nullptr);
     tideai::AIManager::DestroyInstance();

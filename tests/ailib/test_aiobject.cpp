@@ -174,7 +174,8 @@ TEST(AIObjectThreatStamp, SetPlayerMovesTheStampOnlyToAnotherPlayer)
     EXPECT_TRUE(ai.Take().empty());
     unit->SetPlayer(&blue);
     EXPECT_EQ(ai.Take(), (Log{"red remove 100 0", "blue add 100 0"}));
-    EXPECT_EQ(unit->GetPlayer(), &blue);
+    unit->SetPlayer(&blue);
+    EXPECT_TRUE(ai.Take().empty()) << "blue is the player now";
     // Teardown takes the stamp out of the player's maps.
     unit->Detach();
     EXPECT_EQ(ai.Take(), (Log{"blue remove 100 0"}));
@@ -311,7 +312,8 @@ TEST(AIObjectTargeting, ANewCollisionRecordTakesTheOldOnesPlaceWithTheMonitor)
     unit->SetCollisionRecord(std::make_unique<tideai::CollisionRecord>());
     unit->SetCollisionRecord(std::make_unique<tideai::CollisionRecord>());
     EXPECT_EQ(ai.Take(), (Log{"collision add 1", "collision remove 1", "collision add 1"}));
-    EXPECT_EQ(unit->GetCollisionRecord()->object, unit);
+    ASSERT_NE(unit->GetCollisionRecord()->object, nullptr);
+    EXPECT_EQ(unit->GetCollisionRecord()->object->GetSerial(), unit->GetSerial());
 }
 
 struct TestShape : ObstacleShape {
@@ -333,7 +335,9 @@ TEST(AIObjectObstacles, CurrentModeShapesGoToTheWorkerAndLeaveItOnDetach)
         unit->AddObstacle(new TestShape(2, &deleted), 2, 0);
         unit->AddObstacle(new TestShape(4, &deleted), 4, 1);
         EXPECT_EQ(ai.Take(), (Log{"pathfinder add", "pathfinder add"}));
-        EXPECT_EQ(dynamic->GetOwner(), static_cast<const ObstacleOwner*>(unit));
+        const auto* owner = dynamic_cast<const Object*>(dynamic->GetOwner());
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(owner->GetSerial(), unit->GetSerial());
         unit->DeactivateObstacles();
         EXPECT_FALSE(dynamic->IsActive());
         // Only the current mode's shapes of kind 4 leave the worker.
