@@ -1,12 +1,19 @@
-// The base of the AI's native script objects: a script instance built
-// without a class; the named kind below binds it to one.
+// The base of the AI's native script objects. Built plainly it has no
+// class (the named kind below, or the scripts' own new, binds one); the
+// common constructor binds it to the class of the given name in the AI's
+// script module when there is a module that has such a class.
 #pragma once
 
 #include "script/qlr_instance.h"
 
+namespace qlr {
+class ScriptModule;
+}
+
 class AIScriptInstance : public qlr::Instance {
 public:
     AIScriptInstance() = default;
+    AIScriptInstance(qlr::ScriptModule* module, const char* className);
     AIScriptInstance(const AIScriptInstance&) = delete;
     AIScriptInstance& operator=(const AIScriptInstance&) = delete;
     ~AIScriptInstance() override = default;

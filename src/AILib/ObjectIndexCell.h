@@ -1,4 +1,5 @@
 // A cell (leaf) of the object index and what lies in it: the waypoints, the
+// route nodes,
 // obstacle shapes that path queries test, the registered AI objects, and
 // the links of shapes to the navigation graphs they are stamped into.
 // Obstacles and objects are sets in the order of their serials. Every list
@@ -11,6 +12,7 @@
 #include "AILib/Pathfinding/ShapeGraphLink.h"
 #include "common/qlr_containers.h"
 
+class RouteNode;
 class WPInst;
 
 class ObjectIndexCell : public ObjectIndexNode {
@@ -22,6 +24,8 @@ public:
 
     qlr::Array<WPInst*>& GetWaypoints() { return m_waypoints; }
     const qlr::Array<WPInst*>& GetWaypoints() const { return m_waypoints; }
+    qlr::Array<RouteNode*>& GetRouteNodes() { return m_routeNodes; }
+    const qlr::Array<RouteNode*>& GetRouteNodes() const { return m_routeNodes; }
     qlr::Set<ObstacleListEntry>& GetObstacles() { return m_obstacles; }
     const qlr::Set<ObstacleListEntry>& GetObstacles() const { return m_obstacles; }
     qlr::Set<ObjectListEntry>& GetObjects() { return m_objects; }
@@ -31,6 +35,7 @@ public:
 
 private:
     qlr::Array<WPInst*> m_waypoints;
+    qlr::Array<RouteNode*> m_routeNodes;
     qlr::Set<ObstacleListEntry> m_obstacles;
     qlr::Set<ObjectListEntry> m_objects;
     qlr::Array<ShapeGraphLink> m_graphLinks;

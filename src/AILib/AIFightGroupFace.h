@@ -1,0 +1,23 @@
+// A fight group as the AI manager's fight-group pass sees it: whether it
+// still lives, the target it attacks, the objects that join it, its update
+// and its release once dead.
+#pragma once
+
+class Object;
+
+namespace tideai {
+
+class AIFightGroupFace {
+public:
+    virtual ~AIFightGroupFace() = default;
+
+    virtual bool IsAlive() const = 0;
+    virtual const Object* GetTarget() const = 0;
+    // The object becomes a member (and the group becomes its fight group).
+    virtual void Join(Object* object) = 0;
+    virtual void Update() = 0;
+    // The manager lets go of a dead group.
+    virtual void Release() = 0;
+};
+
+} // namespace tideai
