@@ -10,7 +10,7 @@
 
 namespace {
 
-const qlr::AAB kEmptyBox(FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX);
+const qlr::AAB kEmptyEntityBox(FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX);
 
 } // namespace
 
@@ -60,7 +60,7 @@ bool EntityObstacleShape::IsBoxFree(const qlr::AAB& box, const qlr::Matrix43& tr
 void EntityObstacleShape::GetWorldBox(qlr::AAB& out) const
 {
     if (!IsActive()) {
-        out = kEmptyBox;
+        out = kEmptyEntityBox;
         return;
     }
     ScopedMutexLock lock(m_entity->GetWorldMutex());
@@ -70,7 +70,7 @@ void EntityObstacleShape::GetWorldBox(qlr::AAB& out) const
 void EntityObstacleShape::GetLocalBox(qlr::AAB& out) const
 {
     if (!IsActive()) {
-        out = kEmptyBox;
+        out = kEmptyEntityBox;
         return;
     }
     ScopedMutexLock lock(m_entity->GetWorldMutex());

@@ -12,12 +12,12 @@
 namespace {
 
 // One side's candidates of a detour: the outline points and, last, the end.
-struct Candidate {
+struct DetourCandidate {
     qlr::Vector3 point;
     bool isEnd;
 };
 
-float SqrDistance2D(const qlr::Vector3& a, const qlr::Vector3& b)
+float DetourSqrDistance2D(const qlr::Vector3& a, const qlr::Vector3& b)
 {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
@@ -28,7 +28,7 @@ float SqrDistance2D(const qlr::Vector3& a, const qlr::Vector3& b)
 // candidate past which every later candidate lies at least one unit on the
 // walk's side of the line towards it (the right-hand side for side +1, the
 // left for -1). The walk ends at the end point or when none qualifies.
-float Walk(const qlr::Vector3& start, std::vector<Candidate> list, float side, std::vector<qlr::Vector3>& walk)
+float DetourWalk(const qlr::Vector3& start, std::vector<DetourCandidate> list, float side, std::vector<qlr::Vector3>& walk)
 {
     float sum = 0.0f;
     qlr::Vector3 current = start;
@@ -56,7 +56,7 @@ float Walk(const qlr::Vector3& start, std::vector<Candidate> list, float side, s
         list[chosen] = list.back();
         list.pop_back();
         walk.push_back(next);
-        sum += SqrDistance2D(current, next);
+        sum += DetourSqrDistance2D(current, next);
         current = next;
     }
 }
@@ -127,15 +127,15 @@ void ObstacleShape::DetourAround(const qlr::Vector3& start, const qlr::Vector3& 
     const qlr::Vector3 d = (end - start).Normalized();
     const qlr::Vector3 s = qlr::Vector3::Cross(d, qlr::Vector3(0.0f, 0.0f, 1.0f)).Normalized();
     const float c = qlr::Vector3::Dot(s, start);
-    std::vector<Candidate> left, right;
+    std::vector<DetourCandidate> left, right;
     for (const qlr::Vector3& point : outline)
-        (qlr::Vector3::Dot(s, point) < c ? left : right).push_back(Candidate{point, false});
-    left.push_back(Candidate{end, true});
-    right.push_back(Candidate{end, true});
+        (qlr::Vector3::Dot(s, point) < c ? left : right).push_back(DetourCandidate{point, false});
+    left.push_back(DetourCandidate{end, true});
+    right.push_back(DetourCandidate{end, true});
 
     std::vector<qlr::Vector3> leftWalk, rightWalk;
-    const float leftSum = Walk(start, std::move(left), 1.0f, leftWalk);
-    const float rightSum = Walk(start, std::move(right), -1.0f, rightWalk);
+    const float leftSum = DetourWalk(start, std::move(left), 1.0f, leftWalk);
+    const float rightSum = DetourWalk(start, std::move(right), -1.0f, rightWalk);
     const std::vector<qlr::Vector3>& walk = leftSum < rightSum ? leftWalk : rightWalk;
 
     qlr::Vector3 centre;

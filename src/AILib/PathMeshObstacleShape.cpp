@@ -7,18 +7,18 @@
 #include "AILib/ObstacleEntityFace.h"
 #include "AILib/Pathfinding/NavUtilities.h"
 #include "AILib/ScopedMutexLock.h"
+#include "core/qlr_logseam.h"
 #include "math/qlr_intersection.h"
 #include "models/qlr_meshobject.h"
-#include "shell/qlr_log.h"
 
 namespace {
 
-const qlr::AAB kEmptyBox(FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX);
+const qlr::AAB kEmptyMeshBox(FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX);
 // An edge's record: first vertex, second vertex, first side's polygon,
 // second side's polygon.
-constexpr unsigned kEdgeWords = 4;
+constexpr unsigned kMeshEdgeWords = 4;
 
-float SqrDistance2D(const qlr::Vector3& a, const qlr::Vector3& b)
+float MeshSqrDistance2D(const qlr::Vector3& a, const qlr::Vector3& b)
 {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
@@ -27,7 +27,7 @@ float SqrDistance2D(const qlr::Vector3& a, const qlr::Vector3& b)
 
 // Whether the segment touches the box: no when both ends lie beyond one
 // side, yes when an end lies inside, else the engine's segment-box test.
-bool SegmentTouchesBox(const qlr::Vector3& a, const qlr::Vector3& b, const qlr::AAB& box)
+bool MeshSegmentTouchesBox(const qlr::Vector3& a, const qlr::Vector3& b, const qlr::AAB& box)
 {
     const unsigned ca = qlr::OutCode(a, box.min, box.max);
     const unsigned cb = qlr::OutCode(b, box.min, box.max);
@@ -47,29 +47,29 @@ PathMeshObstacleShape* PathMeshObstacleShape::Create(ObstacleEntityFace* entity,
         return nullptr;
     const char* name = mesh->name.cstr() ? mesh->name.cstr() : "";
     const unsigned vertexCount = mesh->points.Count();
-    const unsigned edgeCount = mesh->quads.Count() / kEdgeWords;
+    const unsigned edgeCount = mesh->quads.Count() / kMeshEdgeWords;
     std::vector<std::vector<qlr::Vector3>> polygons;
     for (unsigned p = 0; p < mesh->links.Count(); ++p) {
         const unsigned first = mesh->links[p].a;
         const unsigned count = mesh->links[p].b;
         if (count < 3) {
-            qlr::LogF(3, "Path mesh '%s': polygon %u has %u edges", name, p, count);
+            qlr::LogSeamF(3, "Path mesh '%s': polygon %u has %u edges", name, p, count);
             return nullptr;
         }
         if (first + count > mesh->values.Count()) {
-            qlr::LogF(3, "Path mesh '%s': polygon %u runs past the edge list", name, p);
+            qlr::LogSeamF(3, "Path mesh '%s': polygon %u runs past the edge list", name, p);
             return nullptr;
         }
         std::vector<qlr::Vector3> vertices;
         for (unsigned j = 0; j < count; ++j) {
             const unsigned edge = mesh->values[first + j];
             if (edge >= edgeCount) {
-                qlr::LogF(3, "Path mesh '%s': polygon %u names edge %u of %u", name, p, edge, edgeCount);
+                qlr::LogSeamF(3, "Path mesh '%s': polygon %u names edge %u of %u", name, p, edge, edgeCount);
                 return nullptr;
             }
-            const ushort* record = &mesh->quads[edge * kEdgeWords];
+            const ushort* record = &mesh->quads[edge * kMeshEdgeWords];
             if (record[0] >= vertexCount || record[1] >= vertexCount) {
-                qlr::LogF(3, "Path mesh '%s': edge %u names a vertex past %u", name, edge, vertexCount);
+                qlr::LogSeamF(3, "Path mesh '%s': edge %u names a vertex past %u", name, edge, vertexCount);
                 return nullptr;
             }
             const bool firstSide = record[3] != p || record[2] == p;
@@ -129,7 +129,7 @@ bool PathMeshObstacleShape::IsSegmentFree(const qlr::Vector3& from, const qlr::V
     ScopedMutexLock lock(m_entity->GetWorldMutex());
     const qlr::Vector3 a = m_entity->CoordToLocal(from);
     const qlr::Vector3 b = m_entity->CoordToLocal(to);
-    if (!SegmentTouchesBox(a, b, m_localBox))
+    if (!MeshSegmentTouchesBox(a, b, m_localBox))
         return true;
     bool hit = false;
     qlr::Vector3 nearStart, nearEnd;
@@ -145,11 +145,11 @@ bool PathMeshObstacleShape::IsSegmentFree(const qlr::Vector3& from, const qlr::V
                 continue;
             const qlr::Vector3 c(crossing.x, crossing.y, 0.0f);
             hit = true;
-            if (const float d = SqrDistance2D(c, a); d < bestStart) {
+            if (const float d = MeshSqrDistance2D(c, a); d < bestStart) {
                 bestStart = d;
                 nearStart = c;
             }
-            if (const float d = SqrDistance2D(c, b); d < bestEnd) {
+            if (const float d = MeshSqrDistance2D(c, b); d < bestEnd) {
                 bestEnd = d;
                 nearEnd = c;
             }
@@ -182,10 +182,10 @@ void PathMeshObstacleShape::FindDetour(const qlr::Vector3& start, const qlr::Vec
 void PathMeshObstacleShape::GetWorldBox(qlr::AAB& out) const
 {
     if (!IsActive()) {
-        out = kEmptyBox;
+        out = kEmptyMeshBox;
         return;
     }
-    out = kEmptyBox;
+    out = kEmptyMeshBox;
     ScopedMutexLock lock(m_entity->GetWorldMutex());
     for (int corner = 0; corner < 8; ++corner) {
         const qlr::Vector3 local((corner & 1) ? m_localBox.max.x : m_localBox.min.x,
@@ -201,7 +201,7 @@ void PathMeshObstacleShape::GetWorldBox(qlr::AAB& out) const
 
 void PathMeshObstacleShape::GetLocalBox(qlr::AAB& out) const
 {
-    out = IsActive() ? m_localBox : kEmptyBox;
+    out = IsActive() ? m_localBox : kEmptyMeshBox;
 }
 
 void PathMeshObstacleShape::GetPosition(qlr::Vector3& out) const

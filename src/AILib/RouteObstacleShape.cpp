@@ -10,9 +10,9 @@
 namespace {
 
 // The look-ahead is this many times the follower's speed.
-constexpr float kLookAheadFactor = 5.0f;
+constexpr float kRouteLookAheadFactor = 5.0f;
 
-float Length2D(const qlr::Vector3& v)
+float RouteLength2D(const qlr::Vector3& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
@@ -28,7 +28,7 @@ const Object* RouteObstacleShape::Follower(float& lookAhead) const
         return nullptr;
     qlr::Vector3 velocity;
     follower->GetVelocityLocked(velocity);
-    lookAhead = kLookAheadFactor * velocity.Length();
+    lookAhead = kRouteLookAheadFactor * velocity.Length();
     return lookAhead < 1.0f ? nullptr : follower;
 }
 
@@ -66,7 +66,7 @@ bool RouteObstacleShape::IsSegmentFree(const qlr::Vector3& from, const qlr::Vect
     const int count = m_route->GetPointCount();
     for (int i = m_lastPassed + 1; i < count && left > 0.0f && !blocked; ++i) {
         qlr::Vector3 next = m_route->GetPoint(i);
-        const float length = Length2D(next - current);
+        const float length = RouteLength2D(next - current);
         if (length > left) {
             next = current + (next - current) * (left / length);
             left = 0.0f;

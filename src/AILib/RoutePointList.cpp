@@ -8,7 +8,7 @@
 
 namespace {
 
-qlr::Vector3 Flat(const qlr::Vector3& v)
+qlr::Vector3 RouteFlat(const qlr::Vector3& v)
 {
     return qlr::Vector3(v.x, v.y, 0.0f);
 }
@@ -25,21 +25,21 @@ qlr::Vector3 RoutePointList::ClosestPointAhead(const qlr::Vector3& target, float
 {
     if (!m_follower || m_points.empty())
         return qlr::Vector3(0.0f, 0.0f, 0.0f);
-    const qlr::Vector3 goal = Flat(target);
+    const qlr::Vector3 goal = RouteFlat(target);
     if (m_points.size() == 1) {
-        distance = (Flat(m_points[0]) - goal).Length();
+        distance = (RouteFlat(m_points[0]) - goal).Length();
         return m_points[0];
     }
     qlr::Vector3 current;
     m_follower->GetNavPoint(current);
-    current = Flat(current);
+    current = RouteFlat(current);
     qlr::Vector3 best = current;
     float bestSq = (current - goal).LengthSquared();
     float covered = 0.0f;
     for (std::size_t i = static_cast<std::size_t>(fromIndex < 0 ? 0 : fromIndex + 1); i < m_points.size(); ++i) {
         if (covered > maxLength - 4.0f)
             break;
-        qlr::Vector3 next = Flat(m_points[i]);
+        qlr::Vector3 next = RouteFlat(m_points[i]);
         const qlr::Vector3 step = next - current;
         const float length = step.Length();
         if (covered + length > maxLength && length > 0.0f)

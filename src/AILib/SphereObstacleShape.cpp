@@ -7,14 +7,14 @@
 
 namespace {
 
-float SqrDistance2D(const qlr::Vector3& a, const qlr::Vector3& b)
+float SphereSqrDistance2D(const qlr::Vector3& a, const qlr::Vector3& b)
 {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
 
-bool WithinSpan(float value, float a, float b)
+bool SphereWithinSpan(float value, float a, float b)
 {
     return value >= std::min(a, b) && value <= std::max(a, b);
 }
@@ -32,7 +32,7 @@ bool SphereObstacleShape::IsFree(const qlr::Vector3& point, const Object* queryi
     if (IsIgnoredBy(querying) || !IsActive())
         return true;
     const float reach = m_radius + RadiusOf(querying);
-    return reach * reach < SqrDistance2D(point, m_centre);
+    return reach * reach < SphereSqrDistance2D(point, m_centre);
 }
 
 bool SphereObstacleShape::IsSegmentFree(const qlr::Vector3& from, const qlr::Vector3& to, qlr::Vector3& firstHit,
@@ -70,7 +70,7 @@ bool SphereObstacleShape::IsSegmentFree(const qlr::Vector3& from, const qlr::Vec
     }
     auto pointAt = [&](float at) { return qlr::Vector3(from.x + at * dx, from.y + at * dy, 0.0f); };
     auto withinSegment = [&](const qlr::Vector3& p) {
-        return WithinSpan(p.x, from.x, to.x) && WithinSpan(p.y, from.y, to.y);
+        return SphereWithinSpan(p.x, from.x, to.x) && SphereWithinSpan(p.y, from.y, to.y);
     };
     const qlr::Vector3 first = pointAt(t[0]);
     if (!withinSegment(first)) {
@@ -97,7 +97,7 @@ bool SphereObstacleShape::IsBoxFree(const qlr::AAB& box, const qlr::Matrix43& tr
     // axis: each axis's span runs from the smaller to the larger.
     const float x = std::clamp(m_centre.x, std::min(a.x, b.x), std::max(a.x, b.x));
     const float y = std::clamp(m_centre.y, std::min(a.y, b.y), std::max(a.y, b.y));
-    return m_radius * m_radius < SqrDistance2D(qlr::Vector3(x, y, 0.0f), m_centre);
+    return m_radius * m_radius < SphereSqrDistance2D(qlr::Vector3(x, y, 0.0f), m_centre);
 }
 
 void SphereObstacleShape::FindDetour(const qlr::Vector3& start, const qlr::Vector3& end, float margin,
