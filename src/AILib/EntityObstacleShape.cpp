@@ -45,7 +45,8 @@ bool EntityObstacleShape::IsSegmentFree(const qlr::Vector3& from, const qlr::Vec
     return m_entity->ClipTrace(from, to, kTraceFlags);
 }
 
-bool EntityObstacleShape::IsBoxFree(const qlr::AAB& box, const qlr::Matrix43& transform, const Object* querying) const
+bool EntityObstacleShape::IsBoxFree(const qlr::AAB& box, const qlr::Matrix43& transform,
+                                    const Object* querying) const
 {
     if (IsIgnoredBy(querying) || !IsActive())
         return true;

@@ -28,7 +28,8 @@ float DetourSqrDistance2D(const qlr::Vector3& a, const qlr::Vector3& b)
 // candidate past which every later candidate lies at least one unit on the
 // walk's side of the line towards it (the right-hand side for side +1, the
 // left for -1). The walk ends at the end point or when none qualifies.
-float DetourWalk(const qlr::Vector3& start, std::vector<DetourCandidate> list, float side, std::vector<qlr::Vector3>& walk)
+float DetourWalk(const qlr::Vector3& start, std::vector<DetourCandidate> list, float side,
+                 std::vector<qlr::Vector3>& walk)
 {
     float sum = 0.0f;
     qlr::Vector3 current = start;
@@ -115,9 +116,10 @@ void ObstacleShape::FindDetour(const qlr::Vector3& start, const qlr::Vector3& en
 {
     qlr::AAB box;
     GetWorldBox(box);
-    const std::vector<qlr::Vector3> corners = {
-        qlr::Vector3(box.min.x, box.min.y, start.z), qlr::Vector3(box.max.x, box.min.y, start.z),
-        qlr::Vector3(box.max.x, box.max.y, start.z), qlr::Vector3(box.min.x, box.max.y, start.z)};
+    const std::vector<qlr::Vector3> corners = {qlr::Vector3(box.min.x, box.min.y, start.z),
+                                               qlr::Vector3(box.max.x, box.min.y, start.z),
+                                               qlr::Vector3(box.max.x, box.max.y, start.z),
+                                               qlr::Vector3(box.min.x, box.max.y, start.z)};
     DetourAround(start, end, margin, corners, out);
 }
 

@@ -88,8 +88,8 @@ PathMeshObstacleShape::PathMeshObstacleShape(ObstacleEntityFace* entity, const q
 {
     qlr::AAB visual;
     m_entity->GetVisualBox(visual);
-    m_localBox = qlr::AAB(mesh->box.min.x, mesh->box.min.y, visual.min.z, mesh->box.max.x, mesh->box.max.y,
-                          visual.max.z);
+    m_localBox =
+        qlr::AAB(mesh->box.min.x, mesh->box.min.y, visual.min.z, mesh->box.max.x, mesh->box.max.y, visual.max.z);
 }
 
 bool PathMeshObstacleShape::IsLocalPointFree(const qlr::Vector3& p) const
@@ -141,7 +141,8 @@ bool PathMeshObstacleShape::IsSegmentFree(const qlr::Vector3& from, const qlr::V
             const qlr::Vector3& v = polygon[j];
             const qlr::Vector3& w = polygon[(j + 1) % k];
             qlr::Vector2 crossing;
-            if (LineIntersect2D(a2, b2, qlr::Vector2(v.x, v.y), qlr::Vector2(w.x, w.y), true, crossing) != kLinesMeet)
+            if (LineIntersect2D(a2, b2, qlr::Vector2(v.x, v.y), qlr::Vector2(w.x, w.y), true, crossing) !=
+                kLinesMeet)
                 continue;
             const qlr::Vector3 c(crossing.x, crossing.y, 0.0f);
             hit = true;
@@ -222,7 +223,7 @@ float PathMeshObstacleShape::GetPitch() const
 
 bool PathMeshObstacleShape::RotationMatters(float angle) const
 {
-    const float reach = std::fmax(std::hypot(m_localBox.min.x, m_localBox.min.y),
-                                  std::hypot(m_localBox.max.x, m_localBox.max.y));
+    const float reach =
+        std::fmax(std::hypot(m_localBox.min.x, m_localBox.min.y), std::hypot(m_localBox.max.x, m_localBox.max.y));
     return std::sin(std::fabs(angle) * 3.14159265358979f / 180.0f) * reach > 32.0f;
 }

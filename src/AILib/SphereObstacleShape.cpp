@@ -87,7 +87,8 @@ bool SphereObstacleShape::IsSegmentFree(const qlr::Vector3& from, const qlr::Vec
     return false;
 }
 
-bool SphereObstacleShape::IsBoxFree(const qlr::AAB& box, const qlr::Matrix43& transform, const Object* querying) const
+bool SphereObstacleShape::IsBoxFree(const qlr::AAB& box, const qlr::Matrix43& transform,
+                                    const Object* querying) const
 {
     if (IsIgnoredBy(querying) || !IsActive())
         return true;

@@ -14,6 +14,7 @@
 #include "AILib/SphereObstacleShape.h"
 #include "models/qlr_meshobject.h"
 #include "support/ai_layers.h"
+#include "support/flat_terrain.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -291,9 +292,9 @@ TEST(PathMeshObstacleShape, PointAndSegmentTestsInTheEntitysFrame)
         Vector3 point;
         bool free;
     } points[] = {
-        {{105, 5, 0}, false}, {{110, 5, 0}, false}, // on an edge: inside
-        {{100, 0, 40}, false},                      // a corner, any height
-        {{110.5f, 5, 0}, true},                     // inside the box, outside the polygon
+        {{105, 5, 0}, false},   {{110, 5, 0}, false}, // on an edge: inside
+        {{100, 0, 40}, false},                        // a corner, any height
+        {{110.5f, 5, 0}, true},                       // inside the box, outside the polygon
         {{120, 5, 0}, true},
     };
     for (const auto& c : points)
@@ -389,7 +390,8 @@ TEST(EntityObstacleShape, TracesAgainstTheEntityAndReadsItsBoxes)
     EXPECT_FALSE(shape.IsSegmentFree(Vector3(1, 2, 3), Vector3(4, 5, 6), first, second, nullptr));
     ExpectNear(first, Vector3(1, 2, 3));
     ExpectNear(second, Vector3(4, 5, 6));
-    EXPECT_EQ(entity.traces, (std::vector<std::string>{"101 2 74 -> 101 2 -64 flags 70", "1 2 3 -> 4 5 6 flags 70"}));
+    EXPECT_EQ(entity.traces,
+              (std::vector<std::string>{"101 2 74 -> 101 2 -64 flags 70", "1 2 3 -> 4 5 6 flags 70"}));
 
     EXPECT_FALSE(shape.IsBoxFree(qlr::AAB(-1, -1, -1, 1, 1, 1), At(Vector3(105.5f, 0, 5)), nullptr));
     EXPECT_TRUE(shape.IsBoxFree(qlr::AAB(-1, -1, -1, 1, 1, 1), At(Vector3(106.5f, 0, 5)), nullptr));
@@ -401,6 +403,17 @@ TEST(EntityObstacleShape, TracesAgainstTheEntityAndReadsItsBoxes)
     shape.GetPosition(at);
     ExpectNear(at, Vector3(100, 0, 0));
     EXPECT_EQ(shape.GetPitch(), 7.5f);
+
+    // With a terrain the point test's trace ends on the ground where the
+    // terrain has a height there.
+    qlr_test::TerrainPtr ground(qlr_test::MakeFlatTerrain(nullptr, Vector3(90.0f, -10.0f, 3.0f), 32, 32, 2.0f));
+    ASSERT_NE(ground, nullptr);
+    EntityObstacleShape grounded(&entity, ground.get());
+    entity.traces.clear();
+    grounded.IsFree(Vector3(101, 2, 3), nullptr);
+    grounded.IsFree(Vector3(101, -20, 3), nullptr);
+    EXPECT_EQ(entity.traces,
+              (std::vector<std::string>{"101 2 74 -> 101 2 3 flags 70", "101 -20 74 -> 101 -20 -64 flags 70"}));
 
     // Inactive: free without a trace, empty boxes, no position.
     shape.SetActive(false);
