@@ -225,6 +225,13 @@ TEST(SphereObstacleShape, PointSegmentAndBoxTests)
 
     shape.SetActive(false);
     EXPECT_TRUE(shape.IsFree(Vector3(0, 0, 0), &agent.object));
+
+    // A crossing at the world's origin is a hit like any other.
+    SphereObstacleShape offCentre(Vector3(12, 0, 0), 10.0f, nullptr);
+    Vector3 first = junk, second = junk;
+    EXPECT_FALSE(offCentre.IsSegmentFree(Vector3(-5, 0, 0), Vector3(5, 0, 0), first, second, &agent.object));
+    ExpectNear(first, zero);
+    ExpectNear(second, zero);
 }
 
 TEST(SphereObstacleShape, BoxesPositionAndCentre)
@@ -265,6 +272,19 @@ TEST(SphereObstacleShape, DetourTakesTheShorterWalkAndTheRightOneOnATie)
         SCOPED_TRACE(c.name);
         std::vector<Vector3> out;
         shape.FindDetour(c.start, c.end, 4.0f, out);
+        ASSERT_EQ(out.size(), c.expected.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ExpectNear(out[i], c.expected[i]);
+    }
+    // Raised ground: the circle's points lie at the start's height, and the
+    // push is level when the centre stands at that height too.
+    SphereObstacleShape raised(Vector3(0, 0, 40), 10.0f, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vector3> out;
+        raised.FindDetour(c.start + Vector3(0, 0, 40), c.end + Vector3(0, 0, 40), 4.0f, out);
+        for (Vector3& point : out)
+            point.z -= 40.0f;
         ASSERT_EQ(out.size(), c.expected.size());
         for (std::size_t i = 0; i < out.size(); ++i)
             ExpectNear(out[i], c.expected[i]);
