@@ -321,6 +321,17 @@ struct TestShape : ObstacleShape {
     ~TestShape() override { ++*deleted; }
     bool IsSphereClear(const qlr::Vector3&, float, const ObstacleOwner*) const override { return true; }
     bool IsPointClear(const qlr::Vector3&, const NavUnit*) const override { return true; }
+    bool IsFree(const qlr::Vector3&, const Object*) const override { return true; }
+    bool IsSegmentFree(const qlr::Vector3&, const qlr::Vector3&, qlr::Vector3&, qlr::Vector3&,
+                       const Object*) const override
+    {
+        return true;
+    }
+    bool IsBoxFree(const qlr::AAB&, const qlr::Matrix43&, const Object*) const override { return true; }
+    void GetWorldBox(qlr::AAB& out) const override { out = qlr::AAB(0, 0, 0, 0, 0, 0); }
+    void GetLocalBox(qlr::AAB& out) const override { out = qlr::AAB(0, 0, 0, 0, 0, 0); }
+    void GetPosition(qlr::Vector3& out) const override { out = qlr::Vector3(0, 0, 0); }
+    float GetPitch() const override { return 0.0f; }
     int* deleted;
 };
 

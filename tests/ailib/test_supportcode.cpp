@@ -200,6 +200,17 @@ public:
         askedRadius = radius;
         return answer;
     }
+    bool IsFree(const qlr::Vector3&, const Object*) const override { return answer; }
+    bool IsSegmentFree(const qlr::Vector3&, const qlr::Vector3&, qlr::Vector3&, qlr::Vector3&,
+                       const Object*) const override
+    {
+        return answer;
+    }
+    bool IsBoxFree(const qlr::AAB&, const qlr::Matrix43&, const Object*) const override { return answer; }
+    void GetWorldBox(qlr::AAB& out) const override { GetBounds(out); }
+    void GetLocalBox(qlr::AAB& out) const override { GetBounds(out); }
+    void GetPosition(qlr::Vector3& out) const override { out = qlr::Vector3(0.0f, 0.0f, 0.0f); }
+    float GetPitch() const override { return 0.0f; }
     bool answer = false;
     mutable int asked = 0;
     mutable qlr::Vector3 askedCentre = qlr::Vector3(0.0f, 0.0f, 0.0f);

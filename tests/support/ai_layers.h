@@ -55,6 +55,10 @@ struct RecordingPathfinder : tideai::AIPathfinderFace {
     void UpdateObstacles() override { log.push_back("pathfinder"); }
     void AddObstacle(ObstacleShape*) override { log.push_back("pathfinder add"); }
     void RemoveObstacle(ObstacleShape*) override { log.push_back("pathfinder remove"); }
+    void SetObstacleBlocking(ObstacleShape*, bool blocking) override
+    {
+        log.push_back(blocking ? "pathfinder blocking on" : "pathfinder blocking off");
+    }
     void Stop() override { log.push_back("pathfinder stop"); }
     Log& log;
 };
