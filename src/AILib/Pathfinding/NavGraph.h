@@ -247,6 +247,9 @@ public:
     ObstacleLayer* AddObstacleLayer(int layerId);
     ObstacleLayer* FindObstacleLayer(int layerId) const;
     std::vector<int> GetObstacleLayerIds() const;
+    // Whether an obstacle layer blocks the node (cost 0 or below): any layer
+    // with anyLayer, else only the layer of the id.
+    bool IsBlockedByLayers(int nodeId, bool anyLayer, int layerId) const;
 
     // The cells a shape stamped into a layer, for its removal.
     // Appends cells not yet listed for the shape in that layer.
