@@ -21,9 +21,9 @@ namespace {
 
 constexpr float kCell = 2.0f;
 
-class ProfileUnit : public NavUnit {
+class QuadGraphAgent : public NavUnit {
 public:
-    explicit ProfileUnit(int agentId) { m_profile.agentId = agentId; }
+    explicit QuadGraphAgent(int agentId) { m_profile.agentId = agentId; }
     const AITuningRecord* GetNavigationProfile() const override { return &m_profile; }
 
 private:
@@ -177,7 +177,7 @@ TEST(QuadTreeGraphQueries, NeighbourCostsFollowTheFactorsOfBothCells)
     f.Set(5, 6, ENAVFLAG_PASSABLE | ENAVFLAG_DENY_TYPE2);
     f.Set(5, 7, ENAVFLAG_CHEAP | ENAVFLAG_DENY_TYPE2);
     f.Block(4, 6);
-    const ProfileUnit agent2(2), agent1(1);
+    const QuadGraphAgent agent2(2), agent1(1);
     struct Case {
         const char* name;
         int fromC, fromR, toC, toR;
@@ -231,8 +231,6 @@ TEST(QuadTreeGraphQueries, NeighboursStayInTheRequestsTileAndOnTheGrid)
     EXPECT_EQ(graph->GetNeighbours(graph->NodeOfCell(63, 31), links, nullptr, request), 3);
 }
 
-// A single-graph file of the graph in version 15, and where in it the tile
-// count stands: the gate table (all markers) and the road count close it.
 TEST(QuadTreeGraphFiles, BodiesWhoseGridOrTileCountDoesNotFitAreRefused)
 {
     using navgraph_samples::Bytes;
@@ -251,16 +249,24 @@ TEST(QuadTreeGraphFiles, BodiesWhoseGridOrTileCountDoesNotFitAreRefused)
 
     QuadTreeGraph wide;
     ASSERT_TRUE(wide.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(128, 64, 1)), 2.0f, 1));
-    Bytes file = navgraph_samples::WriteFile({{&wide}}, 15);
+    const Bytes file = navgraph_samples::WriteFile({{&wide}}, 15);
     ASSERT_TRUE(load(file, message)) << message;
-    // Tile count, two marker words, road count.
-    const size_t at = file.size() - 16;
-    ASSERT_EQ(std::vector<std::uint8_t>(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 4),
-              (std::vector<std::uint8_t>{0, 0, 0, 2}));
+    // The graph's body after the frame; it ends in the tile count, its two
+    // marker words and the road count.
+    const Bytes body(file.begin() + 12 + 16 + 8 + 8, file.end());
+    const size_t at = body.size() - 16;
+    ASSERT_EQ(Bytes(body.begin() + static_cast<long>(at), body.begin() + static_cast<long>(at) + 4),
+              (Bytes{2, 0, 0, 0}));
+    ASSERT_TRUE(load(navgraph_samples::RawFile(15, {body}), message)) << message;
+    // One tile fewer or more, the table sized to match.
     for (const std::uint8_t tiles : {1, 3}) {
-        Bytes bad = file;
-        bad[at + 3] = tiles;
-        EXPECT_FALSE(load(bad, message)) << int(tiles);
+        Bytes bad = body;
+        bad[at] = tiles;
+        if (tiles == 1)
+            bad.erase(bad.begin() + static_cast<long>(at) + 4, bad.begin() + static_cast<long>(at) + 8);
+        else
+            bad.insert(bad.begin() + static_cast<long>(at) + 4, {0xFF, 0xFF, 0xFF, 0xFF});
+        EXPECT_FALSE(load(navgraph_samples::RawFile(15, {bad}), message)) << int(tiles);
         EXPECT_NE(message.find("tile count is not the grid's"), std::string::npos) << message;
     }
 }

@@ -720,8 +720,6 @@ bool QuadTreeGraph::Read(NavGraphReader& input, int version)
     unsigned tiles = 0;
     if (!input.ReadUInt32(tiles, "tile count"))
         return false;
-    if (tiles != (width / kTileSize) * (height / kTileSize))
-        return input.Fail("tile count", "tile count is not the grid's");
     std::vector<TileGateRecord> table;
     if (!ReadGateTable(input, version, layers, tiles, table))
         return false;
@@ -742,6 +740,10 @@ bool QuadTreeGraph::Read(NavGraphReader& input, int version)
             roads.emplace(key, std::move(road));
         }
     }
+    // The table was read by the count the file gave (the hunk bounds it);
+    // only one of the grid's tiles is taken.
+    if (tiles != (width / kTileSize) * (height / kTileSize))
+        return input.Fail("tile count", "tile count is not the grid's");
     m_cellSize = cellSize;
     m_halfCellSize = cellSize / 2.0f;
     m_tilesPerRow = width / kTileSize;
