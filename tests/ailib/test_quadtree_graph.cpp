@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AILib/Pathfinding/AITuningRecord.h"
+#include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/NavGraphRegistry.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/Pathfinding/NeighbourLink.h"
 #include "AILib/Pathfinding/ObstacleLayer.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
+#include "common/qlr_stream.h"
 #include "support/navgraph_samples.h"
+#include "support/navspace_writer.h"
 
 namespace {
 
@@ -272,3 +278,58 @@ TEST(QuadTreeGraphFiles, BodiesWhoseGridOrTileCountDoesNotFitAreRefused)
 }
 
 } // namespace
+
+#ifdef TIDEGAME_DIR
+namespace {
+
+// The test world's file as the build writes it into the data root, from the
+// island's grid (64 x 64 cells of 4 units from (-1118, -128): a ring of
+// shallow sea, a ridge of rock in columns 20 to 23 with a gap at rows 28 to
+// 31, and a road along row 30).
+TEST(QuadTreeGraphFiles, TheTestWorldsFileLoadsIntoTheRegistryAndWritesBackTheSame)
+{
+    std::ifstream in(std::string(TIDEGAME_DIR) + "/worlds/Test/island.navspace", std::ios::binary);
+    ASSERT_TRUE(in) << "the data root has no island.navspace";
+    const navgraph_samples::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    NavGraphRegistry registry;
+    qlr::CBufferInputStream stream(file.data(), static_cast<int>(file.size()));
+    ASSERT_TRUE(registry.Load(stream, "island.navspace")) << registry.GetError();
+    ASSERT_EQ(registry.GetMaxLevel(), 0);
+    ASSERT_EQ(registry.GetGraphCount(0), 1);
+    auto* graph = dynamic_cast<QuadTreeGraph*>(registry.GetGraph(0, 0));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetWidth(), 64u);
+    EXPECT_EQ(graph->GetHeightInCells(), 64u);
+    EXPECT_FLOAT_EQ(graph->GetCellSize(), 4.0f);
+    EXPECT_EQ(graph->GetTileCount(), 4u);
+
+    EXPECT_EQ(graph->GetCellValue(graph->NodeOfCell(2, 2)), NavGraph::kMarked);
+    EXPECT_EQ(graph->GetCellValue(graph->NodeOfCell(30, 30)), NavGraph::kRoad);
+    EXPECT_EQ(graph->GetCellValue(graph->NodeOfCell(30, 20)), NavGraph::kOpenGround);
+    EXPECT_FALSE(NavGraph::IsPassable(nullptr, graph->GetCellValue(graph->NodeOfCell(21, 20))));
+    EXPECT_TRUE(NavGraph::IsPassable(nullptr, graph->GetCellValue(graph->NodeOfCell(21, 29))));
+
+    // Across the ridge no straight way, around it through the gap a path.
+    auto centre = [&](int column, int row) {
+        qlr::Vector3 p;
+        graph->GetNodePosition(p, graph->NodeOfCell(column, row));
+        return p;
+    };
+    EXPECT_FALSE(graph->IsStraightPathClear(centre(10, 20), centre(40, 20), false, nullptr));
+    EXPECT_TRUE(graph->IsStraightPathClear(centre(10, 29), centre(40, 29), false, nullptr));
+    AStarSearch search;
+    MoveRequest request;
+    request.SetFlag(MoveRequest::kWeightHeuristic, false);
+    const NodeRef from(graph, graph->NodeOfCell(10, 20)), to(graph, graph->NodeOfCell(40, 20));
+    ASSERT_TRUE(search.Start(0, &request, &from, &to, graph, nullptr));
+    search.MakeReady();
+    search.Run();
+    // Longer than the 30 cells of the straight line: the way goes round.
+    EXPECT_GT(search.GetPathCost(), 30.0f);
+    EXPECT_TRUE(registry.CanReach(centre(10, 20), centre(40, 20), 8.0f, 100.0f, nullptr));
+
+    EXPECT_EQ(navspace_writer::WriteFile({{graph}}, NavGraph::kFileVersion), file);
+}
+
+} // namespace
+#endif
