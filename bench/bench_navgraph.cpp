@@ -1,15 +1,16 @@
 // A* over the quad-tree navigation graph against boost's astar_search on a
 // grid_graph: a 1024 x 1024 grid of unit cells with 20 % of them blocked at
 // random (a fixed seed), and 1,000 random pairs of open cells of the largest
-// four-connected open region, searched in turn.
+// four-connected open region, each goal within 128 columns and rows of its
+// start, searched in turn.
 //
 // Ours: a QuadTreeGraph whose type tree holds the blocked cells, searched by
 // AStarSearch (one search object reused) with the graph's neighbour query
 // (eight directions, every cell type read from the tree under the graph's
 // lock) and its octile estimate. The peer: boost::grid_graph<2> filtered to
 // the open cells, every edge costing 1 (its four directions) with the
-// Manhattan estimate, vector property maps over all cells reset before each
-// search, stopping at the goal. The pairs lie in one four-connected region,
+// Manhattan estimate, vector property maps over all cells (each search
+// resets the entries the one before reached), stopping at the goal. The pairs lie in one four-connected region,
 // so both sides find every path; ours (eight directions) may be no dearer
 // than the peer's, which a smoke run checks.
 //
@@ -43,6 +44,11 @@ namespace {
 constexpr int kSide = 1024;
 constexpr int kPairs = 1000;
 constexpr double kBlockedShare = 0.2;
+// The goal lies at most this many columns and rows from the start: the
+// grid's search holds at most 1,024 pages of 16 x 16 cells in either set, a
+// quarter of the grid, so the game's long ways go over the coarse tile graph
+// instead.
+constexpr int kReach = 128;
 
 struct Field {
     std::vector<std::uint8_t> open; // by cell id x + y * kSide
@@ -100,8 +106,13 @@ const Field& TheField()
             cell = share(random) < kBlockedShare ? 0 : 1;
         const std::vector<std::uint8_t> region = LargestRegion(f.open);
         std::uniform_int_distribution<int> pick(0, kSide * kSide - 1);
+        std::uniform_int_distribution<int> offset(-kReach, kReach);
         while (static_cast<int>(f.pairs.size()) < kPairs) {
-            const int a = pick(random), b = pick(random);
+            const int a = pick(random);
+            const int x = a % kSide + offset(random), y = a / kSide + offset(random);
+            if (x < 0 || y < 0 || x >= kSide || y >= kSide)
+                continue;
+            const int b = x + y * kSide;
             if (a != b && region[static_cast<size_t>(a)] && region[static_cast<size_t>(b)])
                 f.pairs.emplace_back(a, b);
         }
@@ -135,20 +146,35 @@ struct ManhattanEstimate : boost::astar_heuristic<OpenGrid, float> {
 
 struct FoundGoal {};
 
+// Stops at the goal and lists the vertices the search reached, whose maps
+// the next search resets.
 struct StopAtGoal : boost::default_astar_visitor {
-    explicit StopAtGoal(GridVertex goal) : m_goal(goal) {}
+    StopAtGoal(GridVertex goal, std::vector<GridVertex>* reached, std::int64_t* examined)
+        : m_goal(goal), m_reached(reached), m_examined(examined)
+    {
+    }
+    void discover_vertex(const GridVertex& v, const OpenGrid&) const { m_reached->push_back(v); }
     void examine_vertex(const GridVertex& v, const OpenGrid&) const
     {
+        ++*m_examined;
         if (v == m_goal)
             throw FoundGoal();
     }
     GridVertex m_goal;
+    std::vector<GridVertex>* m_reached;
+    std::int64_t* m_examined;
 };
 
 class BoostSide {
+    static boost::array<std::size_t, 2> Extent()
+    {
+        boost::array<std::size_t, 2> extent = {{static_cast<std::size_t>(kSide), static_cast<std::size_t>(kSide)}};
+        return extent;
+    }
+
 public:
     explicit BoostSide(const Field& field)
-        : m_grid({{static_cast<std::size_t>(kSide), static_cast<std::size_t>(kSide)}}),
+        : m_grid(Extent()),
           m_open(m_grid, boost::keep_all(), OpenCells{&field.open})
     {
     }
@@ -157,12 +183,22 @@ public:
     {
         const std::size_t n = static_cast<std::size_t>(kSide) * kSide;
         const auto index = get(boost::vertex_index, m_grid);
-        m_predecessor.resize(n);
-        m_distance.assign(n, std::numeric_limits<float>::infinity());
-        m_cost.assign(n, std::numeric_limits<float>::infinity());
-        m_color.assign(n, boost::white_color);
+        if (m_distance.size() != n) {
+            m_predecessor.resize(n);
+            m_distance.assign(n, std::numeric_limits<float>::infinity());
+            m_cost.assign(n, std::numeric_limits<float>::infinity());
+            m_color.assign(n, boost::white_color);
+        }
+        // Only what the last search reached is reset.
+        for (const GridVertex& v : m_reached) {
+            const std::size_t i = get(index, v);
+            m_distance[i] = m_cost[i] = std::numeric_limits<float>::infinity();
+            m_color[i] = boost::white_color;
+        }
+        m_reached.clear();
         const GridVertex start = vertex(static_cast<std::size_t>(from), m_grid);
         const GridVertex goal = vertex(static_cast<std::size_t>(to), m_grid);
+        m_reached.push_back(start);
         auto predecessor = boost::make_iterator_property_map(m_predecessor.begin(), index);
         auto distance = boost::make_iterator_property_map(m_distance.begin(), index);
         auto cost = boost::make_iterator_property_map(m_cost.begin(), index);
@@ -171,8 +207,8 @@ public:
         put(distance, start, 0.0f);
         put(cost, start, ManhattanEstimate(goal)(start));
         try {
-            boost::astar_search_no_init(m_open, start, ManhattanEstimate(goal), StopAtGoal(goal), predecessor, cost,
-                                        distance, weight, color, index, std::less<float>(),
+            boost::astar_search_no_init(m_open, start, ManhattanEstimate(goal), StopAtGoal(goal, &m_reached, &examined),
+                                        predecessor, cost, distance, weight, color, index, std::less<float>(),
                                         boost::closed_plus<float>(), std::numeric_limits<float>::infinity(), 0.0f);
         } catch (const FoundGoal&) {
         }
@@ -186,6 +222,10 @@ private:
     std::vector<float> m_distance;
     std::vector<float> m_cost;
     std::vector<boost::default_color_type> m_color;
+    std::vector<GridVertex> m_reached;
+
+public:
+    std::int64_t examined = 0;
 };
 
 // --- Ours.
@@ -244,6 +284,7 @@ void BM_NavGraph_AStar_Quellar(benchmark::State& state)
     // The graph's own estimate, unweighted, as the peer's.
     request.SetFlag(MoveRequest::kWeightHeuristic, false);
     CheckAgainstThePeer(field, *graph, search, request);
+    std::int64_t expanded = 0;
     for (auto _ : state) {
         for (int i = 0; i < kPairs; ++i) {
             const NodeRef start(graph.get(), field.pairs[static_cast<size_t>(i)].first);
@@ -252,16 +293,20 @@ void BM_NavGraph_AStar_Quellar(benchmark::State& state)
                 search.MakeReady();
                 search.Run();
             }
+            expanded += search.GetExpansions();
             benchmark::DoNotOptimize(search.GetPathCost());
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPairs);
+    state.counters["expanded_per_pair"] =
+        static_cast<double>(expanded) / (static_cast<double>(state.iterations()) * kPairs);
 }
 
 void BM_NavGraph_AStar_Boost(benchmark::State& state)
 {
     const Field& field = TheField();
     static BoostSide side(field);
+    side.examined = 0;
     for (auto _ : state) {
         for (int i = 0; i < kPairs; ++i) {
             const float cost = side.Search(field.pairs[static_cast<size_t>(i)].first,
@@ -270,6 +315,8 @@ void BM_NavGraph_AStar_Boost(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPairs);
+    state.counters["expanded_per_pair"] =
+        static_cast<double>(side.examined) / (static_cast<double>(state.iterations()) * kPairs);
 }
 
 BENCHMARK(BM_NavGraph_AStar_Quellar)->Unit(benchmark::kMicrosecond);
