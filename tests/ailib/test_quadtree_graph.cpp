@@ -13,6 +13,7 @@
 
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/AStarSearch.h"
+#include "AILib/Pathfinding/GridGraph.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
 #include "AILib/Pathfinding/NavUnit.h"
@@ -235,6 +236,102 @@ TEST(QuadTreeGraphQueries, NeighboursStayInTheRequestsTileAndOnTheGrid)
     request.secondIndex = -1;
     EXPECT_EQ(graph->GetNeighbours(graph->NodeOfCell(0, 0), links, nullptr, request), 3);
     EXPECT_EQ(graph->GetNeighbours(graph->NodeOfCell(63, 31), links, nullptr, request), 3);
+}
+
+// A 4 x 4 grid graph of 2-unit cells (its own nodes 0 to 15) attached as a
+// sub-graph over cells (4, 4) to (7, 7) of the field; its node 0 is a
+// connection node.
+int AttachBuilding(Field& f, int agentType)
+{
+    auto sub = std::make_unique<GridGraph>();
+    EXPECT_TRUE(sub->SetUp(qlr::AAB(qlr::Vector3(8, 8, 0), qlr::Vector3(16, 16, 10)), 4, 4, 2.0f, 2.0f, 1.0f, 1.0f,
+                           ENAVFLAG_PASSABLE));
+    sub->SetConnectionNodes({0});
+    sub->SetAgentType(agentType);
+    return f.graph.Attach(std::move(sub));
+}
+
+int IndexOf(const NeighbourLink* links, int count, int to)
+{
+    for (int i = 0; i < count; ++i)
+        if (links[i].to.nodeId == to)
+            return i;
+    return -1;
+}
+
+TEST(QuadTreeGraphQueries, LinksJoinCellsAndSubGraphNodesBothWays)
+{
+    Field f;
+    const int index = AttachBuilding(f, -1);
+    ASSERT_GE(index, 0);
+    const int base = f.graph.GetSubGraphAt(index)->firstNode;
+    ASSERT_EQ(base, 16 * 16);
+    f.Block(4, 3); // the first neighbour (direction 0) of (4, 2) is not free
+
+    const int cell = f.Cell(4, 2);
+    f.graph.AddLink(cell, 0, index);
+    EXPECT_EQ(f.graph.GetLinkedNode(cell), base);
+    EXPECT_EQ(f.graph.GetLinkedNode(base), cell);
+    // A second link on the cell goes to its first free passable neighbour
+    // in the tile: direction 1, (5, 3).
+    f.graph.AddLink(cell, 5, index);
+    EXPECT_EQ(f.graph.GetLinkedNode(cell), base);
+    EXPECT_EQ(f.graph.GetLinkedNode(f.Cell(5, 3)), base + 5);
+    EXPECT_EQ(f.graph.GetLinkedNode(base + 5), f.Cell(5, 3));
+    // Nodes outside the sub-graph and sub-graphs not there add nothing.
+    f.graph.AddLink(cell, 16, index);
+    f.graph.AddLink(cell, 0, index + 1);
+    f.graph.AddLink(-1, 0, index);
+    EXPECT_EQ(f.graph.GetLinkCount(), 4);
+
+    NeighbourLink links[NeighbourLink::kBufferSize];
+    // The cell's neighbours end with its link, unless the graph asks itself.
+    int n = f.graph.GetNeighbours(cell, links, nullptr, MoveRequest());
+    const int at = IndexOf(links, n, base);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(at, n - 1);
+    EXPECT_FLOAT_EQ(links[at].cost, NavGraph::kRoadCost);
+    MoveRequest own;
+    own.SetFlag(MoveRequest::kGraphQuery, true);
+    EXPECT_LT(IndexOf(links, f.graph.GetNeighbours(cell, links, nullptr, own), base), 0);
+
+    // The sub-graph node's own neighbours in global ids, the costs in cells,
+    // and the link back for the connection node only.
+    NeighbourLink inner[NeighbourLink::kBufferSize];
+    NavGraph& sub = *f.graph.GetSubGraphAt(index)->graph;
+    const int innerCount = sub.GetNeighbours(0, inner, nullptr, MoveRequest());
+    ASSERT_GE(innerCount, 1);
+    n = f.graph.GetNeighbours(base, links, nullptr, MoveRequest());
+    ASSERT_EQ(n, innerCount + 1);
+    for (int i = 0; i < innerCount; ++i) {
+        EXPECT_EQ(links[i].from.nodeId, base);
+        EXPECT_EQ(links[i].to.graph, &f.graph);
+        EXPECT_EQ(links[i].to.nodeId, base + inner[i].to.nodeId);
+        EXPECT_FLOAT_EQ(links[i].cost, inner[i].cost / kCell);
+    }
+    EXPECT_EQ(links[n - 1].to.nodeId, cell);
+    const int m = f.graph.GetNeighbours(base + 5, links, nullptr, MoveRequest());
+    EXPECT_LT(IndexOf(links, m, f.Cell(5, 3)), 0);
+}
+
+TEST(QuadTreeGraphQueries, ALinkIntoASubGraphOfOneNavigationTypeServesOnlyThatType)
+{
+    Field f;
+    const int index = AttachBuilding(f, 2);
+    const int base = f.graph.GetSubGraphAt(index)->firstNode;
+    const int cell = f.Cell(4, 2);
+    f.graph.AddLink(cell, 0, index);
+    NeighbourLink links[NeighbourLink::kBufferSize];
+    const QuadGraphAgent agent1(1), agent2(2);
+    struct Case {
+        const NavUnit* unit;
+        bool linked;
+    };
+    const Case cases[] = {{nullptr, true}, {&agent2, true}, {&agent1, false}};
+    for (const Case& c : cases) {
+        const int n = f.graph.GetNeighbours(cell, links, c.unit, MoveRequest());
+        EXPECT_EQ(IndexOf(links, n, base) >= 0, c.linked) << (c.unit ? "agent" : "no agent");
+    }
 }
 
 TEST(QuadTreeGraphFiles, BodiesWhoseGridOrTileCountDoesNotFitAreRefused)

@@ -235,6 +235,7 @@ public:
     // Where the probing agents of AttachSubGraph come from (not owned; null:
     // probes without an agent).
     void SetTemplateSource(const NavTemplateSource* source) { m_templates = source; }
+    const NavTemplateSource* GetTemplateSource() const { return m_templates; }
 
     // ---- Agent overlays.
     // Takes the overlay for the agent id and tells OnAgentAdded; false (the

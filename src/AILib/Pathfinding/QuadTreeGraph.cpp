@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/NavTemplateSource.h"
+#include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
 #include "files/qlr_iff.h"
 #include "terrain/qlr_terrain.h"
@@ -70,6 +73,7 @@ bool QuadTreeGraph::SetUp(const qlr::AAB& bounds, float cellSize, unsigned layer
     m_nodeTree->SetCellSize(cellSize);
     m_roads.clear();
     m_roadLinks.clear();
+    m_links.clear();
     SetOwnNodeCount(static_cast<int>(width * height));
     m_roadGraph->Init();
     return true;
@@ -492,12 +496,79 @@ int QuadTreeGraph::FindNode(const qlr::Vector3& position, float radius, float he
     return -1;
 }
 
+int QuadTreeGraph::GetLinkedNode(int nodeId) const
+{
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    const auto it = m_links.find(nodeId);
+    return it == m_links.end() ? -1 : it->second;
+}
+
+int QuadTreeGraph::GetLinkCount() const
+{
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    return static_cast<int>(m_links.size());
+}
+
+void QuadTreeGraph::AddLink(int cell, int subNode, int subGraphIndex)
+{
+    const SubGraph* sub = GetSubGraphAt(subGraphIndex);
+    if (!sub || !IsValidNode(cell, false) || subNode < 0 || sub->firstNode + subNode >= m_nodeCount)
+        return;
+    const int far = sub->firstNode + subNode;
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    if (m_links.count(cell)) {
+        const int type = sub->graph->GetAgentType();
+        const NavTemplateSource* templates = GetTemplateSource();
+        const NavUnit* agent = type != -1 && templates ? templates->GetTemplateUnit(type) : nullptr;
+        const int tile = TileOfNode(cell);
+        for (int d = 0; d < 8; ++d) {
+            const int nb = Neighbour(cell, d);
+            if (nb >= 0 && !m_links.count(nb) && TileOfNode(nb) == tile && IsPassable(agent, GetCellType(nb, agent, true))) {
+                cell = nb;
+                break;
+            }
+        }
+    }
+    m_links.emplace(cell, far);
+    m_links.emplace(far, cell);
+}
+
 int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* unit,
                                  const MoveRequest& request) const
 {
-    if (!links || !IsValidNode(nodeId, false))
+    if (!links || !IsValidNode(nodeId, true))
         return 0;
     auto* self = const_cast<QuadTreeGraph*>(this);
+    if (IsSubGraphId(nodeId)) {
+        const SubGraph* sub = FindSubGraphRecord(nodeId);
+        if (!sub)
+            return 0;
+        const int local = nodeId - sub->firstNode;
+        const int found = std::clamp(sub->graph->GetNeighbours(local, links, unit, request), 0,
+                                     NeighbourLink::kBufferSize);
+        int n = 0;
+        for (int i = 0; i < found; ++i) {
+            // Targets in the sub-graph itself or in a peer sub-graph.
+            int base = -1;
+            if (links[i].to.graph == sub->graph.get() || !links[i].to.graph) {
+                base = sub->firstNode;
+            } else {
+                for (int j = 0; j < GetSubGraphCount(); ++j)
+                    if (GetSubGraphAt(j)->graph.get() == links[i].to.graph)
+                        base = GetSubGraphAt(j)->firstNode;
+            }
+            if (base < 0)
+                continue;
+            links[n] = {NodeRef(self, nodeId), NodeRef(self, base + links[i].to.nodeId), links[i].cost / m_cellSize};
+            ++n;
+        }
+        const std::vector<int>& connections = sub->graph->GetConnectionNodes();
+        const int linked = GetLinkedNode(nodeId);
+        if (linked >= 0 && n < NeighbourLink::kBufferSize &&
+            std::find(connections.begin(), connections.end(), local) != connections.end())
+            links[n++] = {NodeRef(self, nodeId), NodeRef(self, linked), EdgeCost(nodeId, linked)};
+        return n;
+    }
     const bool allLayers = request.Has(MoveRequest::kNodeOption);
     const float from = GetTraversalFactor(GetCellType(nodeId, unit, allLayers), unit);
     const int onlyTile = request.secondIndex;
@@ -514,6 +585,19 @@ int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit
         links[n].cost = TileCostFactor(from, to) * ((d & 1) ? kDiagonalFactor : 1.0f);
         ++n;
     }
+    if (request.Has(MoveRequest::kGraphQuery) || n >= NeighbourLink::kBufferSize)
+        return n;
+    const int linked = GetLinkedNode(nodeId);
+    if (linked < 0)
+        return n;
+    const SubGraph* sub = FindSubGraphRecord(linked);
+    if (!sub)
+        return n;
+    const AITuningRecord* profile = unit ? unit->GetNavigationProfile() : nullptr;
+    const int type = sub->graph->GetAgentType();
+    if (type != -1 && profile && profile->agentId != type)
+        return n;
+    links[n++] = {NodeRef(self, nodeId), NodeRef(self, linked), EdgeCost(nodeId, linked)};
     return n;
 }
 

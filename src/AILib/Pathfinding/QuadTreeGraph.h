@@ -65,7 +65,13 @@ public:
     bool SetUp(const qlr::AAB& bounds, float cellSize, unsigned layers);
 
     // ---- The family's operations.
-    void AddLink(int, int, int) override {}
+    // Links the cell and node subNode of the sub-graph at the index, both
+    // ways. A cell that has a link already passes it to its first neighbour
+    // (directions 0 to 7) in the same tile that has none and whose type is
+    // passable for the sub-graph's template agent (any agent when it has no
+    // agent type); with none such it keeps its first partner while the new
+    // node still links to it.
+    void AddLink(int cell, int subNode, int subGraphIndex) override;
     // The layer's cost of every cell whose value is not blocked becomes -1.
     void ForEachOpenCell(ObstacleLayer& visitor) const override;
     // Attached sub-graphs first (with useSubGraphs), then the cell under the
@@ -79,10 +85,15 @@ public:
                  bool acceptUnblocked,
                  bool useSubGraphs, const MoveRequest& request) const override;
     void GetNodePosition(qlr::Vector3& out, int nodeId) const override;
-    // Cells in the eight directions (within the request's second index as a
+    // A sub-graph node: the sub-graph's neighbours in global ids (costs
+    // divided by the cell size), and its link back to the grid for one of
+    // the sub-graph's connection nodes. A cell: the cells in the eight
+    // directions (within the request's second index as a
     // tile when it is 0 or above) whose type the unit may enter, or whose
     // factor is 0 as the cell's own is; each at TileCostFactor of the two
-    // types' factors for the unit (x 1.414 for diagonals).
+    // types' factors for the unit (x 1.414 for diagonals), then its link at
+    // EdgeCost unless the request is the graph's own (kGraphQuery) or the
+    // linked sub-graph serves another navigation type than the unit's.
     int GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* unit,
                       const MoveRequest& request) const override;
     // The octile distance in cells of the two node positions.
@@ -107,6 +118,10 @@ public:
     int GetGridWidth() const override { return static_cast<int>(m_width); }
     bool Write(qlr::IFFOutput& output) override;
     bool Read(NavGraphReader& input, int version) override;
+
+    // The node a cell or sub-graph node is linked to; -1 for none.
+    int GetLinkedNode(int nodeId) const;
+    int GetLinkCount() const;
 
     // ---- Cells and tiles.
     bool CellOfNode(int nodeId, int& column, int& row) const;
@@ -213,4 +228,6 @@ private:
     std::unique_ptr<RoadGraph> m_roadGraph;
     std::vector<const qlr::Terrain*> m_terrains;
     std::unique_ptr<NavWorkerThread> m_worker;
+    // Cell to sub-graph node and back (under the graph's lock).
+    std::map<int, int> m_links;
 };
