@@ -569,6 +569,9 @@ int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit
             links[n++] = {NodeRef(self, nodeId), NodeRef(self, linked), EdgeCost(nodeId, linked)};
         return n;
     }
+    // One hold for the whole query: the cell types' and the link's holds
+    // below take it again.
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
     const bool allLayers = request.Has(MoveRequest::kNodeOption);
     const float from = GetTraversalFactor(GetCellType(nodeId, unit, allLayers), unit);
     const int onlyTile = request.secondIndex;
