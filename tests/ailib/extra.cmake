@@ -6,4 +6,7 @@ if(QLR_TSAN)
   target_link_libraries(${QLR_TEST_TARGET} PRIVATE tidenavstandins)
 else()
   target_link_libraries(${QLR_TEST_TARGET} PRIVATE tideshell)
+  # The data root's navigation graph file of the test world.
+  add_dependencies(${QLR_TEST_TARGET} tidegame_data)
+  target_compile_definitions(${QLR_TEST_TARGET} PRIVATE TIDEGAME_DIR="${CMAKE_BINARY_DIR}/tidegame")
 endif()

@@ -292,6 +292,18 @@ std::vector<int> NavGraph::GetObstacleLayerIds() const
     return ids;
 }
 
+bool NavGraph::IsBlockedByLayers(int nodeId, bool anyLayer, int layerId) const
+{
+    if (!anyLayer) {
+        const ObstacleLayer* layer = FindObstacleLayer(layerId);
+        return layer && layer->GetCost(nodeId) <= 0.0f;
+    }
+    for (const auto& [id, layer] : m_layers)
+        if (layer->GetCost(nodeId) <= 0.0f)
+            return true;
+    return false;
+}
+
 void NavGraph::AddStampedCells(const NavShape& shape, int layerId, const int* cells, int count)
 {
     if (!cells || count <= 0)

@@ -235,6 +235,7 @@ public:
     // Where the probing agents of AttachSubGraph come from (not owned; null:
     // probes without an agent).
     void SetTemplateSource(const NavTemplateSource* source) { m_templates = source; }
+    const NavTemplateSource* GetTemplateSource() const { return m_templates; }
 
     // ---- Agent overlays.
     // Takes the overlay for the agent id and tells OnAgentAdded; false (the
@@ -247,6 +248,9 @@ public:
     ObstacleLayer* AddObstacleLayer(int layerId);
     ObstacleLayer* FindObstacleLayer(int layerId) const;
     std::vector<int> GetObstacleLayerIds() const;
+    // Whether an obstacle layer blocks the node (cost 0 or below): any layer
+    // with anyLayer, else only the layer of the id.
+    bool IsBlockedByLayers(int nodeId, bool anyLayer, int layerId) const;
 
     // The cells a shape stamped into a layer, for its removal.
     // Appends cells not yet listed for the shape in that layer.

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/NavTemplateSource.h"
+#include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
 #include "files/qlr_iff.h"
 #include "terrain/qlr_terrain.h"
@@ -70,6 +73,7 @@ bool QuadTreeGraph::SetUp(const qlr::AAB& bounds, float cellSize, unsigned layer
     m_nodeTree->SetCellSize(cellSize);
     m_roads.clear();
     m_roadLinks.clear();
+    m_links.clear();
     SetOwnNodeCount(static_cast<int>(width * height));
     m_roadGraph->Init();
     return true;
@@ -370,60 +374,233 @@ int QuadTreeGraph::CellUnder(const qlr::Vector3& position) const
     return NodeOfCell(index(position.x - m_bounds.min.x, m_width), index(position.y - m_bounds.min.y, m_height));
 }
 
-int QuadTreeGraph::FindNode(const qlr::Vector3& position, float radius, float b, const NavUnit* unit, bool passOn,
-                            bool useSubGraphs, const MoveRequest&) const
+int QuadTreeGraph::SearchStartCell(const qlr::Vector3& position) const
+{
+    if (m_width == 0 || m_height == 0)
+        return -1;
+    auto index = [this](float offset, unsigned side) {
+        const int lo = side >= kMinSide ? 2 : 0;
+        const int hi = side >= kMinSide ? static_cast<int>(side) - 2 : static_cast<int>(side) - 1;
+        const double i = std::trunc(static_cast<double>(offset) / m_cellSize);
+        if (!(i >= lo))
+            return lo;
+        return i > hi ? hi : static_cast<int>(i);
+    };
+    return NodeOfCell(index(position.x - m_bounds.min.x, m_width), index(position.y - m_bounds.min.y, m_height));
+}
+
+std::uint8_t QuadTreeGraph::GetCellType(int nodeId, const NavUnit* unit, bool allLayers) const
+{
+    int column = 0, row = 0;
+    if (!CellOfNode(nodeId, column, row))
+        return kCellBlocked;
+    std::uint8_t type = kCellBlocked;
+    {
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        if (IsBlockedByLayers(nodeId, allLayers, kSharedObstacleLayer))
+            return kCellBlocked;
+        type = TreeValueAt(column, row);
+    }
+    if (unit && !m_terrains.empty() && IsPassable(unit, type)) {
+        const float x = m_bounds.min.x + (static_cast<float>(column) + 0.5f) * m_cellSize;
+        const float y = m_bounds.min.y + (static_cast<float>(row) + 0.5f) * m_cellSize;
+        bool land = false;
+        for (const qlr::Terrain* terrain : m_terrains) {
+            float h = 0.0f;
+            if (terrain && terrain->GetHeightWC(x, y, h) && h > kDeepWaterHeight) {
+                land = true;
+                break;
+            }
+        }
+        if (!land)
+            return kCellDeepWater;
+    }
+    return type;
+}
+
+bool QuadTreeGraph::IsAcceptable(int nodeId, const NavUnit* unit, bool allLayers, bool acceptUnblocked) const
+{
+    const std::uint8_t type = GetCellType(nodeId, unit, allLayers);
+    return (acceptUnblocked && type != kCellBlocked) || IsPassable(unit, type);
+}
+
+int QuadTreeGraph::FindNode(const qlr::Vector3& position, float radius, float heightTolerance, const NavUnit* unit,
+                            bool acceptUnblocked, bool useSubGraphs, const MoveRequest& request) const
 {
     if (useSubGraphs) {
         for (int i = 0; i < GetSubGraphCount(); ++i) {
             const SubGraph* sub = GetSubGraphAt(i);
             if (!sub->graph->GetBounds().Contains(position))
                 continue;
-            const int found = sub->graph->FindNode(position, radius, b, unit, passOn, useSubGraphs, MoveRequest());
+            const int found = sub->graph->FindNode(position, radius, heightTolerance, unit, acceptUnblocked,
+                                                   useSubGraphs, MoveRequest());
             if (found >= 0)
                 return found + sub->firstNode;
         }
     }
-    const int id = CellUnder(position);
-    if (id < 0)
+    const int start = SearchStartCell(position);
+    if (start < 0)
         return -1;
-    if (CostFor(id, unit) > 0.0f)
-        return id;
+    const bool allLayers = request.Has(MoveRequest::kNodeOption);
+    if (IsAcceptable(start, unit, allLayers, acceptUnblocked))
+        return start;
     if (!(radius > 0.0f))
         return -1;
-    const int r = static_cast<int>(std::floor(radius / m_cellSize));
-    if (r <= 1)
+    const double cells = std::floor(static_cast<double>(radius) / m_cellSize);
+    if (!(cells > 1.0))
         return -1;
-    std::vector<int> work{id};
-    size_t next = 0;
-    for (int step = 0; step < 8 * r - 6 && next < work.size(); ++step) {
-        const int current = work[next++];
+    const int n = cells > kMaxSearchCells ? kMaxSearchCells : static_cast<int>(cells);
+    const double reach = static_cast<double>(radius) + m_cellSize;
+    const double limit = reach * reach;
+    // The queue holds at most (2n + 1)^2 cells; the seen marks cover the
+    // cells within n + 1 of the start, the farthest the limit lets in.
+    const int side = 2 * n + 3;
+    const size_t capacity = static_cast<size_t>(2 * n + 1) * static_cast<size_t>(2 * n + 1);
+    thread_local std::vector<int> queue;
+    thread_local std::vector<std::uint8_t> seen;
+    queue.clear();
+    seen.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
+    int sc = 0, sr = 0;
+    CellOfNode(start, sc, sr);
+    auto mark = [&](int cell) {
+        int c = 0, r = 0;
+        CellOfNode(cell, c, r);
+        const int dc = c - sc + n + 1, dr = r - sr + n + 1;
+        if (dc < 0 || dr < 0 || dc >= side || dr >= side)
+            return false;
+        std::uint8_t& flag = seen[static_cast<size_t>(dr) * static_cast<size_t>(side) + static_cast<size_t>(dc)];
+        if (flag)
+            return false;
+        flag = 1;
+        return true;
+    };
+    mark(start);
+    queue.push_back(start);
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const int current = queue[next];
         for (int d = 0; d < 8; ++d) {
             const int nb = Neighbour(current, d);
-            if (nb < 0 || std::find(work.begin(), work.end(), nb) != work.end())
+            if (nb < 0 || !mark(nb))
                 continue;
-            if (CostFor(nb, unit) > 0.0f)
+            qlr::Vector3 p;
+            GetNodePosition(p, nb);
+            const double dx = static_cast<double>(p.x) - position.x, dy = static_cast<double>(p.y) - position.y;
+            if (dx * dx + dy * dy > limit)
+                continue;
+            if (std::fabs(p.z - position.z) <= heightTolerance && IsAcceptable(nb, unit, allLayers, acceptUnblocked))
                 return nb;
-            work.push_back(nb);
+            if (queue.size() < capacity)
+                queue.push_back(nb);
         }
     }
     return -1;
 }
 
-int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* unit, const MoveRequest&) const
+int QuadTreeGraph::GetLinkedNode(int nodeId) const
 {
-    if (!links || !IsValidNode(nodeId, false))
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    const auto it = m_links.find(nodeId);
+    return it == m_links.end() ? -1 : it->second;
+}
+
+int QuadTreeGraph::GetLinkCount() const
+{
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    return static_cast<int>(m_links.size());
+}
+
+void QuadTreeGraph::AddLink(int cell, int subNode, int subGraphIndex)
+{
+    const SubGraph* sub = GetSubGraphAt(subGraphIndex);
+    if (!sub || !IsValidNode(cell, false) || subNode < 0 || sub->firstNode + subNode >= m_nodeCount)
+        return;
+    const int far = sub->firstNode + subNode;
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    if (m_links.count(cell)) {
+        const int type = sub->graph->GetAgentType();
+        const NavTemplateSource* templates = GetTemplateSource();
+        const NavUnit* agent = type != -1 && templates ? templates->GetTemplateUnit(type) : nullptr;
+        const int tile = TileOfNode(cell);
+        for (int d = 0; d < 8; ++d) {
+            const int nb = Neighbour(cell, d);
+            if (nb >= 0 && !m_links.count(nb) && TileOfNode(nb) == tile && IsPassable(agent, GetCellType(nb, agent, true))) {
+                cell = nb;
+                break;
+            }
+        }
+    }
+    m_links.emplace(cell, far);
+    m_links.emplace(far, cell);
+}
+
+int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* unit,
+                                 const MoveRequest& request) const
+{
+    if (!links || !IsValidNode(nodeId, true))
         return 0;
     auto* self = const_cast<QuadTreeGraph*>(this);
+    if (IsSubGraphId(nodeId)) {
+        const SubGraph* sub = FindSubGraphRecord(nodeId);
+        if (!sub)
+            return 0;
+        const int local = nodeId - sub->firstNode;
+        const int found = std::clamp(sub->graph->GetNeighbours(local, links, unit, request), 0,
+                                     NeighbourLink::kBufferSize);
+        int n = 0;
+        for (int i = 0; i < found; ++i) {
+            // Targets in the sub-graph itself or in a peer sub-graph.
+            int base = -1;
+            if (links[i].to.graph == sub->graph.get() || !links[i].to.graph) {
+                base = sub->firstNode;
+            } else {
+                for (int j = 0; j < GetSubGraphCount(); ++j)
+                    if (GetSubGraphAt(j)->graph.get() == links[i].to.graph)
+                        base = GetSubGraphAt(j)->firstNode;
+            }
+            if (base < 0)
+                continue;
+            links[n] = {NodeRef(self, nodeId), NodeRef(self, base + links[i].to.nodeId), links[i].cost / m_cellSize};
+            ++n;
+        }
+        const std::vector<int>& connections = sub->graph->GetConnectionNodes();
+        const int linked = GetLinkedNode(nodeId);
+        if (linked >= 0 && n < NeighbourLink::kBufferSize &&
+            std::find(connections.begin(), connections.end(), local) != connections.end())
+            links[n++] = {NodeRef(self, nodeId), NodeRef(self, linked), EdgeCost(nodeId, linked)};
+        return n;
+    }
+    // One hold for the whole query: the cell types' and the link's holds
+    // below take it again.
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    const bool allLayers = request.Has(MoveRequest::kNodeOption);
+    const float from = GetTraversalFactor(GetCellType(nodeId, unit, allLayers), unit);
+    const int onlyTile = request.secondIndex;
     int n = 0;
-    for (int d = 0; d < 8; ++d) {
+    for (int d = 0; d < 8 && n < NeighbourLink::kBufferSize; ++d) {
         const int nb = Neighbour(nodeId, d);
-        if (nb < 0 || CostFor(nb, unit) <= 0.0f)
+        if (nb < 0 || (onlyTile >= 0 && TileOfNode(nb) != onlyTile))
+            continue;
+        const float to = GetTraversalFactor(GetCellType(nb, unit, allLayers), unit);
+        if (!(to > 0.0f) && !(from == 0.0f && to == 0.0f))
             continue;
         links[n].from = NodeRef(self, nodeId);
         links[n].to = NodeRef(self, nb);
-        links[n].cost = EdgeCost(nodeId, nb) * ((d & 1) ? kDiagonalFactor : 1.0f);
+        links[n].cost = TileCostFactor(from, to) * ((d & 1) ? kDiagonalFactor : 1.0f);
         ++n;
     }
+    if (request.Has(MoveRequest::kGraphQuery) || n >= NeighbourLink::kBufferSize)
+        return n;
+    const int linked = GetLinkedNode(nodeId);
+    if (linked < 0)
+        return n;
+    const SubGraph* sub = FindSubGraphRecord(linked);
+    if (!sub)
+        return n;
+    const AITuningRecord* profile = unit ? unit->GetNavigationProfile() : nullptr;
+    const int type = sub->graph->GetAgentType();
+    if (type != -1 && profile && profile->agentId != type)
+        return n;
+    links[n++] = {NodeRef(self, nodeId), NodeRef(self, linked), EdgeCost(nodeId, linked)};
     return n;
 }
 
@@ -488,7 +665,7 @@ bool QuadTreeGraph::IsStraightPathClear(const qlr::Vector3& from, const qlr::Vec
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int error = dx + dy;
     for (;;) {
-        if (CostFor(NodeOfCell(x0, y0), unit) <= 0.0f)
+        if (!IsPassable(unit, GetCellType(NodeOfCell(x0, y0), unit, false)))
             return false;
         if (x0 == x1 && y0 == y1)
             return true;
@@ -598,6 +775,8 @@ bool QuadTreeGraph::Read(NavGraphReader& input, int version)
         return input.Fail("cell size", "bounds and cell size give no grid that fits");
     if (static_cast<long long>(width) * height != body.nodeCount)
         return input.Fail("node count", "node count is not width x height");
+    if (width < kMinSide || height < kMinSide)
+        return input.Fail("cell size", "grid smaller than 4 x 4 cells");
     if (!input.ReadFloat(half, "half cell size") || !input.ReadUInt32(storedWidth, "width") ||
         !input.ReadUInt32(storedHeight, "height") || !input.ReadUInt32(layers, "gate layer count"))
         return false;
@@ -648,6 +827,10 @@ bool QuadTreeGraph::Read(NavGraphReader& input, int version)
             roads.emplace(key, std::move(road));
         }
     }
+    // The table was read by the count the file gave (the hunk bounds it);
+    // only one of the grid's tiles is taken.
+    if (tiles != (width / kTileSize) * (height / kTileSize))
+        return input.Fail("tile count", "tile count is not the grid's");
     m_cellSize = cellSize;
     m_halfCellSize = cellSize / 2.0f;
     m_tilesPerRow = width / kTileSize;

@@ -41,6 +41,18 @@ public:
     static constexpr float kDiagonalFactor = 1.414f;
     // The most cells a graph may have.
     static constexpr long long kMaxCells = 1ll << 26;
+    // The fewest columns and rows a graph's file may give.
+    static constexpr unsigned kMinSide = 4;
+    // GetCellType's derived types: a cell an obstacle blocks for the asker,
+    // and a passable cell over which no terrain rises above kDeepWaterHeight.
+    static constexpr std::uint8_t kCellBlocked = 2;
+    static constexpr std::uint8_t kCellDeepWater = 4;
+    static constexpr float kDeepWaterHeight = -54.0f;
+    // The obstacle layer every query consults (the others only when the
+    // request's node option asks for all layers).
+    static constexpr int kSharedObstacleLayer = 3;
+    // FindNode's outward search goes at most this many cells from the start.
+    static constexpr int kMaxSearchCells = 64;
 
     QuadTreeGraph();
     ~QuadTreeGraph() override;
@@ -53,17 +65,35 @@ public:
     bool SetUp(const qlr::AAB& bounds, float cellSize, unsigned layers);
 
     // ---- The family's operations.
-    void AddLink(int, int, int) override {}
+    // Links the cell and node subNode of the sub-graph at the index, both
+    // ways. A cell that has a link already passes it to its first neighbour
+    // (directions 0 to 7) in the same tile that has none and whose type is
+    // passable for the sub-graph's template agent (any agent when it has no
+    // agent type); with none such it keeps its first partner while the new
+    // node still links to it.
+    void AddLink(int cell, int subNode, int subGraphIndex) override;
     // The layer's cost of every cell whose value is not blocked becomes -1.
     void ForEachOpenCell(ObstacleLayer& visitor) const override;
     // Attached sub-graphs first (with useSubGraphs), then the cell under the
-    // position (clamped into the grid) when the unit may enter it, else the
-    // nearest such cell within the radius (the grid's outward search).
-    int FindNode(const qlr::Vector3& position, float radius, float b, const NavUnit* unit, bool passOn,
+    // position (column and row clamped into [2, side - 2]) when its type
+    // (GetCellType) is passable for the unit, or only not blocked with
+    // acceptUnblocked; else the first such cell of a breadth-first search
+    // within radius + one cell whose height differs from the position's by
+    // no more than heightTolerance. A radius under two cells searches
+    // nothing.
+    int FindNode(const qlr::Vector3& position, float radius, float heightTolerance, const NavUnit* unit,
+                 bool acceptUnblocked,
                  bool useSubGraphs, const MoveRequest& request) const override;
     void GetNodePosition(qlr::Vector3& out, int nodeId) const override;
-    // Cells the unit may enter in the eight directions, each at EdgeCost
-    // (x 1.414 for diagonals).
+    // A sub-graph node: the sub-graph's neighbours in global ids (costs
+    // divided by the cell size), and its link back to the grid for one of
+    // the sub-graph's connection nodes. A cell: the cells in the eight
+    // directions (within the request's second index as a
+    // tile when it is 0 or above) whose type the unit may enter, or whose
+    // factor is 0 as the cell's own is; each at TileCostFactor of the two
+    // types' factors for the unit (x 1.414 for diagonals), then its link at
+    // EdgeCost unless the request is the graph's own (kGraphQuery) or the
+    // linked sub-graph serves another navigation type than the unit's.
     int GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* unit,
                       const MoveRequest& request) const override;
     // The octile distance in cells of the two node positions.
@@ -72,7 +102,9 @@ public:
     // the cells the shape covers and their neighbours become blocked there.
     void StampObstacle(const NavShape& shape, int layerId) override;
     void RemoveObstacle(const NavShape& shape, int layerId) override;
-    // Both ends and every cell of the line between them may be entered.
+    // Both ends and every cell of the line between them have a type
+    // (GetCellType, the shared layer only) the unit may enter; the tree is
+    // read under the graph's lock, as the worker writes it.
     bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
                              const NavUnit* unit) const override;
     // The tree's values come flood-filled with the graph's file.
@@ -87,6 +119,10 @@ public:
     bool Write(qlr::IFFOutput& output) override;
     bool Read(NavGraphReader& input, int version) override;
 
+    // The node a cell or sub-graph node is linked to; -1 for none.
+    int GetLinkedNode(int nodeId) const;
+    int GetLinkCount() const;
+
     // ---- Cells and tiles.
     bool CellOfNode(int nodeId, int& column, int& row) const;
     int NodeOfCell(int column, int row) const;
@@ -100,6 +136,12 @@ public:
     // The cell's flag byte as the tree holds it (0 for ids that are not
     // cells).
     std::uint8_t GetCellValue(int nodeId) const;
+    // The cell's type for a query: kCellBlocked when an obstacle layer blocks
+    // it (the shared layer, or every layer with allLayers) or for ids that
+    // are not cells; kCellDeepWater when a unit asks, the type is passable
+    // for it and the graph has terrains none of which rises above
+    // kDeepWaterHeight at the cell's centre; else the tree's value.
+    std::uint8_t GetCellType(int nodeId, const NavUnit* unit, bool allLayers) const;
     // 0.3 when either node is a sub-graph node, else TileCostFactor of the
     // two cells' no-unit costs.
     float EdgeCost(int a, int b) const;
@@ -160,8 +202,10 @@ private:
     std::uint8_t TreeValueAt(int column, int row) const;
     // The rectangle the tree's root covers.
     void TreeRect(qlr::Vector2& min, qlr::Vector2& max) const;
-    float CostFor(int nodeId, const NavUnit* unit) const { return GetTraversalFactor(GetCellValue(nodeId), unit); }
     int CellUnder(const qlr::Vector3& position) const;
+    // FindNode's start cell: column and row clamped into [2, side - 2].
+    int SearchStartCell(const qlr::Vector3& position) const;
+    bool IsAcceptable(int nodeId, const NavUnit* unit, bool allLayers, bool acceptUnblocked) const;
     // Lays the sizes out from bounds and cell size; false when they give no
     // grid that fits.
     static bool SizesFor(const qlr::AAB& bounds, float cellSize, unsigned& width, unsigned& height);
@@ -184,4 +228,6 @@ private:
     std::unique_ptr<RoadGraph> m_roadGraph;
     std::vector<const qlr::Terrain*> m_terrains;
     std::unique_ptr<NavWorkerThread> m_worker;
+    // Cell to sub-graph node and back (under the graph's lock).
+    std::map<int, int> m_links;
 };
