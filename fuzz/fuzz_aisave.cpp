@@ -27,6 +27,7 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "fuzz_seeds.h"
 
 namespace {
 
@@ -85,8 +86,7 @@ bool Load(const uint8_t* data, size_t size, tideai::AIManager& manager)
 
 void WriteSeeds()
 {
-    const char* folder = std::getenv("QLR_WRITE_SEEDS");
-    if (!folder)
+    if (!std::getenv("QLR_WRITE_SEEDS"))
         return;
     std::vector<std::vector<uint8_t>> inputs;
     {
@@ -113,14 +113,7 @@ void WriteSeeds()
         a->ReleaseReference();
         b->ReleaseReference();
     }
-    int n = 0;
-    for (const std::vector<uint8_t>& input : inputs) {
-        const std::string path = std::string(folder) + "/canonical" + std::to_string(n++) + ".bin";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(input.data(), 1, input.size(), f);
-            std::fclose(f);
-        }
-    }
+    fuzz_seeds::WriteSeeds(inputs);
 }
 
 // The objects' serials do not match between loads; their saved fields do.

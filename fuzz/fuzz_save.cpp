@@ -35,6 +35,7 @@
 #include "core/qlr_serialize.h"
 #include "core/qlr_serializepool.h"
 #include "support/save_session.h"
+#include "fuzz_seeds.h"
 
 using namespace qlr;
 
@@ -112,8 +113,7 @@ std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& pic
 
 void WriteSeeds()
 {
-    const char* folder = std::getenv("QLR_WRITE_SEEDS");
-    if (!folder)
+    if (!std::getenv("QLR_WRITE_SEEDS"))
         return;
     Session session;
     session.north.LinkTo(&session.south);
@@ -133,14 +133,7 @@ void WriteSeeds()
         WriteSave(session, {}, true, &objectives),
         WriteSave(session, {}, true, nullptr, true),
     };
-    int n = 0;
-    for (const std::vector<uint8_t>& input : inputs) {
-        const std::string path = std::string(folder) + "/canonical" + std::to_string(n++) + ".bin";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(input.data(), 1, input.size(), f);
-            std::fclose(f);
-        }
-    }
+    fuzz_seeds::WriteSeeds(inputs);
 }
 
 } // namespace

@@ -49,6 +49,17 @@ void TypeQuadTree::SetRoot(float minCellSize, const qlr::Vector2& min, const qlr
     GetLock().Unlock();
 }
 
+TypeQuadTree::EditStep TypeQuadTree::StepInto(QuadNode* node, const qlr::Vector2& point, qlr::Vector2& min,
+                                              qlr::Vector2& max)
+{
+    const int q = QuadrantOfPoint(min, max, point);
+    qlr::Vector2 qmin, qmax;
+    ChildBox(min, max, q, qmin, qmax);
+    min = qmin;
+    max = qmax;
+    return EditStep{node, q};
+}
+
 int TypeQuadTree::Descend(const qlr::Vector2& point, EditStep* path, qlr::Vector2& min, qlr::Vector2& max) const
 {
     min = GetMin();
@@ -58,12 +69,7 @@ int TypeQuadTree::Descend(const qlr::Vector2& point, EditStep* path, qlr::Vector
     while (node && node != &m_full && !node->isLeaf) {
         if (steps == kMaxEditDepth)
             return 0;
-        const int q = QuadrantOfPoint(min, max, point);
-        path[steps++] = EditStep{node, q};
-        qlr::Vector2 qmin, qmax;
-        ChildBox(min, max, q, qmin, qmax);
-        min = qmin;
-        max = qmax;
+        path[steps++] = StepInto(node, point, min, max);
         node = node->children[q];
     }
     return steps;
@@ -76,12 +82,7 @@ int TypeQuadTree::Subdivide(const qlr::Vector2& point, EditStep* path, int steps
         // The missing child stood for its parent's type.
         auto* inner = new QuadNode(false, path[steps - 1].parent->value);
         SlotOf(path[steps - 1]) = inner;
-        const int q = QuadrantOfPoint(min, max, point);
-        path[steps++] = EditStep{inner, q};
-        qlr::Vector2 qmin, qmax;
-        ChildBox(min, max, q, qmin, qmax);
-        min = qmin;
-        max = qmax;
+        path[steps++] = StepInto(inner, point, min, max);
     }
     return steps;
 }
@@ -95,12 +96,7 @@ int TypeQuadTree::SplitLeaf(const qlr::Vector2& point, EditStep* path, int steps
     auto* inner = new QuadNode(false, slot->value);
     DeleteNode(slot);
     slot = inner;
-    const int q = QuadrantOfPoint(min, max, point);
-    path[steps++] = EditStep{inner, q};
-    qlr::Vector2 qmin, qmax;
-    ChildBox(min, max, q, qmin, qmax);
-    min = qmin;
-    max = qmax;
+    path[steps++] = StepInto(inner, point, min, max);
     return Subdivide(point, path, steps, min, max);
 }
 

@@ -109,6 +109,9 @@ private:
     // Goes down from the root to the slot at the point that holds nothing,
     // the full node or a leaf, with the slot's rectangle; answers the number
     // of steps (0: no root or too deep).
+    // The step from the node into its quadrant that holds the point; the
+    // rectangle becomes that quadrant's.
+    static EditStep StepInto(QuadNode* node, const qlr::Vector2& point, qlr::Vector2& min, qlr::Vector2& max);
     int Descend(const qlr::Vector2& point, EditStep* path, qlr::Vector2& min, qlr::Vector2& max) const;
     // Fills the empty slot at the end of the path with inner nodes of the
     // square's type down to the finest cell size; answers the new length.
