@@ -69,8 +69,8 @@ int TypeQuadTree::Descend(const qlr::Vector2& point, EditStep* path, qlr::Vector
     while (node && node != &m_full && !node->isLeaf) {
         if (steps == kMaxEditDepth)
             return 0;
-        path[steps++] = StepInto(node, point, min, max);
-        node = node->children[q];
+        path[steps] = StepInto(node, point, min, max);
+        node = SlotOf(path[steps++]);
     }
     return steps;
 }
