@@ -144,6 +144,16 @@ public:
     // the message is flagged.
     virtual void LogScriptMessage(const char* text, bool flagged) = 0;
 
+    // ---- The AI library's manager of the action world: made as a world is
+    // activated when there is none, stepped once a world frame (its start
+    // runs with Update, at the end of every running frame), and gone with
+    // the world's globals.
+    virtual void ActivateWorld(qlr::BaseWorld* world) = 0;
+    virtual void UpdateWorld(float timeSlice) = 0;
+    // The AI's lines of the run's closing report: its objects, the world
+    // updates it ran and the throttled calls those ran.
+    virtual void LogRunReport() const = 0;
+
     // Its script class; null for a template the table does not hold.
     const char* GetUnitClassName(int templateId) const
     {

@@ -687,6 +687,15 @@ bool InteractiveEntity::CreateAI(bool clientMode)
     return true;
 }
 
+bool InteractiveEntity::GetPhysicsVelocity(qlr::Vector3& out) const
+{
+    qlr::PhysicsController* physics = GetPhysics();
+    if (!physics)
+        return false;
+    out = physics->GetVelocity();
+    return true;
+}
+
 bool InteractiveEntity::CreateAIIfMissing()
 {
     if (m_ai)
