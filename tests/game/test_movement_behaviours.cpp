@@ -9,8 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "AILib/UnitAI/AIEventQueue.h"
 #include "AILib/AIThreatMaps.h"
+#include "AILib/UnitAI/AIEvent.h"
+#include "AILib/UnitAI/AIEventQueue.h"
+#include "AILib/UnitAI/AIEventThrottle.h"
 #include "ZeveDed/AI/AreaBehaviour.h"
 #include "ZeveDed/AI/AreaQuery.h"
 #include "ZeveDed/AI/MovementBehaviours.h"
@@ -130,7 +132,7 @@ TEST_F(MovementBehaviourTest, ADamagedUnitSlowsDownAndHeadsForAHealerBeyond640)
         patient.m_follow.speedLimit = c.oldLimit;
         Following(patient, away);
         game::RepairSeekingBehaviour behaviour(patient);
-        queue.now = 10000.0;
+        queue.now = 10000.0f;
         // The first update queues the query; its list is there for the next.
         behaviour.Update(patient);
         queue.RunAll();
@@ -171,7 +173,7 @@ TEST_F(MovementBehaviourTest, TheRequestKeeps960FromItsTargetWithSupportElse2400
             GiveSupport(unit);
         Following(unit, c.target ? qlr::Vector3(50.0f, 0.0f, 0.0f) : qlr::Vector3(0.0f, 0.0f, 0.0f));
         game::RepairSeekingBehaviour behaviour(unit);
-        queue.now = 10000.0;
+        queue.now = 10000.0f;
         behaviour.Update(unit);
         EXPECT_FLOAT_EQ(unit.m_follow.keepDistance, c.keep);
         EXPECT_EQ(unit.m_follow.enabled, c.following);
@@ -185,11 +187,11 @@ TEST_F(MovementBehaviourTest, RepairSeekingWaitsForItsThrottleAndMovement)
     game::EntityAI& friendly = MakeUnit(&us, 1000.0f);
     MakeUnit(&us, 4000.0f); // beyond the query's radius
     game::RepairSeekingBehaviour behaviour(unit);
-    queue.now = behaviour.GetThrottle().GetLastFiring() + 2000.0;
+    queue.now = behaviour.GetThrottle().GetLastRun() + 2000.0f;
 
     behaviour.Update(unit);
     EXPECT_EQ(unit.GetRequestTarget(), nullptr) << "neither the request nor the follow component runs";
-    EXPECT_TRUE(queue.queued.empty());
+    EXPECT_TRUE(queue.calls.GetCount() == 0u);
 
     unit.m_follow.enabled = true;
     unit.m_motionAllowed = false;
@@ -199,11 +201,11 @@ TEST_F(MovementBehaviourTest, RepairSeekingWaitsForItsThrottleAndMovement)
     unit.m_motionAllowed = true;
     behaviour.Update(unit);
     EXPECT_EQ(unit.GetRequestTarget(), &friendly);
-    ASSERT_EQ(queue.queued.size(), 1u);
-    queue.queued.clear();
-    queue.now += 500.0;
+    ASSERT_EQ(queue.calls.GetCount(), 1u);
+    queue.calls.Clear();
+    queue.now += 500.0f;
     behaviour.Update(unit);
-    EXPECT_TRUE(queue.queued.empty()) << "at most once a second";
+    EXPECT_TRUE(queue.calls.GetCount() == 0u) << "at most once a second";
 
     // A target that goes leaves an idle request, which resets.
     units.erase(units.begin() + 1);
@@ -248,7 +250,7 @@ TEST_F(MovementBehaviourTest, AnAreaHolderKeeps640FromItsTargetOnlyAboveThreat2)
         holder.Enable(c.driven);
         Following(holder, qlr::Vector3(20.0f, 0.0f, 0.0f));
         game::AreaBehaviour behaviour(holder);
-        queue.now = behaviour.GetThrottle().GetLastFiring() + 2000.0;
+        queue.now = behaviour.GetThrottle().GetLastRun() + 2000.0f;
         behaviour.Update(holder);
         EXPECT_FLOAT_EQ(game::AreaBehaviour::SumThreat(holder, qlr::Vector3(0.0f, 0.0f, 0.0f)), c.threat);
         EXPECT_EQ(holder.GetRequestTarget(), &enemy);
@@ -283,7 +285,7 @@ TEST_F(MovementBehaviourTest, TheAreaQueryOfADrivenUnitWantsRatedEnemies)
         holder.Enable(c.driven);
         Following(holder, qlr::Vector3(20.0f, 0.0f, 0.0f));
         game::AreaBehaviour behaviour(holder);
-        queue.now = behaviour.GetThrottle().GetLastFiring() + 2000.0;
+        queue.now = behaviour.GetThrottle().GetLastRun() + 2000.0f;
         behaviour.Update(holder);
         EXPECT_EQ(holder.GetRequestTarget(), c.found ? &enemy : nullptr);
         EXPECT_EQ(behaviour.IsPositionTaken(), c.found);
@@ -316,11 +318,11 @@ TEST_F(MovementBehaviourTest, TheUnitsAttachTheirBehavioursOnceAndRunThemWithThe
     EXPECT_FLOAT_EQ(unit.m_follow.speedLimit, 2.8f);
     // A unit that goes takes its behaviours and their queued queries along.
     unit.m_follow.enabled = true;
-    queue.now = 1.0e6;
+    queue.now = 1.0e6f;
     game::EntityAI::RunPlans();
-    EXPECT_FALSE(queue.queued.empty());
+    EXPECT_FALSE(queue.calls.GetCount() == 0u);
     units.clear();
-    EXPECT_TRUE(queue.queued.empty());
+    EXPECT_TRUE(queue.calls.GetCount() == 0u);
 }
 
 TEST_F(MovementBehaviourTest, StoppingAUnitResetsItsFollowComponent)
@@ -338,43 +340,33 @@ TEST_F(MovementBehaviourTest, StoppingAUnitResetsItsFollowComponent)
     EXPECT_FLOAT_EQ(unit.m_follow.speedLimit, -1.0f);
 }
 
-TEST_F(MovementBehaviourTest, TheAIManagersFrameStepRunsTheQueuedEventsOnce)
+TEST_F(MovementBehaviourTest, TheAIManagersFrameStepRunsTheThrottledCallsOnce)
 {
-    struct Recorded : AIEvent {
-        std::vector<int>* order = nullptr;
-        int id = 0;
-        AIEvent* withdraw = nullptr;
-        AIEventQueue* queue = nullptr;
-        void Run() override
-        {
-            order->push_back(id);
-            if (withdraw)
-                queue->Withdraw(withdraw);
-            if (queue && !withdraw)
-                queue->Queue(this); // again, for the next step
-        }
+    struct Counted : AIEvent {
+        int* runs = nullptr;
+        void Run() override { ++*runs; }
     };
     gamestandins::StandInAIManager ai;
-    std::vector<int> order;
-    Recorded first, second, third;
-    first.order = second.order = third.order = &order;
-    first.id = 1;
-    second.id = 2;
-    third.id = 3;
-    first.queue = &ai;
-    first.withdraw = &second;
-    third.queue = &ai;
-    ai.Queue(&first);
-    ai.Queue(&second);
-    ai.Queue(&first);
-    ai.Queue(&third);
-    EXPECT_EQ(ai.GetQueuedEventCount(), 3u) << "queued twice, run once";
-    EXPECT_EQ(ai.RunEvents(), 2u);
-    EXPECT_EQ(order, (std::vector<int>{1, 3})) << "the second was withdrawn while they ran";
-    EXPECT_EQ(ai.GetQueuedEventCount(), 1u) << "what the third queued waits for the next step";
-    ai.Withdraw(&third);
+    AIEventQueue::Choose(&ai);
+    int runs = 0;
+    {
+        auto event = std::make_unique<Counted>();
+        event->runs = &runs;
+        AIEventThrottle throttle(std::move(event), 0.0f);
+        EXPECT_TRUE(throttle.Fire());
+        EXPECT_TRUE(throttle.Fire());
+        EXPECT_EQ(ai.GetQueuedEventCount(), 1u) << "fired twice, registered once";
+        EXPECT_EQ(runs, 0) << "it waits for the frame step";
+        EXPECT_EQ(ai.RunEvents(), 1u);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(ai.RunEvents(), 0u);
+        EXPECT_TRUE(throttle.Fire());
+    }
+    EXPECT_EQ(ai.GetQueuedEventCount(), 0u) << "the throttle that went withdrew its call";
     EXPECT_EQ(ai.RunEvents(), 0u);
-    EXPECT_DOUBLE_EQ(ai.GetWorldTime(), 0.0) << "no world yet";
+    EXPECT_EQ(runs, 1);
+    EXPECT_FLOAT_EQ(ai.GetWorldTime(), 0.0f) << "no world yet";
+    AIEventQueue::Choose(&queue);
 }
 
 TEST_F(MovementBehaviourTest, AMoveOrderOfTheHandlerRunsTheFollowComponent)

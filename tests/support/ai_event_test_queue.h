@@ -1,36 +1,24 @@
 // The AI manager's side of the AI's events for the tests: a clock the test
-// sets, the events queued (each once, in order), and RunAll, which runs the
-// events that wait.
+// sets and the throttled-call queue the throttles register with; RunAll
+// runs what waits, as the AI manager does at the end of its update.
 #pragma once
 
-#include <algorithm>
-#include <vector>
-
-#include "AILib/UnitAI/AIEvent.h"
 #include "AILib/UnitAI/AIEventQueue.h"
+#include "AILib/UnitAI/ThrottledCallQueue.h"
 
 namespace ai_test {
 
 struct TestEventQueue : AIEventQueue {
-    double now = 0.0;
-    std::vector<AIEvent*> queued;
-    double GetWorldTime() const override { return now; }
-    void Queue(AIEvent* event) override
+    // world and clock: the queue's task list's (see ThrottledCallQueue).
+    explicit TestEventQueue(const NavWorldQuery* world = nullptr, const NavTimeSource* clock = nullptr)
+        : calls(world, clock)
     {
-        if (std::find(queued.begin(), queued.end(), event) == queued.end())
-            queued.push_back(event);
     }
-    void Withdraw(AIEvent* event) override
-    {
-        queued.erase(std::remove(queued.begin(), queued.end(), event), queued.end());
-    }
-    void RunAll()
-    {
-        std::vector<AIEvent*> due;
-        due.swap(queued);
-        for (AIEvent* event : due)
-            event->Run();
-    }
+    float now = 0.0f;
+    ThrottledCallQueue calls;
+    float GetWorldTime() const override { return now; }
+    ThrottledCallQueue* GetThrottledCalls() override { return &calls; }
+    void RunAll() { calls.RunAll(); }
 };
 
 } // namespace ai_test

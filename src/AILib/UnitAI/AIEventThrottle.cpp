@@ -2,32 +2,53 @@
 
 #include <cmath>
 
+#include "AILib/Pathfinding/GameRandom.h"
 #include "AILib/UnitAI/AIEventQueue.h"
-#include "ZeveDed/Core/Helpers.h"
+#include "AILib/UnitAI/ThrottledCallQueue.h"
 
-AIEventThrottle::AIEventThrottle(std::unique_ptr<AIEvent> event, float period)
-    : m_event(std::move(event)), m_period(period)
+namespace {
+
+ThrottledCallQueue* ChosenCalls()
+{
+    AIEventQueue* face = AIEventQueue::Get();
+    return face ? face->GetThrottledCalls() : nullptr;
+}
+
+} // namespace
+
+AIEventThrottle::AIEventThrottle(std::unique_ptr<ICallback> callback, float period)
+    : m_callback(std::move(callback)), m_period(period)
 {
     if (m_period > kPhasedPeriod) {
-        const int steps = static_cast<int>(std::floor(m_period / kPhaseStep));
-        m_last = static_cast<double>(RandomInt(steps)) * static_cast<double>(kPhaseStep);
+        const float steps = std::floor(m_period / kPhaseStep);
+        // The game's generator gives max itself for its largest draw; the
+        // phase stays below the last whole step.
+        const float end = steps * kPhaseStep;
+        const float phase = RandomFloat(steps) * kPhaseStep;
+        m_lastRun = phase < end ? phase : std::nextafter(end, 0.0f);
     }
 }
 
 AIEventThrottle::~AIEventThrottle()
 {
-    if (AIEventQueue* queue = AIEventQueue::Get(); queue && m_event)
-        queue->Withdraw(m_event.get());
+    if (ThrottledCallQueue* calls = ChosenCalls())
+        calls->Withdraw(this);
 }
 
 bool AIEventThrottle::Fire()
 {
-    AIEventQueue* queue = AIEventQueue::Get();
-    const double now = queue ? queue->GetWorldTime() : 0.0;
-    if (m_period > 0.0f && std::fabs(now - m_last) < static_cast<double>(m_period))
+    AIEventQueue* face = AIEventQueue::Get();
+    const float now = face ? face->GetWorldTime() : 0.0f;
+    if (m_period > 0.0f && std::fabs(now - m_lastRun) < m_period)
         return false;
-    if (queue && m_event)
-        queue->Queue(m_event.get());
-    m_last = now;
+    if (ThrottledCallQueue* calls = face ? face->GetThrottledCalls() : nullptr)
+        calls->Enqueue(this);
+    m_lastRun = now;
     return true;
+}
+
+void AIEventThrottle::RunCallback()
+{
+    if (m_callback)
+        m_callback->Invoke();
 }

@@ -9,8 +9,7 @@
 
 #include "ZeveDed/Core/Helpers.h"
 
-template <class T, class... Args>
-class MemberFunctionCallback : public ICallback {
+template <class T, class... Args> class MemberFunctionCallback : public ICallback {
     static_assert(sizeof...(Args) <= 4, "at most four arguments");
 
 public:
