@@ -672,11 +672,20 @@ void AIManager::WriteState(qlr::SerializeOutputAdapter& out)
     }
 }
 
+void AIManager::WriteSection(qlr::SerializeOutputAdapter& out)
+{
+    out.BeginObject(kStateTag, kStateClass, this);
+    WriteState(out);
+    out.EndObject();
+}
+
 bool AIManager::ReadState(qlr::SerializeInputAdapter& in)
 {
     const int tickets = in.ReadInt32();
-    if (in.HasReadError())
+    if (in.HasReadError()) {
+        in.SetReadError();
         return false;
+    }
     m_tickets.store(tickets);
     return true;
 }

@@ -66,6 +66,9 @@ public:
     static constexpr std::uint32_t kObjectTag = Object::kSaveTag;   // "AIOB"
     static constexpr std::uint32_t kHandlerTag = Object::kHandlerTag; // "AIHN"
     static constexpr std::uint32_t kCustomTag = 0x4D545343u;          // "CSTM"
+    // The block of the AI's section of a save (AIStateReader reads it).
+    static constexpr std::uint32_t kStateTag = 0x54534941u; // "AIST"
+    static constexpr const char* kStateClass = "AIManager";
     // A collision pass runs once more than this much AI time passed since
     // the last.
     static constexpr float kCollisionPeriod = 200.0f;
@@ -204,6 +207,9 @@ public:
     // "AIOB" record, every handler as "AIHN", every custom instance as
     // "CSTM".
     virtual void WriteState(qlr::SerializeOutputAdapter& out);
+    // The AI's section: WriteState inside a block of its own ("AIST",
+    // class "AIManager").
+    void WriteSection(qlr::SerializeOutputAdapter& out);
     // The ticket counter; false (read error set) when it is missing.
     virtual bool ReadState(qlr::SerializeInputAdapter& in);
     // Every dynamic object's after-load step, every handler's, then Start.
