@@ -160,7 +160,7 @@ void StandInAIManager::UpdateWorld(float timeSlice)
     if (!manager)
         return;
     const ThrottledCallQueue* calls = manager->GetThrottledCalls();
-    const std::size_t before = calls ? calls->GetRunCount() : 0;
+    const std::uint64_t before = calls ? calls->GetRunCount() : 0;
     manager->Update(++m_worldFrame, timeSlice);
     if (manager->GetLastUpdateStamp() != m_worldFrame)
         return;
@@ -883,7 +883,10 @@ size_t StandInAIManager::ReadUnitTemplates(const DataTemplateStore* store)
 
 AIManager* MakeAIManager()
 {
-    return new StandInAIManager();
+    auto* ai = new StandInAIManager();
+    // Each action world gets the AI library's own manager.
+    ai->SetWorldAIMaker([](qlr::BaseWorld* world) { return new tideai::AIManager(world); });
+    return ai;
 }
 
 } // namespace gamestandins

@@ -448,7 +448,6 @@ TEST_F(AIManagerTest, ScriptNativesDrawNothingAndWriteNothing)
     ai.CollectAtIsland(1, at1);
     EXPECT_EQ(at1.size(), 1u);
     EXPECT_EQ(ai.GetGlobalList(), nullptr);
-    EXPECT_TRUE(ai.GetAgents().empty());
 }
 
 TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)

@@ -122,9 +122,6 @@ public:
     virtual qlr::Instance* FindRouteByName(const char* name) const = 0;
     // The list of AI objects the global widget shows (null: none).
     virtual void ShowInGlobalWidget(qlr::Instance* list) = 0;
-    // Wakes the busy agents near the controlled player's unit and lets the
-    // farther ones sleep; run by the frame step.
-    virtual void ThrottleDistantAgents() = 0;
     // Appends (distance from the centre, carrier) for every player's
     // carrier at the current island whose box the sphere touches.
     virtual void FindCarriersInSphere(const qlr::Vector3& centre, float radius,

@@ -684,6 +684,7 @@ bool InteractiveEntity::CreateAI(bool clientMode)
     const bool captive = (m_traits & Captive) != 0;
     m_ai->m_attackable = !captive;
     m_ai->m_attacking = !captive;
+    m_ai->JoinWorldAI();
     return true;
 }
 
@@ -708,6 +709,7 @@ EntityAI* InteractiveEntity::CreateAI(GameEntity* marker)
 {
     if (!m_ai)
         m_ai = std::make_unique<EntityAI>(this, marker);
+    m_ai->JoinWorldAI();
     return m_ai.get();
 }
 

@@ -107,8 +107,6 @@ EntityAI::~EntityAI()
 void EntityAI::Enable(bool on)
 {
     m_enabled = on;
-    // Only an active object runs its channels.
-    m_agentObject->SetFlag(Object::kActive, on);
     Log().push_back(on ? "enable" : "disable");
 }
 
@@ -131,7 +129,9 @@ bool EntityAI::JoinWorldAI()
         aim->SetOutput(std::make_unique<AimOutput>());
         m_agentObject->AddChannel(aim);
     }
-    m_agentObject->SetFlag(Object::kActive, m_enabled);
+    // Its channels have no processors until the unit's controllers are
+    // built: the object stays inactive, so that each update idles them.
+    m_agentObject->SetFlag(Object::kActive, false);
     m_agentObject->Attach(m_typeCode, m_entity);
     return manager->IsListed(m_agentObject);
 }

@@ -196,7 +196,9 @@ public:
     // 0) and an aim channel (kind 2) when it lacks them, and is attached to
     // the entity with the AI type and filed with the world's AI manager
     // (once; nothing without an entity or a manager). Answers whether the
-    // manager lists it.
+    // manager lists it. The channels have no processors yet (the unit's
+    // motion and aim controllers are not built): the object stays inactive
+    // (flag bit 2 clear), and the manager's updates idle its channels.
     bool JoinWorldAI();
     // The pause of the object: the AI world's time until which it is
     // paused, -1 when it is not.
