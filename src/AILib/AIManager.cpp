@@ -186,7 +186,9 @@ ObjectIndexCell* AIManager::FindCell(const qlr::Vector3& point) const
     if (!m_index)
         return nullptr;
     PointCellLocator locator(point);
+    m_index->GetLock().Lock();
     m_index->Query(qlr::AAB(point, point), &locator);
+    m_index->GetLock().Unlock();
     return locator.GetCell();
 }
 
@@ -265,6 +267,10 @@ void AIManager::RemoveObject(Object* object)
     qlr::Vector3 position;
     object->GetPositionLocked(position);
     UnfileObject(object, position);
+    // An object that moved since it was filed is still listed where it was
+    // filed: it leaves that cell too, so that no cell keeps an object that
+    // may go.
+    UnfileObject(object, object->GetFiledPoint());
     if (!Contains(m_dynamic, object))
         return;
     // The dynamic list's reference passes to the static list.
@@ -538,7 +544,9 @@ void AIManager::DeleteHandlers()
 
 int AIManager::NewTicket()
 {
-    return (m_tickets.fetch_add(1, std::memory_order_relaxed) + 1) & 0x7FFFFFFF;
+    // The counter wraps (atomics do); the increment is made unsigned.
+    const auto before = static_cast<unsigned>(m_tickets.fetch_add(1, std::memory_order_relaxed));
+    return static_cast<int>((before + 1u) & 0x7FFFFFFFu);
 }
 
 AIThreatMapSetFace* AIManager::GetThreatMap(const qlr::Instance* player) const

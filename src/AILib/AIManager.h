@@ -27,6 +27,7 @@
 #include "AILib/Object.h"
 #include "AILib/Pathfinding/NavWorldQuery.h"
 #include "AILib/UnitAI/AIEventQueue.h"
+#include "core/qlr_serialize.h"
 #include "math/qlr_vector.h"
 
 namespace qlr {
@@ -65,9 +66,9 @@ class AIManager : public AIEventQueue, public NavWorldQuery {
 public:
     static constexpr std::uint32_t kObjectTag = Object::kSaveTag;   // "AIOB"
     static constexpr std::uint32_t kHandlerTag = Object::kHandlerTag; // "AIHN"
-    static constexpr std::uint32_t kCustomTag = 0x4D545343u;          // "CSTM"
+    static constexpr std::uint32_t kCustomTag = qlr::MakeTypeCode('M', 'T', 'S', 'C'); // "CSTM"
     // The block of the AI's section of a save (AIStateReader reads it).
-    static constexpr std::uint32_t kStateTag = 0x54534941u; // "AIST"
+    static constexpr std::uint32_t kStateTag = qlr::MakeTypeCode('T', 'S', 'I', 'A'); // "AIST"
     static constexpr const char* kStateClass = "AIManager";
     // A collision pass runs once more than this much AI time passed since
     // the last.
@@ -122,7 +123,9 @@ public:
     // and lists it with the static or dynamic objects by its static flag
     // (once, holding a reference). True.
     virtual bool AddObject(Object* object);
-    // Takes the object out of its cell; a dynamic object becomes static
+    // Takes the object out of its cell (the one that holds its position,
+    // and the one it was filed in when it moved since); a dynamic object
+    // becomes static
     // (flag set, listed with the static objects), leaves the collision
     // monitor and forgets its relations both ways.
     virtual void RemoveObject(Object* object);
@@ -190,7 +193,9 @@ public:
     bool IsListed(const Object* object) const;
     // The listed object at the key a save read gave (null: none).
     Object* FindListed(const void* key) const;
-    // The cell that holds the point: min <= x < max and min <= y < max.
+    // The cell that holds the point: min <= x < max and min <= y < max
+    // (under the index's lock, which a caller changing the cell's lists
+    // holds around the call and the change).
     ObjectIndexCell* FindCell(const qlr::Vector3& point) const;
 
     // ---- process-wide: the behaviours (one per behaviour class) and the

@@ -55,6 +55,7 @@
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/SegmentHit.h"
 #include "AILib/SteeredObject.h"
+#include "core/qlr_serialize.h"
 #include "core/qlr_thread.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
@@ -88,9 +89,11 @@ class Object : public AIScriptInstance,
                public ObstacleOwner,
                public ChannelOwner {
 public:
-    // The save record's tag, "AIOB" (first character in the lowest byte).
-    static constexpr std::uint32_t kSaveTag = 0x424F4941u;
-    static constexpr std::uint32_t kHandlerTag = 0x4E484941u; // "AIHN"
+    // The save record's tag: "AIOB" as the save stores it (the stored
+    // number's lowest byte is the first character; the adapter swaps the
+    // code it is given, as for every tag the game saves).
+    static constexpr std::uint32_t kSaveTag = qlr::MakeTypeCode('B', 'O', 'I', 'A');
+    static constexpr std::uint32_t kHandlerTag = qlr::MakeTypeCode('N', 'H', 'I', 'A'); // "AIHN""
     // Flag bits.
     static constexpr std::uint8_t kIdle = 0x01;
     static constexpr std::uint8_t kStatic = 0x02;

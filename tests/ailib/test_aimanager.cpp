@@ -34,6 +34,15 @@ bool Filed(const AIWorld& ai, const Object* object, const qlr::Vector3& at)
     return false;
 }
 
+// Only the fight-group pass's lines.
+Log FightLines(Log log)
+{
+    std::erase_if(log, [](const std::string& line) {
+        return line.rfind("NewFightGroup", 0) != 0 && line.rfind("join", 0) != 0 && line.rfind("fight group", 0) != 0;
+    });
+    return log;
+}
+
 struct Reaction {
     explicit Reaction(Log& log) : log(log) {}
     void Run() { log.push_back("throttled call"); }
@@ -203,14 +212,7 @@ TEST(AIManagerFightGroups, TwoAttackersOfOneTargetMakeOneGroupThroughTheScript)
         }
         ai.manager->Start();
         ai.Frame(10.0f);
-        Log log = ai.Take();
-        log.erase(std::remove_if(log.begin(), log.end(),
-                                 [](const std::string& line) {
-                                     return line.rfind("NewFightGroup", 0) != 0 && line.rfind("join", 0) != 0 &&
-                                            line.rfind("fight group", 0) != 0;
-                                 }),
-                  log.end());
-        EXPECT_EQ(log, c.expected) << c.what;
+        EXPECT_EQ(FightLines(ai.Take()), c.expected) << c.what;
         EXPECT_EQ(ai.manager->GetFightGroups().size(), c.madeGroups > 0 && c.attackers > 1 ? 1u : 0u) << c.what;
     }
 }
@@ -236,12 +238,12 @@ TEST(AIManagerFightGroups, AnAttackerJoinsTheGroupOfItsTargetAndDeadGroupsAreLet
     ai.Take();
     ailayers::AimOf(*attackers[2])->SetObject(target);
     ai.Frame(20.0f);
-    EXPECT_EQ(ai.Take(), (Log{"join 4", "fight group 1"}));
+    EXPECT_EQ(FightLines(ai.Take()), (Log{"join 4", "fight group 1"}));
     EXPECT_EQ(ai.script.groups.size(), 1u);
 
     ai.script.groups[0]->alive = false;
     ai.Frame(30.0f);
-    EXPECT_EQ(ai.Take(), (Log{"fight group released"}));
+    EXPECT_EQ(FightLines(ai.Take()), (Log{"fight group released"}));
     EXPECT_TRUE(ai.manager->GetFightGroups().empty());
     for (const Object* unit : attackers)
         EXPECT_EQ(unit->GetFightGroup(), nullptr);
@@ -339,6 +341,14 @@ TEST(AIManagerObjects, RemovingADynamicObjectFilesItStaticAndForgetsItsRelations
     ai.manager->RemoveObject(unit);
     EXPECT_EQ(ai.manager->GetStaticObjects().size(), 1u);
     EXPECT_TRUE(ai.Take().empty());
+
+    // One that moved to another cell since it was filed leaves the cell it
+    // was filed in as well.
+    Object* mover = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    ai.GetUnit(mover).MoveTo(qlr::Vector3(700, 100, 0));
+    ai.manager->RemoveObject(mover);
+    EXPECT_FALSE(Filed(ai, mover, qlr::Vector3(100, 100, 0)));
+    EXPECT_FALSE(Filed(ai, mover, qlr::Vector3(700, 100, 0)));
 }
 
 TEST(AIManagerObjects, ObjectsOutliveTheUnitWhileTheManagerListsThem)

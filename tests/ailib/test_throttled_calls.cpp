@@ -122,6 +122,30 @@ TEST_F(ThrottledCallQueueTest, WhileRunningAFiredThrottleRunsAtOnce)
     log.clear();
     calls.RunAll();
     EXPECT_TRUE(log.empty());
+
+    // Run at once, a callback that fires its own throttle finds it closed
+    // for its period instead of running itself again and again.
+    face.now = 500.0f;
+    int selfRuns = 0;
+    struct FiresItself : AIEvent {
+        int* runs = nullptr;
+        AIEventThrottle* own = nullptr;
+        void Run() override
+        {
+            ++*runs;
+            if (*runs < 3)
+                own->Fire();
+        }
+    };
+    auto self = std::make_unique<FiresItself>();
+    FiresItself* raw = self.get();
+    raw->runs = &selfRuns;
+    AIEventThrottle periodic(std::move(self), 100.0f);
+    raw->own = &periodic;
+    steps[1]->fire = &periodic;
+    calls.Enqueue(throttles[1].get());
+    calls.RunAll();
+    EXPECT_EQ(selfRuns, 1);
 }
 
 TEST_F(ThrottledCallQueueTest, AWithdrawnCallNeverRuns)

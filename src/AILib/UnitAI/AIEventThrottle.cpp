@@ -41,9 +41,12 @@ bool AIEventThrottle::Fire()
     const float now = face ? face->GetWorldTime() : 0.0f;
     if (m_period > 0.0f && std::fabs(now - m_lastRun) < m_period)
         return false;
+    // The time is taken before the run is handed over: while the queue
+    // runs its calls it runs this one at once, and a callback that fires
+    // its own throttle again must find it closed.
+    m_lastRun = now;
     if (ThrottledCallQueue* calls = face ? face->GetThrottledCalls() : nullptr)
         calls->Enqueue(this);
-    m_lastRun = now;
     return true;
 }
 

@@ -1,0 +1,649 @@
+// The AI object: its pause over its channels, its threat stamps and their
+// move to another player, its behaviour hooks, its targeting answers, its
+// obstacles and teardown, its moves, and its save record (with the AI
+// manager's section read back whole, and damaged sections refused).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "../support/ai_layers.h"
+#include "../support/log_capture.h"
+#include "AILib/AIStateReader.h"
+#include "AILib/AITargetMemoryFace.h"
+#include "AILib/ObstacleShape.h"
+#include "AILib/Pathfinding/GameRandom.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+
+namespace {
+
+using ailayers::AIWorld;
+using ailayers::Log;
+
+TEST(AIObjectPause, ChannelsIdleUntilThePauseEndsAndRunOnThatFrame)
+{
+    AIWorld ai;
+    Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    unit->SetFlag(Object::kActive, true);
+    unit->AddChannel(ailayers::MakeMotionChannel(ai.log, "motion"));
+    unit->AddChannel(ailayers::MakeAimChannel(ai.log, "aim"));
+    ai.manager->Start();
+    ai.SetTime(1000.0f);
+    unit->Pause(500.0f);
+    EXPECT_EQ(unit->GetPauseEnd(), 1500.0f);
+    struct Row {
+        float t;
+        Log ran;
+    };
+    for (const Row& row : {Row{1200.0f, {}}, Row{1499.0f, {}}, Row{1500.0f, {"motion", "aim"}},
+                           Row{1600.0f, {"motion", "aim"}}}) {
+        ai.Take();
+        ai.Frame(row.t);
+        Log log = ai.Take();
+        std::erase_if(log, [](const std::string& l) { return l != "motion" && l != "aim"; });
+        EXPECT_EQ(log, row.ran) << row.t;
+    }
+    EXPECT_FALSE(unit->IsPaused());
+
+    // An inactive object idles its channels: the request is reset.
+    unit->SetFlag(Object::kActive, false);
+    ailayers::AimOf(*unit)->SetPoint(qlr::Vector3(5, 5, 5));
+    ai.Frame(1700.0f);
+    EXPECT_TRUE(ailayers::AimOf(*unit)->IsEmpty());
+}
+
+struct StampRow {
+    const char* what;
+    qlr::Vector3 to;
+    float t;
+    Log expected;
+};
+
+TEST(AIObjectThreatStamp, AStillUnitIsStampedOnceAndAMovingOneAfter1024UnitsAnd2000)
+{
+    // The sensors outlive the units that read them.
+    ailayers::FixedSensors sensors;
+    sensors.range = 300.0f;
+    AIWorld ai;
+    AIScriptInstance player;
+    ai.manager->AddThreatMap(&player, std::make_unique<ailayers::RecordingThreatMaps>(ai.log, "p"));
+
+    // Movement class 0: once, at stamp time 1.
+    Object* still = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    still->SetSensors(&sensors);
+    still->SetPlayer(&player);
+    still->UpdateThreatStamp(10.0f);
+    ai.GetUnit(still).MoveTo(qlr::Vector3(5000, 100, 0));
+    still->UpdateThreatStamp(9000.0f);
+    EXPECT_EQ(ai.Take(), (Log{"threat step p", "p add 100 300", "threat step p"}));
+    EXPECT_EQ(still->GetThreatStampTime(), 1.0f);
+
+    NavigationInfo moving;
+    moving.movementKind = 1;
+    Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    unit->SetNavigationProfile(ai.manager->InternNavigationInfo(moving));
+    unit->SetSensors(&sensors);
+    unit->SetPlayer(&player);
+    unit->UpdateThreatStamp(100.0f);
+    EXPECT_EQ(ai.Take(), (Log{"threat step p", "p add 100 300"}));
+    const StampRow rows[] = {
+        {"1000 units, long after", {1100, 100, 0}, 5000.0f, {}},
+        {"1100 units, 2000 after", {1200, 100, 0}, 2100.0f, {}},
+        {"1100 units, past 2000 after", {1200, 100, 0}, 2100.5f, {"p remove 100 300", "p add 1200 250"}},
+        {"back again at once", {100, 100, 0}, 2200.0f, {}},
+    };
+    for (const StampRow& row : rows) {
+        sensors.range = 250.0f;
+        ai.GetUnit(unit).MoveTo(row.to);
+        unit->UpdateThreatStamp(row.t);
+        Log log = ai.Take();
+        std::erase(log, "threat step p");
+        EXPECT_EQ(log, row.expected) << row.what;
+    }
+    // No stamp at the origin.
+    Object* nowhere = ai.AddUnit(qlr::Vector3(0, 0, 0));
+    nowhere->SetPlayer(&player);
+    ai.Take();
+    nowhere->UpdateThreatStamp(10.0f);
+    EXPECT_EQ(ai.Take(), (Log{"threat step p"}));
+    EXPECT_LT(nowhere->GetThreatStampTime(), 0.0f);
+}
+
+TEST(AIObjectThreatStamp, SetPlayerMovesTheStampOnlyToAnotherPlayer)
+{
+    AIWorld ai;
+    AIScriptInstance red, blue;
+    ai.manager->AddThreatMap(&red, std::make_unique<ailayers::RecordingThreatMaps>(ai.log, "red"));
+    ai.manager->AddThreatMap(&blue, std::make_unique<ailayers::RecordingThreatMaps>(ai.log, "blue"));
+    Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    unit->SetPlayer(&red);
+    unit->UpdateThreatStamp(10.0f);
+    ai.Take();
+    unit->SetPlayer(&red);
+    EXPECT_TRUE(ai.Take().empty());
+    unit->SetPlayer(&blue);
+    EXPECT_EQ(ai.Take(), (Log{"red remove 100 0", "blue add 100 0"}));
+    EXPECT_EQ(unit->GetPlayer(), &blue);
+    // Teardown takes the stamp out of the player's maps.
+    unit->Detach();
+    EXPECT_EQ(ai.Take(), (Log{"blue remove 100 0"}));
+}
+
+TEST(AIObjectBehaviour, HooksRunOnChangeOnly)
+{
+    AIWorld ai;
+    ailayers::RecordingBehavior patrol(ai.log, "patrol"), guard(ai.log, "guard");
+    Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    unit->SetIdle(false);
+    unit->SetBehavior(&patrol);
+    unit->SetBehavior(&patrol);
+    unit->SetIdle(true);
+    unit->SetBehavior(&guard);
+    unit->SetBehavior(nullptr);
+    EXPECT_EQ(ai.Take(), (Log{"patrol enabled 1", "patrol disabled 1", "guard enabled 1", "guard idle 1",
+                              "guard disabled 1"}));
+}
+
+TEST(AIObjectTargeting, AttackTargetNeedsAnAttackingAimAtALiveObject)
+{
+    struct Row {
+        const char* what;
+        int mode; // 0 object, 1 hit zone, 2 point
+        bool attacking;
+        bool targetAlive;
+        bool found;
+        int zone;
+    };
+    const Row rows[] = {
+        {"object", 0, true, true, true, -1},
+        {"hit zone", 1, true, true, true, 2},
+        {"point", 2, true, true, false, -1},
+        {"not attacking", 0, false, true, false, -1},
+        {"dead target", 1, true, false, false, -1},
+    };
+    for (const Row& row : rows) {
+        AIWorld ai;
+        Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+        Object* target = ai.AddUnit(qlr::Vector3(200, 100, 0));
+        unit->AddChannel(ailayers::MakeAimChannel(ai.log, "aim"));
+        unit->GetTargeting().SetAttacking(row.attacking);
+        target->SetHealth(row.targetAlive ? 1.0f : 0.0f);
+        AimTarget* aim = ailayers::AimOf(*unit);
+        if (row.mode == 0)
+            aim->SetObject(target);
+        else if (row.mode == 1)
+            aim->SetObjectHitZone(target, 2);
+        else
+            aim->SetPoint(qlr::Vector3(1, 2, 3));
+        int zone = 7;
+        const Object* found = unit->GetAttackTarget(zone);
+        EXPECT_EQ(found != nullptr, row.found) << row.what;
+        if (found)
+            EXPECT_EQ(found->GetSerial(), target->GetSerial()) << row.what;
+        EXPECT_EQ(zone, row.zone) << row.what;
+    }
+    // Without an aim channel there is none.
+    AIWorld ai;
+    Object* bare = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    int zone = 7;
+    EXPECT_EQ(bare->GetAttackTarget(zone), nullptr);
+    EXPECT_EQ(zone, -1);
+}
+
+TEST(AIObjectTargeting, ForceHitZoneTakesMinusOneOrAZoneTheTargetHas)
+{
+    struct Row {
+        int zone;
+        bool taken;
+    };
+    for (const Row& row : {Row{-1, true}, Row{0, true}, Row{2, true}, Row{3, false}, Row{-5, false}, Row{-2, false}}) {
+        AIWorld ai;
+        Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+        Object* target = ai.AddUnit(qlr::Vector3(200, 100, 0));
+        unit->AddChannel(ailayers::MakeAimChannel(ai.log, "aim"));
+        AimTarget* aim = ailayers::AimOf(*unit);
+        aim->SetPoint(qlr::Vector3(9, 9, 9));
+        EXPECT_EQ(unit->ForceHitZone(target, row.zone, 3), row.taken) << row.zone;
+        if (row.taken) {
+            EXPECT_EQ(aim->GetMode(), AimTarget::kModeHitZone) << row.zone;
+            EXPECT_EQ(aim->GetHitZone(), row.zone) << row.zone;
+        } else {
+            // Nothing changed: still aiming at the point.
+            EXPECT_EQ(aim->GetMode(), AimTarget::kModePoint) << row.zone;
+            EXPECT_EQ(aim->GetPoint().x, 9.0f) << row.zone;
+        }
+    }
+}
+
+TEST(AIObjectTargeting, TargetMemoryRefreshesOnlyForALiveObjectThatAsksAndSees)
+{
+    struct Memory : tideai::AITargetMemoryFace {
+        void Refresh(Object*, const std::vector<Object*>& candidates) override { sizes.push_back(candidates.size()); }
+        std::vector<size_t> sizes;
+    };
+    struct Sensors : ailayers::FixedSensors {
+        bool Collect(std::vector<Object*>& out) override
+        {
+            for (int i = 0; i < found; ++i)
+                out.push_back(nullptr);
+            return found > 0;
+        }
+        int found = 0;
+    };
+    struct Row {
+        const char* what;
+        bool alive, asks;
+        int found;
+        bool refreshed;
+    };
+    for (const Row& row : {Row{"alive, asks, sees two", true, true, 2, true}, Row{"dead", false, true, 2, false},
+                           Row{"does not ask", true, false, 2, false}, Row{"sees none", true, true, 0, false}}) {
+        Memory memory;
+        Sensors sensors;
+        sensors.found = row.found;
+        Object object(1, nullptr);
+        object.SetSensors(&sensors);
+        object.GetTargeting().SetMemory(&memory);
+        object.SetHealth(row.alive ? 1.0f : 0.0f);
+        object.SetFlag(Object::kRefreshTargeting, row.asks);
+        object.RefreshTargetMemory();
+        EXPECT_EQ(memory.sizes, row.refreshed ? std::vector<size_t>{2} : std::vector<size_t>{}) << row.what;
+    }
+}
+
+TEST(AIObjectTargeting, ANewCollisionRecordTakesTheOldOnesPlaceWithTheMonitor)
+{
+    AIWorld ai;
+    Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    unit->SetCollisionRecord(std::make_unique<tideai::CollisionRecord>());
+    unit->SetCollisionRecord(std::make_unique<tideai::CollisionRecord>());
+    EXPECT_EQ(ai.Take(), (Log{"collision add 1", "collision remove 1", "collision add 1"}));
+    EXPECT_EQ(unit->GetCollisionRecord()->object, unit);
+}
+
+struct TestShape : ObstacleShape {
+    TestShape(int kind, int* deleted) : ObstacleShape(kind, 0.0f), deleted(deleted) {}
+    ~TestShape() override { ++*deleted; }
+    bool IsSphereClear(const qlr::Vector3&, float, const ObstacleOwner*) const override { return true; }
+    bool IsPointClear(const qlr::Vector3&, const NavUnit*) const override { return true; }
+    int* deleted;
+};
+
+TEST(AIObjectObstacles, CurrentModeShapesGoToTheWorkerAndLeaveItOnDetach)
+{
+    int deleted = 0;
+    {
+        AIWorld ai;
+        Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+        auto* dynamic = new TestShape(4, &deleted);
+        unit->AddObstacle(dynamic, 4, 0);
+        unit->AddObstacle(new TestShape(2, &deleted), 2, 0);
+        unit->AddObstacle(new TestShape(4, &deleted), 4, 1);
+        EXPECT_EQ(ai.Take(), (Log{"pathfinder add", "pathfinder add"}));
+        EXPECT_EQ(dynamic->GetOwner(), static_cast<const ObstacleOwner*>(unit));
+        unit->DeactivateObstacles();
+        EXPECT_FALSE(dynamic->IsActive());
+        // Only the current mode's shapes of kind 4 leave the worker.
+        unit->AddChannel(ailayers::MakeMotionChannel(ai.log, "motion"));
+        unit->SetCollisionRecord(std::make_unique<tideai::CollisionRecord>());
+        ai.Take();
+        unit->Detach();
+        EXPECT_EQ(ai.Take(), (Log{"pathfinder remove", "collision remove 1"}));
+        EXPECT_EQ(unit->GetChannel(Object::kMotionChannel), nullptr);
+        EXPECT_EQ(unit->GetCollisionRecord(), nullptr);
+        EXPECT_EQ(unit->GetEntity(), nullptr);
+        EXPECT_FALSE(unit->IsAlive());
+        EXPECT_EQ(deleted, 0);
+    }
+    // The object's shapes go with it.
+    EXPECT_EQ(deleted, 3);
+}
+
+TEST(AIObjectState, SmallOperations)
+{
+    AIWorld ai;
+    Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    // Categories modulo 32.
+    unit->IgnoreObstacleCategory(1);
+    unit->IgnoreObstacleCategory(33);
+    unit->IgnoreObstacleCategory(-1);
+    EXPECT_EQ(unit->GetObstacleIgnoreMask(), 0x80000002u);
+    // The random value: drawn from the game's generator when max > 0.
+    unit->SetRandomValue(3.0f, 0.0f);
+    EXPECT_EQ(unit->GetRandomValue(), 3.0f);
+    SeedRandom(11);
+    const float expected = 2.0f + RandomFloat(4.0f);
+    SeedRandom(11);
+    unit->SetRandomValue(2.0f, 6.0f);
+    EXPECT_EQ(unit->GetRandomValue(), expected);
+    // A channel of a kind the object has is not taken.
+    ControlChannel* motion = ailayers::MakeMotionChannel(ai.log, "motion");
+    EXPECT_TRUE(unit->AddChannel(motion));
+    std::unique_ptr<ControlChannel> second(ailayers::MakeMotionChannel(ai.log, "second"));
+    EXPECT_FALSE(unit->AddChannel(second.get()));
+    EXPECT_EQ(unit->GetChannel(Object::kMotionChannel)->GetKind(), ControlChannel::kMotion);
+    // The motion answers: the top speed is at least 1; the velocity is the
+    // planned one without physics.
+    unit->SetMaxSpeed(0.5f);
+    EXPECT_EQ(unit->GetMaxSpeed(), 1.0f);
+    unit->SetMaxSpeed(40.0f);
+    unit->SetTurnRate(6.25f);
+    EXPECT_EQ(unit->GetMaxSpeed(), 40.0f);
+    EXPECT_EQ(unit->GetTurnRate(), 6.25f);
+    dynamic_cast<MotionOutput*>(motion->GetOutput())->GetState().velocity = qlr::Vector3(3, 4, 0);
+    qlr::Vector3 velocity;
+    unit->GetVelocityLocked(velocity);
+    EXPECT_EQ(velocity.y, 4.0f);
+    Object* bare = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    bare->SetMaxSpeed(40.0f);
+    EXPECT_EQ(bare->GetMaxSpeed(), 0.0f);
+    bare->GetVelocityLocked(velocity);
+    EXPECT_EQ(velocity.y, 0.0f);
+    // Moves: only present identifiers of 0 or more are reached.
+    unit->AddMove(5);
+    unit->MarkMoveReached(5);
+    unit->MarkMoveReached(6);
+    EXPECT_TRUE(unit->IsMoveReached(5));
+    EXPECT_FALSE(unit->IsMoveReached(6));
+    EXPECT_FALSE(unit->IsMoveReached(-1));
+    unit->RemoveMove(5);
+    EXPECT_FALSE(unit->IsMoveReached(5));
+}
+
+// ---- save
+
+// A save of the AI section held in memory, read back through the AI's
+// reader into a second manager.
+class SectionSave {
+public:
+    static constexpr qlr::uint kSave = 0x45564153u; // "SAVE"
+
+    SectionSave() : m_saved(qlr::g_pStatic), m_pool(qlr::CreateStaticBuffer(1 << 20, 0))
+    {
+        qlr::g_pStatic = m_pool.get();
+        tideai::AIStateReader::RegisterClasses();
+    }
+    ~SectionSave()
+    {
+        qlr::SerializeFactory::Clear();
+        qlr::g_pStatic = m_saved;
+    }
+    SectionSave(const SectionSave&) = delete;
+    SectionSave& operator=(const SectionSave&) = delete;
+
+    std::vector<unsigned char> Write(tideai::AIManager& manager)
+    {
+        qlr::MemoryBuffer buffer;
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(kSave, 1, 0, &stream);
+        manager.WriteSection(out);
+        EXPECT_TRUE(out.Close());
+        return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    }
+    bool Read(const std::vector<unsigned char>& bytes, tideai::AIManager& manager)
+    {
+        qlr::MemoryBuffer buffer;
+        if (!bytes.empty())
+            buffer.Write(bytes.data(), static_cast<qlr::uint>(bytes.size()));
+        buffer.Seek(0);
+        qlr::CMemoryInputStream input(&buffer);
+        std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+        tideai::AIStateReader reader(kSave, 1, 0, &input, pool.get(), manager);
+        return reader.Load();
+    }
+
+private:
+    qlr::StaticBuffer* m_saved;
+    std::unique_ptr<qlr::StaticBuffer> m_pool;
+};
+
+// What a test compares of a restored object.
+std::string Fields(const Object& o)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "type %d flags %02x precise %d pause %g mask %08x health %g reaction %g "
+                  "attackable %d attacking %d combat %u stance %d behaviour %s",
+                  o.GetType(), o.GetFlags(), o.IsPreciseArrival(), double(o.GetPauseEnd()), o.GetObstacleIgnoreMask(),
+                  double(o.GetTargeting().GetHealth()), double(o.GetTargeting().GetReaction()),
+                  o.GetTargeting().IsAttackable(), o.GetTargeting().IsAttacking(),
+                  o.GetTargeting().GetCombatBehaviour(),
+                  o.GetCurrentStance() ? o.GetCurrentStance()->GetIdentifier() : -1,
+                  o.GetBehavior() ? o.GetBehavior()->GetName() : "");
+    return text;
+}
+
+TEST(AIObjectSave, TheSectionComesBackWhole)
+{
+    SectionSave save;
+    std::vector<unsigned char> bytes;
+    std::vector<std::string> written;
+    {
+        AIWorld ai;
+        tideai::AIManager::RegisterBehavior(new ailayers::RecordingBehavior(ai.log, "Patrol"));
+        for (int i = 0; i < 7; ++i)
+            ai.manager->NewTicket();
+        Object* a = ai.AddUnit(qlr::Vector3(100, 100, 0));
+        Object* b = ai.AddUnit(qlr::Vector3(600, 100, 0));
+        a->SetFlag(Object::kActive, true);
+        a->SetFlag(Object::kIdle, false);
+        a->SetPreciseArrival(true);
+        a->IgnoreObstacleCategory(5);
+        a->SetBehavior(tideai::AIManager::FindBehavior("Patrol"));
+        a->AddStance(new ailayers::TestStance(3), true);
+        a->GetTargeting().SetHealth(0.5f);
+        a->GetTargeting().SetReaction(2.5f);
+        a->GetTargeting().SetAttacking(true);
+        a->GetTargeting().SetAttackable(false);
+        a->GetTargeting().SetCombatBehaviour(9);
+        a->GetTargeting().SetTarget(b);
+        ai.SetTime(400.0f);
+        b->Pause(100.0f);
+        ai.manager->RemoveObject(b); // static now
+        ai.manager->AddHandler(new ailayers::RecordingHandler(ai.log, "h"));
+        for (const Object* o : ai.manager->GetDynamicObjects())
+            written.push_back(Fields(*o));
+        for (const Object* o : ai.manager->GetStaticObjects())
+            written.push_back(Fields(*o));
+        bytes = save.Write(*ai.manager);
+        // The same state writes the same bytes.
+        EXPECT_EQ(save.Write(*ai.manager), bytes);
+    }
+    AIWorld back;
+    tideai::AIManager::RegisterBehavior(new ailayers::RecordingBehavior(back.log, "Patrol"));
+    ASSERT_TRUE(save.Read(bytes, *back.manager));
+    EXPECT_EQ(back.manager->GetTicketCounter(), 7);
+    EXPECT_TRUE(back.manager->IsStarted());
+    ASSERT_EQ(back.manager->GetDynamicObjects().size(), 1u);
+    ASSERT_EQ(back.manager->GetStaticObjects().size(), 1u);
+    std::vector<std::string> read;
+    for (const Object* o : back.manager->GetDynamicObjects())
+        read.push_back(Fields(*o));
+    for (const Object* o : back.manager->GetStaticObjects())
+        read.push_back(Fields(*o));
+    // The stance key comes back, but no stance is filed in the new object:
+    // none is current.
+    EXPECT_EQ(back.manager->GetDynamicObjects()[0]->GetPendingStance(), 3);
+    std::string expectedA = written[0];
+    expectedA.replace(expectedA.find("stance 3"), 8, "stance -1");
+    // The type is the unit's, not saved.
+    expectedA.replace(0, 6, "type 0");
+    std::string expectedB = written[1];
+    expectedB.replace(0, 6, "type 0");
+    EXPECT_EQ(read, (std::vector<std::string>{expectedA, expectedB}));
+    const Object* a = back.manager->GetDynamicObjects()[0];
+    const Object* b = back.manager->GetStaticObjects()[0];
+    ASSERT_NE(a->GetTargeting().GetTarget(), nullptr);
+    EXPECT_EQ(a->GetTargeting().GetTarget()->GetSerial(), b->GetSerial());
+    EXPECT_EQ(a->GetSavedReferences(), 2u);
+    // The restored objects are the manager's alone.
+    EXPECT_EQ(a->GetReferences(), 1u);
+}
+
+TEST(AIObjectSave, StanceIsMinusOneWithoutACurrentFiledStance)
+{
+    SectionSave save;
+    struct Row {
+        const char* what;
+        bool addStance;
+        bool makeCurrent;
+        int pending;
+    };
+    for (const Row& row : {Row{"no stance", false, false, -1}, Row{"filed, not current", true, false, -1},
+                           Row{"filed and current", true, true, 4}}) {
+        std::vector<unsigned char> bytes;
+        {
+            AIWorld ai;
+            Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+            if (row.addStance)
+                unit->AddStance(new ailayers::TestStance(4), row.makeCurrent);
+            bytes = save.Write(*ai.manager);
+        }
+        AIWorld back;
+        ASSERT_TRUE(save.Read(bytes, *back.manager)) << row.what;
+        ASSERT_EQ(back.manager->GetDynamicObjects().size(), 1u);
+        EXPECT_EQ(back.manager->GetDynamicObjects()[0]->GetPendingStance(), row.pending) << row.what;
+        EXPECT_EQ(back.manager->GetDynamicObjects()[0]->GetCurrentStance(), nullptr) << row.what;
+    }
+    // A key read back picks the stance filed under it after loading.
+    Object object;
+    object.AddStance(new ailayers::TestStance(4), false);
+    object.AddStance(new ailayers::TestStance(6), true);
+    object.AfterLoad(); // pending key 0: none filed
+    EXPECT_EQ(object.GetCurrentStance(), nullptr);
+}
+
+// The saves the game wrote before hold the object's record as its
+// stand-in wrote it: a save's "AIOB" block reads into an Object whole.
+class BlockReader : public qlr::SerializeInputAdapter {
+public:
+    BlockReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool)
+        // The game's save files: "SCVH", version 3.1.
+        : qlr::SerializeInputAdapter(qlr::MakeTypeCode('H', 'V', 'C', 'S'), 3, 1, stream, pool)
+    {
+    }
+    void* CreateObject(qlr::uint, qlr::uint type, const char*) override
+    {
+        if (type != Object::kSaveTag)
+            return nullptr;
+        objects.push_back(std::make_unique<Object>());
+        return objects.back().get();
+    }
+    void RestoreObject(void* object, qlr::uint type, const char*) override
+    {
+        if (type == Object::kSaveTag)
+            whole.push_back(static_cast<Object*>(object)->Read(*this) && CheckEnd(GetCurrentObject()));
+    }
+    std::vector<std::unique_ptr<Object>> objects;
+    std::vector<bool> whole;
+};
+
+TEST(AIObjectSave, ReadsTheRecordsOfTheGamesSaves)
+{
+    AIWorld ai;
+    tideai::AIManager::RegisterBehavior(new ailayers::RecordingBehavior(ai.log, "Guard"));
+    FILE* file = std::fopen(QLR_TEST_DATA_DIR "/../fuzz/save/canonical4.bin", "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<unsigned char> bytes(1 << 16);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    SectionSave names; // the factory knows "Object"
+    qlr::MemoryBuffer buffer;
+    buffer.Write(bytes.data(), static_cast<qlr::uint>(bytes.size()));
+    buffer.Seek(0);
+    qlr::CMemoryInputStream input(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    BlockReader reader(&input, pool.get());
+    ASSERT_TRUE(reader.IsValid());
+    ASSERT_TRUE(reader.CreateAllObjects());
+    reader.RestoreAllObjects();
+    ASSERT_EQ(reader.whole, std::vector<bool>{true});
+    const Object& object = *reader.objects[0];
+    EXPECT_EQ(object.GetPauseEnd(), 12.5f);
+    EXPECT_EQ(object.GetHealth(), 0.75f);
+    ASSERT_NE(object.GetBehavior(), nullptr);
+    EXPECT_STREQ(object.GetBehavior()->GetName(), "Guard");
+    // The stand-in's stance key.
+    EXPECT_EQ(object.GetPendingStance(), 1);
+}
+
+TEST(AIObjectSave, DamagedSectionsFailWithAMessage)
+{
+    SectionSave save;
+    std::vector<unsigned char> bytes;
+    {
+        AIWorld ai;
+        Object* a = ai.AddUnit(qlr::Vector3(100, 100, 0));
+        Object* b = ai.AddUnit(qlr::Vector3(200, 100, 0));
+        a->GetTargeting().SetTarget(b);
+        bytes = save.Write(*ai.manager);
+    }
+    struct Row {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"empty", {}});
+    rows.push_back({"cut in the tables", std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() / 2)});
+    // Flip the tag of the AI manager's block in its table entry to one the
+    // AI does not save.
+    std::vector<unsigned char> retagged = bytes;
+    const unsigned char aist[4] = {'A', 'I', 'S', 'T'};
+    auto tag = std::find_end(retagged.begin(), retagged.end(), aist, aist + 4);
+    if (tag != retagged.end())
+        (*tag) = 'X';
+    rows.push_back({"unknown tag", retagged});
+    // Written by hand: an object record whose target names the manager's
+    // block, and one whose health no object has.
+    const auto section = [](float health, bool badTarget) {
+        qlr::MemoryBuffer buffer;
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(SectionSave::kSave, 1, 0, &stream);
+        const int manager = 0, object = 0;
+        out.BeginObject(tideai::AIManager::kStateTag, tideai::AIManager::kStateClass, &manager);
+        out.WriteInt32(3);
+        out.BeginObject(Object::kSaveTag, "Object", &object);
+        out.WriteUInt32(1);
+        out.WriteReference(Object::kHandlerTag, nullptr);
+        out.WriteInt32(-1);
+        out.WriteString(qlr::CStr(""));
+        for (int bit = 0; bit < 6; ++bit)
+            out.WriteBool(false);
+        out.WriteFloat(-1.0f);
+        out.WriteUInt32(0);
+        out.WriteFloat(health);
+        out.WriteFloat(0.0f);
+        out.WriteBool(true);
+        out.WriteBool(false);
+        out.WriteUInt32(0);
+        out.WriteReference(Object::kSaveTag, badTarget ? &manager : nullptr);
+        out.EndObject();
+        out.EndObject();
+        out.Close();
+        return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    };
+    {
+        // The same record, sound, loads.
+        AIWorld back;
+        EXPECT_TRUE(save.Read(section(1.0f, false), *back.manager));
+        EXPECT_EQ(back.manager->GetDynamicObjects().size(), 1u);
+        EXPECT_EQ(back.manager->GetTicketCounter(), 3);
+    }
+    rows.push_back({"target names no object", section(1.0f, true)});
+    rows.push_back({"health above 1", section(1.5f, false)});
+    for (const Row& row : rows) {
+        AIWorld back;
+        LogCapture capture;
+        EXPECT_FALSE(save.Read(row.bytes, *back.manager)) << row.what;
+        EXPECT_TRUE(back.manager->GetDynamicObjects().empty()) << row.what;
+        EXPECT_TRUE(std::any_of(capture.lines.begin(), capture.lines.end(), [](const std::string& line) {
+            return line.find("AIStateReader::Load") != std::string::npos;
+        })) << row.what;
+    }
+}
+
+} // namespace
