@@ -15,6 +15,12 @@ tideai::AIBehaviorFace* EntityAIBehaviour::FindOrRegister(const std::string& nam
         delete made;
         return nullptr;
     }
+    // Made after the registry: it goes before the registry does at the
+    // process's end, and takes the behaviours with it.
+    static const struct Clearer {
+        ~Clearer() { tideai::AIManager::ClearBehaviors(); }
+    } clearer;
+    (void)clearer;
     return made;
 }
 
