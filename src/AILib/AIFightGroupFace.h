@@ -13,7 +13,8 @@ public:
 
     virtual bool IsAlive() const = 0;
     virtual const Object* GetTarget() const = 0;
-    // The object becomes a member (and the group becomes its fight group).
+    // The object becomes a member; the manager makes the group the
+    // object's fight group.
     virtual void Join(Object* object) = 0;
     virtual void Update() = 0;
     // The manager lets go of a dead group.

@@ -353,8 +353,8 @@ void AIManager::RemoveShape(ObstacleShape* shape)
 
 void AIManager::RegisterTemplate(const Object& source)
 {
-    const NavigationInfo* info = InternNavigationInfo(
-        source.GetNavigationProfile() ? *source.GetNavigationProfile() : *GetDefaultNavigationInfo());
+    const NavigationInfo* info = InternNavigationInfo(source.GetNavigationProfile() ? *source.GetNavigationProfile()
+                                                                                    : *GetDefaultNavigationInfo());
     if (!info)
         return;
     auto* object = new Object(source.GetType(), nullptr);
@@ -461,6 +461,7 @@ void AIManager::RunFightGroups()
             }
         if (group) {
             group->Join(object);
+            object->SetFightGroup(group);
             continue;
         }
         auto& entry = count[target->GetSerial()];
@@ -478,8 +479,10 @@ void AIManager::RunFightGroups()
         m_fightGroups.push_back(group);
         for (Object* object : m_dynamic) {
             int zone = -1;
-            if (!object->GetFightGroup() && object->GetAttackTarget(zone) == entry.first)
+            if (!object->GetFightGroup() && object->GetAttackTarget(zone) == entry.first) {
                 group->Join(object);
+                object->SetFightGroup(group);
+            }
         }
     }
     const std::vector<AIFightGroupFace*> groups = m_fightGroups;

@@ -64,8 +64,8 @@ class AIThreatMapSetFace;
 
 class AIManager : public AIEventQueue, public NavWorldQuery {
 public:
-    static constexpr std::uint32_t kObjectTag = Object::kSaveTag;   // "AIOB"
-    static constexpr std::uint32_t kHandlerTag = Object::kHandlerTag; // "AIHN"
+    static constexpr std::uint32_t kObjectTag = Object::kSaveTag;                      // "AIOB"
+    static constexpr std::uint32_t kHandlerTag = Object::kHandlerTag;                  // "AIHN"
     static constexpr std::uint32_t kCustomTag = qlr::MakeTypeCode('M', 'T', 'S', 'C'); // "CSTM"
     // The block of the AI's section of a save (AIStateReader reads it).
     static constexpr std::uint32_t kStateTag = qlr::MakeTypeCode('T', 'S', 'I', 'A'); // "AIST"
@@ -138,11 +138,11 @@ public:
     // node is filed in the cell that holds it (one outside every cell is
     // passed over).
     virtual bool AddRoute(RouteInst* route);
-    void AddTacticsManager(AITacticsManagerFace* manager);       // owned
-    void RemoveTacticsManager(AITacticsManagerFace* manager);    // handed back
-    void AddExpertSet(AIExpertSetFace* experts);                 // not owned
+    void AddTacticsManager(AITacticsManagerFace* manager);    // owned
+    void RemoveTacticsManager(AITacticsManagerFace* manager); // handed back
+    void AddExpertSet(AIExpertSetFace* experts);              // not owned
     void RemoveExpertSet(AIExpertSetFace* experts);
-    void AddShape(ObstacleShape* shape);                         // not owned
+    void AddShape(ObstacleShape* shape); // not owned
     void RemoveShape(ObstacleShape* shape);
     const std::vector<ObstacleShape*>& GetShapes() const { return m_shapes; }
 

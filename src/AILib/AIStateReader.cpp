@@ -84,9 +84,9 @@ bool AIStateReader::Load()
     // A target must be one of the objects read.
     for (const Object* object : m_objects) {
         const void* target = object->GetTargeting().GetSavedTarget();
-        if (!m_failed && target &&
-            std::none_of(m_objects.begin(), m_objects.end(),
-                         [target](const Object* o) { return static_cast<const void*>(o) == target; }))
+        if (!m_failed && target && std::none_of(m_objects.begin(), m_objects.end(), [target](const Object* o) {
+                return static_cast<const void*>(o) == target;
+            }))
             Fail("an AI object's target is no AI object of the save");
     }
     if (m_failed) {

@@ -21,7 +21,10 @@ struct CollisionRecord {
         if (std::find(ignored.begin(), ignored.end(), other) == ignored.end())
             ignored.push_back(other);
     }
-    void Unignore(const Object* other) { ignored.erase(std::remove(ignored.begin(), ignored.end(), other), ignored.end()); }
+    void Unignore(const Object* other)
+    {
+        ignored.erase(std::remove(ignored.begin(), ignored.end(), other), ignored.end());
+    }
 };
 
 } // namespace tideai

@@ -54,7 +54,8 @@ Object::Object(const qlr::Vector3& extent) : m_serial(DrawObjectSerial()), m_ext
     Reset();
 }
 
-Object::Object() : AIScriptInstance(ManagerModule(), "Object"), m_serial(DrawObjectSerial()), m_extent(0.0f, 0.0f, 0.0f)
+Object::Object()
+    : AIScriptInstance(ManagerModule(), "Object"), m_serial(DrawObjectSerial()), m_extent(0.0f, 0.0f, 0.0f)
 {
     Reset();
 }
@@ -210,7 +211,8 @@ bool Object::AddFoe(Object* enemy, AIEventListener& listener)
 
 void Object::RemoveFoe(const Object* enemy)
 {
-    const auto it = std::find_if(m_foes.begin(), m_foes.end(), [enemy](const ObjectRef& foe) { return foe.Get() == enemy; });
+    const auto it =
+        std::find_if(m_foes.begin(), m_foes.end(), [enemy](const ObjectRef& foe) { return foe.Get() == enemy; });
     if (it == m_foes.end())
         return;
     // Taken out before the reference goes: the foe's deletion may reach

@@ -2,8 +2,8 @@
 // with a serial of its own (drawn when it is made),
 // its position under its own lock, the extent of its box around that
 // position, its health (alive above 0), the point at which it was last filed
-// in the index and the box it is filed with, the stamp that segment traces leave on it, and a segment
-// test of its own.
+// in the index and the box it is filed with, the stamp that segment traces
+// leave on it, and a segment test of its own.
 //
 // As the steering behaviours see it (SteeredObject): its movement component
 // (component 0, whose state the behaviours read and the movement update
@@ -24,8 +24,8 @@
 // (each with the times it was first and last attacked by it) and its foes.
 // Both lists hold references on the objects they name. An object counts
 // the references held on it: its maker holds the first, and the object is
-// deleted when the last is released (ObjectRef holds one). References are
-// taken and released on the main thread only.
+// deleted when the last is released (ObjectRef holds one). The count is
+// atomic; the lists change on the main thread only.
 //
 // As the AI manager and the scripts see it: the script instance of the AI
 // module's class "Object" for one game unit (or a template for a kind of
@@ -50,11 +50,11 @@
 #include "AILib/MovementState.h"
 #include "AILib/ObjectRef.h"
 #include "AILib/ObstacleOwner.h"
-#include "AILib/TargetingComponent.h"
-#include "AILib/UnitAI/ChannelOwner.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/SegmentHit.h"
 #include "AILib/SteeredObject.h"
+#include "AILib/TargetingComponent.h"
+#include "AILib/UnitAI/ChannelOwner.h"
 #include "core/qlr_serialize.h"
 #include "core/qlr_thread.h"
 #include "math/qlr_matrix.h"

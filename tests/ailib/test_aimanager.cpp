@@ -38,7 +38,8 @@ bool Filed(const AIWorld& ai, const Object* object, const qlr::Vector3& at)
 Log FightLines(Log log)
 {
     std::erase_if(log, [](const std::string& line) {
-        return line.rfind("NewFightGroup", 0) != 0 && line.rfind("join", 0) != 0 && line.rfind("fight group", 0) != 0;
+        return line.rfind("NewFightGroup", 0) != 0 && line.rfind("join", 0) != 0 &&
+               line.rfind("fight group", 0) != 0;
     });
     return log;
 }
@@ -75,9 +76,9 @@ TEST(AIManagerFrame, RunsEveryLayerInOrderOncePerStamp)
     ai.manager->Start();
     ASSERT_TRUE(throttle.Fire());
     ai.manager->Update(1, 0.05f);
-    EXPECT_EQ(ai.Take(), (Log{"pathfinder", "threat step red", "red add 100 0", "collision", "attributes", "experts 1000", "tactics",
-                              "behaviour Patrol", "handler active", "handler after active", "object channel",
-                              "throttled call"}));
+    EXPECT_EQ(ai.Take(), (Log{"pathfinder", "threat step red", "red add 100 0", "collision", "attributes",
+                              "experts 1000", "tactics", "behaviour Patrol", "handler active",
+                              "handler after active", "object channel", "throttled call"}));
     EXPECT_EQ(ai.manager->GetLastUpdateStamp(), 1);
 
     // The same stamp again does nothing.
@@ -184,7 +185,7 @@ TEST(AIManagerRefiling, MovedObjectMarksItsCollisionRecordAndADeadOneIsNotRefile
 struct FightCase {
     const char* what;
     int attackers;
-    int madeGroups;  // what "NewFightGroup" answers: 1 a fight group, 0 null, -1 a plain instance
+    int madeGroups; // what "NewFightGroup" answers: 1 a fight group, 0 null, -1 a plain instance
     Log expected;
 };
 

@@ -12,6 +12,8 @@
 
 #include "../support/ai_layers.h"
 #include "../support/log_capture.h"
+#include "../support/memory_save.h"
+#include "AILib/AIPositionProvider.h"
 #include "AILib/AIStateReader.h"
 #include "AILib/AITargetMemoryFace.h"
 #include "AILib/ObstacleShape.h"
@@ -24,6 +26,50 @@ namespace {
 
 using ailayers::AIWorld;
 using ailayers::Log;
+
+TEST(AIObjectSnapshot, TheProviderGivesThePointsAndPhysicsTheVelocity)
+{
+    struct Provider : tideai::AIPositionProvider {
+        qlr::Vector3 GetPosition() const override { return qlr::Vector3(1, 0, 0); }
+        qlr::Vector3 GetThirdPoint() const override { return qlr::Vector3(2, 0, 0); }
+        qlr::Vector3 GetNavigationPoint() const override { return qlr::Vector3(3, 0, 0); }
+        float GetFirepower() const override { return 0.0f; }
+    };
+    struct Moving : ailayers::TestEntity {
+        void GetMatrix(qlr::Matrix43& out) const override
+        {
+            ailayers::TestEntity::GetMatrix(out);
+            out[1] = qlr::Vector3(0, 5, 0);
+        }
+        bool GetPhysicsVelocity(qlr::Vector3& out) const override
+        {
+            out = qlr::Vector3(0, 0, 7);
+            return true;
+        }
+    };
+    Moving entity;
+    entity.position = qlr::Vector3(9, 9, 9);
+    Object object(1, &entity);
+    qlr::Vector3 p, nav, right, velocity;
+    object.GetPositionLocked(p);
+    object.GetNavPoint(nav);
+    EXPECT_EQ(p.x, 9.0f);
+    EXPECT_EQ(nav.x, 9.0f);
+    Provider provider;
+    object.SetPositionProvider(&provider);
+    object.RefreshSnapshot();
+    object.GetPositionLocked(p);
+    object.GetNavPoint(nav);
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(object.GetThirdPoint().x, 2.0f);
+    EXPECT_EQ(nav.x, 3.0f);
+    object.GetRightVectorLocked(right);
+    EXPECT_EQ(right.y, -5.0f);
+    object.GetVelocityLocked(velocity);
+    EXPECT_TRUE(object.HasPhysics());
+    EXPECT_EQ(velocity.z, 7.0f);
+    object.Detach();
+}
 
 TEST(AIObjectPause, ChannelsIdleUntilThePauseEndsAndRunOnThatFrame)
 {
@@ -40,8 +86,8 @@ TEST(AIObjectPause, ChannelsIdleUntilThePauseEndsAndRunOnThatFrame)
         float t;
         Log ran;
     };
-    for (const Row& row : {Row{1200.0f, {}}, Row{1499.0f, {}}, Row{1500.0f, {"motion", "aim"}},
-                           Row{1600.0f, {"motion", "aim"}}}) {
+    for (const Row& row :
+         {Row{1200.0f, {}}, Row{1499.0f, {}}, Row{1500.0f, {"motion", "aim"}}, Row{1600.0f, {"motion", "aim"}}}) {
         ai.Take();
         ai.Frame(row.t);
         Log log = ai.Take();
@@ -145,8 +191,8 @@ TEST(AIObjectBehaviour, HooksRunOnChangeOnly)
     unit->SetIdle(true);
     unit->SetBehavior(&guard);
     unit->SetBehavior(nullptr);
-    EXPECT_EQ(ai.Take(), (Log{"patrol enabled 1", "patrol disabled 1", "guard enabled 1", "guard idle 1",
-                              "guard disabled 1"}));
+    EXPECT_EQ(ai.Take(),
+              (Log{"patrol enabled 1", "patrol disabled 1", "guard enabled 1", "guard idle 1", "guard disabled 1"}));
 }
 
 TEST(AIObjectTargeting, AttackTargetNeedsAnAttackingAimAtALiveObject)
@@ -160,10 +206,8 @@ TEST(AIObjectTargeting, AttackTargetNeedsAnAttackingAimAtALiveObject)
         int zone;
     };
     const Row rows[] = {
-        {"object", 0, true, true, true, -1},
-        {"hit zone", 1, true, true, true, 2},
-        {"point", 2, true, true, false, -1},
-        {"not attacking", 0, false, true, false, -1},
+        {"object", 0, true, true, true, -1},        {"hit zone", 1, true, true, true, 2},
+        {"point", 2, true, true, false, -1},        {"not attacking", 0, false, true, false, -1},
         {"dead target", 1, true, false, false, -1},
     };
     for (const Row& row : rows) {
@@ -201,7 +245,8 @@ TEST(AIObjectTargeting, ForceHitZoneTakesMinusOneOrAZoneTheTargetHas)
         int zone;
         bool taken;
     };
-    for (const Row& row : {Row{-1, true}, Row{0, true}, Row{2, true}, Row{3, false}, Row{-5, false}, Row{-2, false}}) {
+    for (const Row& row :
+         {Row{-1, true}, Row{0, true}, Row{2, true}, Row{3, false}, Row{-5, false}, Row{-2, false}}) {
         AIWorld ai;
         Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
         Object* target = ai.AddUnit(qlr::Vector3(200, 100, 0));
@@ -223,7 +268,10 @@ TEST(AIObjectTargeting, ForceHitZoneTakesMinusOneOrAZoneTheTargetHas)
 TEST(AIObjectTargeting, TargetMemoryRefreshesOnlyForALiveObjectThatAsksAndSees)
 {
     struct Memory : tideai::AITargetMemoryFace {
-        void Refresh(Object*, const std::vector<Object*>& candidates) override { sizes.push_back(candidates.size()); }
+        void Refresh(Object*, const std::vector<Object*>& candidates) override
+        {
+            sizes.push_back(candidates.size());
+        }
         std::vector<size_t> sizes;
     };
     struct Sensors : ailayers::FixedSensors {
@@ -355,6 +403,33 @@ TEST(AIObjectState, SmallOperations)
     EXPECT_FALSE(unit->IsMoveReached(5));
 }
 
+TEST(AIObjectState, MovesTravelWithTheirReachedFlag)
+{
+    Object from(1, nullptr);
+    from.AddMove(5);
+    from.MarkMoveReached(5);
+    from.AddMove(6);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&from](qlr::SerializeOutputAdapter& out) {
+        for (int id : {5, 6, 9})
+            from.WriteMove(id, out);
+    }));
+    Object to(1, nullptr);
+    std::vector<int> ids;
+    ASSERT_TRUE(save.Load([&to, &ids](qlr::SerializeInputAdapter& in) {
+        for (int i = 0; i < 3; ++i)
+            ids.push_back(to.ReadMove(in));
+    }));
+    EXPECT_EQ(ids, (std::vector<int>{5, 6, 9}));
+    EXPECT_TRUE(to.IsMoveReached(5));
+    EXPECT_FALSE(to.IsMoveReached(6));
+    // An absent move is written but not filed again.
+    to.MarkMoveReached(9);
+    EXPECT_FALSE(to.IsMoveReached(9));
+    to.MarkMoveReached(6);
+    EXPECT_TRUE(to.IsMoveReached(6));
+}
+
 // ---- save
 
 // A save of the AI section held in memory, read back through the AI's
@@ -406,12 +481,13 @@ private:
 std::string Fields(const Object& o)
 {
     char text[256];
-    std::snprintf(text, sizeof text, "type %d flags %02x precise %d pause %g mask %08x health %g reaction %g "
+    std::snprintf(text, sizeof text,
+                  "type %d flags %02x precise %d pause %g mask %08x health %g reaction %g "
                   "attackable %d attacking %d combat %u stance %d behaviour %s",
-                  o.GetType(), o.GetFlags(), o.IsPreciseArrival(), double(o.GetPauseEnd()), o.GetObstacleIgnoreMask(),
-                  double(o.GetTargeting().GetHealth()), double(o.GetTargeting().GetReaction()),
-                  o.GetTargeting().IsAttackable(), o.GetTargeting().IsAttacking(),
-                  o.GetTargeting().GetCombatBehaviour(),
+                  o.GetType(), o.GetFlags(), o.IsPreciseArrival(), double(o.GetPauseEnd()),
+                  o.GetObstacleIgnoreMask(), double(o.GetTargeting().GetHealth()),
+                  double(o.GetTargeting().GetReaction()), o.GetTargeting().IsAttackable(),
+                  o.GetTargeting().IsAttacking(), o.GetTargeting().GetCombatBehaviour(),
                   o.GetCurrentStance() ? o.GetCurrentStance()->GetIdentifier() : -1,
                   o.GetBehavior() ? o.GetBehavior()->GetName() : "");
     return text;
@@ -588,7 +664,8 @@ TEST(AIObjectSave, DamagedSectionsFailWithAMessage)
     };
     std::vector<Row> rows;
     rows.push_back({"empty", {}});
-    rows.push_back({"cut in the tables", std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() / 2)});
+    rows.push_back(
+        {"cut in the tables", std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() / 2)});
     // Flip the tag of the AI manager's block in its table entry to one the
     // AI does not save.
     std::vector<unsigned char> retagged = bytes;

@@ -127,11 +127,7 @@ struct RecordingFightGroup : qlr::Instance, tideai::AIFightGroupFace {
     RecordingFightGroup(Log& log, const Object* target) : log(log), target(target) {}
     bool IsAlive() const override { return alive; }
     const Object* GetTarget() const override { return target; }
-    void Join(Object* object) override
-    {
-        object->SetFightGroup(this);
-        log.push_back("join " + Name(object));
-    }
+    void Join(Object* object) override { log.push_back("join " + Name(object)); }
     void Update() override { log.push_back("fight group " + Name(target)); }
     void Release() override { log.push_back("fight group released"); }
     Log& log;
