@@ -70,6 +70,8 @@ public:
     // False when the script does not compile or a native it calls is not
     // linked.
     bool SetUp(qlr::QuellarScriptContext* context) override;
+    // The running frame's end: the attack orders, then the world's AI
+    // manager (when there is one) starts.
     void Update() override;
 
     void SetWorldScript(qlr::ScriptModule* module) override;
