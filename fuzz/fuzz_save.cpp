@@ -60,7 +60,7 @@ void WriteAIBlocks(SerializeOutputAdapter& out)
     game::EntityAI ai(nullptr, nullptr);
     ai.m_hasHandler = true;
     ai.m_behaviour = "Guard";
-    ai.m_pauseEnd = 12.5f;
+    ai.SetPauseEnd(12.5f);
     ai.SetHealth(0.75f);
     out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", ai.ObjectKey());
     ai.WriteRecord(out, {&ai});

@@ -461,6 +461,17 @@ if ! grep -Eq '^session frame: mean [0-9]+\.[0-9]{3} ms, slowest [0-9.]+ ms$' "$
 fi
 sed -nE 's/^session frame: mean ([0-9.]+) ms, slowest ([0-9.]+) ms$/\1 \2/p' "$log" | tail -1 |
   awk -v n="$framecount" '{ printf "session frame without the slowest: mean %.3f ms over %d frames (aim 0.5 ms, not checked)\n", ($1 * n - $2) / (n - 1), n - 1 }'
+# The action world's AI manager, made as the world was activated: the units
+# of both sides that the game registered each got an AI object with a motion
+# and an aim channel, filed with it; it ran once a world frame (never more
+# often than the session's frames), and its throttled calls ran at the end
+# of its updates.
+aiobjects=$(sed -nE 's/^AI: ([0-9]+) objects \(([0-9]+) with motion and aim channels\), ([0-9]+) world updates, ([0-9]+) throttled calls$/\1 \2 \3 \4/p' "$log" | tail -1)
+if [[ -z "$aiobjects" ]] || ! awk -v n="$framecount" '{ exit !($1 >= 1 && $2 == $1 && $3 >= 1 && $3 <= n) }' <<< "$aiobjects"; then
+  echo "run.sh: the world's AI manager did not step the units' AI objects with their channels once a world frame" >&2
+  exit 1
+fi
+echo "AI manager: $aiobjects (objects, with both channels, world updates, throttled calls)"
 # The three sides are player objects: the neutral side without unit
 # records, "Me" and "Enemy" with the eleven the data root's carrier content
 # rows give them; their islands handed what they mined to their production

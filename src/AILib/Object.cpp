@@ -705,10 +705,12 @@ void Object::Write(qlr::SerializeOutputAdapter& out) const
     out.WriteBool(m_preciseArrival);
     out.WriteFloat(m_pauseEnd);
     out.WriteUInt32(m_ignoreMask);
-    // The target is named only when the save holds its record.
+    // The target is named only when the save holds its record: with an AI
+    // manager, one it lists; without one, the writer names only the
+    // objects it saves.
     const Object* target = m_targeting.GetTarget();
     const tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    if (target && !(manager && manager->IsListed(target)))
+    if (target && manager && !manager->IsListed(target))
         target = nullptr;
     m_targeting.Write(out, target);
 }

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "AILib/UnitAI/AIEventQueue.h"
 #include "ZeveDed/AI/MovementBehaviours.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
@@ -61,6 +60,7 @@
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/AI.h"
 #include "ZeveDed/AI/GameAIConstants.h"
 #include "ZeveDed/AI/GameAIEventListener.h"
 #include "standins/StandInAIRecords.h"
@@ -110,8 +110,8 @@ void ChooseGameParts()
         AIConstantsProvider::Choose(&constants);
         // The ships' leg searches run over each island's navigation.
         ai->ServeShipSearches(true);
-        // Its frame step runs the AI's queued events.
-        AIEventQueue::Choose(ai);
+        // Each action world gets the game's AI manager.
+        ai->SetWorldAIMaker(AI::CreateInstance);
         return ai;
     };
     parts.createGameView = []() -> GameView* { return new LayoutGameView(); };

@@ -16,7 +16,10 @@
 #include "AILib/AIRoutePoint.h"
 #include "AILib/AIWayPoint.h"
 #include "AILib/FormationLibrary.h"
+#include "AILib/AIManager.h"
 #include "AILib/Object.h"
+#include "AILib/UnitAI/ControlChannel.h"
+#include "AILib/UnitAI/ThrottledCallQueue.h"
 #include "AILib/RemoveFromObstacleList.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -119,20 +122,6 @@ StandInAIManager::~StandInAIManager()
     // The path finder's thread ends before anything it could reach goes.
     if (m_pathfinder)
         m_pathfinder->Stop();
-    if (AIEventQueue::Get() == this)
-        AIEventQueue::Choose(nullptr);
-}
-
-float StandInAIManager::GetWorldTime() const
-{
-    return m_world ? static_cast<float>(m_world->GetTime()) : 0.0f;
-}
-
-unsigned StandInAIManager::RunEvents()
-{
-    const unsigned registered = m_throttledCalls.GetCount();
-    m_throttledCalls.RunAll();
-    return registered;
 }
 
 void StandInAIManager::ReleaseShipSearches()
@@ -147,9 +136,50 @@ void StandInAIManager::Update()
 {
     const NavWorldQuery* game = GameAs<NavWorldQuery>();
     m_aiWorld.store(game && game->HasAIWorld());
-    ThrottleDistantAgents();
     OrderAttacks();
-    RunEvents();
+    // The running frame ends: the world's AI starts (again) and takes its
+    // objects' snapshots.
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->Start();
+}
+
+void StandInAIManager::ActivateWorld(qlr::BaseWorld* world)
+{
+    if (tideai::AIManager::GetInstance() || !m_worldAIMaker || !world)
+        return;
+    tideai::AIManager* manager = m_worldAIMaker(world);
+    if (manager && !manager->Init()) {
+        qlr::LogSeamF(3, "The AI manager of the world could not be set up");
+        tideai::AIManager::DestroyInstance();
+    }
+}
+
+void StandInAIManager::UpdateWorld(float timeSlice)
+{
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (!manager)
+        return;
+    const ThrottledCallQueue* calls = manager->GetThrottledCalls();
+    const std::uint64_t before = calls ? calls->GetRunCount() : 0;
+    manager->Update(++m_worldFrame, timeSlice);
+    if (manager->GetLastUpdateStamp() != m_worldFrame)
+        return;
+    ++m_runCounts.updates;
+    if (calls)
+        m_runCounts.throttledCalls += unsigned(calls->GetRunCount() - before);
+    const auto& objects = manager->GetDynamicObjects();
+    if (objects.size() < m_runCounts.objects)
+        return;
+    m_runCounts.objects = objects.size();
+    m_runCounts.withChannels = std::size_t(std::count_if(objects.begin(), objects.end(), [](const Object* object) {
+        return object->GetChannel(ControlChannel::kMotion) && object->GetChannel(ControlChannel::kAim);
+    }));
+}
+
+void StandInAIManager::LogRunReport() const
+{
+    qlr::LogSeamF(0, "AI: %zu objects (%zu with motion and aim channels), %u world updates, %u throttled calls",
+                  m_runCounts.objects, m_runCounts.withChannels, m_runCounts.updates, m_runCounts.throttledCalls);
 }
 
 bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context)
@@ -492,12 +522,21 @@ bool StandInAIManager::RunIslandSearches()
 
 void StandInAIManager::AfterRestore()
 {
-    StepLog().push_back("AI AfterRestore agents " + std::to_string(m_agentList.size()));
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    const std::size_t objects = manager ? manager->GetDynamicObjects().size() : 0;
+    StepLog().push_back("AI AfterRestore agents " + std::to_string(objects));
+    // The objects and handlers finish their restore, and the AI starts.
+    if (manager)
+        manager->AfterLoad();
 }
 
 void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
+    // The world's AI goes with it (its units, gone before, took their
+    // objects out of it).
+    tideai::AIManager::DestroyInstance();
+    m_worldFrame = 0;
     m_world = nullptr;
     m_aiWorld.store(false);
     m_navigationBuilt.store(false);
@@ -695,40 +734,6 @@ unsigned StandInAIManager::OrderAttacks()
     return orders;
 }
 
-void StandInAIManager::ThrottleDistantAgents()
-{
-    GameSession* game = GetGame();
-    ThrottleAround(game ? game->GetControlledUnit() : nullptr);
-}
-
-void StandInAIManager::ThrottleAround(const qlr::Entity* controlledUnit)
-{
-    if (!controlledUnit)
-        return;
-    const double now = m_world ? m_world->GetTime() : 0.0;
-    std::vector<std::pair<float, AIAgent*>> candidates;
-    for (AIAgent& agent : m_agentList) {
-        if (!agent.object || agent.objectFlags != 0 || agent.unit == controlledUnit || !agent.IsBusy())
-            continue;
-        if (agent.important) {
-            agent.suspendUntil = AIAgent::kAwake;
-            continue;
-        }
-        if (!agent.unit)
-            continue;
-        const float distance = qlr::Vector3::Distance(agent.unit->GetOrigin(), controlledUnit->GetOrigin());
-        if (distance > 0.0f)
-            candidates.emplace_back(distance, &agent);
-    }
-    if (candidates.size() <= kAwakeAgents)
-        return;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    const size_t sleeping = candidates.size() - kAwakeAgents;
-    for (size_t i = 0; i < candidates.size(); ++i)
-        candidates[i].second->suspendUntil = i < sleeping ? now + kThrottleTime : AIAgent::kAwake;
-}
-
 void StandInAIManager::FindCarriersInSphere(const qlr::Vector3& centre, float radius,
                                             std::vector<std::pair<float, qlr::Entity*>>& out) const
 {
@@ -878,7 +883,10 @@ size_t StandInAIManager::ReadUnitTemplates(const DataTemplateStore* store)
 
 AIManager* MakeAIManager()
 {
-    return new StandInAIManager();
+    auto* ai = new StandInAIManager();
+    // Each action world gets the AI library's own manager.
+    ai->SetWorldAIMaker([](qlr::BaseWorld* world) { return new tideai::AIManager(world); });
+    return ai;
 }
 
 } // namespace gamestandins

@@ -3,9 +3,10 @@
 // scripts' AI natives (the game parts' choice) and starts the path finder
 // as a busy job: the navigation worker thread "QuadTreeWorker", with its
 // three configurations. The worker's passes keep to their time limit while
-// the game's action runs (the session's NavWorldQuery, read each frame). Its frame step throttles the agents
-// it was given (the AI that would make them is not built), and a load's
-// end reaches them without anything to restore. Its navigation
+// the game's action runs (the session's NavWorldQuery, read each frame). The AI library's manager of
+// each action world is made by the maker the game's set-up gives it, as
+// the world is activated; the world's frame steps it and the running
+// frame's end starts it, and it goes with the world's globals. Its navigation
 // knows no terrain: every point is reachable unless an obstacle's box
 // (given to it) covers it, and a path is a straight line that must pass
 // every obstacle by the agent's half width; before a world's navigation is
@@ -36,8 +37,6 @@
 #include <vector>
 
 #include "AILib/AIEventListener.h"
-#include "AILib/UnitAI/AIEventQueue.h"
-#include "AILib/UnitAI/ThrottledCallQueue.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectRegistry.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
@@ -47,7 +46,6 @@
 #include "AILib/Pathfinding/NavWorldQuery.h"
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "ZeveDed/Shell/AIManager.h"
-#include "standins/AIAgent.h"
 #include "ZeveDed/Shell/AICombatants.h"
 #include "standins/NavJobTally.h"
 #include "standins/NavObstacleBox.h"
@@ -58,21 +56,22 @@
 
 class DataTemplateStore;
 
+namespace tideai {
+class AIManager;
+} // namespace tideai
+
 namespace gamestandins {
 
-class StandInAIManager : public AIManager, public NavWorldQuery, public AIEventQueue {
+class StandInAIManager : public AIManager, public NavWorldQuery {
 public:
-    // How long a distant busy agent sleeps, in world time.
-    static constexpr double kThrottleTime = 5000.0;
-    // How many busy agents nearest the controlled unit stay awake.
-    static constexpr size_t kAwakeAgents = 6;
-
     StandInAIManager();
     ~StandInAIManager() override;
 
     // False when the script does not compile or a native it calls is not
     // linked.
     bool SetUp(qlr::QuellarScriptContext* context) override;
+    // The running frame's end: the attack orders, then the world's AI
+    // manager (when there is one) starts.
     void Update() override;
 
     void SetWorldScript(qlr::ScriptModule* module) override;
@@ -145,7 +144,6 @@ public:
     qlr::Vector3 FindMoveRequestPoint(const qlr::Vector3& position, float radius) const override;
     qlr::Instance* FindRouteByName(const char* name) const override;
     void ShowInGlobalWidget(qlr::Instance* list) override { m_globalList = list; }
-    void ThrottleDistantAgents() override;
     void FindCarriersInSphere(const qlr::Vector3& centre, float radius,
                               std::vector<std::pair<float, qlr::Entity*>>& out) const override;
     bool StartPathfinder() override;
@@ -161,15 +159,28 @@ public:
     {
         m_listener = listener ? std::move(listener) : std::make_unique<AIEventListener>();
     }
-    // ---- The AI's events (AIEventQueue): the time of the AI's world, and
-    // the throttled calls registered since the last frame step, which runs
-    // them in the order they came.
-    float GetWorldTime() const override;
-    ThrottledCallQueue* GetThrottledCalls() override { return &m_throttledCalls; }
-    // Runs the calls registered before it began; answers how many there
-    // were.
-    unsigned RunEvents();
-    std::size_t GetQueuedEventCount() const { return m_throttledCalls.GetCount(); }
+    // ---- The AI library's manager of the action world.
+    // What makes it for a world (null: no manager is made).
+    using WorldAIMaker = tideai::AIManager* (*)(qlr::BaseWorld* world);
+    void SetWorldAIMaker(WorldAIMaker maker) { m_worldAIMaker = maker; }
+    // Made (and its Init run) when there is none; a manager whose Init
+    // fails goes at once.
+    void ActivateWorld(qlr::BaseWorld* world) override;
+    // Its Update with the next world frame's stamp; the updates that ran
+    // and the most objects it held are counted for the run's report.
+    void UpdateWorld(float timeSlice) override;
+    // "AI: N objects (M with motion and aim channels), U world updates, T
+    // throttled calls": the most dynamic objects one update found, how many
+    // of them had both channels, the updates that ran and the throttled
+    // calls their queues ran, over the run.
+    void LogRunReport() const override;
+    struct RunCounts {
+        std::size_t objects = 0;
+        std::size_t withChannels = 0;
+        unsigned updates = 0;
+        unsigned throttledCalls = 0;
+    };
+    const RunCounts& GetRunCounts() const { return m_runCounts; }
 
     // ---- The attack orders.
     // The units it orders (none: it orders nothing).
@@ -191,10 +202,6 @@ public:
     // whose navigation was built last; null before.
     const qlr::BaseWorld* GetWorld() const { return m_world; }
     void SetWorld(const qlr::BaseWorld* world) { m_world = world; }
-    // The agents; the throttle works on them.
-    std::vector<AIAgent>& GetAgents() { return m_agentList; }
-    // Throttles around that unit (null: nothing happens).
-    void ThrottleAround(const qlr::Entity* controlledUnit);
     // The island map: an AI object (of the unit entity) on an island.
     void PlaceOnIsland(qlr::Instance* object, const qlr::Entity* entity, int island);
     // The unit widgets of the keyed widget map.
@@ -318,8 +325,10 @@ private:
     void Perceive(const AICombatants::Combatant& unit, const std::vector<AICombatants::Combatant>& units);
     std::vector<AICombatants::Combatant> m_combatantScratch;
     qlr::ScriptModule* m_module = nullptr;
-    std::vector<AIAgent> m_agentList;
-    ThrottledCallQueue m_throttledCalls{static_cast<const NavWorldQuery*>(this)};
+    WorldAIMaker m_worldAIMaker = nullptr;
+    // The stamp of the last world frame it stepped the manager with.
+    int m_worldFrame = 0;
+    RunCounts m_runCounts;
     std::vector<IslandEntry> m_islandMap;
     // The unit widgets and agents by the entity's serial.
     std::set<unsigned> m_unitWidgets;

@@ -14,7 +14,7 @@
 #include "AILib/AIEventListener.h"
 #include "AILib/Object.h"
 #include "ZeveDed/Entities/FightTally.h"
-#include "ZeveDed/Entities/StandIns/EntityAIAgent.h"
+#include "AILib/Object.h"
 #include "ZeveDed/Shell/AICombatants.h"
 #include "standins/StandInAIManager.h"
 #include "support/log_capture.h"
@@ -152,7 +152,7 @@ TEST(AIAttackOrders, UnitsTheAIDrivesSpotTheEnemiesInReachOnceWhileTheyStayThere
     ai.SetEventListener(std::move(owned));
     TableCombatants combatants;
     ai.SetCombatants(&combatants);
-    std::vector<std::unique_ptr<game::EntityAIAgent>> agents;
+    std::vector<std::unique_ptr<Object>> agents;
     // Unit 1 (reach 100) and unit 2 (busy, reach 50) of side 1; unit 3 of
     // side 2 at 40; unit 4 of side 2 at 90, which unit 2 does not reach;
     // unit 5 (not driven by the AI) of side 2 beside them; unit 6 of side
@@ -160,7 +160,7 @@ TEST(AIAttackOrders, UnitsTheAIDrivesSpotTheEnemiesInReachOnceWhileTheyStayThere
     combatants.units = {At(1, 1, 0.0f, 100.0f), At(2, 1, 0.0f, 50.0f, true, true), At(3, 2, 40.0f, 10.0f),
                         At(4, 2, 90.0f, 0.0f), At(5, 2, 20.0f, 500.0f, false), At(6, 1, 10.0f, 0.0f)};
     for (TableCombatants::Unit& unit : combatants.units) {
-        agents.push_back(std::make_unique<game::EntityAIAgent>());
+        agents.push_back(std::make_unique<Object>(qlr::Vector3(0.0f, 0.0f, 0.0f)));
         unit.combatant.agent = agents.back().get();
         listener.ids[agents.back()->GetSerial()] = unit.combatant.id;
     }

@@ -14,7 +14,7 @@
 #include "ZeveDed/AI/GameAIEventListener.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Entities/StandIns/EntityAIAgent.h"
+#include "AILib/Object.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "bridge_fixture.h"
@@ -134,8 +134,9 @@ public:
 };
 
 // An AI object that counts how often one of its kind was deleted.
-class CountedAgent : public game::EntityAIAgent {
+class CountedAgent : public Object {
 public:
+    CountedAgent() : Object(qlr::Vector3(0.0f, 0.0f, 0.0f)) {}
     ~CountedAgent() override { ++deleted; }
     static inline int deleted = 0;
 };

@@ -1,5 +1,4 @@
-// The AI manager's operations that the other parts call (the throttle of
-// distant agents, the island map, the carrier search, the path finder's
+// The AI manager's operations that the other parts call (the island map, the carrier search, the path finder's
 // start and the navigation's obstacles and queries) and the AI scripts'
 // natives, called from a script as the AI's scripts call them.
 #include <gtest/gtest.h>
@@ -26,7 +25,6 @@
 #include "world/qlr_entity.h"
 
 using namespace bridge_test;
-using gamestandins::AIAgent;
 using gamestandins::NavObstacleFilter;
 using gamestandins::StandInAIManager;
 
@@ -127,24 +125,11 @@ protected:
         units.back()->ISetOrigin(qlr::Vector3(x, y, z));
         return units.back().get();
     }
-    // A busy agent (moving to a point) with an object, driving the unit.
-    AIAgent Busy(const qlr::Entity* unit)
-    {
-        AIAgent agent;
-        agent.object = &objectToken;
-        agent.unit = unit;
-        agent.actionKind = AIAgent::kMoveAction;
-        agent.actionTarget = qlr::Vector3(5.0f, 0.0f, 0.0f);
-        agent.suspendUntil = 1.0;
-        return agent;
-    }
-
     struct EntityDeleter {
         void operator()(qlr::Entity* entity) const { delete entity; }
     };
     StandInAIManager ai;
     std::vector<std::unique_ptr<qlr::Entity, EntityDeleter>> units;
-    qlr::Instance objectToken;
 };
 
 // A game whose controlled unit and carriers the test gives.
@@ -160,85 +145,6 @@ public:
 };
 
 } // namespace
-
-TEST_F(AIManagerTest, SixBusyAgentsStayAwakeTenLetTheFourFarthestSleep)
-{
-    struct Row {
-        int busy;
-        int sleeping;
-    };
-    for (const Row row : {Row{6, 0}, Row{7, 1}, Row{10, 4}}) {
-        SCOPED_TRACE(row.busy);
-        ai.GetAgents().clear();
-        const qlr::Entity* player = Unit(0.0f, 0.0f);
-        // Agent i stands at 100 * (i + 1): the last ones are the farthest.
-        for (int i = 0; i < row.busy; ++i)
-            ai.GetAgents().push_back(Busy(Unit(100.0f * float(i + 1), 0.0f)));
-        ai.ThrottleAround(player);
-        for (int i = 0; i < row.busy; ++i) {
-            const bool asleep = i >= row.busy - row.sleeping;
-            if (row.busy <= 6)
-                EXPECT_DOUBLE_EQ(ai.GetAgents()[i].suspendUntil, 1.0) << i; // untouched
-            else
-                EXPECT_DOUBLE_EQ(ai.GetAgents()[i].suspendUntil, asleep ? 5000.0 : -1.0) << i;
-        }
-    }
-}
-
-TEST_F(AIManagerTest, OnlyBusyAgentsOfOtherUnitsCountAndImportantOnesWake)
-{
-    const qlr::Entity* player = Unit(0.0f, 0.0f);
-    std::vector<AIAgent>& agents = ai.GetAgents();
-    for (int i = 0; i < 7; ++i)
-        agents.push_back(Busy(Unit(100.0f * float(i + 1), 0.0f)));
-    // Agents that never count: without an object, flagged, the player's
-    // own, idle (a move without a target, no orders), at the player's
-    // very position.
-    AIAgent noObject = Busy(Unit(9000.0f, 0.0f));
-    noObject.object = nullptr;
-    AIAgent flagged = Busy(Unit(9000.0f, 0.0f));
-    flagged.objectFlags = 1;
-    AIAgent own = Busy(player);
-    AIAgent idle = Busy(Unit(9000.0f, 0.0f));
-    idle.actionTarget = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    AIAgent onTop = Busy(Unit(0.0f, 0.0f));
-    // An important agent wakes wherever it is; orders alone make busy.
-    AIAgent important = Busy(Unit(9000.0f, 0.0f));
-    important.important = true;
-    AIAgent ordered = Busy(Unit(50.0f, 0.0f));
-    ordered.actionKind = 0;
-    ordered.orders = 2;
-    for (const AIAgent& agent : {noObject, flagged, own, idle, onTop, important, ordered})
-        agents.push_back(agent);
-
-    // Without a controlled unit nothing changes.
-    ai.ThrottleAround(nullptr);
-    for (const AIAgent& agent : agents)
-        EXPECT_DOUBLE_EQ(agent.suspendUntil, 1.0);
-
-    ai.ThrottleAround(player);
-    // Eight candidates (seven movers and the ordered one): the two
-    // farthest movers sleep.
-    const double expected[] = {-1, -1, -1, -1, -1, 5000, 5000, 1, 1, 1, 1, 1, -1, -1};
-    ASSERT_EQ(agents.size(), std::size(expected));
-    for (size_t i = 0; i < agents.size(); ++i)
-        EXPECT_DOUBLE_EQ(agents[i].suspendUntil, expected[i]) << i;
-}
-
-TEST_F(AIManagerTest, TheFrameStepThrottlesAroundTheGamesControlledUnit)
-{
-    CarrierGame game;
-    SetGame(&game);
-    for (int i = 0; i < 8; ++i)
-        ai.GetAgents().push_back(Busy(Unit(100.0f * float(i + 1), 0.0f)));
-    ai.Update();
-    EXPECT_DOUBLE_EQ(ai.GetAgents()[7].suspendUntil, 1.0);
-    game.controlled = Unit(0.0f, 0.0f);
-    ai.Update();
-    EXPECT_DOUBLE_EQ(ai.GetAgents()[7].suspendUntil, 5000.0);
-    EXPECT_DOUBLE_EQ(ai.GetAgents()[0].suspendUntil, -1.0);
-    SetGame(nullptr);
-}
 
 TEST_F(AIManagerTest, CarriersInTheSphereComeWithTheirDistance)
 {
@@ -542,7 +448,6 @@ TEST_F(AIManagerTest, ScriptNativesDrawNothingAndWriteNothing)
     ai.CollectAtIsland(1, at1);
     EXPECT_EQ(at1.size(), 1u);
     EXPECT_EQ(ai.GetGlobalList(), nullptr);
-    EXPECT_TRUE(ai.GetAgents().empty());
 }
 
 TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)

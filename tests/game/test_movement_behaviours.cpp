@@ -13,6 +13,8 @@
 #include "AILib/UnitAI/AIEvent.h"
 #include "AILib/UnitAI/AIEventQueue.h"
 #include "AILib/UnitAI/AIEventThrottle.h"
+#include "AILib/UnitAI/ThrottledCallQueue.h"
+#include "ZeveDed/AI/AI.h"
 #include "ZeveDed/AI/AreaBehaviour.h"
 #include "ZeveDed/AI/AreaQuery.h"
 #include "ZeveDed/AI/MovementBehaviours.h"
@@ -21,7 +23,6 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "interactive_bench.h"
-#include "standins/StandInAIManager.h"
 #include "standins/StandInThreatMap.h"
 #include "support/ai_event_test_queue.h"
 
@@ -340,14 +341,18 @@ TEST_F(MovementBehaviourTest, StoppingAUnitResetsItsFollowComponent)
     EXPECT_FLOAT_EQ(unit.m_follow.speedLimit, -1.0f);
 }
 
-TEST_F(MovementBehaviourTest, TheAIManagersFrameStepRunsTheThrottledCallsOnce)
+TEST_F(MovementBehaviourTest, TheAIManagersUpdateRunsTheThrottledCallsOnce)
 {
     struct Counted : AIEvent {
         int* runs = nullptr;
         void Run() override { ++*runs; }
     };
-    gamestandins::StandInAIManager ai;
-    AIEventQueue::Choose(&ai);
+    // The world's AI manager becomes the AI's event queue as it is set up.
+    AI ai(nullptr);
+    ASSERT_TRUE(ai.Init());
+    ai.Start();
+    ASSERT_EQ(AIEventQueue::Get(), &ai);
+    ThrottledCallQueue& calls = *ai.GetThrottledCalls();
     int runs = 0;
     {
         auto event = std::make_unique<Counted>();
@@ -355,17 +360,19 @@ TEST_F(MovementBehaviourTest, TheAIManagersFrameStepRunsTheThrottledCallsOnce)
         AIEventThrottle throttle(std::move(event), 0.0f);
         EXPECT_TRUE(throttle.Fire());
         EXPECT_TRUE(throttle.Fire());
-        EXPECT_EQ(ai.GetQueuedEventCount(), 1u) << "fired twice, registered once";
-        EXPECT_EQ(runs, 0) << "it waits for the frame step";
-        EXPECT_EQ(ai.RunEvents(), 1u);
+        EXPECT_EQ(calls.GetCount(), 1u) << "fired twice, registered once";
+        EXPECT_EQ(runs, 0) << "it waits for the update";
+        ai.Update(1, 0.016f);
         EXPECT_EQ(runs, 1);
-        EXPECT_EQ(ai.RunEvents(), 0u);
+        ai.Update(2, 0.016f);
+        EXPECT_EQ(runs, 1);
         EXPECT_TRUE(throttle.Fire());
     }
-    EXPECT_EQ(ai.GetQueuedEventCount(), 0u) << "the throttle that went withdrew its call";
-    EXPECT_EQ(ai.RunEvents(), 0u);
+    EXPECT_EQ(calls.GetCount(), 0u) << "the throttle that went withdrew its call";
+    ai.Update(3, 0.016f);
     EXPECT_EQ(runs, 1);
-    EXPECT_FLOAT_EQ(ai.GetWorldTime(), 0.0f) << "no world yet";
+    EXPECT_EQ(calls.GetRunCount(), 1u);
+    EXPECT_FLOAT_EQ(ai.GetWorldTime(), 0.0f) << "no world";
     AIEventQueue::Choose(&queue);
 }
 

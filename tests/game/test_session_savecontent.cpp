@@ -13,6 +13,7 @@
 
 #include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "AILib/ObjectRef.h"
 #include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Shell/CustomSerializable.h"
@@ -489,12 +490,13 @@ TEST_F(SaveContent, AnAIObjectsRecordReadsBackOrChangesNothing)
     };
     // The same values set on an object write the same bytes.
     game::EntityAI source(nullptr, nullptr);
-    source.m_references = 2;
+    // The record counts two holders of the object.
+    const ObjectRef second(source.GetAgentObject());
     source.m_stance = 3;
     source.m_behaviour = "Guard";
     source.m_objectFlags = 0x0B;
     source.m_preciseArrival = true;
-    source.m_pauseEnd = 42.5f;
+    source.SetPauseEnd(42.5f);
     source.m_obstacleIgnoreMask = 0x90;
     source.SetHealth(0.75f);
     source.m_reaction = 1.5f;
@@ -532,7 +534,7 @@ TEST_F(SaveContent, AnAIObjectsRecordReadsBackOrChangesNothing)
         ASSERT_NE(ai, nullptr) << c.what;
         EXPECT_EQ(ai->m_behaviour, c.read ? "Guard" : "") << c.what;
         EXPECT_EQ(ai->m_stance, c.read ? 3 : 1) << c.what;
-        EXPECT_FLOAT_EQ(ai->m_pauseEnd, c.read ? 42.5f : -1.0f) << c.what;
+        EXPECT_FLOAT_EQ(ai->GetPauseEnd(), c.read ? 42.5f : -1.0f) << c.what;
         EXPECT_FLOAT_EQ(ai->GetHealth(), c.read ? 0.75f : 1.0f) << c.what;
         EXPECT_EQ(ai->m_combatBehaviour, c.read ? 4u : 0u) << c.what;
         EXPECT_EQ(ai->m_objectFlags, c.read ? 0x0B : 0x19) << c.what;

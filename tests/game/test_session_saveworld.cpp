@@ -215,7 +215,7 @@ TEST_F(SavedWorld, TheEntitiesAIObjectsComeBackWithThem)
     ai->m_hasHandler = true;
     ai->m_stance = 3;
     ai->m_behaviour = "Guard";
-    ai->m_pauseEnd = 42.5f;
+    ai->SetPauseEnd(42.5f);
     ai->m_obstacleIgnoreMask = 0x90;
     ai->SetHealth(0.75f);
     ai->m_attackable = false;
@@ -237,7 +237,7 @@ TEST_F(SavedWorld, TheEntitiesAIObjectsComeBackWithThem)
     EXPECT_TRUE(restored->m_hasHandler);
     EXPECT_EQ(restored->m_stance, 3);
     EXPECT_EQ(restored->m_behaviour, "Guard");
-    EXPECT_FLOAT_EQ(restored->m_pauseEnd, 42.5f);
+    EXPECT_FLOAT_EQ(restored->GetPauseEnd(), 42.5f);
     EXPECT_EQ(restored->m_obstacleIgnoreMask, 0x90u);
     EXPECT_FLOAT_EQ(restored->GetHealth(), 0.75f);
     EXPECT_FALSE(restored->m_attackable);

@@ -38,6 +38,7 @@ std::uint32_t ThrottledCallQueue::Enqueue(AIEventThrottle* throttle)
     if (!throttle)
         return m_count;
     if (m_running) {
+        ++m_runs;
         throttle->RunCallback();
         return m_count;
     }
@@ -106,6 +107,8 @@ void ThrottledCallQueue::RunAll()
             ++held;
             continue;
         }
+        if ((*held)->GetTarget())
+            ++m_runs;
         (*held)->SetTarget(nullptr);
         m_calls.push_back(std::move(*held));
         held = m_held.erase(held);

@@ -48,6 +48,8 @@ public:
     void Clear();
 
     std::uint32_t GetCount() const { return m_count; }
+    // The calls it has run over its life, at once or in its runs.
+    std::uint64_t GetRunCount() const { return m_runs; }
     bool IsRunning() const { return m_running; }
     // Calls the task list still holds from a run that it did not finish.
     std::size_t GetHeldCount() const { return m_held.size(); }
@@ -71,4 +73,5 @@ private:
     // go.
     std::vector<std::unique_ptr<ThrottledCall>> m_withdrawn;
     bool m_running = false;
+    std::uint64_t m_runs = 0;
 };

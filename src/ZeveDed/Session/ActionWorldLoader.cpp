@@ -528,6 +528,10 @@ bool ActionWorldLoader::GameActionActivate(qlr::EntityData* data, unsigned flags
         if (framework && !framework->InitMultiplayerMode())
             qlr::LogSeamF(3, "No multiplayer game mode for mode %d", framework->m_selectedMode);
     }
+    // The world's AI manager is there before the world's units register
+    // their AI objects with it.
+    if (AIManager* ai = GetAIManager())
+        ai->ActivateWorld(game.m_actionWorld);
     if (!LoadWorldEntities(data, environment))
         return false;
     BuildNavigation(flags);

@@ -5,10 +5,13 @@
 #include <cstdint>
 
 #include "ZeveDed/Session/CGame.h"
+#include "AILib/AIManager.h"
+#include "ZeveDed/Session/AgentThrottle.h"
 #include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Session/FilmGrainFlicker.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_matfilmgrain.h"
+#include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
@@ -142,6 +145,12 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
         environment->Step(t);
     m_actionWorld->Play(engineSliceSeconds, engineTime);
     m_actionWorld->SetCurrent();
+    // The world's frame steps its AI once; then the busy objects far from
+    // the controlled unit sleep.
+    if (AIManager* ai = GetAIManager())
+        ai->UpdateWorld(t);
+    if (tideai::AIManager* worldAI = tideai::AIManager::GetInstance(); worldAI && !IsClient())
+        AgentThrottle::Run(*worldAI, GetControlledUnit());
     AdvanceClocks(t, m_daySpeed, GetGameSpeed());
     if (m_timeWarp)
         m_timeWarp->Advance(t);

@@ -208,6 +208,9 @@ bool CGame::RegisterEntity(game::GameEntity* marker, VHPlayer* player)
     if (interactive && !(marker->GetMarkerState() & MarkerKeepsAIOut)) {
         game::EntityAI* entityAI = interactive->GetAI() ? interactive->GetAI() : interactive->CreateAI(marker);
         if (entityAI) {
+            // The unit's AI object, with its motion and aim channels, joins
+            // the world's AI manager.
+            entityAI->JoinWorldAI();
             const auto at = std::lower_bound(m_entityAIs.begin(), m_entityAIs.end(), entityAI);
             if (at == m_entityAIs.end() || *at != entityAI)
                 m_entityAIs.insert(at, entityAI);

@@ -147,7 +147,7 @@ size_t SaveGameAIBlocks::Finish()
             handler->object->m_hasHandler = true;
     for (game::EntityAI* ai : m_objects)
         if (game::EntityAI::FindLive(ai) && ai->GetEntity()) {
-            ai->ResolveSavedTarget();
+            ai->GetHandler().AfterLoad();
             ++taken;
         }
     DeleteUnclaimed();

@@ -122,9 +122,6 @@ public:
     virtual qlr::Instance* FindRouteByName(const char* name) const = 0;
     // The list of AI objects the global widget shows (null: none).
     virtual void ShowInGlobalWidget(qlr::Instance* list) = 0;
-    // Wakes the busy agents near the controlled player's unit and lets the
-    // farther ones sleep; run by the frame step.
-    virtual void ThrottleDistantAgents() = 0;
     // Appends (distance from the centre, carrier) for every player's
     // carrier at the current island whose box the sphere touches.
     virtual void FindCarriersInSphere(const qlr::Vector3& centre, float radius,
@@ -143,6 +140,16 @@ public:
     // The AI script module's message callback: the text is logged unless
     // the message is flagged.
     virtual void LogScriptMessage(const char* text, bool flagged) = 0;
+
+    // ---- The AI library's manager of the action world: made as a world is
+    // activated when there is none, stepped once a world frame (its start
+    // runs with Update, at the end of every running frame), and gone with
+    // the world's globals.
+    virtual void ActivateWorld(qlr::BaseWorld* world) = 0;
+    virtual void UpdateWorld(float timeSlice) = 0;
+    // The AI's lines of the run's closing report: its objects, the world
+    // updates it ran and the throttled calls those ran.
+    virtual void LogRunReport() const = 0;
 
     // Its script class; null for a template the table does not hold.
     const char* GetUnitClassName(int templateId) const

@@ -1374,6 +1374,8 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
                   GetBusyJobCount());
         qlr::LogF(0, "session frame: mean %.3f ms, slowest %.3f ms", game->GetMeanFrameMs(),
                   game->GetSlowestFrameMs());
+        if (const AIManager* ai = GetAIManager())
+            ai->LogRunReport();
         LogMaterialFrames(api->GetWinEngine());
         LogShaders(api->GetWinEngine(), startup);
     }

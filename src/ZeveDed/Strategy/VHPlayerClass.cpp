@@ -4,6 +4,7 @@
 
 #include "ZeveDed/Core/NativeClassBinding.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Strategy/StandIns/GameStorage.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_entity.h"

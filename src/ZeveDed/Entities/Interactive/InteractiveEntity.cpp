@@ -684,6 +684,16 @@ bool InteractiveEntity::CreateAI(bool clientMode)
     const bool captive = (m_traits & Captive) != 0;
     m_ai->m_attackable = !captive;
     m_ai->m_attacking = !captive;
+    m_ai->JoinWorldAI();
+    return true;
+}
+
+bool InteractiveEntity::GetPhysicsVelocity(qlr::Vector3& out) const
+{
+    qlr::PhysicsController* physics = GetPhysics();
+    if (!physics)
+        return false;
+    out = physics->GetVelocity();
     return true;
 }
 
@@ -699,6 +709,7 @@ EntityAI* InteractiveEntity::CreateAI(GameEntity* marker)
 {
     if (!m_ai)
         m_ai = std::make_unique<EntityAI>(this, marker);
+    m_ai->JoinWorldAI();
     return m_ai.get();
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIEntityFace.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Impacts/ImpactTarget.h"
 #include "ZeveDed/Entities/Interactive/AITargetView.h"
@@ -62,8 +63,19 @@ class InteractiveEntity : public GameEntity,
                           public ReferenceAnchor,
                           public ImpactTarget,
                           public ItemHolder,
-                          public MissileWarned {
+                          public MissileWarned,
+                          public tideai::AIEntityFace {
 public:
+    // ---- what the AI object reads of the entity once a frame: its matrix,
+    // the velocity of its physics controller (none without one), the
+    // strength of the signal it gives off (which the unit sets; full until
+    // it does), its name and its script object.
+    void GetMatrix(qlr::Matrix43& out) const override { out = IGetMatrix(); }
+    bool GetPhysicsVelocity(qlr::Vector3& out) const override;
+    float GetSignalStrength() const override { return m_signalStrength; }
+    void SetSignalStrength(float strength) { m_signalStrength = strength; }
+    const char* GetName() const override { return GameEntity::GetName(); }
+    qlr::Instance* GetScriptObject() const override { return const_cast<InteractiveEntity*>(this); }
     // A homing missile flies at the entity; the plain entity pays it no
     // heed.
     void WarnOfMissile(Projectile&) override {}
@@ -791,6 +803,7 @@ protected:
     bool PostRemovalOnce(const char* what);
 
 private:
+    float m_signalStrength = 1.0f;
     // The record's style of that ID, or its default one for ID 0 or an ID
     // the record lacks; null without a record.
     static const EntityStyleInfo* StyleOrDefault(const EntityTemplateDescriptor* record, int id);

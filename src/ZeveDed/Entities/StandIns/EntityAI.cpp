@@ -4,7 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AILib/AIManager.h"
 #include "AILib/AIWeapon.h"
+#include "AILib/UnitAI/AimOutput.h"
+#include "AILib/UnitAI/AimTarget.h"
+#include "AILib/UnitAI/ControlChannel.h"
+#include "AILib/UnitAI/MotionOutput.h"
+#include "AILib/UnitAI/MoveTarget.h"
 #include "AILib/MovementState.h"
 #include "AILib/SeekBehaviour.h"
 #include "AILib/SteeringOutput.h"
@@ -20,7 +26,6 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/AIBehaviour.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
-#include "ZeveDed/Entities/StandIns/EntityAIAgent.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "AILib/AIEventListener.h"
 #include "AILib/Pathfinding/AITuningRecord.h"
@@ -53,7 +58,7 @@ const std::vector<EntityAI*>& EntityAI::All()
 }
 
 EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker)
-    : m_agentObject(new EntityAIAgent()), m_entity(entity), m_marker(marker)
+    : m_agentObject(new Object(qlr::Vector3(0.0f, 0.0f, 0.0f))), m_entity(entity), m_marker(marker)
 {
     m_agentObject->SetHealth(m_health);
     m_agentObject->SetEntityInstance(entity);
@@ -66,8 +71,12 @@ EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker)
 EntityAI::~EntityAI()
 {
     Log().push_back("destroy");
-    // The AI's events that still hold the library's object find it without
-    // an entity or life.
+    // The world's AI lets the object go (it keeps it among its static
+    // objects until it goes itself); the AI's events that still hold the
+    // library's object find it without an entity or life.
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (manager && manager->IsListed(m_agentObject))
+        manager->RemoveObject(m_agentObject);
     m_agentObject->Detach();
     m_agentObject->ReleaseReference();
     // The weapon records still listed outlive it: they forget it.
@@ -99,6 +108,47 @@ void EntityAI::Enable(bool on)
 {
     m_enabled = on;
     Log().push_back(on ? "enable" : "disable");
+}
+
+bool EntityAI::JoinWorldAI()
+{
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (!m_entity || !manager)
+        return false;
+    if (manager->IsListed(m_agentObject))
+        return true;
+    if (!m_agentObject->GetChannel(ControlChannel::kMotion)) {
+        auto* motion = new ControlChannel(ControlChannel::kMotion);
+        motion->SetInput(std::make_unique<MoveTarget>());
+        motion->SetOutput(std::make_unique<MotionOutput>());
+        m_agentObject->AddChannel(motion);
+    }
+    if (!m_agentObject->GetChannel(ControlChannel::kAim)) {
+        auto* aim = new ControlChannel(ControlChannel::kAim);
+        aim->SetInput(std::make_unique<AimTarget>());
+        aim->SetOutput(std::make_unique<AimOutput>());
+        m_agentObject->AddChannel(aim);
+    }
+    // Its channels have no processors until the unit's controllers are
+    // built: the object stays inactive, so that each update idles them.
+    m_agentObject->SetFlag(Object::kActive, false);
+    m_agentObject->Attach(m_typeCode, m_entity);
+    return manager->IsListed(m_agentObject);
+}
+
+float EntityAI::GetPauseEnd() const
+{
+    return m_agentObject->GetPauseEnd();
+}
+
+void EntityAI::SetPauseEnd(float end)
+{
+    if (!(end >= 0.0f)) {
+        m_agentObject->Unpause();
+        return;
+    }
+    const tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    m_agentObject->Pause(end - (manager ? manager->GetWorldTime() : 0.0f));
 }
 
 void EntityAI::BookDamage(float amount, EntityAI* attacker)
@@ -373,9 +423,10 @@ void EntityAI::RunPlans()
     for (EntityAI* ai : all) {
         if (!alive(ai) || !ai->IsEnabled())
             continue;
-        ai->RunPlan();
+        // The single-object handler's steps: the plan, then the target.
+        ai->m_handler.Update(0.0f);
         if (alive(ai))
-            ai->RefreshTarget();
+            ai->m_handler.AfterUpdate();
         if (alive(ai))
             ai->RunBehaviours();
         if (alive(ai))

@@ -16,7 +16,9 @@
 // The AI library's object that stands for it (GetAgentObject) mirrors its
 // health and knows its entity; the object holds the first reference on it
 // and lets the entity go when it goes (the AI's events may keep it a while
-// longer). Through it the AI's listener hears of the damage an attacker's
+// longer). Once the game registers the unit, that object carries a motion
+// and an aim channel and is filed with the world's AI manager, which steps
+// and pauses it; the object's record in a save is the library object's. Through it the AI's listener hears of the damage an attacker's
 // unit deals, and of a move whose target (or whose unit's own position)
 // has no reachable point near it.
 #pragma once
@@ -30,6 +32,7 @@
 #include "AILib/AIWeaponOwner.h"
 #include "AILib/Object.h"
 #include "AILib/FollowTarget.h"
+#include "ZeveDed/Entities/StandIns/EntityAIHandler.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
@@ -189,6 +192,18 @@ public:
     void BookDamage(float amount, EntityAI* attacker);
     // The AI library's object standing for this one (never null).
     Object* GetAgentObject() const { return m_agentObject; }
+    // The game registered the unit: its object gets a motion channel (kind
+    // 0) and an aim channel (kind 2) when it lacks them, and is attached to
+    // the entity with the AI type and filed with the world's AI manager
+    // (once; nothing without an entity or a manager). Answers whether the
+    // manager lists it. The channels have no processors yet (the unit's
+    // motion and aim controllers are not built): the object stays inactive
+    // (flag bit 2 clear), and the manager's updates idle its channels.
+    bool JoinWorldAI();
+    // The pause of the object: the AI world's time until which it is
+    // paused, -1 when it is not.
+    float GetPauseEnd() const;
+    void SetPauseEnd(float end);
     // Its entity took damage (the hit points dealt) that was applied: with
     // the attacker's AI object the AI's damage entry tells the listener and
     // records the attacker at the world's time.
@@ -445,17 +460,19 @@ public:
     // ---- the object in a save
     // The AI object's record ("AIOB", class "Object") and its single-object
     // handler's ("AIHN", "SingleObjectHandler"). The object's own address
-    // files its plan's block; the two records are filed under keys of
-    // their own.
-    const void* ObjectKey() const { return &m_saveKeys[0]; }
-    const void* HandlerKey() const { return &m_saveKeys[1]; }
-    // The object's record: its references (UInt32), its handler (a
-    // reference, none without one), the stance, the behaviour's name, flag
-    // bits 0 to 4 (bit 2 the enable), the precise-arrival flag, the pause
-    // end, the obstacle-ignore mask, then the targeting record: relative
-    // health, reaction time, attackable, attacking, the combat behaviour
-    // and the target's AI object (a reference, named only when it is one of
-    // the saved ones).
+    // files its plan's block; the two records are filed under the library
+    // object and the handler.
+    const void* ObjectKey() const { return m_agentObject; }
+    const void* HandlerKey() const { return &m_handler; }
+    EntityAIHandler& GetHandler() { return m_handler; }
+    // The object's record is the library object's (Object::Write): its
+    // references (UInt32), its handler (a reference, none without one), the
+    // stance, the behaviour's name, flag bits 0 to 4 (bit 2 the enable),
+    // the precise-arrival flag, the pause end, the obstacle-ignore mask,
+    // then the targeting record: relative health, reaction time,
+    // attackable, attacking, the combat behaviour and the target's AI
+    // object (a reference, named only when it is one of the saved ones the
+    // world's AI manager lists).
     void WriteRecord(qlr::SerializeOutputAdapter& out, const std::vector<const EntityAI*>& saved) const;
     // Reads that record; a record that does not read whole, or holds a
     // value no object can have, changes nothing and answers false. The
@@ -474,11 +491,10 @@ public:
     static EntityAI* FindLive(const void* address);
 
     // The record's values the rest of the stand-in does not use yet; they
-    // are kept so that a save writes back what it read.
-    std::uint32_t m_references = 1;
+    // are kept so that a save writes back what it read (the object's record
+    // takes them as it is written, and gives them back as it is read).
     std::uint8_t m_objectFlags = 0x19; // idle, bit 3, refresh targeting
     bool m_preciseArrival = false;
-    float m_pauseEnd = -1.0f;
     std::uint32_t m_obstacleIgnoreMask = 0;
     std::uint32_t m_combatBehaviour = 0;
 
@@ -499,8 +515,8 @@ private:
     std::map<std::uint32_t, std::uint8_t> m_tokens;
     InteractiveEntity* m_entity;
     GameEntity* m_marker;
-    // The bytes whose addresses file the saved records.
-    char m_saveKeys[2] = {};
+    // The object's single-object handler.
+    EntityAIHandler m_handler{*this};
     // The target's object a read record named, until the entities are read.
     EntityAI* m_savedTarget = nullptr;
     bool m_enabled = false;

@@ -7,6 +7,10 @@
 #include "ZeveDed/Entities/Actions/UnitAction.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityAIBehaviour.h"
+#include "ZeveDed/Entities/StandIns/EntityAIStance.h"
+#include "AILib/AIBehaviorFace.h"
+#include "AILib/AIStanceFace.h"
 #include "core/qlr_serialize.h"
 
 namespace game {
@@ -29,66 +33,70 @@ EntityAI* EntityAI::FindLive(const void* address)
 
 void EntityAI::WriteRecord(qlr::SerializeOutputAdapter& out, const std::vector<const EntityAI*>& saved) const
 {
-    out.WriteUInt32(m_references);
-    out.WriteReference(kEntityAIHandlerTag, m_hasHandler ? HandlerKey() : nullptr);
-    out.WriteInt32(m_stance);
-    out.WriteString(qlr::CStr(m_behaviour.c_str()));
+    // The object's record carries what this one keeps of it.
+    Object& object = *m_agentObject;
+    object.SetHandler(m_hasHandler ? const_cast<EntityAIHandler*>(&m_handler) : nullptr);
+    const tideai::AIStanceFace* current = object.GetCurrentStance();
+    if (m_stance < 0)
+        object.SetStance(m_stance);
+    else if (!current || current->GetIdentifier() != m_stance)
+        object.AddStance(new EntityAIStance(m_stance), true);
+    object.SetBehavior(EntityAIBehaviour::FindOrRegister(m_behaviour));
     const std::uint8_t flags =
-        static_cast<std::uint8_t>((m_objectFlags & ~4u) | (m_enabled ? 4u : 0u));
-    for (int bit = 0; bit < 5; ++bit)
-        out.WriteBool(((flags >> bit) & 1u) != 0);
-    out.WriteBool(m_preciseArrival);
-    out.WriteFloat(m_pauseEnd);
-    out.WriteUInt32(m_obstacleIgnoreMask);
-    // The targeting record.
-    out.WriteFloat(m_health);
-    out.WriteFloat(m_reaction);
-    out.WriteBool(m_attackable);
-    out.WriteBool(m_attacking);
-    out.WriteUInt32(m_combatBehaviour);
+        static_cast<std::uint8_t>((m_objectFlags & ~Object::kActive) | (m_enabled ? Object::kActive : 0u));
+    for (std::uint8_t bit = 1; bit != 0x20; bit = static_cast<std::uint8_t>(bit << 1))
+        object.SetFlag(bit, (flags & bit) != 0);
+    object.SetPreciseArrival(m_preciseArrival);
+    // The object's mask only gains categories; it took those of a record
+    // read already.
+    for (int category = 0; category < 32; ++category)
+        if (m_obstacleIgnoreMask & (1u << category))
+            object.IgnoreObstacleCategory(category);
+    tideai::TargetingComponent& targeting = object.GetTargeting();
+    targeting.SetHealth(m_health);
+    targeting.SetReaction(m_reaction);
+    targeting.SetAttackable(m_attackable);
+    targeting.SetAttacking(m_attacking);
+    targeting.SetCombatBehaviour(m_combatBehaviour);
     auto* target = dynamic_cast<InteractiveEntity*>(m_target.entity);
     const EntityAI* targetAI = target ? target->GetAI() : nullptr;
     const bool named = targetAI && std::find(saved.begin(), saved.end(), targetAI) != saved.end();
-    out.WriteReference(UnitAction::TAG_AIOBJECT, named ? targetAI->ObjectKey() : nullptr);
+    targeting.SetTarget(named ? targetAI->GetAgentObject() : nullptr);
+    object.Write(out);
+    // The record's bit 2 is the enable; the object itself stays inactive
+    // while its channels have no processors.
+    object.SetFlag(Object::kActive, false);
 }
 
 bool EntityAI::ReadRecord(qlr::SerializeInputAdapter& in)
 {
-    const std::uint32_t references = in.ReadUInt32();
-    const bool handler = in.ReadReference(kEntityAIHandlerTag) != nullptr;
-    const int stance = in.ReadInt32();
-    const char* behaviour = in.ReadString();
-    const std::string behaviourName = behaviour ? behaviour : "";
-    std::uint8_t flags = 0;
-    for (int bit = 0; bit < 5; ++bit)
-        flags = static_cast<std::uint8_t>(flags | (in.ReadBool() ? 1u << bit : 0u));
-    const bool preciseArrival = in.ReadBool();
-    const float pauseEnd = in.ReadFloat();
-    const std::uint32_t obstacleIgnoreMask = in.ReadUInt32();
-    const float health = in.ReadFloat();
-    const float reaction = in.ReadFloat();
-    const bool attackable = in.ReadBool();
-    const bool attacking = in.ReadBool();
-    const std::uint32_t combatBehaviour = in.ReadUInt32();
-    EntityAI* target = FindLive(in.ReadReference(UnitAction::TAG_AIOBJECT));
+    Object& object = *m_agentObject;
+    const float pauseBefore = object.GetPauseEnd();
+    if (!object.Read(in))
+        return false;
+    EntityAI* target = FindLive(object.GetTargeting().GetSavedTarget());
+    object.GetTargeting().ClearSavedTarget();
     // A record cut short reads on into what follows its block.
     const bool whole = !in.HasReadError() && in.CheckEnd(in.GetCurrentObject());
-    if (!whole || !std::isfinite(pauseEnd) || !std::isfinite(health) || health < 0.0f ||
-        health > 1.0f || !std::isfinite(reaction) || target == this)
+    if (!whole || target == this) {
+        SetPauseEnd(pauseBefore);
         return false;
-    m_references = references;
-    m_hasHandler = handler;
-    m_stance = stance;
-    m_behaviour = behaviourName;
-    m_objectFlags = flags;
-    m_preciseArrival = preciseArrival;
-    m_pauseEnd = pauseEnd;
-    m_obstacleIgnoreMask = obstacleIgnoreMask;
-    SetHealth(health);
-    m_reaction = reaction;
-    m_attackable = attackable;
-    m_attacking = attacking;
-    m_combatBehaviour = combatBehaviour;
+    }
+    const tideai::TargetingComponent& targeting = object.GetTargeting();
+    m_stance = object.GetPendingStance();
+    if (m_stance >= 0)
+        object.AddStance(new EntityAIStance(m_stance), true);
+    const tideai::AIBehaviorFace* behaviour = object.GetBehavior();
+    m_behaviour = behaviour && behaviour->GetName() ? behaviour->GetName() : "";
+    m_objectFlags = object.GetFlags();
+    object.SetFlag(Object::kActive, false);
+    m_preciseArrival = object.IsPreciseArrival();
+    m_obstacleIgnoreMask = object.GetObstacleIgnoreMask();
+    SetHealth(targeting.GetHealth());
+    m_reaction = targeting.GetReaction();
+    m_attackable = targeting.IsAttackable();
+    m_attacking = targeting.IsAttacking();
+    m_combatBehaviour = targeting.GetCombatBehaviour();
     m_savedTarget = target;
     return true;
 }
@@ -118,6 +126,7 @@ bool EntityAI::AttachEntity(InteractiveEntity* entity)
     for (Task& task : m_plan)
         if (task.action)
             task.action->SetAgent(m_agent.get());
+    JoinWorldAI();
     return true;
 }
 

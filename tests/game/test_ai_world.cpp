@@ -1,0 +1,240 @@
+// The world's AI manager as the game drives it: made as a world is
+// activated, stepped once a world frame after the running frame's end
+// started it, and gone with the world's globals; the units' AI objects
+// with their motion and aim channels filed with it; the throttle of the
+// distant busy objects; and an object's record in a save.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AILib/AIManager.h"
+#include "AILib/Object.h"
+#include "AILib/UnitAI/AimOutput.h"
+#include "AILib/UnitAI/AimTarget.h"
+#include "AILib/UnitAI/ControlChannel.h"
+#include "AILib/UnitAI/MotionOutput.h"
+#include "AILib/UnitAI/MoveTarget.h"
+#include "ZeveDed/AI/AI.h"
+#include "ZeveDed/Session/AgentThrottle.h"
+#include "interactive_bench.h"
+#include "standins/StandInAIManager.h"
+#include "support/memory_save.h"
+
+using namespace interactive_test;
+
+namespace {
+
+class WorldAITest : public InteractiveTest {
+protected:
+    void TearDown() override
+    {
+        units.clear();
+        tideai::AIManager::DestroyInstance();
+        InteractiveTest::TearDown();
+    }
+    // The game's AI manager of the test's world, set up and started.
+    tideai::AIManager& StartAI()
+    {
+        tideai::AIManager* manager = AI::CreateInstance(world);
+        EXPECT_TRUE(manager->Init());
+        manager->Start();
+        return *manager;
+    }
+    // A unit at the point whose AI object the game made.
+    BenchInteractive& Unit(float x, float y)
+    {
+        units.push_back(Make());
+        BenchInteractive& unit = *units.back();
+        unit.ISetOrigin(qlr::Vector3(x, y, 0.0f));
+        EXPECT_NE(unit.CreateAI(static_cast<game::GameEntity*>(nullptr)), nullptr);
+        return unit;
+    }
+    static Object& AgentOf(BenchInteractive& unit) { return *unit.GetAI()->GetAgentObject(); }
+    static bool Listed(const tideai::AIManager& manager, const Object& object)
+    {
+        for (const Object* listed : manager.GetDynamicObjects())
+            if (listed->GetSerial() == object.GetSerial())
+                return true;
+        return false;
+    }
+
+    std::vector<std::unique_ptr<BenchInteractive>> units;
+};
+
+// Counts the managers it makes, each the library's own.
+int g_made = 0;
+tideai::AIManager* CountedManager(qlr::BaseWorld* world)
+{
+    ++g_made;
+    return new tideai::AIManager(world);
+}
+
+} // namespace
+
+TEST_F(WorldAITest, AUnitsObjectCarriesMotionAndAimChannelsAndJoinsTheWorldsManager)
+{
+    // Before the world has a manager the object joins nothing.
+    BenchInteractive& early = Unit(10.0f, 0.0f);
+    EXPECT_FALSE(early.GetAI()->JoinWorldAI());
+    EXPECT_EQ(AgentOf(early).GetChannel(ControlChannel::kMotion), nullptr);
+
+    tideai::AIManager& manager = StartAI();
+    BenchInteractive& unit = Unit(100.0f, 50.0f);
+    Object& object = AgentOf(unit);
+    ASSERT_TRUE(Listed(manager, object));
+    EXPECT_FALSE(object.IsStatic());
+    const ControlChannel* motion = object.GetChannel(ControlChannel::kMotion);
+    const ControlChannel* aim = object.GetChannel(ControlChannel::kAim);
+    ASSERT_NE(motion, nullptr);
+    ASSERT_NE(aim, nullptr);
+    EXPECT_NE(dynamic_cast<const MoveTarget*>(motion->GetInput()), nullptr);
+    EXPECT_NE(dynamic_cast<const MotionOutput*>(motion->GetOutput()), nullptr);
+    EXPECT_NE(dynamic_cast<const AimTarget*>(aim->GetInput()), nullptr);
+    EXPECT_NE(dynamic_cast<const AimOutput*>(aim->GetOutput()), nullptr);
+    // Its snapshot is the entity's, read through the entity's face.
+    qlr::Vector3 position;
+    object.GetPositionLocked(position);
+    EXPECT_EQ(position.x, 100.0f);
+    EXPECT_EQ(position.y, 50.0f);
+
+    // Joined once: asking again changes nothing.
+    EXPECT_TRUE(unit.GetAI()->JoinWorldAI());
+    EXPECT_EQ(manager.GetDynamicObjects().size(), 1u);
+    // The early unit joins once it is registered again with a manager there.
+    EXPECT_TRUE(early.GetAI()->JoinWorldAI());
+    EXPECT_EQ(manager.GetDynamicObjects().size(), 2u);
+
+    // A unit whose AI goes leaves the dynamic objects: nothing steps it
+    // any more.
+    const std::uint32_t serial = object.GetSerial();
+    unit.DestroyAI();
+    for (const Object* listed : manager.GetDynamicObjects())
+        EXPECT_NE(listed->GetSerial(), serial);
+    EXPECT_EQ(manager.GetDynamicObjects().size(), 1u);
+}
+
+TEST_F(WorldAITest, AnObjectIdlesItsChannelsWhileItsUnitHasNoControllers)
+{
+    tideai::AIManager& manager = StartAI();
+    BenchInteractive& unit = Unit(0.0f, 0.0f);
+    Object& object = AgentOf(unit);
+    auto* request = dynamic_cast<MoveTarget*>(object.GetChannel(ControlChannel::kMotion)->GetInput());
+    ASSERT_NE(request, nullptr);
+    int stamp = 0;
+    for (const bool enabled : {false, true}) {
+        unit.GetAI()->Enable(enabled);
+        EXPECT_FALSE(object.IsActive()) << enabled;
+        request->SetPoint(qlr::Vector3(5.0f, 6.0f, 0.0f));
+        manager.Update(++stamp, 0.02f);
+        // Idled, the request is used up by the update.
+        EXPECT_TRUE(request->IsEmpty()) << enabled;
+    }
+    // A save carries the enable as bit 2 and leaves the object inactive.
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { unit.GetAI()->WriteRecord(out, {}); }));
+    EXPECT_FALSE(object.IsActive());
+}
+
+TEST_F(WorldAITest, TheStandInMakesTheManagerAsTheWorldIsActivatedAndStepsItOnceAWorldFrame)
+{
+    gamestandins::StandInAIManager ai;
+    g_made = 0;
+    ai.ActivateWorld(world);
+    EXPECT_EQ(tideai::AIManager::GetInstance(), nullptr) << "no maker: no manager";
+    ai.SetWorldAIMaker(CountedManager);
+    ai.ActivateWorld(world);
+    ai.ActivateWorld(world);
+    EXPECT_EQ(g_made, 1) << "one manager while there is one";
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(manager->GetObjectIndex(), nullptr) << "its Init ran";
+
+    Unit(0.0f, 0.0f);
+    Unit(10.0f, 0.0f);
+    // Before the running frame's end started it, the world frames pass.
+    ai.UpdateWorld(0.02f);
+    EXPECT_EQ(ai.GetRunCounts().updates, 0u);
+    EXPECT_FALSE(manager->IsStarted());
+    ai.Update();
+    EXPECT_TRUE(manager->IsStarted());
+    for (int frame = 1; frame <= 3; ++frame) {
+        ai.UpdateWorld(0.02f);
+        EXPECT_EQ(manager->GetLastUpdateStamp(), frame + 1) << "a stamp of its own each world frame";
+    }
+    EXPECT_EQ(ai.GetRunCounts().updates, 3u);
+    EXPECT_EQ(ai.GetRunCounts().objects, 2u);
+    EXPECT_EQ(ai.GetRunCounts().withChannels, 2u);
+
+    // The world's globals go, and its manager with them; the next world
+    // gets a new one.
+    units.clear();
+    ai.ResetWorldGlobals();
+    EXPECT_EQ(tideai::AIManager::GetInstance(), nullptr);
+    ai.ActivateWorld(world);
+    EXPECT_EQ(g_made, 2);
+    EXPECT_EQ(ai.GetRunCounts().updates, 3u) << "the run's counts go on";
+}
+
+TEST_F(WorldAITest, TheThrottlePausesTheFarBusyObjectsAndWakesTheNearOnes)
+{
+    tideai::AIManager& manager = StartAI();
+    BenchInteractive& controlled = Unit(0.0f, 0.0f);
+    BenchInteractive& enemy = Unit(-5000.0f, 0.0f);
+    // Nine busy units along x, 100 apart; the ninth lies up high but near
+    // on the ground plane.
+    std::vector<BenchInteractive*> busy;
+    for (int i = 0; i < 8; ++i)
+        busy.push_back(&Unit(100.0f * float(i + 1), 0.0f));
+    busy.push_back(&Unit(50.0f, 0.0f));
+    busy.back()->ISetOrigin(qlr::Vector3(50.0f, 0.0f, 100000.0f));
+    manager.Start();
+    for (BenchInteractive* unit : busy)
+        AgentOf(*unit).GetTargeting().SetTarget(&AgentOf(enemy));
+    // The controlled unit's own object is left alone however busy.
+    AgentOf(controlled).GetTargeting().SetTarget(&AgentOf(enemy));
+
+    EXPECT_EQ(AgentThrottle::Run(manager, nullptr), 0u) << "no controlled unit: nothing happens";
+    EXPECT_EQ(AgentThrottle::Run(manager, &controlled), 3u);
+    const float now = manager.GetWorldTime();
+    for (size_t i = 0; i < busy.size(); ++i) {
+        const bool asleep = i >= 5 && i < 8; // the three farthest of nine
+        EXPECT_FLOAT_EQ(AgentOf(*busy[i]).GetPauseEnd(), asleep ? now + 5000.0f : -1.0f) << i;
+    }
+    EXPECT_FALSE(AgentOf(controlled).IsPaused());
+    EXPECT_FALSE(AgentOf(enemy).IsPaused()) << "idle: not a candidate";
+
+    // The farthest lose their targets: the rest are few enough to wake.
+    for (size_t i = 5; i < 8; ++i)
+        AgentOf(*busy[i]).GetTargeting().SetTarget(nullptr);
+    AgentThrottle::Run(manager, &controlled);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_FALSE(AgentOf(*busy[i]).IsPaused()) << i;
+}
+
+TEST_F(WorldAITest, AnObjectsRecordKeepsWhatTheManagerAndTheUnitGaveIt)
+{
+    tideai::AIManager& manager = StartAI();
+    BenchInteractive& unit = Unit(0.0f, 0.0f);
+    game::EntityAI& ai = *unit.GetAI();
+    ai.Enable(true);
+    ai.m_hasHandler = true;
+    ai.m_stance = 0;
+    ai.m_behaviour = "Patrol";
+    AgentOf(unit).Pause(1500.0f);
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { ai.WriteRecord(out, {&ai}); }));
+    EXPECT_EQ(AgentOf(unit).GetReferences(), 2u) << "the unit's and the manager's";
+
+    game::EntityAI back(nullptr, nullptr);
+    bool read = false;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { read = back.ReadRecord(in); }));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(back.m_stance, 0);
+    EXPECT_EQ(back.m_behaviour, "Patrol");
+    EXPECT_FLOAT_EQ(back.GetPauseEnd(), manager.GetWorldTime() + 1500.0f);
+    // The enable went out as flag bit 2 beside the flags the object kept.
+    EXPECT_EQ(back.m_objectFlags, 0x19 | Object::kActive);
+    EXPECT_EQ(back.GetAgentObject()->GetSavedReferences(), 2u);
+}
