@@ -125,6 +125,12 @@ if ! grep -Eq '^AI navigation: the island.s graph file "\$profile:island\.navgra
   echo "run.sh: the island's graph file was not written and read back equal" >&2
   exit 1
 fi
+# The world's navigation file (named after the island's terrain) loaded
+# into the AI's graph registry: its one quad-tree graph told in the log.
+if ! grep -q '^AI navigation: "worlds/Test/island.navspace" level 0 graph 0: kind 3, bounds (-1118 -128 -200) to (-862 128 2400)$' "$log"; then
+  echo "run.sh: the AI did not load the world's navigation file" >&2
+  exit 1
+fi
 # The AI's object index over the action world's box (the engine's world
 # extent, in cells of 12800 units, those over the island's terrain split
 # further), with the world's waypoints filed in it.

@@ -122,6 +122,7 @@ StandInAIManager::~StandInAIManager()
     // The path finder's thread ends before anything it could reach goes.
     if (m_pathfinder)
         m_pathfinder->Stop();
+    DropNavGraphs();
 }
 
 void StandInAIManager::ReleaseShipSearches()
@@ -220,8 +221,57 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
          entity = world->GetNextEntity(entity, nullptr))
         if (m_filter.Accept(entity, world))
             obstacles.push_back(entity->GetBBox());
-    BuildNavigationOver(std::move(obstacles), world->GetTerrainsCount() ? world->GetTerrain(0) : nullptr, world);
+    qlr::Terrain* terrain = world->GetTerrainsCount() ? world->GetTerrain(0) : nullptr;
+    BuildNavigationOver(std::move(obstacles), terrain, world);
+    LoadNavGraphs(world, terrain);
     return true;
+}
+
+bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain)
+{
+    DropNavGraphs();
+    char path[256];
+    if (!terrain || !terrain->GetTerrainFileName(path, ".navspace", -1, -1))
+        return false;
+    // A world exported without navigation keeps the obstacles' answers.
+    qlr::CFileInputStream stream(path);
+    if (!stream.IsOpen())
+        return false;
+    auto registry = std::make_unique<NavGraphRegistry>();
+    if (!registry->Load(stream, path, world)) {
+        qlr::LogSeamF(3, "!!! AI navigation: %s", registry->GetError().c_str());
+        registry->StopAllWorkers();
+        return false;
+    }
+    for (int level = 0; level <= registry->GetMaxLevel(); ++level)
+        for (int item = 0; item < registry->GetGraphCount(level); ++item) {
+            const NavGraph* graph = registry->GetGraph(item, level);
+            if (!graph)
+                continue;
+            const qlr::AAB& box = graph->GetBounds();
+            qlr::LogSeamF(0, "AI navigation: \"%s\" level %d graph %d: kind %d, bounds (%g %g %g) to (%g %g %g)", path,
+                          level, item, graph->GetGraphKind(), static_cast<double>(box.min.x),
+                          static_cast<double>(box.min.y), static_cast<double>(box.min.z),
+                          static_cast<double>(box.max.x), static_cast<double>(box.max.y),
+                          static_cast<double>(box.max.z));
+        }
+    m_navGraphs = std::move(registry);
+    return true;
+}
+
+void StandInAIManager::DropNavGraphs()
+{
+    if (!m_navGraphs)
+        return;
+    m_navGraphs->StopAllWorkers();
+    m_navGraphs.reset();
+}
+
+bool StandInAIManager::HasNavigationGraph() const
+{
+    if (!m_navigationBuilt.load())
+        return false;
+    return !m_navGraphs || m_navGraphs->GetGraph(0, 0) != nullptr;
 }
 
 std::unique_ptr<TerrainGrid> StandInAIManager::MakeTerrainGrid(const qlr::BaseWorld* world, qlr::Terrain* terrain)
@@ -542,6 +592,7 @@ void StandInAIManager::ResetWorldGlobals()
     m_navigationBuilt.store(false);
     m_obstacles.clear();
     DropGrid();
+    DropNavGraphs();
     DropRoutesAndWaypoints();
     m_formationHolder.reset();
 }
@@ -595,12 +646,17 @@ bool StandInAIManager::IsFree(const qlr::Vector3& point, float margin) const
     return true;
 }
 
-qlr::Vector3 StandInAIManager::FindClosestReachable(const qlr::Vector3& position, float radius, float, int,
+qlr::Vector3 StandInAIManager::FindClosestReachable(const qlr::Vector3& position, float radius, float depth, int,
                                                     const qlr::Instance*) const
 {
     const qlr::Vector3 none(0.0f, 0.0f, 0.0f);
     if (!m_navigationBuilt.load())
         return none;
+    if (m_navGraphs) {
+        MoveRequest request;
+        request.Set(false, false, false, -1, -1);
+        return m_navGraphs->Query(position, radius, depth, false, nullptr, request);
+    }
     if (IsFree(position, 0.0f))
         return position;
     // Out of the covering box by its nearest side, when that lies within
@@ -662,16 +718,53 @@ qlr::Vector3 StandInAIManager::FindMoveRequestPoint(const qlr::Vector3& position
     return FindClosestReachable(point, radius, -1.0f, 0, nullptr);
 }
 
-bool StandInAIManager::CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float,
+bool StandInAIManager::CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float height,
                                const qlr::Instance*) const
 {
     if (!m_navigationBuilt.load())
         return false;
+    if (m_navGraphs)
+        return CanPathOverGraphs(from, to, width, height);
     const float margin = width * 0.5f;
     for (const qlr::AAB& box : m_obstacles)
         if (NavSegmentCrossesBox2D(from, to, NavGrownBox(box, margin)))
             return false;
     return true;
+}
+
+bool StandInAIManager::CanPathOverGraphs(const qlr::Vector3& from, const qlr::Vector3& to, float radius,
+                                         float heightTolerance) const
+{
+    if (!m_navGraphs->CanReach(from, to, radius, heightTolerance, nullptr))
+        return false;
+    // An end outside the main graph is not searched: reaching it is all
+    // the graphs tell.
+    NavGraph* graph = m_navGraphs->GetGraph(0, 0);
+    const auto inside = [&](const qlr::Vector3& p) {
+        return graph->GetBounds().Contains(qlr::Vector3(p.x, p.y, p.z < 0.0f ? 0.0f : p.z));
+    };
+    if (!graph || !inside(from) || !inside(to))
+        return true;
+    MoveRequest request;
+    request.SetFlag(MoveRequest::kWeightHeuristic, false);
+    const qlr::Vector3 start(from.x, from.y, from.z < 0.0f ? 0.0f : from.z);
+    const qlr::Vector3 goal(to.x, to.y, to.z < 0.0f ? 0.0f : to.z);
+    const int startNode = graph->FindNode(start, radius * 0.1f, heightTolerance, nullptr, true, true, request);
+    const int goalNode = graph->FindNode(goal, radius, heightTolerance, nullptr, false, true, request);
+    if (startNode < 0 || goalNode < 0)
+        return false;
+    qlr::Vector3 a, b;
+    graph->GetNodePosition(a, startNode);
+    graph->GetNodePosition(b, goalNode);
+    if (graph->IsStraightPathClear(a, b, false, nullptr))
+        return true;
+    AStarSearch search;
+    const NodeRef first(graph, startNode), last(graph, goalNode);
+    if (search.Start(0, &request, &first, &last, graph, nullptr)) {
+        search.MakeReady();
+        search.Run();
+    }
+    return !search.GetPath().empty();
 }
 
 qlr::Instance* StandInAIManager::FindRouteByName(const char* name) const

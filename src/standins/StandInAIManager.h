@@ -7,10 +7,11 @@
 // each action world is made by the maker the game's set-up gives it, as
 // the world is activated; the world's frame steps it and the running
 // frame's end starts it, and it goes with the world's globals. Its navigation
-// knows no terrain: every point is reachable unless an obstacle's box
-// (given to it) covers it, and a path is a straight line that must pass
-// every obstacle by the agent's half width; before a world's navigation is
-// built nothing is reachable. A world's build takes as obstacles the
+// answers from the world's navigation file when the world has one (the
+// graphs of its registry); without one it knows no terrain: every point is
+// reachable unless an obstacle's box (given to it) covers it, and a path is
+// a straight line that must pass every obstacle by the agent's half width;
+// before a world's navigation is built nothing is reachable. A world's build takes as obstacles the
 // boxes of the entities the obstacle filter accepts. Its navigation agents
 // are those it was given (per unit, and its default ones by number), and
 // the nearest reachable point a unit's move asks is the answer it was told
@@ -43,6 +44,7 @@
 #include "AILib/FormationHolder.h"
 #include "AILib/RouteInst.h"
 #include "AILib/WPInst.h"
+#include "AILib/Pathfinding/NavGraphRegistry.h"
 #include "AILib/Pathfinding/NavWorldQuery.h"
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -109,7 +111,8 @@ public:
             m_unitAgents[unit->GetSerial()] = agent;
     }
     void SetDefaultAgent(int number, const NavigationAgent& agent) { m_defaultAgents[number] = agent; }
-    bool HasNavigationGraph() const override { return m_navigationBuilt.load(); }
+    // With the world's navigation file loaded: whether it gave a main graph.
+    bool HasNavigationGraph() const override;
     // The ships' leg searches: with serving on, each island's grid gets a
     // path request manager over it and the navigation worker (chosen while
     // the grid lasts; its searches are among the jobs the AI waits for).
@@ -134,8 +137,17 @@ public:
     const std::vector<ReachQuery>& GetReachQueries() const { return m_reachQueries; }
     void ClearReachQueries() { m_reachQueries.clear(); }
 
+    // With the world's navigation file loaded, the registry's Query (the
+    // depth as its height tolerance, only passable cells); else the
+    // obstacles' answer.
     qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, float depth, int moveRequest,
                                       const qlr::Instance* agent) const override;
+    // With the world's navigation file loaded: the registry's CanReach
+    // (the width as its radius, the height as its height tolerance), then,
+    // when both ends lie in the main graph, its nodes for them (FindNode as
+    // CanReach snaps them) joined by a straight walk or else by an A* search
+    // over that graph. Without the file: a straight line that passes every
+    // obstacle by half the width.
     bool CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float height,
                  const qlr::Instance* agent) const override;
     // Over the island's grid (when there is one) a point further than the
@@ -273,6 +285,14 @@ public:
     bool WriteIslandGraph(const qlr::BaseWorld* world);
     // The last island searches' results, by their slot.
     const std::vector<NavJobTally::SearchResult>& GetIslandSearchResults() const { return m_searchResults; }
+    // The world's navigation graphs, read from the navigation file named
+    // after its first terrain's file (with ".navspace") by its build, each
+    // graph told in the log; null when the world has no such file (or it
+    // did not load), and after the world's globals were reset.
+    const NavGraphRegistry* GetNavGraphs() const { return m_navGraphs.get(); }
+    // Loads the terrain's navigation file for the world; false (the
+    // registry left null) when there is none or it does not load.
+    bool LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain);
     // The path finder, its configurations and the three tuning values the
     // game reads from its data tables (the third kind takes the first).
     NavWorkerThread* GetPathfinder() const { return m_pathfinder.get(); }
@@ -315,6 +335,9 @@ private:
     void DropRoutesAndWaypoints();
     // Whether the point lies outside every obstacle grown by the margin.
     bool IsFree(const qlr::Vector3& point, float margin) const;
+    // CanPath over the loaded navigation graphs.
+    bool CanPathOverGraphs(const qlr::Vector3& from, const qlr::Vector3& to, float radius,
+                           float heightTolerance) const;
 
     std::atomic<unsigned> m_navigations{0}, m_agents{0}, m_pathMeshes{0};
     std::atomic<bool> m_navigationBuilt{false};
@@ -340,6 +363,8 @@ private:
     qlr::Instance* m_globalList = nullptr;
     std::vector<qlr::AAB> m_obstacles;
     std::unique_ptr<TerrainGrid> m_grid;
+    std::unique_ptr<NavGraphRegistry> m_navGraphs;
+    void DropNavGraphs();
     // The shapes stamped into the grid, kept while it is.
     std::vector<std::shared_ptr<NavObstacleBox>> m_obstacleShapes;
     // The obstacle shapes are filed in the index while it and they last.
