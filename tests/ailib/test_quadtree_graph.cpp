@@ -428,5 +428,24 @@ TEST(QuadTreeGraphFiles, TheTestWorldsFileLoadsIntoTheRegistryAndWritesBackTheSa
     EXPECT_EQ(navspace_writer::WriteFile({{graph}}, NavGraph::kFileVersion), file);
 }
 
+TEST(QuadTreeGraphFiles, AGridWithoutTilesKeepsItsLayerCountThroughWriteAndRead)
+{
+    // A grid of 4 x 4 cells has no whole tile, so no gate entry follows its
+    // layer count: it loads with all the layers a graph may keep, and what
+    // it writes loads again the same.
+    QuadTreeGraph graph;
+    ASSERT_TRUE(graph.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(8, 8, 1)), 2.0f,
+                            QuadTreeGraph::kMaxGateLayers));
+    EXPECT_FALSE(QuadTreeGraph().SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(8, 8, 1)), 2.0f,
+                                       QuadTreeGraph::kMaxGateLayers + 1));
+    const navgraph_samples::Bytes file = navgraph_samples::WriteFile({{&graph}}, 15);
+    NavGraphFile::Loaded loaded;
+    ASSERT_TRUE(navgraph_samples::Load(file, loaded));
+    ASSERT_EQ(loaded.discarded, 0) << (loaded.messages.empty() ? std::string() : loaded.messages[0]);
+    ASSERT_EQ(loaded.levels.size(), 1u);
+    ASSERT_EQ(loaded.levels[0].size(), 1u);
+    EXPECT_EQ(navgraph_samples::WriteFile({{loaded.levels[0][0].get()}}, 15), file);
+}
+
 } // namespace
 #endif

@@ -56,7 +56,7 @@ bool QuadTreeGraph::SizesFor(const qlr::AAB& bounds, float cellSize, unsigned& w
 bool QuadTreeGraph::SetUp(const qlr::AAB& bounds, float cellSize, unsigned layers)
 {
     unsigned width = 0, height = 0;
-    if (!SizesFor(bounds, cellSize, width, height) || layers > 64)
+    if (!SizesFor(bounds, cellSize, width, height) || layers > kMaxGateLayers)
         return false;
     m_bounds = bounds;
     m_cellSize = cellSize;
@@ -780,10 +780,10 @@ bool QuadTreeGraph::Read(NavGraphReader& input, int version)
     if (!input.ReadFloat(half, "half cell size") || !input.ReadUInt32(storedWidth, "width") ||
         !input.ReadUInt32(storedHeight, "height") || !input.ReadUInt32(layers, "gate layer count"))
         return false;
-    // Every layer has at least one word per tile; the count of tiles is
-    // checked with them below.
-    if (!input.Has(layers))
-        return input.Fail("gate layer count", "more layers than the hunk holds");
+    // As many layers as a graph may keep; the gate table (layers x tiles
+    // entries) and a road's layers check the hunk where they are read.
+    if (layers > kMaxGateLayers)
+        return input.Fail("gate layer count", "more than 64 gate layers");
     short packed = 0;
     if (version >= 13) {
         if (!input.ReadInt16(packed, "packed tree"))

@@ -43,6 +43,8 @@ public:
     static constexpr long long kMaxCells = 1ll << 26;
     // The fewest columns and rows a graph's file may give.
     static constexpr unsigned kMinSide = 4;
+    // The most gate layers a graph keeps (one per kind of agent and more).
+    static constexpr unsigned kMaxGateLayers = 64;
     // GetCellType's derived types: a cell an obstacle blocks for the asker,
     // and a passable cell over which no terrain rises above kDeepWaterHeight.
     static constexpr std::uint8_t kCellBlocked = 2;
