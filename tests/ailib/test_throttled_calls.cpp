@@ -68,6 +68,17 @@ protected:
         }
         return throttles;
     }
+    // As many, each moving the clock on by 10 ms as it runs (32 of them use
+    // up the 50 ms of a pass).
+    std::vector<std::unique_ptr<AIEventThrottle>> MakeTimedThrottles(int n, StepClock& clock)
+    {
+        auto throttles = MakeThrottles(n);
+        for (Step* step : steps) {
+            step->clock = &clock;
+            step->advance = 10;
+        }
+        return throttles;
+    }
 
     std::vector<int> log;
     std::vector<Step*> steps;
@@ -180,11 +191,7 @@ TEST_F(ThrottledCallQueueTest, ACappedRunLeavesTheRestForLaterAndAWithdrawnOneLe
     World world;
     ai_test::TestEventQueue face(&world, &clock);
     Use(face);
-    auto throttles = MakeThrottles(40);
-    for (Step* step : steps) {
-        step->clock = &clock;
-        step->advance = 10; // 32 of them use up the 50 ms of a pass
-    }
+    auto throttles = MakeTimedThrottles(40, clock);
     ThrottledCallQueue& calls = face.calls;
     for (auto& throttle : throttles)
         throttle->Fire();
@@ -227,11 +234,7 @@ TEST_F(ThrottledCallQueueTest, WithoutAWorldEveryCallOfTheFrameRuns)
     world.has = false;
     ai_test::TestEventQueue face(&world, &clock);
     Use(face);
-    auto throttles = MakeThrottles(100);
-    for (Step* step : steps) {
-        step->clock = &clock;
-        step->advance = 10;
-    }
+    auto throttles = MakeTimedThrottles(100, clock);
     for (auto& throttle : throttles)
         throttle->Fire();
     face.calls.RunAll();
@@ -245,11 +248,7 @@ TEST_F(ThrottledCallQueueTest, ClearForgetsEveryRegistration)
     World world;
     ai_test::TestEventQueue face(&world, &clock);
     Use(face);
-    auto throttles = MakeThrottles(40);
-    for (Step* step : steps) {
-        step->clock = &clock;
-        step->advance = 10;
-    }
+    auto throttles = MakeTimedThrottles(40, clock);
     ThrottledCallQueue& calls = face.calls;
     for (auto& throttle : throttles)
         throttle->Fire();

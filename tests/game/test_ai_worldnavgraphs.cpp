@@ -19,6 +19,7 @@
 #include "support/game_start.h"
 #include "support/log_capture.h"
 #include "support/scoped_state.h"
+#include "support/game_root_copy.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -27,15 +28,6 @@ namespace {
 
 class WorldNavGraphs : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root = folder.Path() + "/root";
-        const std::string home = folder.Path() + "/home";
-        fs::create_directories(home);
-        fs::copy(TIDEGAME_DIR, root, fs::copy_options::recursive);
-        fs::remove(root + "/Tidegame");
-        homeVariable.emplace("HOME", home.c_str());
-    }
     void TearDown() override { GetGameConstants() = GameConstants(); }
 
     // The game started on the test world, whose load the main loop's first
@@ -55,9 +47,8 @@ protected:
         return ai;
     }
 
-    TempFolder folder;
-    std::optional<ScopedEnvironment> homeVariable;
-    std::string root;
+    GameRootCopy data;
+    const std::string& root = data.root;
 };
 
 qlr::Vector3 CellCentre(const QuadTreeGraph& graph, int column, int row)

@@ -45,6 +45,7 @@
 #include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/scoped_state.h"
+#include "support/game_root_copy.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -129,23 +130,13 @@ bool LoadingScreenWantsKey()
 
 class StartStates : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root = folder.Path() + "/root";
-        const std::string home = folder.Path() + "/home";
-        fs::create_directories(home);
-        fs::copy(TIDEGAME_DIR, root, fs::copy_options::recursive);
-        fs::remove(root + "/Tidegame");
-        homeVariable.emplace("HOME", home.c_str());
-        gamestandins::StepLog().clear();
-    }
+    void SetUp() override { gamestandins::StepLog().clear(); }
     // The start reads the process's constants from this root's data: the
     // tests after these find them as compiled.
     void TearDown() override { GetGameConstants() = GameConstants(); }
 
-    TempFolder folder;
-    std::optional<ScopedEnvironment> homeVariable;
-    std::string root;
+    GameRootCopy data;
+    const std::string& root = data.root;
 };
 
 } // namespace
