@@ -461,6 +461,41 @@ TEST(AStarSearchTest, EndsWithoutAPathWhenThePagesRunOut)
     }
 }
 
+TEST(AStarSearchTest, PagesKeptFromEarlierSearchesGiveWayToANewOne)
+{
+    // A search that filled every page it may hold leaves them kept for the
+    // next searches; a search elsewhere at once after it still takes pages
+    // of its own instead of ending without a path.
+    const int width = 16 * (SearchPages::kMaxPages + 64);
+    for (int rows : {1, 5}) {
+        std::vector<unsigned char> open(static_cast<std::size_t>(width * rows), 0);
+        std::fill(open.begin(), open.begin() + width, 1);
+        StandInOctileGraph graph(width, rows, open);
+        AStarSearch search;
+        const MoveRequest request = PlainRequest();
+        const NodeRef start(&graph, 0);
+        const NodeRef far(&graph, 16 * SearchPages::kMaxPages - 1);
+        ASSERT_TRUE(search.Start(0, &request, &start, &far, &graph, nullptr));
+        RunToEnd(search);
+        ASSERT_FALSE(search.GetPath().empty()) << rows;
+        ASSERT_EQ(search.GetOpenSet().GetPageCount(), SearchPages::kMaxPages) << rows;
+
+        // Beyond the pages the first search used: 40 pages of corridor.
+        const NodeRef from(&graph, width - 1);
+        const NodeRef to(&graph, width - 1 - 16 * 40);
+        ASSERT_TRUE(search.Start(0, &request, &from, &to, &graph, nullptr));
+        RunToEnd(search);
+        EXPECT_FALSE(search.GetPath().empty()) << rows;
+        EXPECT_FLOAT_EQ(search.GetPathCost(), static_cast<float>(16 * 40)) << rows;
+        EXPECT_LE(search.GetOpenSet().GetPageCount(), SearchPages::kMaxPages) << rows;
+
+        // The first way is found again with the pages it needs.
+        ASSERT_TRUE(search.Start(0, &request, &start, &far, &graph, nullptr));
+        RunToEnd(search);
+        EXPECT_FLOAT_EQ(search.GetPathCost(), static_cast<float>(16 * SearchPages::kMaxPages - 1)) << rows;
+    }
+}
+
 TEST(AStarSearchTest, RecordsInOneBlockOrInPagesGiveTheSameSearch)
 {
     // Each fixture map as it is (its records in one block) and with blocked

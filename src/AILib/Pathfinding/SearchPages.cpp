@@ -217,6 +217,18 @@ void SearchPages::ReleaseOpenPagesUnusedSince(double limit)
     FreeUnheld();
 }
 
+bool SearchPages::DropOpenPagesOfEarlierSearches()
+{
+    bool dropped = false;
+    for (Page* page : m_Pages)
+        if (page->open && page->openSearch != m_OpenSearch) {
+            page->open = false;
+            --m_OpenPages;
+            dropped = true;
+        }
+    return dropped;
+}
+
 void SearchPages::ReleaseClosed()
 {
     m_ClosedTag = NextTag();

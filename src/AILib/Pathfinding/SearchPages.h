@@ -45,6 +45,8 @@ public:
         double lastUse = 0.0;
         // Whether the open set counts this page.
         bool open = false;
+        // The open set's search that last inserted into this page.
+        std::uint64_t openSearch = 0;
         // The closed set counts this page while this is its tag.
         std::uint32_t closedTag = 0;
         // The records follow the header in the page's block.
@@ -191,19 +193,26 @@ public:
     std::uint32_t GetClosedTag() const { return m_ClosedTag; }
     bool IsOpen(const SearchNode& node) const { return node.tag == m_OpenTag; }
     bool IsClosed(const SearchNode& node) const { return node.tag == m_ClosedTag; }
-    // Empties the open set's records (a new tag); the pages stay counted.
-    void NewOpenTag() { m_OpenTag = NextTag(); }
+    // Empties the open set's records (a new tag) for the next search; the
+    // pages stay counted.
+    void NewOpenTag()
+    {
+        m_OpenTag = NextTag();
+        ++m_OpenSearch;
+    }
     // Counts the page for the open set and stamps it; false when it would
-    // be one page beyond the limit.
+    // be one page beyond the limit. Pages kept from earlier searches give
+    // way at the limit, so that only the pages of this search count.
     bool UseForOpen(Page& page, double now)
     {
         if (!page.open) {
-            if (m_OpenPages >= kMaxPages)
+            if (m_OpenPages >= kMaxPages && !DropOpenPagesOfEarlierSearches())
                 return false;
             page.open = true;
             ++m_OpenPages;
         }
         page.lastUse = now;
+        page.openSearch = m_OpenSearch;
         return true;
     }
     // Counts the page for the closed set; false beyond the limit.
@@ -239,6 +248,9 @@ private:
     }
     Page* AddPage(int index);
     void FreeFlatWhenUnused();
+    // The open set stops counting the pages no insert of this search used
+    // (they are freed at the next release); false when none was dropped.
+    bool DropOpenPagesOfEarlierSearches();
     std::uint32_t NextTag();
     void FreePage(Page* page);
     void FreeAll();
@@ -249,6 +261,8 @@ private:
 
     // Every page, sorted by page index.
     std::vector<Page*> m_Pages;
+    // Counts the open set's searches (NewOpenTag).
+    std::uint64_t m_OpenSearch = 1;
     // The pages of the grid by index (null where absent), for layouts of
     // up to kMaxTable pages; larger ones search m_Pages.
     static constexpr int kMaxTable = 1 << 16;
