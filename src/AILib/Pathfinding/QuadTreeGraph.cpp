@@ -38,7 +38,8 @@ constexpr long long kRoadEntryBytes = 4 + 4 + 8 + 2;
 } // namespace
 
 QuadTreeGraph::QuadTreeGraph()
-    : m_nodeTree(std::make_unique<TypeQuadTree>()), m_clusterGraph(std::make_unique<ClusterGraph>(this))
+    : m_nodeTree(std::make_unique<TypeQuadTree>()), m_clusterGraph(std::make_unique<ClusterGraph>(this)),
+      m_searchKey(ScratchListPool::NewKey())
 {
 }
 
@@ -343,8 +344,9 @@ bool QuadTreeGraph::HasPath(int from, int to, const NavUnit* unit, const MoveReq
         return false;
     if (from == to)
         return true;
-    static const int key = ScratchListPool::NewKey();
-    ScratchBorrow<AStarSearch> search(key);
+    // The searches of this graph's own key serve only this graph, so a
+    // borrowed one keeps its node sets sized for it between calls.
+    ScratchBorrow<AStarSearch> search(m_searchKey);
     auto* self = const_cast<QuadTreeGraph*>(this);
     const NodeRef start(self, from), goal(self, to);
     bool found = false;
@@ -353,9 +355,6 @@ bool QuadTreeGraph::HasPath(int from, int to, const NavUnit* unit, const MoveReq
         search->Run();
         found = !search->GetPath().empty() && !search->HasFailed();
     }
-    // A borrowed search keeps no graph: the next borrower may search
-    // another graph.
-    search->SetGraph(nullptr);
     return found;
 }
 
@@ -407,7 +406,8 @@ void QuadTreeGraph::BuildClusterEntrances(int cluster, int layer, const NavUnit*
             s.sideDone[side] = v.sideDone[facing] = 1;
             s.sideOpen[side] = v.sideOpen[facing] = closedSeen ? 0 : 1;
         }
-        if (!s.sideOpen[side])
+        // A side on the grid's edge has no crossing: it never counts as open.
+        if (!s.sideOpen[side] || neighbour[side] < 0)
             allOpen = false;
     }
     if (s.pairs.empty()) {

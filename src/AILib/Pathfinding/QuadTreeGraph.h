@@ -271,4 +271,6 @@ private:
     // Sub-graph node -> reach bits per layer (null where none were built),
     // under the graph's lock.
     std::map<int, std::vector<std::unique_ptr<BitVector>>> m_linkReach;
+    // The scratch-pool key of the searches HasPath borrows (drawn per graph).
+    int m_searchKey;
 };
