@@ -364,6 +364,16 @@ std::vector<int> ClusterGraph::GetObstacleClusters(const NavShape& shape) const
     return {};
 }
 
+TileGateRecord ClusterGraph::CopySlot(int layer, int cluster) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    const TileGateRecord* slot =
+        m_grid && layer >= 0 && cluster >= 0
+            ? m_grid->GetGateEntry(static_cast<unsigned>(layer), static_cast<unsigned>(cluster))
+            : nullptr;
+    return slot ? *slot : TileGateRecord(TileGateRecord::kNoGates);
+}
+
 int ClusterGraph::GetObstacleRecordCount() const
 {
     std::lock_guard<std::mutex> hold(m_lock);

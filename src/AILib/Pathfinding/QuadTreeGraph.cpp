@@ -470,8 +470,13 @@ void QuadTreeGraph::BuildClusterEntrances(int cluster, int layer, const NavUnit*
 void QuadTreeGraph::BuildLinkReach(int farNode, int cell, const NavUnit* unit, int layer)
 {
     const int cluster = TileOfNode(cell);
-    const TileGateRecord* entry = GetGateEntry(static_cast<unsigned>(layer), static_cast<unsigned>(cluster));
-    if (!entry || entry->GetMarker() == TileGateRecord::kNoGates)
+    if (cluster < 0 || static_cast<unsigned>(cluster) >= m_tileCount || layer < 0 ||
+        static_cast<unsigned>(layer) >= m_gateLayers)
+        return;
+    // A copy: the worker may rebuild the entry meanwhile.
+    const TileGateRecord copy = m_clusterGraph->CopySlot(layer, cluster);
+    const TileGateRecord* entry = &copy;
+    if (entry->GetMarker() == TileGateRecord::kNoGates)
         return;
     const auto road = m_roads.find(static_cast<std::uint32_t>(cluster));
     const std::vector<int> extra = road != m_roads.end() ? road->second.nodes : std::vector<int>();
