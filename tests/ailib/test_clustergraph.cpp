@@ -96,7 +96,6 @@ qlr::Vector3 At(float x, float y)
 struct Edge {
     int to;
     float cost;
-    bool operator==(const Edge&) const = default;
 };
 
 std::vector<Edge> EdgesOf(const NavGraph& graph, int node, const NavUnit* unit = nullptr)
@@ -403,9 +402,8 @@ TEST(ClusterGraphNeighbours, ExtraEntrancesAndLinkedNodes)
     // A midpoint reaches both extra entrances at 0.3 before its own edges.
     const std::vector<Edge> fromTop = EdgesOf(clusters, top);
     ASSERT_EQ(fromTop.size(), 6u);
-    EXPECT_EQ(fromTop[0], (Edge{x0, d(top, x0) * 0.3f}));
-    EXPECT_EQ(fromTop[1], (Edge{x1, d(top, x1) * 0.3f}));
-    EXPECT_EQ(fromTop[2].to, f.Cell(48, 64));
+    ExpectEdges({fromTop[0], fromTop[1], fromTop[2]},
+                {{x0, d(top, x0) * 0.3f}, {x1, d(top, x1) * 0.3f}, {f.Cell(48, 64), 1.0f}});
 
     // A sub-graph node linked to a cell of cluster 4.
     std::unique_ptr<NavGraph> sub = std::make_unique<navtest::PointGraph>(
@@ -425,7 +423,7 @@ TEST(ClusterGraphNeighbours, ExtraEntrancesAndLinkedNodes)
                                          {x0, d(far, x0) * 0.3f},
                                          {x1, d(far, x1) * 0.3f}});
     // Entrances lead to the linked node as well.
-    EXPECT_EQ(EdgesOf(clusters, top).back(), (Edge{far, d(top, far)}));
+    ExpectEdges({EdgesOf(clusters, top).back()}, {{far, d(top, far)}});
 
     // A closed cluster counts as one without entrances: the extra entrances
     // and the link still join, no entrance does.

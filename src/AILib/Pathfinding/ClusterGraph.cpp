@@ -176,9 +176,19 @@ int ClusterGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit*
         perType = &extra->layers[static_cast<size_t>(type)].bits;
     int mid[4];
     m_grid->TileEdgeMidpoints(cluster, mid);
+    // Between two cells the distance comes from their columns and rows;
+    // a sub-graph node's from its position.
     qlr::Vector3 here;
     m_grid->GetNodePosition(here, nodeId);
+    int hereColumn = 0, hereRow = 0;
+    const bool hereCell = m_grid->CellOfNode(nodeId, hereColumn, hereRow);
+    const float cellSize = m_grid->GetCellSize();
     auto d = [&](int to) {
+        int column = 0, row = 0;
+        if (hereCell && m_grid->CellOfNode(to, column, row)) {
+            const float dx = static_cast<float>(column - hereColumn), dy = static_cast<float>(row - hereRow);
+            return std::sqrt(dx * dx + dy * dy) * cellSize;
+        }
         qlr::Vector3 there;
         m_grid->GetNodePosition(there, to);
         const float dx = there.x - here.x, dy = there.y - here.y;
