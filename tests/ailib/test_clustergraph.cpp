@@ -471,6 +471,25 @@ TEST(ClusterGraphNeighbours, LinkReachBitsFollowTheClustersEntrances)
     EXPECT_TRUE(linked.empty());
 }
 
+TEST(ClusterGraphSearch, GridSearchesAnswerPastThePagesOneSearchMayHold)
+{
+    // 32 x 16 clusters of open ground (node records in pages of 16 x 16
+    // cells, 2,048 pages): a search kept inside each cluster in turn. The
+    // grid's borrowed search touches four new pages per cluster, past the
+    // 1,024 that one search object may hold at a time; every cluster still
+    // has its path.
+    Field f(1024, 512);
+    MoveRequest request;
+    int found = 0;
+    for (int c = 0; c < 512; ++c) {
+        const int x0 = (c % 32) * 32, y0 = (c / 32) * 32;
+        request.secondIndex = c;
+        if (f.graph->HasPath(f.Cell(x0, y0), f.Cell(x0 + 31, y0 + 31), nullptr, request))
+            ++found;
+    }
+    EXPECT_EQ(found, 512);
+}
+
 // A path over the entrances, then the grid between each two of its nodes:
 // whether the goal is reached that way.
 bool ReachesOverClusters(const QuadTreeGraph& grid, int from, int to)
