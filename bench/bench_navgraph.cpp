@@ -451,22 +451,13 @@ public:
     std::int64_t coarseExpanded = 0;
 
 private:
-    // A search object that has held 1,024 pages of node records over the
-    // last 30 s refuses new ones and ends without a path: one that found
-    // nothing runs again on fresh sets (as the grid's own searches do).
     void Run(AStarSearch& search, const MoveRequest& request, const NodeRef& from, const NodeRef& to, NavGraph& graph)
     {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (attempt > 0)
-                search.SetGraph(nullptr);
-            if (!search.Start(0, &request, &from, &to, &graph, nullptr))
-                return;
-            search.MakeReady();
-            search.Run();
-            expanded += search.GetExpansions();
-            if (!search.GetPath().empty())
-                return;
-        }
+        if (!search.Start(0, &request, &from, &to, &graph, nullptr))
+            return;
+        search.MakeReady();
+        search.Run();
+        expanded += search.GetExpansions();
     }
 
     QuadTreeGraph& m_grid;

@@ -349,22 +349,11 @@ bool QuadTreeGraph::HasPath(int from, int to, const NavUnit* unit, const MoveReq
     ScratchBorrow<AStarSearch> search(m_searchKey);
     auto* self = const_cast<QuadTreeGraph*>(this);
     const NodeRef start(self, from), goal(self, to);
-    // A search that has held as many pages as it may over the last half
-    // minute refuses new ones and ends without a path: one that found
-    // nothing runs again on fresh node sets.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt > 0)
-            search->SetGraph(nullptr);
-        if (!search->Start(-1, &request, &start, &goal, self, const_cast<NavUnit*>(unit)))
-            return !search->GetPath().empty();
-        search->MakeReady();
-        search->Run();
-        if (search->HasFailed())
-            return false;
-        if (!search->GetPath().empty())
-            return true;
-    }
-    return false;
+    if (!search->Start(-1, &request, &start, &goal, self, const_cast<NavUnit*>(unit)))
+        return !search->GetPath().empty();
+    search->MakeReady();
+    search->Run();
+    return !search->HasFailed() && !search->GetPath().empty();
 }
 
 void QuadTreeGraph::BuildClusterEntrances(int cluster, int layer, const NavUnit* unit,
