@@ -68,6 +68,7 @@ class JobScheduler;
 class NavGraph;
 class NavGraphRegistry;
 class NavPath;
+class NavWorldQuery;
 class Object;
 class ObjectIndexCell;
 class ObstacleShape;
@@ -110,7 +111,9 @@ public:
     static constexpr int kAirClass = 2;
     static constexpr int kNavalClass = 3;
 
-    Pathfinder();
+    // world: whether the AI has a world (the search queue's passes keep to
+    // their time limit only then); null: never.
+    explicit Pathfinder(const NavWorldQuery* world = nullptr);
     // Deletes the paths its queues and slots name, the recycled ones and
     // the slots' searches; paths still handed out are left to their
     // followers (which must not use them once it is gone). Stop first.
@@ -232,6 +235,8 @@ private:
     class AbortListener;
 
     static float Now();
+    // A new path of the kind the pathfinder builds.
+    NavPath* MakePath(NavGraph* graph, float estimatedCost, const MoveRequest& request);
     // Gives a slot back (state 0, no requester or agent, search idle);
     // under slotLock.
     static void FreeSlot(SearchSlot& slot);
@@ -268,7 +273,4 @@ private:
     // The object whose request the thread is starting (under queueLock).
     const Object* m_starting = nullptr;
     NavGraphRegistry* m_registries[3] = {nullptr, nullptr, nullptr};
-    // The scratch cell lists of UpdateObstacleCells (under obstacleLock).
-    std::vector<ObjectIndexCell*> m_oldCells;
-    std::vector<ObjectIndexCell*> m_newCells;
 };
