@@ -50,10 +50,10 @@ public:
     // The follower's look-ahead check runs at most this often (world ms).
     static constexpr float kCheckPeriod = 400.0f;
 
-    // pathfinder: the pathfinder that runs this path's searches and
-    // repairs (null: none; searches cannot start and repairs are not
-    // queued). graph: the graph the request was made on (not owned).
-    NavPath(Pathfinder* pathfinder, NavGraph* graph, float estimatedCost, const MoveRequest& request);
+    // graph: the graph the request was made on (not owned). The searches
+    // and repairs go to the pathfinder given with SetPathfinder, else to
+    // the AI manager's.
+    NavPath(NavGraph* graph, float estimatedCost, const MoveRequest& request);
     NavPath(const NavPath&) = delete;
     NavPath& operator=(const NavPath&) = delete;
 
@@ -70,9 +70,6 @@ public:
     virtual bool Follow(PathCursor& cursor) = 0;
 
     // ---- The pathfinder's side.
-    // A pooled path taken for a new request: the new estimate and request,
-    // busy set and stopped cleared.
-    void Reuse(float estimatedCost, const MoveRequest& request);
     // Begins building (pathfinder thread): from, the waypoints (may be
     // null) and to, for the object (may be null).
     void Start(const qlr::Vector3& from, const qlr::Vector3& to, const std::vector<qlr::Vector3>* waypoints,
@@ -129,16 +126,24 @@ public:
     // ---- State.
     NavGraph* GetGraph() const { return m_graph; }
     float GetEstimatedCost() const { return m_estimatedCost; }
+    void SetEstimatedCost(float cost) { m_estimatedCost = cost; }
     float GetCost() const { return m_cost; }
     const MoveRequest& GetRequest() const { return m_request; }
+    // Also sets the level count the request asks for.
+    void SetRequest(const MoveRequest& request);
     int GetLevelCount() const { return m_levelCount; }
     int GetCurrentLevel() const { return m_currentLevel; }
     Object* GetObject() const { return m_object; }
-    std::int32_t GetSerial() const { return m_serial; }
-    void SetSerial(std::int32_t serial) { m_serial = serial; }
+    void SetObject(Object* object) { m_object = object; }
+    std::int32_t GetSerial() const { return m_serial.load(); }
+    void SetSerial(std::int32_t serial) { m_serial.store(serial); }
     RouteObstacleShape* GetRouteShape() const { return m_routeShape.get(); }
-    Pathfinder* GetPathfinder() const { return m_pathfinder; }
+    // The pathfinder that runs this path's searches and repairs; null: the
+    // AI manager's.
+    Pathfinder* GetPathfinder() const;
     void SetPathfinder(Pathfinder* pathfinder) { m_pathfinder = pathfinder; }
+    void SetBusy(bool busy) { m_busy.store(busy ? 1 : 0); }
+    void ClearStopped() { m_stopped = 0; }
     bool IsBusy() const { return m_busy.load() != 0; }
     bool IsRepairing() const { return m_repairing.load() != 0; }
     bool IsStopped() const { return m_stopped != 0; }
@@ -185,7 +190,7 @@ protected:
     void Thin();
     void ApplyRepair(const std::vector<NodeRef>& nodes);
 
-    Pathfinder* m_pathfinder;
+    Pathfinder* m_pathfinder = nullptr;
     NavGraph* m_graph;
     std::vector<std::vector<PathPoint>> m_levels;
     std::vector<PathPoint> m_work;
@@ -218,6 +223,9 @@ protected:
     float m_blockTime = -1.0f;
     float m_cost = 0.0f;
     float m_estimatedCost;
-    std::int32_t m_serial = 0;
+    std::atomic<std::int32_t> m_serial{0};
+    // Grows with every change of the final level's points, so that a
+    // follower that dropped the lock sees whether they changed meanwhile.
+    std::uint32_t m_version = 0;
     std::unique_ptr<RouteObstacleShape> m_routeShape;
 };
