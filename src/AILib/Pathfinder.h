@@ -68,6 +68,7 @@ class JobScheduler;
 class NavGraph;
 class NavGraphRegistry;
 class NavPath;
+class NavWorldQuery;
 class Object;
 class ObjectIndexCell;
 class ObstacleShape;
@@ -110,7 +111,9 @@ public:
     static constexpr int kAirClass = 2;
     static constexpr int kNavalClass = 3;
 
-    Pathfinder();
+    // world: whether the AI has a world (the search queue's passes keep to
+    // their time limit only then); null: never.
+    explicit Pathfinder(const NavWorldQuery* world = nullptr);
     // Deletes the paths its queues and slots name, the recycled ones and
     // the slots' searches; paths still handed out are left to their
     // followers (which must not use them once it is gone). Stop first.
@@ -219,19 +222,32 @@ public:
     std::size_t GetRecycledCount() const;
     std::size_t GetOutstandingCount() const;
     std::size_t GetQueuedRequestCount() const;
-    std::size_t GetQueuedRepairCount() const;
+    std::vector<RepairRequest> GetQueuedRepairs() const;
+    std::size_t GetQueuedDeletionCount() const;
     int GetActiveSearches() const { return m_activeSearches.load(); }
     bool IsOutstanding(const NavPath* path) const;
     bool IsRecycled(const NavPath* path) const;
 
 protected:
     void Run() override;
+    // One pass of the thread's loop after its wait: ServeQueues, then
+    // StepSearches, then wake is reset when no work is left. Answers
+    // whether the search queue ran out of work.
+    bool RunPass();
+    // The queued repairs, the queued requests (both last in, first out)
+    // and the paths to delete.
+    void ServeQueues();
+    // One step of the search queue (its callbacks run inside); true when
+    // it ran out of work.
+    bool StepSearches();
 
 private:
     class DoneListener;
     class AbortListener;
 
     static float Now();
+    // A new path of the kind the pathfinder builds.
+    NavPath* MakePath(NavGraph* graph, float estimatedCost, const MoveRequest& request);
     // Gives a slot back (state 0, no requester or agent, search idle);
     // under slotLock.
     static void FreeSlot(SearchSlot& slot);
@@ -268,7 +284,4 @@ private:
     // The object whose request the thread is starting (under queueLock).
     const Object* m_starting = nullptr;
     NavGraphRegistry* m_registries[3] = {nullptr, nullptr, nullptr};
-    // The scratch cell lists of UpdateObstacleCells (under obstacleLock).
-    std::vector<ObjectIndexCell*> m_oldCells;
-    std::vector<ObjectIndexCell*> m_newCells;
 };
