@@ -6,6 +6,7 @@
 
 #include "AILib/AIManager.h"
 #include "AILib/NavPath.h"
+#include "AILib/PathfinderPath.h"
 #include "AILib/Object.h"
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/AStarSearch.h"
@@ -150,49 +151,63 @@ void Pathfinder::Run()
         if (m_stop.load() != 0)
             break;
         m_busy.store(1);
-        m_queueLock.Lock();
-        while (!m_repairQueue.empty()) {
-            const RepairRequest repair = m_repairQueue.back();
-            m_repairQueue.pop_back();
-            m_pendingRepairs.fetch_sub(1);
-            // The serial is written under this lock; a path requested again
-            // since the repair was queued drops it.
-            const bool current = repair.IsCurrent(static_cast<std::uint32_t>(repair.path->GetSerial()));
-            m_queueLock.Unlock();
-            if (current)
-                repair.path->StartRepair(repair.fromIndex, repair.toIndex, repair.level);
-            m_queueLock.Lock();
-        }
-        while (!m_requestQueue.empty()) {
-            PathRequest* request = m_requestQueue.back();
-            m_requestQueue.pop_back();
-            m_pendingRequests.fetch_sub(1);
-            m_starting = request->object;
-            m_queueLock.Unlock();
-            request->path->Start(request->from, request->to, &request->waypoints, request->object);
-            m_queueLock.Lock();
-            m_starting = nullptr;
-            request->Clear();
-            m_requestPool.push_back(request);
-        }
-        while (!m_deleteQueue.empty()) {
-            NavPath* path = m_deleteQueue.back();
-            m_deleteQueue.pop_back();
-            m_pendingDeletions.fetch_sub(1);
-            while (!path->StraighteningDone())
-                qlr::CThread::Sleep(0);
-            delete path;
-        }
-        m_queueLock.Unlock();
-        ranOut = m_searchQueue->Process();
-        m_queueLock.Lock();
-        if (!HasWork())
-            m_wake.Reset();
-        m_queueLock.Unlock();
+        ranOut = RunPass();
         if (m_stop.load() != 0)
             break;
     }
     m_busy.store(0);
+}
+
+bool Pathfinder::RunPass()
+{
+    ServeQueues();
+    const bool ranOut = StepSearches();
+    ScopedMutexLock hold(&m_queueLock);
+    if (!HasWork())
+        m_wake.Reset();
+    return ranOut;
+}
+
+void Pathfinder::ServeQueues()
+{
+    m_queueLock.Lock();
+    while (!m_repairQueue.empty()) {
+        const RepairRequest repair = m_repairQueue.back();
+        m_repairQueue.pop_back();
+        m_pendingRepairs.fetch_sub(1);
+        // A path requested again since the repair was queued drops it.
+        const bool current = repair.IsCurrent(static_cast<std::uint32_t>(repair.path->GetSerial()));
+        m_queueLock.Unlock();
+        if (current)
+            repair.path->StartRepair(repair.fromIndex, repair.toIndex, repair.level);
+        m_queueLock.Lock();
+    }
+    while (!m_requestQueue.empty()) {
+        PathRequest* request = m_requestQueue.back();
+        m_requestQueue.pop_back();
+        m_pendingRequests.fetch_sub(1);
+        m_starting = request->object;
+        m_queueLock.Unlock();
+        request->path->Start(request->from, request->to, &request->waypoints, request->object);
+        m_queueLock.Lock();
+        m_starting = nullptr;
+        request->Clear();
+        m_requestPool.push_back(request);
+    }
+    while (!m_deleteQueue.empty()) {
+        NavPath* path = m_deleteQueue.back();
+        m_deleteQueue.pop_back();
+        m_pendingDeletions.fetch_sub(1);
+        while (!path->StraighteningDone())
+            qlr::CThread::Sleep(0);
+        delete path;
+    }
+    m_queueLock.Unlock();
+}
+
+bool Pathfinder::StepSearches()
+{
+    return m_searchQueue->Process();
 }
 
 // ---- path objects
@@ -219,9 +234,12 @@ NavPath* Pathfinder::RequestPath(const qlr::Vector3& from, const qlr::Vector3& t
     const float cost = graph->EstimateCost(NodeRef(graph, start), NodeRef(graph, end));
 
     NavPath* path = FindReusablePath(cost, request, graph);
-    if (path)
-        path->Reuse(cost, request);
-    else
+    if (path) {
+        path->SetEstimatedCost(cost);
+        path->SetRequest(request);
+        path->SetBusy(true);
+        path->ClearStopped();
+    } else
         path = MakePath(graph, cost, request);
 
     static std::atomic<std::int32_t> serials{0};
@@ -319,6 +337,13 @@ void Pathfinder::QueueRepair(NavPath* path, int fromIndex, int toIndex, int leve
     m_repairQueue.emplace_back(path, fromIndex, toIndex, level, static_cast<std::uint32_t>(path->GetSerial()));
     m_pendingRepairs.fetch_add(1);
     m_wake.Set();
+}
+
+NavPath* Pathfinder::MakePath(NavGraph* graph, float estimatedCost, const MoveRequest& request)
+{
+    PathfinderPath* path = new PathfinderPath(graph, estimatedCost, request);
+    path->SetPathfinder(this);
+    return path;
 }
 
 // ---- search slots
@@ -483,7 +508,8 @@ NavPath* Pathfinder::TakeSearchResult(int index)
     // The new path is no one else's yet: it is filled outside the slot lock,
     // keeping the order of a path's locks before it.
     NavPath* path = MakePath(graph, 0.0f, request);
-    path->TakeSearchResult(nodes, from, to, cost, agent);
+    path->SetObject(agent);
+    path->OnSearchResult(nodes, from, to, cost, false);
     return path;
 }
 
@@ -610,10 +636,16 @@ std::size_t Pathfinder::GetQueuedRequestCount() const
     return m_requestQueue.size();
 }
 
-std::size_t Pathfinder::GetQueuedRepairCount() const
+std::vector<RepairRequest> Pathfinder::GetQueuedRepairs() const
 {
     ScopedMutexLock hold(&m_queueLock);
-    return m_repairQueue.size();
+    return m_repairQueue;
+}
+
+std::size_t Pathfinder::GetQueuedDeletionCount() const
+{
+    ScopedMutexLock hold(&m_queueLock);
+    return m_deleteQueue.size();
 }
 
 bool Pathfinder::IsOutstanding(const NavPath* path) const

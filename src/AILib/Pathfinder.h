@@ -222,13 +222,24 @@ public:
     std::size_t GetRecycledCount() const;
     std::size_t GetOutstandingCount() const;
     std::size_t GetQueuedRequestCount() const;
-    std::size_t GetQueuedRepairCount() const;
+    std::vector<RepairRequest> GetQueuedRepairs() const;
+    std::size_t GetQueuedDeletionCount() const;
     int GetActiveSearches() const { return m_activeSearches.load(); }
     bool IsOutstanding(const NavPath* path) const;
     bool IsRecycled(const NavPath* path) const;
 
 protected:
     void Run() override;
+    // One pass of the thread's loop after its wait: ServeQueues, then
+    // StepSearches, then wake is reset when no work is left. Answers
+    // whether the search queue ran out of work.
+    bool RunPass();
+    // The queued repairs, the queued requests (both last in, first out)
+    // and the paths to delete.
+    void ServeQueues();
+    // One step of the search queue (its callbacks run inside); true when
+    // it ran out of work.
+    bool StepSearches();
 
 private:
     class DoneListener;
