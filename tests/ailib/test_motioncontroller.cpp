@@ -61,7 +61,7 @@ struct FixedModifier : MotionModifier {
     }
 };
 
-constexpr float kHalfTurnPi = 3.14159265f;
+constexpr float kPlannerTestPi = 3.14159265f;
 
 } // namespace
 
@@ -160,6 +160,7 @@ TEST(MotionPlannerTest, PlansVelocityAndAnglesFromWhatTheModifiersLeave)
     const qlr::Vector3 zero(0.0f, 0.0f, 0.0f);
     const struct {
         const char* name;
+        int movementClass;
         qlr::Vector3 goalPoint;
         qlr::Vector3 facingVector;
         float facingSpeed;
@@ -170,28 +171,30 @@ TEST(MotionPlannerTest, PlansVelocityAndAnglesFromWhatTheModifiersLeave)
         float angle1;
         float angle2;
     } cases[] = {
-        {"straight at the point", qlr::Vector3(200.0f, 100.0f, 0.0f), zero, 10.0f, zero, 0.0f, 0.0f,
+        {"straight at the point", 2, qlr::Vector3(200.0f, 100.0f, 0.0f), zero, 10.0f, zero, 0.0f, 0.0f,
          qlr::Vector3(10.0f, 0.0f, 0.0f), 0.0f, 0.0f},
-        {"slowed so one slice ends at the point", qlr::Vector3(105.0f, 100.0f, 0.0f), zero, 100.0f, zero, 0.0f,
+        {"slowed so one slice ends at the point", 2, qlr::Vector3(105.0f, 100.0f, 0.0f), zero, 100.0f, zero, 0.0f,
          0.0f, qlr::Vector3(50.0f, 0.0f, 0.0f), 0.0f, 0.0f},
-        {"along the facing's vector", qlr::Vector3(200.0f, 100.0f, 0.0f), qlr::Vector3(0.0f, 3.0f, 0.0f), 20.0f,
-         zero, 0.0f, 0.0f, qlr::Vector3(0.0f, 20.0f, 0.0f), kHalfTurnPi / 2.0f, 0.0f},
-        {"a negative speed stands", qlr::Vector3(200.0f, 100.0f, 0.0f), zero, -5.0f, zero, 0.0f, 1.0f, zero, 1.0f,
+        {"along the facing's vector", 2, qlr::Vector3(200.0f, 100.0f, 0.0f), qlr::Vector3(0.0f, 3.0f, 0.0f), 20.0f,
+         zero, 0.0f, 0.0f, qlr::Vector3(0.0f, 20.0f, 0.0f), kPlannerTestPi / 2.0f, 0.0f},
+        {"a negative speed stands", 2, qlr::Vector3(200.0f, 100.0f, 0.0f), zero, -5.0f, zero, 0.0f, 1.0f, zero, 1.0f,
          0.0f},
-        {"faces the orientation, not the way it moves", qlr::Vector3(200.0f, 100.0f, 0.0f), zero, 10.0f,
-         qlr::Vector3(-1.0f, 0.0f, 0.0f), 0.0f, 0.0f, qlr::Vector3(10.0f, 0.0f, 0.0f), kHalfTurnPi, 0.0f},
-        {"climbing lowers the elevation angle", qlr::Vector3(100.0f, 100.0f, 100.0f), zero, 10.0f, zero, 0.0f,
-         0.0f, qlr::Vector3(0.0f, 0.0f, 10.0f), 0.0f, -kHalfTurnPi / 2.0f},
-        {"the turn rate limits the turn", qlr::Vector3(100.0f, 200.0f, 0.0f), zero, 10.0f, zero, 2.0f, 0.0f,
+        {"faces the orientation, not the way it moves", 2, qlr::Vector3(200.0f, 100.0f, 0.0f), zero, 10.0f,
+         qlr::Vector3(-1.0f, 0.0f, 0.0f), 0.0f, 0.0f, qlr::Vector3(10.0f, 0.0f, 0.0f), kPlannerTestPi, 0.0f},
+        {"climbing lowers the elevation angle", 2, qlr::Vector3(100.0f, 100.0f, 100.0f), zero, 10.0f, zero, 0.0f,
+         0.0f, qlr::Vector3(0.0f, 0.0f, 10.0f), 0.0f, -kPlannerTestPi / 2.0f},
+        {"the turn rate limits the turn", 2, qlr::Vector3(100.0f, 200.0f, 0.0f), zero, 10.0f, zero, 2.0f, 0.0f,
          qlr::Vector3(0.0f, 10.0f, 0.0f), 0.2f, 0.0f},
         // The goal lies at -2.8 radians: from 3.1 the short way is up, past pi.
-        {"turns the short way across the back", qlr::Vector3(5.7778f, 66.5012f, 0.0f), zero, 10.0f, zero, 2.0f,
-         3.1f, qlr::Vector3(-9.4222f, -3.3499f, 0.0f), 3.3f - 2.0f * kHalfTurnPi, 0.0f},
-        {"no goal keeps the angles", zero, zero, 10.0f, zero, 0.0f, 0.7f, zero, 0.7f, 0.0f},
+        {"turns the short way across the back", 2, qlr::Vector3(5.7778f, 66.5012f, 0.0f), zero, 10.0f, zero, 2.0f,
+         3.1f, qlr::Vector3(-9.4222f, -3.3499f, 0.0f), 3.3f - 2.0f * kPlannerTestPi, 0.0f},
+        {"a ground unit plans on the ground", 1, qlr::Vector3(200.0f, 100.0f, 100.0f), zero, 10.0f, zero, 0.0f,
+         0.0f, qlr::Vector3(10.0f, 0.0f, 0.0f), 0.0f, 0.0f},
+        {"no goal keeps the angles", 2, zero, zero, 10.0f, zero, 0.0f, 0.7f, zero, 0.7f, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MotionTestUnit unit(1);
+        MotionTestUnit unit(c.movementClass);
         unit.navPoint = qlr::Vector3(100.0f, 100.0f, 0.0f);
         auto fixed = std::make_unique<FixedModifier>();
         fixed->goal.point = c.goalPoint;

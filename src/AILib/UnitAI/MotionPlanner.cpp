@@ -77,7 +77,11 @@ void MotionPlanner::Plan(const ChannelOwner& object, MotionState& state, float t
         } else {
             qlr::Vector3 from;
             object.GetNavPoint(from);
-            const qlr::Vector3 toGoal = m_goal.point - from;
+            qlr::Vector3 toGoal = m_goal.point - from;
+            // Ground units go where the ground takes them: they plan on it.
+            const AITuningRecord* info = object.GetNavigationProfile();
+            if (info && info->movementKind == AITuningRecord::kGround)
+                toGoal.z = 0.0f;
             const float distance = toGoal.Length();
             if (distance > 0.0f) {
                 float step = speed;

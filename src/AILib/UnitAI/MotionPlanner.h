@@ -11,7 +11,8 @@
 // and the motion is planned into the state:
 // - velocity: zero for an empty goal; otherwise the facing's speed along
 //   the facing's vector when it is set, else straight at the goal's point
-//   from the navigation point, slowed so that one time slice does not carry
+//   from the navigation point (in the x-y plane for movement class 1, whose
+//   height the ground gives), slowed so that one time slice does not carry
 //   the unit past the point;
 // - angles: the heading (angle1, about z) and the elevation (angle2) of the
 //   orientation when it is set, else of the velocity; with neither the
