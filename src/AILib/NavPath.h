@@ -32,6 +32,7 @@ class NavGraph;
 class Object;
 class ObstacleShape;
 class Pathfinder;
+struct AITuningRecord;
 class RouteObstacleShape;
 
 class NavPath : public ObstacleRoute {
@@ -162,32 +163,47 @@ protected:
     // negative); callers hold the data lock.
     std::vector<PathPoint>& Level(int level);
     const std::vector<PathPoint>& Level(int level) const;
-    // The follower's arrival radius, navigation point and movement class.
-    float ArrivalRadius() const;
-    qlr::Vector3 FollowerPoint() const;
-    int MovementClass() const;
+    // AddPoint's rule with the data lock held.
+    void AddPointLocked(const PathPoint& point, int level);
+    static const AITuningRecord* ProfileOf(const Object* object);
+    // The follower's arrival radius (the default profile's without one),
+    // navigation point and movement class (without a profile: ground when
+    // the request asks for two levels, else none).
+    float ArrivalRadius(const Object* follower) const;
+    qlr::Vector3 NavPointOf(const Object* follower) const;
+    int MovementClass(const Object* object) const;
+    // A node of the request's graph itself (not of a sub-graph).
+    bool IsOrdinaryNode(const PathPoint& point) const;
+    // No node, or a node that is not the request graph's own.
+    bool IsOnOtherGraph(const PathPoint& point) const;
     // Level-0 helpers that expect the data lock held and the path not busy.
     float LengthLocked(int fromIndex, int toIndex) const;
     qlr::Vector3 PointAtDistanceLocked(const qlr::Vector3& from, int index, float distance, int& indexOut) const;
     // Whether the graph's straight-line move test passes for the object.
     bool CanWalk(const qlr::Vector3& from, const qlr::Vector3& to) const;
-    // The registered obstacle shapes leave the segment clear for the object
-    // (always true without a pathfinder).
+    // The registered obstacle shapes leave the segment clear for the object.
     bool IsSegmentClear(const qlr::Vector3& from, const qlr::Vector3& to) const;
     // Withdraws the outstanding search (data lock held).
     void CancelSearchLocked();
     void SetRouteShapeBlocking(bool blocking);
 
-    // Building, pathfinder thread.
+    // Building, pathfinder thread, build lock held.
     void PlanLegs();
-    void AddStraightLeg(const qlr::Vector3& a, const qlr::Vector3& b, int level);
+    // A leg without a search: on coarse levels its two ends, on the final
+    // level the ends with the obstacle shapes' detours between them.
+    void AddStraightLeg(const qlr::Vector3& a, const qlr::Vector3& b, const NodeRef& aNode, const NodeRef& bNode,
+                        int level, std::int32_t endKind);
     void FinishLevel();
     void FinishBuild();
     // Straightens level 0 (a repaired path also tests the obstacle shapes);
-    // fullBuild stamps the build time 400 ms early.
+    // a full build stamps its time 400 ms early and leaves busy to the
+    // thinning that follows.
     void Straighten(bool repaired, bool fullBuild);
     void SplitLongSegments(std::vector<PathPoint>& points) const;
     void Thin();
+    // Replaces points from..to of level 0 by the stretch (added on the
+    // level) and adds the points after them back; data lock held.
+    void SpliceLocked(int from, int to, int level, const PathPoint* stretch, int count);
     void ApplyRepair(const std::vector<NodeRef>& nodes);
 
     Pathfinder* m_pathfinder = nullptr;

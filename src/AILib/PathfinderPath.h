@@ -16,12 +16,22 @@ public:
     bool Follow(PathCursor& cursor) override;
 
 private:
-    // Re-seats the cursor at the arrival radius along the path from the
-    // follower after new points were spliced in.
-    void ReseatCursor(PathCursor& cursor, const qlr::Vector3& follower, float radius);
-    // Requests a repair from the follower toward the point kRepairReach
-    // along the path from the segment at index.
-    void RepairAhead(const qlr::Vector3& follower, int index);
-    // The look-ahead check of the path ahead of the follower.
-    void LookAhead(PathCursor& cursor, const qlr::Vector3& follower, float now);
+    // A repair the follow step asks for once it has left the data lock.
+    struct Repair {
+        bool wanted = false;
+        int from = -1;
+        int to = -1;
+    };
+
+    // next, afterNext, direction and the point count from the cursor's
+    // index; data lock held.
+    void Refresh(PathCursor& cursor) const;
+    // The follower passed the point: within the radius (in space for
+    // aircraft, x-y otherwise), or the point lies behind it along the
+    // cursor's direction.
+    bool IsPassed(const qlr::Vector3& follower, const qlr::Vector3& point, const PathCursor& cursor, float radius,
+                  bool inSpace) const;
+    // Names the stretch from the follower to the point kRepairReach along
+    // the path from the segment at from; data lock held.
+    void PrepareRepair(Repair& repair, const qlr::Vector3& follower, int from);
 };
