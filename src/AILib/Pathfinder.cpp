@@ -313,16 +313,24 @@ void Pathfinder::ReleasePath(NavPath* path)
         ForgetPath(path);
     }
     path->Release();
-    ScopedMutexLock hold(&m_queueLock);
-    if (m_recycled.size() >= kRecycleLimit) {
-        m_deleteQueue.push_back(path);
-        m_pendingDeletions.fetch_add(1);
-        m_wake.Set();
-        return;
+    RouteObstacleShape* shape = nullptr;
+    {
+        ScopedMutexLock hold(&m_queueLock);
+        if (m_recycled.size() >= kRecycleLimit) {
+            m_deleteQueue.push_back(path);
+            m_pendingDeletions.fetch_add(1);
+            m_wake.Set();
+            return;
+        }
+        shape = path->GetRouteShape();
+        m_recycled.push_back(path);
     }
-    if (RouteObstacleShape* shape = path->GetRouteShape())
+    // The recycled path's route stops blocking; the shape's flag is read by
+    // the clearance queries under the obstacle lock, which is taken alone.
+    if (shape) {
+        ScopedMutexLock hold(&m_obstacleLock);
         shape->SetBlocking(false);
-    m_recycled.push_back(path);
+    }
 }
 
 void Pathfinder::QueueRepair(NavPath* path, int fromIndex, int toIndex, int level)

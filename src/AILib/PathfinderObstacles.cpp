@@ -110,6 +110,7 @@ void Pathfinder::AddObstacle(ObstacleShape* shape)
     if (!shape)
         return;
     ObstacleRecord record(shape);
+    ScopedMutexLock hold(&m_obstacleLock);
     if (const Object* owner = OwnerOf(*shape)) {
         qlr::Vector3 position;
         owner->GetPositionLocked(position);
@@ -120,7 +121,6 @@ void Pathfinder::AddObstacle(ObstacleShape* shape)
     ObjectIndex* index = IndexOfManager();
     if (!index)
         return;
-    ScopedMutexLock hold(&m_obstacleLock);
     AddToObstacleList add(shape);
     index->Query(record.box, &add);
 }
@@ -168,19 +168,26 @@ void Pathfinder::ApplyObstacle(ObstacleRecord& record, bool add, bool removal)
     ObstacleShape* shape = record.shape;
     const int id = shape->AffectsClusters() ? kClusterObstacleAgent : kObstacleAgent;
     NavGraphRegistry* registry = GetRegistry(kGroundClass);
+    // The shape's flags are read by the clearance queries under the
+    // obstacle lock.
     if (add) {
         if (registry)
             registry->AddObstacle(*shape, id);
         // The graphs carry it now: the dynamic tests pass it over.
-        shape->SetFlag(ObstacleShape::kBlocking, false);
+        {
+            ScopedMutexLock hold(&m_obstacleLock);
+            shape->SetFlag(ObstacleShape::kBlocking, false);
+        }
         record.blocking = true;
         record.applied = true;
     } else {
         if (registry)
             registry->RemoveObstacle(*shape, id);
         record.applied = false;
-        if (record.blocking)
+        if (record.blocking) {
+            ScopedMutexLock hold(&m_obstacleLock);
             shape->SetFlag(ObstacleShape::kBlocking, true);
+        }
     }
     ScopedMutexLock hold(&m_queueLock);
     ReleaseBlockedPaths(*shape);
@@ -208,7 +215,11 @@ void Pathfinder::UpdateObstacles()
         ObstacleShape* shape = m_obstacles[i].shape;
         qlr::Vector3 p;
         shape->GetPosition(p);
-        shape->SetCentre(p);
+        {
+            // The queries test the shape under the obstacle lock.
+            ScopedMutexLock hold(&m_obstacleLock);
+            shape->SetCentre(p);
+        }
         const float pitch = shape->GetPitch();
         ObstacleRecord& record = m_obstacles[i];
         const bool moved = SqrDistance2D(p, record.lastPosition) > kMoveSqrDistance ||
