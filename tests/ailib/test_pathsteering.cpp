@@ -199,6 +199,24 @@ TEST_F(PathSteeringTest, FailuresBackOffAndTenNearOneGoalAreGivenUp)
     }
 }
 
+TEST_F(PathSteeringTest, AGoalNearTheOriginThatNothingReachesFails)
+{
+    // The lower left 500 x 500 is blocked, farther from the goal at (20, 20)
+    // than the reach radius (400) looks: its end snaps to nothing, which is
+    // the zero vector, within 48 of the goal. It stays unreachable.
+    std::vector<std::pair<int, int>> blocked;
+    for (int column = 0; column < 50; ++column)
+        for (int row = 0; row < 50; ++row)
+            blocked.emplace_back(column, row);
+    Build(OpenGrid(64, blocked));
+    Place(navtest::Centre(58, 58));
+    const MotionGoal result = Steer(qlr::Vector3(20.0f, 20.0f, 0.0f));
+    EXPECT_TRUE(result.IsEmpty());
+    EXPECT_EQ(steering->GetPath(), nullptr);
+    EXPECT_EQ(steering->GetFailCount(), 1) << "a counted failure, not a path asked for";
+    EXPECT_EQ(pathfinder->GetOutstandingCount(), 0u);
+}
+
 TEST_F(PathSteeringTest, AMoveWithinTheArrivalRadiusIsReachedWithoutAPath)
 {
     // Every point lies outside the small grid, so each snaps to itself.
