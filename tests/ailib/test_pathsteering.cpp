@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "AILib/AIEntityFace.h"
+#include "AILib/AIEventSink.h"
 #include "AILib/AIHandlerFace.h"
+#include "AILib/AIManager.h"
 #include "AILib/NavPath.h"
 #include "AILib/Object.h"
 #include "AILib/PathSteering.h"
@@ -215,6 +217,43 @@ TEST_F(PathSteeringTest, AGoalNearTheOriginThatNothingReachesFails)
     EXPECT_EQ(steering->GetPath(), nullptr);
     EXPECT_EQ(steering->GetFailCount(), 1) << "a counted failure, not a path asked for";
     EXPECT_EQ(pathfinder->GetOutstandingCount(), 0u);
+}
+
+TEST_F(PathSteeringTest, TheAIHearsWhichEndIsUnreachable)
+{
+    struct Sink : tideai::AIEventSink {
+        std::vector<std::string>* heard;
+        explicit Sink(std::vector<std::string>* h) : heard(h) {}
+        void OnDestinationUnreachable(Object*) override { heard->push_back("destination"); }
+        void OnStartUnreachable(Object*) override { heard->push_back("start"); }
+    };
+    const struct {
+        const char* name;
+        int movementClass;
+        bool graph;
+        const char* heard;
+    } cases[] = {
+        {"nothing to snap to", 1, false, "destination"},
+        // Naval units snap only their destination.
+        {"a naval unit", 3, true, "start"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Build(c.graph ? OpenGrid(64) : nullptr, c.movementClass);
+        Place(navtest::Centre(5, 5));
+        // The unit is made before the manager, which therefore does not list
+        // it.
+        tideai::AIManager manager(nullptr);
+        std::vector<std::string> heard;
+        manager.SetEventSink(std::make_unique<Sink>(&heard));
+        const MotionGoal result = Steer(navtest::Centre(50, 50));
+        EXPECT_TRUE(result.IsEmpty());
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0], c.heard);
+        EXPECT_EQ(steering->GetFailCount(), 1);
+    }
 }
 
 TEST_F(PathSteeringTest, AMoveWithinTheArrivalRadiusIsReachedWithoutAPath)
