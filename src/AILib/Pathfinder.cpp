@@ -17,6 +17,7 @@
 #include "AILib/Pathfinding/NavGraphRegistry.h"
 #include "AILib/RouteObstacleShape.h"
 #include "AILib/ScopedMutexLock.h"
+#include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
 
 // The search queue's callbacks, run on the pathfinder's thread.
@@ -111,8 +112,10 @@ float Pathfinder::Now()
 
 bool Pathfinder::Start(unsigned value)
 {
-    if (qlr::CThread::Start(value, kThreadName, 0))
+    if (qlr::CThread::Start(value, kThreadName, 0)) {
         m_started = true;
+        qlr::LogSeamF(0, "AI: the \"%s\" thread started", kThreadName);
+    }
     return m_started;
 }
 
@@ -126,8 +129,11 @@ void Pathfinder::RequestStop()
 void Pathfinder::Stop()
 {
     RequestStop();
-    if (m_started)
-        WaitForExit();
+    if (!m_started)
+        return;
+    WaitForExit();
+    m_started = false;
+    qlr::LogSeamF(0, "AI: the \"%s\" thread stopped", kThreadName);
 }
 
 bool Pathfinder::HasWork() const
@@ -152,6 +158,7 @@ void Pathfinder::Run()
             break;
         m_busy.store(1);
         ranOut = RunPass();
+        m_passes.fetch_add(1);
         if (m_stop.load() != 0)
             break;
     }
@@ -177,10 +184,12 @@ void Pathfinder::ServeQueues()
         m_pendingRepairs.fetch_sub(1);
         // A path requested again since the repair was queued drops it.
         const bool current = repair.IsCurrent(static_cast<std::uint32_t>(repair.path->GetSerial()));
+        m_starting = repair.path->GetObject();
         m_queueLock.Unlock();
         if (current)
             repair.path->StartRepair(repair.fromIndex, repair.toIndex, repair.level);
         m_queueLock.Lock();
+        m_starting = nullptr;
     }
     while (!m_requestQueue.empty()) {
         PathRequest* request = m_requestQueue.back();
@@ -596,8 +605,11 @@ void Pathfinder::ForgetObject(const Object* object)
             EraseValue(m_outstanding, path);
         }
     }
-    // Its polled searches are dropped; a running one is withdrawn from the
-    // queue, and waited for while the thread runs it.
+    // What the thread was doing for those paths when they stopped ends
+    // within its pass; a stopped path starts no search after it.
+    WaitForPass();
+    // Its searches are dropped; a running one is withdrawn from the queue,
+    // and waited for while the thread runs it.
     std::vector<int> running;
     {
         ScopedMutexLock hold(&m_slotLock);
@@ -622,6 +634,16 @@ void Pathfinder::ForgetObject(const Object* object)
         if (m_slots[index].agent == object)
             m_slots[index].agent = nullptr;
     }
+}
+
+void Pathfinder::WaitForPass()
+{
+    if (!m_started || m_stop.load() != 0)
+        return;
+    const unsigned start = m_passes.load();
+    m_wake.Set();
+    while (m_passes.load() == start && !(m_busy.load() == 0 && !HasWork()) && m_stop.load() == 0)
+        qlr::CThread::Sleep(0);
 }
 
 // ---- for the owner's checks

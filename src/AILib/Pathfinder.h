@@ -258,6 +258,9 @@ private:
     // other objects than its owner) are released.
     void ReleaseBlockedPaths(const ObstacleShape& shape);
     bool HasWork() const;
+    // Returns once the thread has ended the pass it is in (at once when it
+    // does not run or is idle).
+    void WaitForPass();
     std::size_t FindRecord(const ObstacleShape* shape) const;
 
     std::array<SearchSlot, kSlotCount> m_slots;
@@ -281,7 +284,10 @@ private:
     bool m_started = false;
     std::vector<ObstacleRecord> m_obstacles;
     std::atomic<int> m_busy{0};
-    // The object whose request the thread is starting (under queueLock).
+    // Passes the thread has ended.
+    std::atomic<unsigned> m_passes{0};
+    // The object whose request or repair the thread is starting (under
+    // queueLock).
     const Object* m_starting = nullptr;
     NavGraphRegistry* m_registries[3] = {nullptr, nullptr, nullptr};
 };
