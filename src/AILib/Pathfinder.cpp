@@ -69,19 +69,20 @@ Pathfinder::~Pathfinder()
     // The searches go before the queue that names them.
     m_searchQueue->ClearQueue();
     for (SearchSlot& slot : m_slots) {
-        delete slot.requester;
         slot.requester = nullptr;
         slot.search.reset();
     }
     m_searchQueue.reset();
+    // A path handed out is its follower's until it is handed back, even
+    // while a request, a repair or a slot still names it: the follower
+    // deletes it itself once there is no pathfinder to hand it to. It
+    // forgets this one.
+    for (NavPath* path : m_outstanding)
+        path->SetPathfinder(nullptr);
     for (NavPath* path : m_recycled)
         delete path;
-    for (PathRequest* request : m_requestQueue) {
-        delete request->path;
+    for (PathRequest* request : m_requestQueue)
         delete request;
-    }
-    for (const RepairRequest& repair : m_repairQueue)
-        delete repair.path;
     for (NavPath* path : m_deleteQueue)
         delete path;
     for (PathRequest* request : m_requestPool)
@@ -599,11 +600,9 @@ void Pathfinder::ForgetObject(const Object* object)
             if ((*it)->GetObject() == object && std::find(released.begin(), released.end(), *it) == released.end())
                 released.push_back(*it);
         // Its paths stop: they build nothing more and hand nothing back. The
-        // follower still releases them.
-        for (NavPath* path : released) {
+        // follower still hands them back.
+        for (NavPath* path : released)
             path->Release();
-            EraseValue(m_outstanding, path);
-        }
     }
     // What the thread was doing for those paths when they stopped ends
     // within its pass; a stopped path starts no search after it.

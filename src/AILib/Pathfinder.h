@@ -114,9 +114,11 @@ public:
     // world: whether the AI has a world (the search queue's passes keep to
     // their time limit only then); null: never.
     explicit Pathfinder(const NavWorldQuery* world = nullptr);
-    // Deletes the paths its queues and slots name, the recycled ones and
-    // the slots' searches; paths still handed out are left to their
-    // followers (which must not use them once it is gone). Stop first.
+    // Deletes the recycled paths, those waiting for deletion and the slots'
+    // searches. Paths still handed out (whether a queued request, a repair
+    // or a slot names them or not) are left to their followers, which
+    // delete them once there is no pathfinder; they forget this one. Stop
+    // first.
     ~Pathfinder() override;
     Pathfinder(const Pathfinder&) = delete;
     Pathfinder& operator=(const Pathfinder&) = delete;
@@ -255,7 +257,8 @@ private:
     // (or else its first queued repair) goes.
     void ForgetPath(NavPath* path);
     // Under queueLock: the outstanding paths blocked by the shape (of
-    // other objects than its owner) are released.
+    // other objects than its owner) are released (stopped; they stay
+    // outstanding until their followers hand them back).
     void ReleaseBlockedPaths(const ObstacleShape& shape);
     bool HasWork() const;
     // Returns once the thread has ended the pass it is in (at once when it
