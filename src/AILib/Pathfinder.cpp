@@ -606,7 +606,8 @@ void Pathfinder::ForgetObject(const Object* object)
     }
     // What the thread was doing for those paths when they stopped ends
     // within its pass; a stopped path starts no search after it.
-    WaitForPass();
+    if (!released.empty())
+        WaitForPass();
     // Its searches are dropped; a running one is withdrawn from the queue,
     // and waited for while the thread runs it.
     std::vector<int> running;
