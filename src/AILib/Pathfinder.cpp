@@ -666,6 +666,12 @@ std::size_t Pathfinder::GetQueuedRequestCount() const
     return m_requestQueue.size();
 }
 
+std::size_t Pathfinder::GetQueuedRepairCount() const
+{
+    ScopedMutexLock hold(&m_queueLock);
+    return m_repairQueue.size();
+}
+
 std::vector<RepairRequest> Pathfinder::GetQueuedRepairs() const
 {
     ScopedMutexLock hold(&m_queueLock);

@@ -224,6 +224,7 @@ public:
     std::size_t GetRecycledCount() const;
     std::size_t GetOutstandingCount() const;
     std::size_t GetQueuedRequestCount() const;
+    std::size_t GetQueuedRepairCount() const;
     std::vector<RepairRequest> GetQueuedRepairs() const;
     std::size_t GetQueuedDeletionCount() const;
     int GetActiveSearches() const { return m_activeSearches.load(); }
