@@ -94,7 +94,7 @@ TEST(PathfinderThreads, UnitsRequestRepairAndReleasePathsWhileObstaclesMove)
     int polledSlot = -1;
     int built = 0;
     std::vector<PathPoint> points;
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 300; ++round) {
         for (int i = 0; i < kUnits; ++i) {
             NavPath*& path = paths[i];
             if (!path) {
