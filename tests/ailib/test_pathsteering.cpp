@@ -590,3 +590,47 @@ TEST(PathSteeringBlockers, AnEndThatBecameBlockedAsksForANewPathWhileTheOldOneLe
     EXPECT_FALSE(steering->GetPath()->GetRequest().Has(MoveRequest::kWeightHeuristic))
         << "the path itself is asked for without the dynamic test";
 }
+
+TEST(PathSteeringBlockers, APathHeldWhenTheAIsPathfinderGoesIsDeletedByItsFollower)
+{
+    NavGraphRegistry registry;
+    {
+        std::unique_ptr<NavGraph> grid = OpenGrid(64);
+        ASSERT_TRUE(registry.Add("grid", grid, 0));
+    }
+    ailayers::AIWorld ai;
+    auto owned = std::make_unique<Pathfinder>();
+    Pathfinder* pathfinder = owned.get();
+    ai.manager->SetPathfinder(std::move(owned));
+    pathfinder->SetRegistry(Pathfinder::kGroundClass, &registry);
+    ASSERT_TRUE(pathfinder->Start(Pathfinder::kStartValue));
+
+    auto unit = std::make_unique<pftest::PathAgent>(navtest::Centre(5, 5), 1, 400.0f);
+    auto* channel = new ControlChannel(ControlChannel::kMotion);
+    channel->SetInput(std::make_unique<MoveTarget>());
+    channel->SetOutput(std::make_unique<MotionOutput>());
+    auto controller = std::make_unique<MotionController>();
+    auto owned_steering = std::make_unique<PathSteering>(*unit->object);
+    PathSteering* steering = owned_steering.get();
+    controller->GetPlanner().AddModifier(std::move(owned_steering));
+    channel->SetProcessor(std::move(controller));
+    ASSERT_TRUE(unit->object->AddChannel(channel));
+    unit->object->SetMaxSpeed(400.0f);
+    unit->object->SetFlag(Object::kActive, true);
+
+    static_cast<MoveTarget*>(channel->GetInput())->SetPoint(navtest::Centre(50, 50));
+    unit->object->Update(0.0f, 0.05f);
+    ASSERT_NE(steering->GetPath(), nullptr);
+    for (int i = 0; i < 20000 && !pathfinder->IsIdle(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(pathfinder->IsIdle());
+    EXPECT_FALSE(steering->GetPath()->IsBusy());
+
+    // The AI lets its pathfinder go first, as its teardown does; the path
+    // the unit still holds is its own to delete (the sanitizers see a leak
+    // or a call into the freed pathfinder otherwise).
+    pathfinder->Stop();
+    ai.manager->SetPathfinder(nullptr);
+    EXPECT_EQ(steering->GetPathfinder(), nullptr);
+    unit.reset();
+}
