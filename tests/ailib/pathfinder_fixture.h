@@ -15,20 +15,32 @@
 
 namespace pftest {
 
-// 8 x 8 cells of 10 units. A wall at column 5 (rows 2 to 4) stands
+// 8 x 8 open or walled cells of 10 units inside a border of two blocked
+// cells (the grid's node lookup keeps off its outer two rings). In the
+// inner cells' numbering (At): a wall at column 5 (rows 2 to 4) stands
 // between (4, 3) and (6, 3); the open cell (2, 5) is walled in.
 inline std::vector<std::string> SmallMap()
 {
     return {
-        "........",
-        ".###....",
-        ".#.#....",
-        ".###.#..",
-        ".....#..",
-        ".....#..",
-        "........",
-        "........",
+        "############",
+        "############",
+        "##........##",
+        "##.###....##",
+        "##.#.#....##",
+        "##.###.#..##",
+        "##.....#..##",
+        "##.....#..##",
+        "##........##",
+        "##........##",
+        "############",
+        "############",
     };
+}
+
+// The centre of an inner cell.
+inline qlr::Vector3 At(int column, int row)
+{
+    return navtest::Centre(column + 2, row + 2);
 }
 
 // A pathfinder driven pass by pass from the test's thread.
@@ -72,8 +84,8 @@ struct MovingEntity : tideai::AIEntityFace {
 
 // An alive AI object of a movement class with a navigation profile, at a
 // position; the test holds its only reference.
-struct Agent {
-    explicit Agent(const qlr::Vector3& at, int movementClass = 1, float reach = 1600.0f)
+struct PathAgent {
+    explicit PathAgent(const qlr::Vector3& at, int movementClass = 1, float reach = 1600.0f)
     {
         info.movementKind = movementClass;
         info.searchRadius = reach;
@@ -84,13 +96,13 @@ struct Agent {
         object->SetHealth(1.0f);
         object->SetPositionLocked(at);
     }
-    ~Agent()
+    ~PathAgent()
     {
         object->Detach();
         object->ReleaseReference();
     }
-    Agent(const Agent&) = delete;
-    Agent& operator=(const Agent&) = delete;
+    PathAgent(const PathAgent&) = delete;
+    PathAgent& operator=(const PathAgent&) = delete;
     void Move(const qlr::Vector3& at, const qlr::Vector3& velocity)
     {
         entity.position = at;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using navtest::Centre;
+using pftest::At;
 using pftest::GraphSetup;
 using pftest::OneLevel;
 using pftest::SteppedPathfinder;
@@ -31,7 +31,7 @@ bool RunUntilDone(SteppedPathfinder& pathfinder, int slot)
 TEST(PathfinderSlots, SearchesThatNeedNoSlotOrFindNoNode)
 {
     GraphSetup setup;
-    pftest::Agent nearSighted(Centre(0, 0), 1, 5.0f);
+    pftest::PathAgent nearSighted(At(0, 0), 1, 5.0f);
     struct Case {
         const char* what;
         Vector3 from, to;
@@ -40,13 +40,13 @@ TEST(PathfinderSlots, SearchesThatNeedNoSlotOrFindNoNode)
         int answer;
     };
     const Case cases[] = {
-        {"a straight walk along the open bottom row", Centre(0, 0), Centre(7, 0), nullptr, -1, -1, Pathfinder::kDirect},
-        {"both ends in one cell", Centre(4, 3), Centre(4, 3) + Vector3(1, 1, 0), nullptr, -1, -1,
+        {"a straight walk along the open bottom row", At(0, 0), At(7, 0), nullptr, -1, -1, Pathfinder::kDirect},
+        {"both ends in one cell", At(4, 3), At(4, 3) + Vector3(1, 1, 0), nullptr, -1, -1,
          Pathfinder::kDirect},
-        {"one node given for both ends", Centre(4, 3), Centre(6, 3), nullptr, 27, 27, Pathfinder::kDirect},
-        {"the start inside the wall, nothing open within reach", Centre(5, 3), Centre(0, 0), nearSighted.object, -1,
+        {"one node given for both ends", At(4, 3), At(6, 3), nullptr, 27, 27, Pathfinder::kDirect},
+        {"the start inside the wall, nothing open within reach", At(5, 3), At(0, 0), nearSighted.object, -1,
          -1, Pathfinder::kNoSearch},
-        {"no graph", Centre(0, 0), Centre(7, 7), nullptr, -1, -1, Pathfinder::kNoSearch},
+        {"no graph", At(0, 0), At(7, 7), nullptr, -1, -1, Pathfinder::kNoSearch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,19 +67,19 @@ TEST(PathfinderSlots, ThirtyTwoSearchesTakeEverySlotAndTheNextFindsNone)
     SteppedPathfinder pathfinder;
     int start = -2, end = -2;
     for (int i = 0; i < Pathfinder::kSlotCount; ++i)
-        ASSERT_EQ(pathfinder.StartSearch(Centre(4, 3), Centre(6, 3), setup.graph, nullptr, nullptr, OneLevel(), -1, -1,
+        ASSERT_EQ(pathfinder.StartSearch(At(4, 3), At(6, 3), setup.graph, nullptr, nullptr, OneLevel(), -1, -1,
                                          &start, &end),
                   i);
-    EXPECT_EQ(start, setup.graph->FindNode(Centre(4, 3), 0.0f, -1.0f, nullptr, false, true, OneLevel()));
+    EXPECT_EQ(start, setup.graph->FindNode(At(4, 3), 0.0f, -1.0f, nullptr, false, true, OneLevel()));
     EXPECT_GE(end, 0);
     EXPECT_EQ(pathfinder.GetActiveSearches(), 32);
-    EXPECT_EQ(pathfinder.StartSearch(Centre(4, 3), Centre(6, 3), setup.graph, nullptr, nullptr, OneLevel(), -1, -1,
+    EXPECT_EQ(pathfinder.StartSearch(At(4, 3), At(6, 3), setup.graph, nullptr, nullptr, OneLevel(), -1, -1,
                                      nullptr, nullptr),
               Pathfinder::kNoSearch);
     // Freed by a cancel, the slot serves again once the queue dropped it.
     pathfinder.CancelSearch(7);
     EXPECT_EQ(pathfinder.GetSlotState(7), SearchSlot::kCancelled);
-    EXPECT_EQ(pathfinder.StartSearch(Centre(4, 3), Centre(6, 3), setup.graph, nullptr, nullptr, OneLevel(), -1, -1,
+    EXPECT_EQ(pathfinder.StartSearch(At(4, 3), At(6, 3), setup.graph, nullptr, nullptr, OneLevel(), -1, -1,
                                      nullptr, nullptr),
               Pathfinder::kNoSearch);
     pathfinder.StepSearches();
@@ -98,16 +98,16 @@ TEST(PathfinderSlots, APolledSearchFromStartToTakenOrCancelledResult)
         bool path;
     };
     const Case cases[] = {
-        {"round the wall, taken", Centre(6, 3), false, SearchSlot::kFoundNodes, true},
-        {"round the wall, cancelled after it finished", Centre(6, 3), true, SearchSlot::kFoundNodes, false},
-        {"into the walled-in cell, taken", Centre(2, 5), false, SearchSlot::kFoundNothing, false},
+        {"round the wall, taken", At(6, 3), false, SearchSlot::kFoundNodes, true},
+        {"round the wall, cancelled after it finished", At(6, 3), true, SearchSlot::kFoundNodes, false},
+        {"into the walled-in cell, taken", At(2, 5), false, SearchSlot::kFoundNothing, false},
         // A search that found nothing gives its slot back on a cancel too.
-        {"into the walled-in cell, cancelled", Centre(2, 5), true, SearchSlot::kFoundNothing, false},
+        {"into the walled-in cell, cancelled", At(2, 5), true, SearchSlot::kFoundNothing, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SteppedPathfinder pathfinder;
-        const int slot = pathfinder.StartSearch(Centre(4, 3), c.to, setup.graph, nullptr, nullptr, OneLevel(), -1, -1,
+        const int slot = pathfinder.StartSearch(At(4, 3), c.to, setup.graph, nullptr, nullptr, OneLevel(), -1, -1,
                                                 nullptr, nullptr);
         ASSERT_EQ(slot, 0);
         EXPECT_EQ(pathfinder.GetSlotState(slot), SearchSlot::kSearching);
@@ -136,9 +136,9 @@ TEST(PathfinderSlots, SearchNowAnswersOnTheCallingThread)
 {
     GraphSetup setup;
     const MoveRequest request = OneLevel();
-    const int a = setup.graph->FindNode(Centre(4, 3), 0.0f, -1.0f, nullptr, false, true, request);
-    const int b = setup.graph->FindNode(Centre(6, 3), 0.0f, -1.0f, nullptr, false, true, request);
-    const int pocket = setup.graph->FindNode(Centre(2, 5), 0.0f, -1.0f, nullptr, false, true, request);
+    const int a = setup.graph->FindNode(At(4, 3), 0.0f, -1.0f, nullptr, false, true, request);
+    const int b = setup.graph->FindNode(At(6, 3), 0.0f, -1.0f, nullptr, false, true, request);
+    const int pocket = setup.graph->FindNode(At(2, 5), 0.0f, -1.0f, nullptr, false, true, request);
     std::vector<NodeRef> nodes;
     ASSERT_TRUE(Pathfinder::SearchNow(setup.graph, a, b, nullptr, nodes, request));
     EXPECT_EQ(nodes.front().nodeId, b);
@@ -157,9 +157,9 @@ TEST(PathfinderPaths, RequestsAreServedLastInFirstOut)
     GraphSetup setup;
     SteppedPathfinder pathfinder;
     pathfinder.SetRegistry(Pathfinder::kGroundClass, &setup.registry);
-    pftest::Agent first(Centre(4, 3)), second(Centre(4, 2));
-    NavPath* older = pathfinder.RequestPath(Centre(4, 3), Centre(6, 3), nullptr, first.object, OneLevel());
-    NavPath* newer = pathfinder.RequestPath(Centre(4, 2), Centre(6, 2), nullptr, second.object, OneLevel());
+    pftest::PathAgent first(At(4, 3)), second(At(4, 2));
+    NavPath* older = pathfinder.RequestPath(At(4, 3), At(6, 3), nullptr, first.object, OneLevel());
+    NavPath* newer = pathfinder.RequestPath(At(4, 2), At(6, 2), nullptr, second.object, OneLevel());
     ASSERT_NE(older, nullptr);
     ASSERT_NE(newer, nullptr);
     EXPECT_TRUE(older->IsBusy());
@@ -171,8 +171,13 @@ TEST(PathfinderPaths, RequestsAreServedLastInFirstOut)
     EXPECT_EQ(pathfinder.GetQueuedRequestCount(), 0u);
     EXPECT_EQ(newer->GetSearchId(), 0);
     EXPECT_EQ(older->GetSearchId(), 1);
+    // Handed back, their searches are withdrawn through state 7.
     pathfinder.ReleasePath(older);
     pathfinder.ReleasePath(newer);
+    EXPECT_EQ(pathfinder.GetSlotState(0), SearchSlot::kCancelled);
+    pathfinder.RunPass();
+    EXPECT_EQ(pathfinder.GetSlotState(0), SearchSlot::kFree);
+    EXPECT_EQ(pathfinder.GetSlotState(1), SearchSlot::kFree);
     EXPECT_EQ(pathfinder.GetActiveSearches(), 0);
 }
 
@@ -189,18 +194,18 @@ TEST(PathfinderPaths, TheRegistryIsPickedByMovementClass)
     } cases[] = {{1, ground.graph}, {2, air.graph}, {3, sea.graph}, {0, nullptr}, {4, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.movementClass);
-        pftest::Agent unit(Centre(0, 0), c.movementClass);
-        NavPath* path = pathfinder.RequestPath(Centre(0, 0), Centre(7, 0), nullptr, unit.object, OneLevel());
+        pftest::PathAgent unit(At(0, 0), c.movementClass);
+        NavPath* path = pathfinder.RequestPath(At(0, 0), At(7, 0), nullptr, unit.object, OneLevel());
         EXPECT_EQ(path ? path->GetGraph() : nullptr, c.graph);
         pathfinder.ReleasePath(path);
     }
     // Without an object: the path registry; a point with no node: nothing.
-    NavPath* path = pathfinder.RequestPath(Centre(0, 0), Centre(7, 0), nullptr, nullptr, OneLevel());
+    NavPath* path = pathfinder.RequestPath(At(0, 0), At(7, 0), nullptr, nullptr, OneLevel());
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->GetGraph(), ground.graph);
     pathfinder.ReleasePath(path);
-    pftest::Agent nearSighted(Centre(5, 3), 1, 5.0f);
-    EXPECT_EQ(pathfinder.RequestPath(Centre(5, 3), Centre(0, 0), nullptr, nearSighted.object, OneLevel()), nullptr);
+    pftest::PathAgent nearSighted(At(5, 3), 1, 5.0f);
+    EXPECT_EQ(pathfinder.RequestPath(At(5, 3), At(0, 0), nullptr, nearSighted.object, OneLevel()), nullptr);
     EXPECT_EQ(pathfinder.GetQueuedRequestCount(), 0u);
 }
 
@@ -211,7 +216,7 @@ TEST(PathfinderPaths, SixtyFourReleasedPathsWaitForReuseTheNextIsDeletedOnTheThr
     pathfinder.SetRegistry(Pathfinder::kGroundClass, &setup.registry);
     std::vector<NavPath*> paths;
     for (int i = 0; i < 65; ++i)
-        paths.push_back(pathfinder.RequestPath(Centre(0, 0), Centre(7, 0), nullptr, nullptr, OneLevel()));
+        paths.push_back(pathfinder.RequestPath(At(0, 0), At(7, 0), nullptr, nullptr, OneLevel()));
     EXPECT_EQ(pathfinder.GetOutstandingCount(), 65u);
     for (NavPath* path : paths)
         pathfinder.ReleasePath(path);
@@ -226,7 +231,7 @@ TEST(PathfinderPaths, SixtyFourReleasedPathsWaitForReuseTheNextIsDeletedOnTheThr
     EXPECT_EQ(pathfinder.GetQueuedDeletionCount(), 0u);
     EXPECT_EQ(pathfinder.GetRecycledCount(), 64u);
     // A new request takes a recycled path.
-    NavPath* again = pathfinder.RequestPath(Centre(0, 0), Centre(7, 0), nullptr, nullptr, OneLevel());
+    NavPath* again = pathfinder.RequestPath(At(0, 0), At(7, 0), nullptr, nullptr, OneLevel());
     EXPECT_EQ(pathfinder.GetRecycledCount(), 63u);
     EXPECT_TRUE(pathfinder.IsOutstanding(again));
     EXPECT_FALSE(again->IsStopped());
@@ -239,8 +244,8 @@ TEST(PathfinderPaths, ReuseTakesTheEstimateJustAboveTheNewOne)
     GraphSetup setup, other;
     const auto cost = [&](int column) {
         const MoveRequest request = OneLevel();
-        const int a = setup.graph->FindNode(Centre(0, 0), 0.0f, -1.0f, nullptr, false, true, request);
-        const int b = setup.graph->FindNode(Centre(column, 0), 0.0f, -1.0f, nullptr, false, true, request);
+        const int a = setup.graph->FindNode(At(0, 0), 0.0f, -1.0f, nullptr, false, true, request);
+        const int b = setup.graph->FindNode(At(column, 0), 0.0f, -1.0f, nullptr, false, true, request);
         return setup.graph->EstimateCost(NodeRef(setup.graph, a), NodeRef(setup.graph, b));
     };
     struct Case {
@@ -265,7 +270,7 @@ TEST(PathfinderPaths, ReuseTakesTheEstimateJustAboveTheNewOne)
         pathfinder.SetRegistry(Pathfinder::kGroundClass, &setup.registry);
         std::vector<NavPath*> recycled;
         for (int column : {6, 2, 4})
-            recycled.push_back(pathfinder.RequestPath(Centre(0, 0), Centre(column, 0), nullptr, nullptr, OneLevel()));
+            recycled.push_back(pathfinder.RequestPath(At(0, 0), At(column, 0), nullptr, nullptr, OneLevel()));
         for (NavPath* path : recycled)
             pathfinder.ReleasePath(path);
         NavPath* found = pathfinder.FindReusablePath(c.cost, c.request, c.graph);
@@ -280,9 +285,9 @@ TEST(PathfinderPaths, ASecondRepairReplacesTheFirstAndAStaleOneIsDropped)
     GraphSetup setup;
     SteppedPathfinder pathfinder;
     pathfinder.SetRegistry(Pathfinder::kGroundClass, &setup.registry);
-    pftest::Agent unit(Centre(0, 0));
-    NavPath* path = pathfinder.RequestPath(Centre(0, 0), Centre(7, 0), nullptr, unit.object, OneLevel());
-    NavPath* other = pathfinder.RequestPath(Centre(0, 1), Centre(7, 1), nullptr, unit.object, OneLevel());
+    pftest::PathAgent unit(At(0, 0));
+    NavPath* path = pathfinder.RequestPath(At(0, 0), At(7, 0), nullptr, unit.object, OneLevel());
+    NavPath* other = pathfinder.RequestPath(At(0, 1), At(7, 1), nullptr, unit.object, OneLevel());
     pathfinder.RunPass();
     ASSERT_FALSE(path->IsBusy());
 
@@ -296,8 +301,8 @@ TEST(PathfinderPaths, ASecondRepairReplacesTheFirstAndAStaleOneIsDropped)
     EXPECT_EQ(queued[1].level, -1);
 
     // A repair that runs asks for a search round the wall.
-    path->SetRepairEnds(Centre(4, 3), Centre(6, 3));
-    other->SetRepairEnds(Centre(4, 2), Centre(6, 2));
+    path->SetRepairEnds(At(4, 3), At(6, 3));
+    other->SetRepairEnds(At(4, 2), At(6, 2));
     pathfinder.ServeQueues();
     EXPECT_EQ(pathfinder.GetActiveSearches(), 2);
     while (!pathfinder.StepSearches()) {
@@ -306,9 +311,9 @@ TEST(PathfinderPaths, ASecondRepairReplacesTheFirstAndAStaleOneIsDropped)
     // Queued before the path was handed back and requested again: dropped.
     pathfinder.ReleasePath(other);
     pathfinder.QueueRepair(other, 0, 1, 0);
-    NavPath* reused = pathfinder.RequestPath(Centre(0, 1), Centre(7, 1), nullptr, unit.object, OneLevel());
+    NavPath* reused = pathfinder.RequestPath(At(0, 1), At(7, 1), nullptr, unit.object, OneLevel());
     ASSERT_EQ(reused, other);
-    other->SetRepairEnds(Centre(4, 2), Centre(6, 2));
+    other->SetRepairEnds(At(4, 2), At(6, 2));
     pathfinder.ServeQueues();
     EXPECT_EQ(pathfinder.GetQueuedRepairs().size(), 0u);
     EXPECT_EQ(pathfinder.GetActiveSearches(), 0);
@@ -321,17 +326,16 @@ TEST(PathfinderPaths, AnObjectThatLeavesTakesItsRequestsAndSearchesAlong)
     GraphSetup setup;
     SteppedPathfinder pathfinder;
     pathfinder.SetRegistry(Pathfinder::kGroundClass, &setup.registry);
-    pftest::Agent leaving(Centre(4, 3)), staying(Centre(4, 2));
-    NavPath* queued = pathfinder.RequestPath(Centre(4, 3), Centre(6, 3), nullptr, leaving.object, OneLevel());
-    NavPath* kept = pathfinder.RequestPath(Centre(4, 2), Centre(6, 2), nullptr, staying.object, OneLevel());
-    const int polled = pathfinder.StartSearch(Centre(4, 3), Centre(6, 3), setup.graph, nullptr, leaving.object,
+    pftest::PathAgent leaving(At(4, 3)), staying(At(4, 2));
+    NavPath* queued = pathfinder.RequestPath(At(4, 3), At(6, 3), nullptr, leaving.object, OneLevel());
+    NavPath* kept = pathfinder.RequestPath(At(4, 2), At(6, 2), nullptr, staying.object, OneLevel());
+    const int polled = pathfinder.StartSearch(At(4, 3), At(6, 3), setup.graph, nullptr, leaving.object,
                                               OneLevel(), -1, -1, nullptr, nullptr);
     ASSERT_GE(polled, 0);
     pathfinder.ForgetObject(leaving.object);
     EXPECT_EQ(pathfinder.GetQueuedRequestCount(), 1u);
     EXPECT_TRUE(queued->IsStopped());
-    EXPECT_FALSE(pathfinder.IsOutstanding(queued));
-    EXPECT_TRUE(pathfinder.IsOutstanding(kept));
+    EXPECT_FALSE(kept->IsStopped());
     EXPECT_EQ(pathfinder.GetSlotState(polled), SearchSlot::kCancelled);
     pathfinder.RunPass();
     EXPECT_EQ(pathfinder.GetSlotState(polled), SearchSlot::kFree);
@@ -339,4 +343,32 @@ TEST(PathfinderPaths, AnObjectThatLeavesTakesItsRequestsAndSearchesAlong)
     pathfinder.ReleasePath(queued);
     EXPECT_TRUE(pathfinder.IsRecycled(queued));
     pathfinder.ReleasePath(kept);
+}
+
+TEST(PathfinderPaths, PathsStillHandedOutOutliveThePathfinder)
+{
+    GraphSetup setup;
+    pftest::PathAgent unit(At(4, 3));
+    NavPath* queued = nullptr;
+    NavPath* searching = nullptr;
+    NavPath* repairing = nullptr;
+    {
+        SteppedPathfinder pathfinder;
+        pathfinder.SetRegistry(Pathfinder::kGroundClass, &setup.registry);
+        searching = pathfinder.RequestPath(At(4, 3), At(6, 3), nullptr, unit.object, OneLevel());
+        repairing = pathfinder.RequestPath(At(0, 0), At(7, 0), nullptr, unit.object, OneLevel());
+        pathfinder.ServeQueues();
+        ASSERT_GE(searching->GetSearchId(), 0);
+        pathfinder.QueueRepair(repairing, 0, 1, 0);
+        queued = pathfinder.RequestPath(At(0, 1), At(7, 1), nullptr, unit.object, OneLevel());
+        // Recycled ones go with it.
+        pathfinder.ReleasePath(pathfinder.RequestPath(At(0, 2), At(7, 2), nullptr, nullptr, OneLevel()));
+    }
+    // Named by a slot, a repair and a request, they are still their
+    // follower's: it deletes them, and they ask no pathfinder.
+    for (NavPath* path : {queued, searching, repairing}) {
+        EXPECT_EQ(path->GetPathfinder(), nullptr);
+        path->Release();
+        delete path;
+    }
 }

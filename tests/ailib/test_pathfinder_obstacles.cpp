@@ -8,6 +8,7 @@
 #include "AILib/NavPath.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectIndexCell.h"
+#include "AILib/PathCursor.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/SphereObstacleShape.h"
 #include "ailib/pathfinder_fixture.h"
@@ -15,13 +16,12 @@
 
 namespace {
 
-using pftest::Agent;
 using qlr::Vector3;
 
 // The AI's world (an index of four cells of 500 over 0..1000) with a real
 // pathfinder, not started, whose obstacle step the test runs.
-struct ObstacleWorld {
-    ObstacleWorld()
+struct PathfinderWorld {
+    PathfinderWorld()
     {
         auto owned = std::make_unique<pftest::SteppedPathfinder>();
         pathfinder = owned.get();
@@ -75,7 +75,7 @@ TEST(PathfinderObstacles, AShapeStillFor2500MsIsStampedAndMovingLiftsItOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ObstacleWorld w;
+        PathfinderWorld w;
         SphereObstacleShape shape(Vector3(40, 40, 0), 5.0f, nullptr);
         w.pathfinder->AddObstacle(&shape);
         w.Step(1000.0f); // first sight: filed where it is
@@ -100,17 +100,18 @@ TEST(PathfinderObstacles, AShapeStillFor2500MsIsStampedAndMovingLiftsItOut)
 
 TEST(PathfinderObstacles, AStampedShapeReleasesThePathsOfOthersThatItBlocks)
 {
-    ObstacleWorld w;
-    Agent owner(Vector3(40, 5, 0)), other(Vector3(5, 5, 0)), same(Vector3(5, 75, 0));
-    auto* shape = new SphereObstacleShape(Vector3(40, 5, 0), 5.0f, nullptr);
+    PathfinderWorld w;
+    using pftest::At;
+    pftest::PathAgent owner(At(3, 0)), other(At(0, 0)), same(At(0, 7));
+    auto* shape = new SphereObstacleShape(At(3, 0), 5.0f, nullptr);
     owner.object->AddObstacle(shape, 2, owner.object->GetCurrentMode());
     // Straight along the bottom row through the shape: one path of another
     // unit, one of the shape's owner; a third path passes far from it.
-    NavPath* blocked = w.pathfinder->RequestPath(Vector3(5, 5, 0), Vector3(75, 5, 0), nullptr, other.object,
+    NavPath* blocked = w.pathfinder->RequestPath(At(0, 0), At(7, 0), nullptr, other.object,
                                                  pftest::OneLevel());
-    NavPath* own = w.pathfinder->RequestPath(Vector3(5, 5, 0), Vector3(75, 5, 0), nullptr, owner.object,
+    NavPath* own = w.pathfinder->RequestPath(At(0, 0), At(7, 0), nullptr, owner.object,
                                              pftest::OneLevel());
-    NavPath* clear = w.pathfinder->RequestPath(Vector3(5, 75, 0), Vector3(75, 75, 0), nullptr, same.object,
+    NavPath* clear = w.pathfinder->RequestPath(At(0, 7), At(7, 7), nullptr, same.object,
                                                pftest::OneLevel());
     w.pathfinder->RunPass();
     ASSERT_FALSE(blocked->IsBusy());
@@ -119,16 +120,17 @@ TEST(PathfinderObstacles, AStampedShapeReleasesThePathsOfOthersThatItBlocks)
     w.Step(3600.0f);
     ASSERT_TRUE(w.pathfinder->FindObstacle(shape)->applied);
     EXPECT_TRUE(blocked->IsStopped());
-    EXPECT_FALSE(w.pathfinder->IsOutstanding(blocked));
-    EXPECT_TRUE(w.pathfinder->IsOutstanding(own));
-    EXPECT_TRUE(w.pathfinder->IsOutstanding(clear));
+    EXPECT_FALSE(own->IsStopped());
+    EXPECT_FALSE(clear->IsStopped());
+    PathCursor cursor(other.object);
+    EXPECT_FALSE(blocked->Follow(cursor));
     for (NavPath* path : {blocked, own, clear})
         w.pathfinder->ReleasePath(path);
 }
 
 TEST(PathfinderObstacles, ARemovedShapeLeavesTheCellsItWasFiledIn)
 {
-    ObstacleWorld w;
+    PathfinderWorld w;
     // Far from the origin, removed before any obstacle step.
     SphereObstacleShape shape(Vector3(700, 700, 0), 10.0f, nullptr);
     w.pathfinder->AddObstacle(&shape);
@@ -154,8 +156,8 @@ TEST(PathfinderObstacles, ARemovedShapeLeavesTheCellsItWasFiledIn)
 
 TEST(PathfinderObstacles, TheClearanceQueriesAnswerForTheAskingObject)
 {
-    ObstacleWorld w;
-    Agent owner(Vector3(100, 100, 0)), asking(Vector3(10, 100, 0));
+    PathfinderWorld w;
+    pftest::PathAgent owner(Vector3(100, 100, 0)), asking(Vector3(10, 100, 0));
     auto* shape = new SphereObstacleShape(Vector3(100, 100, 0), 10.0f, nullptr);
     owner.object->AddObstacle(shape, 2, owner.object->GetCurrentMode());
     const Vector3 west(60, 100, 0), east(140, 100, 0);
@@ -185,8 +187,8 @@ TEST(PathfinderObstacles, TheClearanceQueriesAnswerForTheAskingObject)
 
 TEST(PathfinderObstacles, FixPathDropsPointsInsideShapesAndDetoursEachShapeOnce)
 {
-    ObstacleWorld w;
-    Agent asking(Vector3(10, 10, 0));
+    PathfinderWorld w;
+    pftest::PathAgent asking(Vector3(10, 10, 0));
     SphereObstacleShape first(Vector3(100, 100, 0), 10.0f, nullptr);
     SphereObstacleShape second(Vector3(300, 100, 0), 10.0f, nullptr);
     w.pathfinder->AddObstacle(&first);
@@ -226,7 +228,7 @@ TEST(PathfinderObstacles, FixPathDropsPointsInsideShapesAndDetoursEachShapeOnce)
 
 TEST(PathfinderObstacles, ShapesAreTestedOnlyWhileBlocking)
 {
-    ObstacleWorld w;
+    PathfinderWorld w;
     SphereObstacleShape shape(Vector3(100, 100, 0), 10.0f, nullptr);
     w.pathfinder->AddObstacle(&shape);
     EXPECT_FALSE(Pathfinder::IsPointClear(Vector3(100, 100, 0), nullptr, 0.0f, nullptr));
