@@ -340,8 +340,8 @@ TEST(NavPath, FollowWalksTheCursorToTheEndWithoutAskingForRepairs)
 
 TEST(NavPath, AFollowerOffItsPathAsksForARepairBeyondTenRadiiOrTwoWhereTheWayIsBlocked)
 {
-    // A wall at x = 60 from y = 10 up: the walker standing above the path
-    // cannot walk straight to the point 100 along.
+    // A wall at x = 60 across the grid: a walker still short of it cannot
+    // walk straight to the point 100 along.
     std::vector<std::pair<int, int>> wall;
     for (int y = 1; y < 30; ++y)
         wall.push_back({6, y});
@@ -425,12 +425,17 @@ TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
     } cases[] = {
         {"1580 longer", 79, true},
         {"1600 longer", 80, false},
+        {"no way found", -1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Pathfinder pathfinder;
         PathWalker walker(Vector3(5, 5, 0));
         auto path = HandFilledPath(grid.get(), {{5, 5, 0}, {105, 5, 0}, {205, 5, 0}}, &walker.object);
+        // Marked as repairing before it knows the pathfinder, so that no
+        // record names it in the pathfinder's queue.
+        path->RequestRepair(0, 2, 0);
+        ASSERT_TRUE(path->IsRepairing());
         path->SetPathfinder(&pathfinder);
         const std::vector<Vector3> before = PathPositions(*path);
 
@@ -443,13 +448,14 @@ TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
         // Up column 0 to the detour row, across, and down column 20: the
         // old stretch is 200 long, the new one 200 + 2 * (row * 10).
         const int top = c.detourRow;
-        std::vector<NodeRef> nodes = {NodeRef(grid.get(), grid->NodeOfCell(20, 0)),
-                                      NodeRef(grid.get(), grid->NodeOfCell(20, top)),
-                                      NodeRef(grid.get(), grid->NodeOfCell(0, top)),
-                                      NodeRef(grid.get(), grid->NodeOfCell(0, 0))};
+        std::vector<NodeRef> nodes;
+        if (top >= 0)
+            nodes = {NodeRef(grid.get(), grid->NodeOfCell(20, 0)), NodeRef(grid.get(), grid->NodeOfCell(20, top)),
+                     NodeRef(grid.get(), grid->NodeOfCell(0, top)), NodeRef(grid.get(), grid->NodeOfCell(0, 0))};
         path->OnSearchResult(nodes, Vector3(5, 5, 0), Vector3(205, 5, 0), 1.0f, true);
         pathfinder.CancelSearch(slot);
 
+        // Whatever the outcome, the follower may ask for the next repair.
         EXPECT_FALSE(path->IsBusy());
         EXPECT_FALSE(path->IsRepairing());
         const std::vector<Vector3> after = PathPositions(*path);
@@ -463,6 +469,52 @@ TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
                 ExpectPathPointNear(after[i], before[i]);
         }
     }
+}
+
+TEST(NavPath, TheLookAheadRunsEvery400MsOverFiveSecondsOfSpeedAndAsksForARepairAtABlock)
+{
+    // A wall cell at x = 200 across the path's second segment (the grid's
+    // outer two rows are its border: y = 25 is its first inner row).
+    PathWalker walker(Vector3(5, 25, 0));
+    auto grid = OpenPathGrid(40, 10, {{20, 2}});
+    ailayers::AIWorld ai;
+    auto owned = std::make_unique<Pathfinder>();
+    Pathfinder* pathfinder = owned.get();
+    ai.manager->SetPathfinder(std::move(owned));
+    auto* path = new PathfinderPath(grid.get(), 0.0f, OneLevelRequest());
+    path->SetPathfinder(pathfinder);
+    path->SetObject(&walker.object);
+    for (const Vector3& p : {Vector3(5, 25, 0), Vector3(105, 25, 0), Vector3(305, 25, 0), Vector3(395, 25, 0)})
+        path->AddPoint(p, 0, PathPoint::kOrdinary, NodeRef());
+    PathCursor cursor(&walker.object);
+
+    const struct {
+        float time;
+        Vector3 at;
+        float speed;
+        bool repair;
+    } steps[] = {
+        {1000, {5, 25, 0}, 0, false},
+        // 50 ahead: clear of the wall.
+        {1400, {95, 25, 0}, 10, false},
+        // 200 ahead would reach the wall, but the last check was 300 ms ago.
+        {1700, {95, 25, 0}, 40, false},
+        {1800, {95, 25, 0}, 40, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.time);
+        ai.SetTime(step.time);
+        walker.MoveTo(step.at, Vector3(step.speed, 0, 0));
+        ASSERT_TRUE(path->Follow(cursor));
+        EXPECT_EQ(path->IsRepairing(), step.repair);
+    }
+    EXPECT_EQ(path->GetBlockTime(), 1800.0f);
+    const std::vector<RepairRequest> queued = pathfinder->GetQueuedRepairs();
+    ASSERT_EQ(queued.size(), 1u);
+    // From the segment the walker is on up to the blocked one's start.
+    EXPECT_EQ(queued[0].fromIndex, cursor.index);
+    EXPECT_EQ(queued[0].toIndex, 1);
+    pathfinder->ReleasePath(path);
 }
 
 TEST(NavPath, IsBlockedByTestsOnlyTheSegmentsAheadOfTheFollower)
