@@ -71,6 +71,16 @@ Object::Object(int type, tideai::AIEntityFace* entity)
 
 Object::~Object()
 {
+    // The path-finding worker lets go of what it holds of the object before
+    // the object and its shapes go.
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (tideai::AIPathfinderFace* pathfinder = manager ? manager->GetPathfinder() : nullptr) {
+        pathfinder->ForgetObject(this);
+        const auto current = m_obstacles.find(m_currentMode);
+        if (current != m_obstacles.end())
+            for (const ObstacleEntry& entry : current->second)
+                pathfinder->RemoveObstacle(entry.shape);
+    }
     for (auto& [mode, set] : m_obstacles)
         for (ObstacleEntry& entry : set)
             delete entry.shape;

@@ -165,7 +165,7 @@ public:
     // ---- the snapshot (written on the main thread under the lock)
     void RefreshSnapshot();
     void GetVelocityLocked(qlr::Vector3& out) const;
-    void GetNavPoint(qlr::Vector3& out) const;
+    void GetNavPoint(qlr::Vector3& out) const override;
     void GetTransformLocked(qlr::Matrix43& out) const;
     // The negated second row of the snapshot transform.
     void GetRightVectorLocked(qlr::Vector3& out) const;
@@ -195,7 +195,7 @@ public:
     const tideai::TargetingComponent& GetTargeting() const { return m_targeting; }
 
     // ---- channels (owned)
-    ControlChannel* GetChannel(int kind) const;
+    ControlChannel* GetChannel(int kind) const override;
     // Stored under its kind unless the object has a channel of that kind;
     // false (the channel not taken) then.
     bool AddChannel(ControlChannel* channel);
@@ -249,7 +249,7 @@ public:
 
     // ---- moves (tickets of the unit actions in progress)
     void AddMove(int id);
-    void MarkMoveReached(int id);
+    void MarkMoveReached(int id) override;
     bool IsMoveReached(int id) const;
     void RemoveMove(int id);
     void WriteMove(int id, qlr::SerializeOutputAdapter& out) const;

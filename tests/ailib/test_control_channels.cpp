@@ -23,6 +23,10 @@ struct CountedOwner : ChannelOwner {
     int references = 0;
     void AddReference() override { ++references; }
     void ReleaseReference() override { --references; }
+    ControlChannel* GetChannel(int) const override { return nullptr; }
+    void GetNavPoint(qlr::Vector3& out) const override { out = qlr::Vector3(0.0f, 0.0f, 0.0f); }
+    const AITuningRecord* GetNavigationProfile() const override { return nullptr; }
+    void MarkMoveReached(int) override {}
 };
 
 using Log = std::vector<std::string>;
