@@ -54,12 +54,12 @@ void NavWorkerThread::Stop()
 
 void NavWorkerThread::PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId)
 {
-    Post(new ObstacleStampJob(&m_scheduler, m_owner, std::move(shape), layerId));
+    Post(new ObstacleStampJob(&m_scheduler, m_owner, std::move(shape), layerId, &m_obstacleJobsRun));
 }
 
 void NavWorkerThread::PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId)
 {
-    Post(new ObstacleRemovalJob(&m_scheduler, m_owner, std::move(shape), layerId));
+    Post(new ObstacleRemovalJob(&m_scheduler, m_owner, std::move(shape), layerId, &m_obstacleJobsRun));
 }
 
 void NavWorkerThread::Post(TimeSlicedJob* job)

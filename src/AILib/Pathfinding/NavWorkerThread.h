@@ -61,6 +61,8 @@ public:
     void SetOwner(NavGraph* owner) { m_owner = owner; }
     // How often the thread woke from its event.
     unsigned GetWakes() const { return m_wakes.load(); }
+    // How many of the obstacle jobs posted here have run.
+    unsigned GetObstacleJobsRun() const { return m_obstacleJobsRun.load(); }
 
 protected:
     // On the worker thread, each time it has drained its scheduler, before
@@ -78,4 +80,5 @@ private:
     float m_jobCounter = 0.0f;
     qlr::CMutex m_postLock;
     std::atomic<unsigned> m_wakes{0};
+    std::atomic<unsigned> m_obstacleJobsRun{0};
 };

@@ -4,8 +4,8 @@
 #include "AILib/Pathfinding/NavShape.h"
 
 ObstacleRemovalJob::ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph,
-                                       std::shared_ptr<const NavShape> shape, int layerId)
-    : TimeSlicedJob(scheduler), m_graph(graph), m_shape(std::move(shape)), m_layerId(layerId)
+                                       std::shared_ptr<const NavShape> shape, int layerId, std::atomic<unsigned>* ran)
+    : TimeSlicedJob(scheduler), m_graph(graph), m_shape(std::move(shape)), m_layerId(layerId), m_ran(ran)
 {
 }
 
@@ -13,5 +13,7 @@ bool ObstacleRemovalJob::Step()
 {
     if (m_graph && m_shape)
         m_graph->RemoveObstacle(*m_shape, m_layerId);
+    if (m_ran)
+        m_ran->fetch_add(1);
     return true;
 }

@@ -5,6 +5,7 @@
 // obstacle jobs run in the order they were posted.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "AILib/Pathfinding/TimeSlicedJob.h"
@@ -14,7 +15,9 @@ class NavShape;
 
 class ObstacleRemovalJob : public TimeSlicedJob {
 public:
-    ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape, int layerId);
+    // ran (null: none) counts the jobs that have run.
+    ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape, int layerId,
+           std::atomic<unsigned>* ran = nullptr);
 
     bool Step() override;
 
@@ -24,4 +27,5 @@ private:
     NavGraph* const m_graph;
     const std::shared_ptr<const NavShape> m_shape;
     const int m_layerId;
+    std::atomic<unsigned>* const m_ran;
 };
