@@ -54,11 +54,13 @@ void NavWorkerThread::Stop()
 
 void NavWorkerThread::PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId)
 {
+    m_obstacleJobsPosted.fetch_add(1);
     Post(new ObstacleStampJob(&m_scheduler, m_owner, std::move(shape), layerId, &m_obstacleJobsRun));
 }
 
 void NavWorkerThread::PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId)
 {
+    m_obstacleJobsPosted.fetch_add(1);
     Post(new ObstacleRemovalJob(&m_scheduler, m_owner, std::move(shape), layerId, &m_obstacleJobsRun));
 }
 

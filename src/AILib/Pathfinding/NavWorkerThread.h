@@ -61,7 +61,8 @@ public:
     void SetOwner(NavGraph* owner) { m_owner = owner; }
     // How often the thread woke from its event.
     unsigned GetWakes() const { return m_wakes.load(); }
-    // How many of the obstacle jobs posted here have run.
+    // How many obstacle jobs were posted here, and how many of them have run.
+    unsigned GetObstacleJobsPosted() const { return m_obstacleJobsPosted.load(); }
     unsigned GetObstacleJobsRun() const { return m_obstacleJobsRun.load(); }
 
 protected:
@@ -80,5 +81,6 @@ private:
     float m_jobCounter = 0.0f;
     qlr::CMutex m_postLock;
     std::atomic<unsigned> m_wakes{0};
+    std::atomic<unsigned> m_obstacleJobsPosted{0};
     std::atomic<unsigned> m_obstacleJobsRun{0};
 };
