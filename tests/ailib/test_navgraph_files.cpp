@@ -81,7 +81,7 @@ TEST(NavGraphFiles, ReadGraphsHoldWhatWasWritten)
         EXPECT_EQ(read->GetRoads(), sample->GetRoads());
         for (int id = 0; id < read->GetNodeCount(); id += 7)
             ASSERT_EQ(read->GetCellValue(id), sample->GetCellValue(id)) << id;
-        EXPECT_EQ(read->GetRoadGraph()->GetNodeCount(), 64 * 32);
+        EXPECT_EQ(read->GetClusterGraph()->GetNodeCount(), 64 * 32);
     }
 }
 

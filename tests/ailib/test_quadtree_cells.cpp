@@ -1,5 +1,5 @@
 // The quad-tree graph's cell and tile arithmetic, its tree in node and
-// packed form, the gate records, the road link collector and the road graph.
+// packed form and the gate records.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +13,6 @@
 #include "AILib/Pathfinding/QuadNodeFinder.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
 #include "AILib/Pathfinding/QuadTreeVisitor.h"
-#include "AILib/Pathfinding/RoadLinkCollector.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_iff.h"
@@ -292,7 +291,7 @@ TEST(QuadTreeCells, EdgeCostsFollowTheTreesValues)
     EXPECT_FLOAT_EQ(graph->EdgeCost(open, road), 0.15f);   // 0.3 x 0.5
     EXPECT_FLOAT_EQ(graph->EdgeCost(road, open), 10.0f);   // 1.0 x 10
     EXPECT_FLOAT_EQ(graph->EdgeCost(open, blocked), -0.5f); // -1.0 x 0.5
-    EXPECT_EQ(graph->GetSubGraph(1), graph->GetRoadGraph());
+    EXPECT_EQ(graph->GetSubGraph(1), graph->GetClusterGraph());
     EXPECT_EQ(graph->GetSubGraph(0), nullptr);
     EXPECT_EQ(graph->GetTileOfNode(graph->NodeOfCell(40, 20)), 1);
 }
@@ -340,65 +339,6 @@ TEST(QuadTreeCells, GateBitsOfFullAndPartialReach)
     EXPECT_EQ(graph->GetGateEntry(0, 11)->GetMarker(), TileGateRecord::kNoGates);
     EXPECT_EQ(graph->GetGateEntry(1, 0), nullptr);
     EXPECT_EQ(graph->GetGateEntry(0, 12), nullptr);
-}
-
-TEST(QuadTreeCells, RoadRunsBecomeOneLinkAtTheirMidpoints)
-{
-    const auto graph = MakeField();
-    RoadLinkCollector collector(graph.get(), 4, 0, 1);
-    // The border between tiles 0 and 1: column 31 against column 32.
-    auto crossing = [&](int row) { return std::make_pair(graph->NodeOfCell(31, row), graph->NodeOfCell(32, row)); };
-    const std::uint8_t road = 0x08, open = 0x01, agentRoad = 0x18;
-    const std::uint8_t flags[] = {open, road, road, road, road, open, road, agentRoad, road, road};
-    for (int row = 0; row < 10; ++row) {
-        const auto [a, c] = crossing(row);
-        collector.Step(a, flags[row], c, row == 3 ? road : flags[row]);
-    }
-    EXPECT_TRUE(collector.HasPending()); // rows 8 and 9 run to the end
-    const auto [endA, endC] = crossing(10);
-    collector.Flush(endA, endC);
-    EXPECT_FALSE(collector.HasPending());
-    const auto& links = collector.GetLinks();
-    ASSERT_EQ(links.size(), 2u);
-    // Runs: rows 1..4 (closed at 5, midway 3), row 6 (closed at 7, midway
-    // 6), rows 8..9 (closed at 10, midway 9).
-    const std::vector<RoadLink> first = {{graph->NodeOfCell(31, 3), graph->NodeOfCell(32, 3), 4},
-                                         {graph->NodeOfCell(31, 6), graph->NodeOfCell(32, 6), 4},
-                                         {graph->NodeOfCell(31, 9), graph->NodeOfCell(32, 9), 4}};
-    EXPECT_EQ(links.at(0), first);
-    ASSERT_EQ(links.at(1).size(), 3u);
-    EXPECT_EQ(links.at(1)[0], (RoadLink{graph->NodeOfCell(32, 3), graph->NodeOfCell(31, 3), 4}));
-    collector.Flush(endA, endC); // nothing pending: nothing added
-    EXPECT_EQ(collector.GetLinks().at(0).size(), 3u);
-}
-
-TEST(QuadTreeCells, TheRoadGraphForwardsToItsInnerGraph)
-{
-    const auto graph = navgraph_samples::MakeQuadTreeGraph(false);
-    RoadGraph& roads = *graph->GetRoadGraph();
-    EXPECT_EQ(roads.GetGraphKind(), RoadGraph::kRoadGraphKind);
-    EXPECT_EQ(roads.GetPageSize(), 512);
-    EXPECT_EQ(roads.GetNodeCount(), graph->GetNodeCount());
-    EXPECT_EQ(roads.GetFirstExtraNode(), graph->GetFirstExtraNode());
-    EXPECT_EQ(roads.GetBounds().max, graph->GetBounds().max);
-    const int a = graph->NodeOfCell(1, 1), b = graph->NodeOfCell(4, 5); // 6 x 8 units apart
-    EXPECT_FLOAT_EQ(roads.EdgeLength(a, b), 10.0f);
-    EXPECT_FLOAT_EQ(roads.EstimateCost(NodeRef(&roads, a), NodeRef(&roads, b)), 3.0f);
-    EXPECT_EQ(roads.GetTileOfNode(graph->NodeOfCell(40, 1)), 1);
-    qlr::Vector3 p, q;
-    roads.GetNodePosition(p, b);
-    graph->GetNodePosition(q, b);
-    EXPECT_EQ(p, q);
-    EXPECT_EQ(roads.GetGraphOfNode(a), graph.get());
-
-    // Its neighbours are the road links of the node's tile from the node.
-    graph->SetRoadLinks({{0, {{a, b, 1}, {b, a, 1}, {a, graph->NodeOfCell(1, 5), 2}}}});
-    NeighbourLink links[NeighbourLink::kBufferSize];
-    ASSERT_EQ(roads.GetNeighbours(a, links, nullptr, MoveRequest()), 2);
-    EXPECT_EQ(links[0].to.nodeId, b);
-    EXPECT_FLOAT_EQ(links[0].cost, 3.0f);
-    EXPECT_EQ(links[1].to.nodeId, graph->NodeOfCell(1, 5));
-    EXPECT_EQ(roads.GetNeighbours(graph->NodeOfCell(40, 1), links, nullptr, MoveRequest()), 0);
 }
 
 TEST(QuadTreeCells, BitVectorResizeKeepsBitsAndClearsTheTail)

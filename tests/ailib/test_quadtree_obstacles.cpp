@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/Pathfinding/ClusterGraph.h"
 #include "AILib/Pathfinding/JobScheduler.h"
 #include "AILib/Pathfinding/TimeSlicedJob.h"
 #include "core/qlr_thread.h"
@@ -264,4 +265,28 @@ TEST(QuadTreeObstacles, AStoppedWorkerLeavesItsQueuedJobsUnrun)
         // The graph goes with its jobs still queued.
     }
     EXPECT_EQ(shape.use_count(), 1) << "the jobs were destroyed with the worker";
+}
+
+TEST(QuadTreeObstacles, ShapesThatAffectClustersRebuildThemEvenWhenTheyCoverNoCell)
+{
+    LoadedGraph g;
+    ClusterGraph* clusters = g.graph->GetClusterGraph();
+    ASSERT_NE(clusters, nullptr);
+    const OwnedBox tiny(9.9f, 9.9f, 10.1f, 10.1f, 0, true); // covers no test point
+    const OwnedBox plain(8, 8, 13.5f, 13.5f);
+    g.graph->AddObstacleNow(tiny, 3);
+    g.graph->AddObstacleNow(plain, 3);
+    EXPECT_TRUE(g.graph->GetObstacleCells(tiny, 3).empty());
+    EXPECT_EQ(clusters->GetObstacleClusters(tiny), std::vector<int>{0});
+    EXPECT_TRUE(clusters->GetObstacleClusters(plain).empty()) << "a shape that leaves the clusters alone";
+
+    // The removal of a shape without a record has nothing to rebuild; the
+    // removal of a recorded one takes its clusters back.
+    g.graph->RemoveObstacleNow(tiny, 3);
+    EXPECT_EQ(clusters->GetObstacleClusters(tiny), std::vector<int>{0});
+    const OwnedBox wide(8, 8, 13.5f, 13.5f, 0, true);
+    g.graph->AddObstacleNow(wide, 2);
+    ASSERT_EQ(clusters->GetObstacleClusters(wide), std::vector<int>{0});
+    g.graph->RemoveObstacleNow(wide, 2);
+    EXPECT_TRUE(clusters->GetObstacleClusters(wide).empty());
 }

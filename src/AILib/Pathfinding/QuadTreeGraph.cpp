@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 
 #include "AILib/Pathfinding/AITuningRecord.h"
+#include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/NavShape.h"
@@ -26,6 +28,10 @@ constexpr int kQuadStepY[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int kQuadStep4X[4] = {0, 1, 0, -1};
 constexpr int kQuadStep4Y[4] = {1, 0, -1, 0};
 
+// The direction (of the eight) across each border side of a cluster: top
+// (+row), right (+column), bottom, left.
+constexpr int kAcrossDirection[4] = {0, 2, 4, 6};
+
 // The smallest entry of the gate table and of the road map in a file.
 constexpr long long kGateEntryBytes = 4;
 constexpr long long kRoadEntryBytes = 4 + 4 + 8 + 2;
@@ -33,7 +39,7 @@ constexpr long long kRoadEntryBytes = 4 + 4 + 8 + 2;
 } // namespace
 
 QuadTreeGraph::QuadTreeGraph()
-    : m_nodeTree(std::make_unique<TypeQuadTree>()), m_roadGraph(std::make_unique<RoadGraph>(this))
+    : m_nodeTree(std::make_unique<TypeQuadTree>()), m_clusterGraph(std::make_unique<ClusterGraph>(this))
 {
 }
 
@@ -74,10 +80,13 @@ bool QuadTreeGraph::SetUp(const qlr::AAB& bounds, float cellSize, unsigned layer
     m_nodeTree->SetBounds(qlr::Vector2(bounds.min.x, bounds.min.y), qlr::Vector2(bounds.max.x, bounds.max.y));
     m_nodeTree->SetCellSize(cellSize);
     m_roads.clear();
-    m_roadLinks.clear();
-    m_links.clear();
+    {
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        m_links.clear();
+        m_linkReach.clear();
+    }
     SetOwnNodeCount(static_cast<int>(width * height));
-    m_roadGraph->Init();
+    m_clusterGraph->Init();
     return true;
 }
 
@@ -293,15 +302,246 @@ const TileGateRecord* QuadTreeGraph::GetGateEntry(unsigned layer, unsigned tile)
     return const_cast<QuadTreeGraph*>(this)->GetGateEntry(layer, tile);
 }
 
-const std::vector<RoadLink>* QuadTreeGraph::GetRoadLinks(int tile) const
+// ---- Cluster entrances.
+
+int QuadTreeGraph::ClusterSideCell(int cluster, int side, int j) const
 {
-    const auto it = m_roadLinks.find(tile);
-    return it == m_roadLinks.end() ? nullptr : &it->second;
+    if (m_tilesPerRow == 0 || cluster < 0)
+        return -1;
+    const int perRow = static_cast<int>(m_tilesPerRow);
+    const int x0 = (cluster % perRow) * kTileSize, y0 = (cluster / perRow) * kTileSize;
+    const int x1 = x0 + kTileSize - 1, y1 = y0 + kTileSize - 1;
+    switch (side) {
+    case 0: return NodeOfCell(x0 + j, y1);
+    case 1: return NodeOfCell(x1, y0 + j);
+    case 2: return NodeOfCell(x0 + j, y0);
+    case 3: return NodeOfCell(x0, y0 + j);
+    default: return -1;
+    }
+}
+
+bool QuadTreeGraph::IsCrossingOpen(int cell, int across, const NavUnit* unit) const
+{
+    return cell >= 0 && across >= 0 && IsPassable(unit, GetCellType(cell, unit, true)) &&
+           IsPassable(unit, GetCellType(across, unit, true));
+}
+
+bool QuadTreeGraph::IsClusterSideOpen(int cluster, int side, const NavUnit* unit) const
+{
+    if (side < 0 || side > 3)
+        return false;
+    for (int j = 0; j < kTileSize; ++j) {
+        const int cell = ClusterSideCell(cluster, side, j);
+        if (!IsCrossingOpen(cell, Neighbour(cell, kAcrossDirection[side]), unit))
+            return false;
+    }
+    return true;
+}
+
+bool QuadTreeGraph::HasPath(int from, int to, const NavUnit* unit, const MoveRequest& request) const
+{
+    if (from < 0 || to < 0)
+        return false;
+    if (from == to)
+        return true;
+    static const int key = ScratchListPool::NewKey();
+    ScratchBorrow<AStarSearch> search(key);
+    auto* self = const_cast<QuadTreeGraph*>(this);
+    const NodeRef start(self, from), goal(self, to);
+    bool found = false;
+    if (search->Start(-1, &request, &start, &goal, self, const_cast<NavUnit*>(unit))) {
+        search->MakeReady();
+        search->Run();
+        found = !search->GetPath().empty() && !search->HasFailed();
+    }
+    // A borrowed search keeps no graph: the next borrower may search
+    // another graph.
+    search->SetGraph(nullptr);
+    return found;
+}
+
+void QuadTreeGraph::BuildClusterEntrances(int cluster, int layer, const NavUnit* unit,
+                                          std::map<int, ClusterScratch>& scratchMap)
+{
+    TileGateRecord* slot = GetGateEntry(static_cast<unsigned>(layer), static_cast<unsigned>(cluster));
+    const auto found = scratchMap.find(cluster);
+    if (!slot || found == scratchMap.end() || m_tilesPerRow == 0)
+        return;
+    ClusterScratch& s = found->second;
+    const int perRow = static_cast<int>(m_tilesPerRow);
+    const int rowsOfTiles = static_cast<int>(m_tileCount) / perRow;
+    const int cx = cluster % perRow, cy = cluster / perRow;
+    const int neighbour[4] = {cy < rowsOfTiles - 1 ? cluster + perRow : -1, cx < perRow - 1 ? cluster + 1 : -1,
+                              cy > 0 ? cluster - perRow : -1, cx > 0 ? cluster - 1 : -1};
+
+    // The sides not scanned yet: one entrance in the middle of each run of
+    // open crossings, recorded for both clusters.
+    bool allOpen = true;
+    for (int side = 0; side < 4; ++side) {
+        const auto other = neighbour[side] >= 0 ? scratchMap.find(neighbour[side]) : scratchMap.end();
+        if (!s.sideDone[side] && other != scratchMap.end()) {
+            ClusterScratch& v = other->second;
+            bool closedSeen = false;
+            int start = -1;
+            std::vector<int> at;
+            for (int j = 0; j < kTileSize; ++j) {
+                const int cell = ClusterSideCell(cluster, side, j);
+                if (IsCrossingOpen(cell, Neighbour(cell, kAcrossDirection[side]), unit)) {
+                    if (start < 0)
+                        start = j;
+                    continue;
+                }
+                closedSeen = true;
+                if (start >= 0)
+                    at.push_back((start + j - 1) / 2);
+                start = -1;
+            }
+            if (start >= 0)
+                at.push_back(start + (kTileSize - start) / 2);
+            for (int j : at) {
+                const int cell = ClusterSideCell(cluster, side, j);
+                const int across = Neighbour(cell, kAcrossDirection[side]);
+                s.pairs[cell] = {across, neighbour[side]};
+                v.pairs[across] = {cell, cluster};
+            }
+            const int facing = (side + 2) % 4;
+            s.sideDone[side] = v.sideDone[facing] = 1;
+            s.sideOpen[side] = v.sideOpen[facing] = closedSeen ? 0 : 1;
+        }
+        if (!s.sideOpen[side])
+            allOpen = false;
+    }
+    if (s.pairs.empty()) {
+        slot->SetMarker(TileGateRecord::kNoGates);
+        return;
+    }
+    if (allOpen) {
+        slot->SetMarker(TileGateRecord::kOpenBorders);
+        return;
+    }
+
+    // Which entrances reach each other inside the cluster. Paths between
+    // passable cells run both ways, so the entrances one search from an
+    // entrance reaches form one group: a search per group answers every
+    // pair that a straight walk or a search between the two would.
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto& [cell, across] : s.pairs)
+        pairs.emplace_back(cell, across.cell);
+    const int n = static_cast<int>(pairs.size());
+    MoveRequest request;
+    request.SetFlag(MoveRequest::kWeightHeuristic, false);
+    request.SetFlag(MoveRequest::kSearchKind2, false);
+    request.secondIndex = cluster;
+    std::vector<int> group(static_cast<size_t>(n), -1);
+    std::vector<int> index(static_cast<size_t>(n));
+    NeighbourLink links[NeighbourLink::kBufferSize];
+    for (int i = 0; i < n; ++i) {
+        if (group[static_cast<size_t>(i)] >= 0)
+            continue;
+        group[static_cast<size_t>(i)] = i;
+        std::set<int> seen = {pairs[static_cast<size_t>(i)].first};
+        std::vector<int> queue = {pairs[static_cast<size_t>(i)].first};
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const int count = GetNeighbours(queue[next], links, unit, request);
+            for (int k = 0; k < count; ++k)
+                if (seen.insert(links[k].to.nodeId).second)
+                    queue.push_back(links[k].to.nodeId);
+        }
+        for (int j = i + 1; j < n; ++j)
+            if (group[static_cast<size_t>(j)] < 0 && seen.count(pairs[static_cast<size_t>(j)].first))
+                group[static_cast<size_t>(j)] = i;
+    }
+    s.connections.assign(static_cast<size_t>(n), {});
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (i != j && group[static_cast<size_t>(i)] == group[static_cast<size_t>(j)])
+                s.connections[static_cast<size_t>(i)].push_back(pairs[static_cast<size_t>(j)].first);
+    BuildTileGates(pairs, s.connections, *slot);
+}
+
+void QuadTreeGraph::BuildLinkReach(int farNode, int cell, const NavUnit* unit, int layer)
+{
+    const int cluster = TileOfNode(cell);
+    const TileGateRecord* entry = GetGateEntry(static_cast<unsigned>(layer), static_cast<unsigned>(cluster));
+    if (!entry || entry->GetMarker() == TileGateRecord::kNoGates)
+        return;
+    const auto road = m_roads.find(static_cast<std::uint32_t>(cluster));
+    const std::vector<int> extra = road != m_roads.end() ? road->second.nodes : std::vector<int>();
+    const bool open = entry->GetMarker() == TileGateRecord::kOpenBorders;
+    if (open && extra.empty())
+        return;
+    std::vector<int> targets = open ? std::vector<int>() : entry->GetGates();
+    targets.insert(targets.end(), extra.begin(), extra.end());
+
+    MoveRequest request;
+    request.secondIndex = cluster;
+    request.SetFlag(MoveRequest::kGraphQuery, true);
+    qlr::Vector3 from;
+    GetNodePosition(from, cell);
+    std::vector<bool> reached(targets.size(), false);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i] < 0)
+            continue;
+        qlr::Vector3 to;
+        GetNodePosition(to, targets[i]);
+        reached[i] = IsStraightPathClear(to, from, true, unit) || HasPath(cell, targets[i], unit, request);
+    }
+
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    std::vector<std::unique_ptr<BitVector>>& slots = m_linkReach[farNode];
+    if (slots.size() < m_gateLayers)
+        slots.resize(m_gateLayers);
+    std::unique_ptr<BitVector>& bits = slots[static_cast<size_t>(layer)];
+    if (!bits) {
+        bits = std::make_unique<BitVector>();
+        bits->Resize(static_cast<int>(targets.size()));
+    }
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (reached[i])
+            bits->Set(static_cast<int>(i));
+}
+
+void QuadTreeGraph::BuildLinkReachAll(int farNode, int cell)
+{
+    const NavGraph* sub = GetGraphOfNode(farNode);
+    if (!sub || sub == this)
+        return;
+    const NavTemplateSource* templates = GetTemplateSource();
+    const int type = sub->GetAgentType();
+    if (type != -1) {
+        if (type < static_cast<int>(m_gateLayers))
+            BuildLinkReach(farNode, cell, templates ? templates->GetTemplateUnit(type) : nullptr, type);
+        return;
+    }
+    for (int layer = 0; templates && layer < static_cast<int>(m_gateLayers); ++layer) {
+        const NavUnit* unit = templates->GetTemplateUnit(layer);
+        if (!unit)
+            break;
+        BuildLinkReach(farNode, cell, unit, layer);
+    }
+}
+
+int QuadTreeGraph::GetLinkReach(int farNode, int layer, int index) const
+{
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    const auto it = m_linkReach.find(farNode);
+    if (it == m_linkReach.end() || layer < 0 || static_cast<size_t>(layer) >= it->second.size() ||
+        !it->second[static_cast<size_t>(layer)])
+        return -1;
+    return it->second[static_cast<size_t>(layer)]->Get(index) ? 1 : 0;
+}
+
+void QuadTreeGraph::LinksInCluster(int cluster, std::vector<int>& out) const
+{
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    for (const auto& [from, to] : m_links)
+        if (IsSubGraphId(from) && TileOfNode(to) == cluster)
+            out.push_back(from);
 }
 
 NavGraph* QuadTreeGraph::GetSubGraph(int kind) const
 {
-    return kind == 1 ? m_roadGraph.get() : nullptr;
+    return kind == 1 ? m_clusterGraph.get() : nullptr;
 }
 
 void QuadTreeGraph::SetWorker(std::unique_ptr<NavWorkerThread> worker)
@@ -517,22 +757,27 @@ void QuadTreeGraph::AddLink(int cell, int subNode, int subGraphIndex)
     if (!sub || !IsValidNode(cell, false) || subNode < 0 || sub->firstNode + subNode >= m_nodeCount)
         return;
     const int far = sub->firstNode + subNode;
-    std::lock_guard<std::recursive_mutex> hold(GetLock());
-    if (m_links.count(cell)) {
-        const int type = sub->graph->GetAgentType();
-        const NavTemplateSource* templates = GetTemplateSource();
-        const NavUnit* agent = type != -1 && templates ? templates->GetTemplateUnit(type) : nullptr;
-        const int tile = TileOfNode(cell);
-        for (int d = 0; d < 8; ++d) {
-            const int nb = Neighbour(cell, d);
-            if (nb >= 0 && !m_links.count(nb) && TileOfNode(nb) == tile && IsPassable(agent, GetCellType(nb, agent, true))) {
-                cell = nb;
-                break;
+    {
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        if (m_links.count(cell)) {
+            const int type = sub->graph->GetAgentType();
+            const NavTemplateSource* templates = GetTemplateSource();
+            const NavUnit* agent = type != -1 && templates ? templates->GetTemplateUnit(type) : nullptr;
+            const int tile = TileOfNode(cell);
+            for (int d = 0; d < 8; ++d) {
+                const int nb = Neighbour(cell, d);
+                if (nb >= 0 && !m_links.count(nb) && TileOfNode(nb) == tile &&
+                    IsPassable(agent, GetCellType(nb, agent, true))) {
+                    cell = nb;
+                    break;
+                }
             }
         }
+        m_links.emplace(cell, far);
+        m_links.emplace(far, cell);
     }
-    m_links.emplace(cell, far);
-    m_links.emplace(far, cell);
+    // The searches take the lock again step by step.
+    BuildLinkReachAll(far, cell);
 }
 
 int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit* unit,
@@ -685,58 +930,71 @@ int QuadTreeGraph::AddObstacleNow(const NavShape& shape, int overlayId)
     if (!CellOfNode(a, ac, ar) || !CellOfNode(b, bc, br))
         return -1;
     const float centreX = (box.min.x + box.max.x) * 0.5f, centreY = (box.min.y + box.max.y) * 0.5f;
-    static const int key = ScratchListPool::NewKey();
-    ScratchBorrow<std::vector<int>> covered(key);
-    covered->clear();
-    for (int row = ar; row <= br; ++row) {
-        for (int column = ac; column <= bc; ++column) {
-            const int cell = NodeOfCell(column, row);
-            qlr::Vector3 p;
-            GetNodePosition(p, cell);
-            // The test point lies half a cell from the centre toward the
-            // box's middle, so a shape that reaches into a cell by half of
-            // it covers that cell.
-            const float dx = centreX - p.x, dy = centreY - p.y;
-            const float length = std::sqrt(dx * dx + dy * dy);
-            if (length > 0.0f) {
-                p.x += dx / length * m_halfCellSize;
-                p.y += dy / length * m_halfCellSize;
+    {
+        static const int key = ScratchListPool::NewKey();
+        ScratchBorrow<std::vector<int>> covered(key);
+        covered->clear();
+        for (int row = ar; row <= br; ++row) {
+            for (int column = ac; column <= bc; ++column) {
+                const int cell = NodeOfCell(column, row);
+                qlr::Vector3 p;
+                GetNodePosition(p, cell);
+                // The test point lies half a cell from the centre toward the
+                // box's middle, so a shape that reaches into a cell by half
+                // of it covers that cell.
+                const float dx = centreX - p.x, dy = centreY - p.y;
+                const float length = std::sqrt(dx * dx + dy * dy);
+                if (length > 0.0f) {
+                    p.x += dx / length * m_halfCellSize;
+                    p.y += dy / length * m_halfCellSize;
+                }
+                if (!shape.IsPointClear(p, nullptr))
+                    covered->push_back(cell);
             }
-            if (!shape.IsPointClear(p, nullptr))
-                covered->push_back(cell);
+        }
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        if (!layer) {
+            for (int cell : *covered)
+                SetCellTypeAt(cell, kCellBlocked);
+        } else {
+            const ObstacleKey record{overlayId, shape.GetSerial()};
+            DropObstacleRecordLocked(*layer, record);
+            if (!covered->empty()) {
+                ObstacleRecord& entry = m_obstacles[record];
+                entry.owner = shape.GetOwnerSerial();
+                entry.applied = true;
+                entry.cells.assign(covered->begin(), covered->end());
+                std::sort(entry.cells.begin(), entry.cells.end());
+                for (int cell : entry.cells)
+                    layer->AddBlock(cell);
+                if (entry.owner != 0)
+                    m_ownedObstacles[{overlayId, entry.owner}].push_back(record.second);
+            }
         }
     }
-    std::lock_guard<std::recursive_mutex> hold(GetLock());
-    if (!layer) {
-        for (int cell : *covered)
-            SetCellTypeAt(cell, kCellBlocked);
-        return 0;
-    }
-    const ObstacleKey record{overlayId, shape.GetSerial()};
-    DropObstacleRecordLocked(*layer, record);
-    if (covered->empty())
-        return 0;
-    ObstacleRecord& entry = m_obstacles[record];
-    entry.owner = shape.GetOwnerSerial();
-    entry.applied = true;
-    entry.cells.assign(covered->begin(), covered->end());
-    std::sort(entry.cells.begin(), entry.cells.end());
-    for (int cell : entry.cells)
-        layer->AddBlock(cell);
-    if (entry.owner != 0)
-        m_ownedObstacles[{overlayId, entry.owner}].push_back(record.second);
+    // With the graph's lock let go: the cluster graph's lock comes first.
+    // A shape that covered no cell still rebuilds the clusters it touches.
+    if (m_clusterGraph && shape.AffectsClusters())
+        m_clusterGraph->StampObstacle(shape, overlayId);
     return 0;
 }
 
 int QuadTreeGraph::RemoveObstacleNow(const NavShape& shape, int overlayId)
 {
-    std::lock_guard<std::recursive_mutex> hold(GetLock());
-    ObstacleLayer* layer = overlayId != 0 ? FindObstacleLayer(overlayId) : nullptr;
-    if (!layer) {
-        ReportMissingOverlay("an obstacle removal", overlayId);
-        return 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        ObstacleLayer* layer = overlayId != 0 ? FindObstacleLayer(overlayId) : nullptr;
+        if (!layer) {
+            if (overlayId != 0)
+                ReportMissingOverlay("an obstacle removal", overlayId);
+            return 0;
+        }
+        if (!DropObstacleRecordLocked(*layer, {overlayId, shape.GetSerial()}))
+            return 0;
     }
-    DropObstacleRecordLocked(*layer, {overlayId, shape.GetSerial()});
+    // With the graph's lock let go, as for the addition.
+    if (m_clusterGraph && shape.AffectsClusters())
+        m_clusterGraph->RemoveObstacle(shape, overlayId);
     return 0;
 }
 
@@ -746,7 +1004,8 @@ void QuadTreeGraph::SetObstacleBlocking(NavShape& shape, int overlayId, bool blo
         std::lock_guard<std::recursive_mutex> hold(GetLock());
         ObstacleLayer* layer = overlayId != 0 ? FindObstacleLayer(overlayId) : nullptr;
         if (!layer) {
-            ReportMissingOverlay("a blocking switch", overlayId);
+            if (overlayId != 0)
+                ReportMissingOverlay("a blocking switch", overlayId);
             return;
         }
         const auto it = m_obstacles.find({overlayId, shape.GetSerial()});
@@ -1008,8 +1267,7 @@ bool QuadTreeGraph::Read(NavGraphReader& input, int version)
     m_nodeTree = std::move(nodeTree);
     m_packedTree = std::move(packedTree);
     m_roads = std::move(roads);
-    m_roadLinks.clear();
     ApplyCommonBody(body);
-    m_roadGraph->Init();
+    m_clusterGraph->Init();
     return true;
 }

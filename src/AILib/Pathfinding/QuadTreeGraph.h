@@ -1,10 +1,12 @@
 // The navigation graph over a whole island world: a grid of square cells
 // (node id = column + row x width from the bounds' minimum corner, the
 // grid's eight directions) whose flag bytes a quad tree holds, grouped into
-// tiles of 32 x 32 cells, with per-tile gate tables (one layer per agent id
-// of the navigation profiles, layer 0 for queries without a unit) and a
-// road network between tiles that the road graph (kind 1 of GetSubGraph)
-// walks.
+// tiles (clusters) of 32 x 32 cells, with per-tile gate tables (one layer
+// per agent id of the navigation profiles, layer 0 for queries without a
+// unit) over which the cluster graph (kind 1 of GetSubGraph) searches first.
+// A gate (entrance) of a tile is a cell on its border through which a unit
+// of the layer's type can leave it; the road entries are a tile's extra
+// entrances (link cells that the navigation file lists).
 //
 // File body (after the common part): cell size, half cell size, width and
 // height (both recomputed on read from the bounds and the cell size), the
@@ -22,12 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include "AILib/Pathfinding/ClusterGraph.h"
+#include "AILib/Pathfinding/ClusterScratch.h"
 #include "AILib/Pathfinding/NavGraph.h"
 #include "AILib/Pathfinding/PackedTypeQuadTree.h"
 #include "AILib/Pathfinding/TypeQuadTree.h"
 #include "AILib/Pathfinding/RoadEntry.h"
-#include "AILib/Pathfinding/RoadGraph.h"
-#include "AILib/Pathfinding/RoadLink.h"
 #include "AILib/Pathfinding/TileGateRecord.h"
 
 class NavWorkerThread;
@@ -115,7 +117,7 @@ public:
     int GetGraphKind() const override { return kQuadTreeKind; }
     // Asks the worker thread to stop, waits for it and deletes it.
     void StopWorker() override;
-    // The road graph for kind 1.
+    // The cluster graph for kind 1.
     NavGraph* GetSubGraph(int kind) const override;
     int GetTileOfNode(int nodeId) const override { return TileOfNode(nodeId); }
     int GetGridWidth() const override { return static_cast<int>(m_width); }
@@ -228,10 +230,42 @@ public:
 
     std::map<std::uint32_t, RoadEntry>& GetRoads() { return m_roads; }
     const std::map<std::uint32_t, RoadEntry>& GetRoads() const { return m_roads; }
-    RoadGraph* GetRoadGraph() const { return m_roadGraph.get(); }
-    // The road links by tile (from a RoadLinkCollector).
-    void SetRoadLinks(std::map<int, std::vector<RoadLink>> links) { m_roadLinks = std::move(links); }
-    const std::vector<RoadLink>* GetRoadLinks(int tile) const;
+    ClusterGraph* GetClusterGraph() const { return m_clusterGraph.get(); }
+
+    // ---- Cluster entrances.
+    // Builds the gate entry of one cluster for one layer (navigation type)
+    // from the cluster's scratch record in the map, probing with the unit
+    // (null: a query without a unit): each side not yet scanned whose
+    // neighbour cluster exists is walked crossing by crossing (both cells
+    // passable: open), every run of open crossings giving one gate at its
+    // middle, recorded in both clusters' records; then the entry becomes the
+    // no-gates marker without gates, the open marker when every side was
+    // open along its whole length, else a record of the gates and which of
+    // them reach each other inside the cluster. The caller holds the
+    // cluster graph's lock.
+    void BuildClusterEntrances(int cluster, int layer, const NavUnit* unit, std::map<int, ClusterScratch>& scratchMap);
+    // Whether the grid has a path from one node to the other under the
+    // request (a search run to its end on the caller).
+    bool HasPath(int from, int to, const NavUnit* unit, const MoveRequest& request) const;
+    // Whether every crossing of the cluster's border side (0 top, 1 right,
+    // 2 bottom, 3 left) has both cells passable for the unit; false for a
+    // side on the grid's edge.
+    bool IsClusterSideOpen(int cluster, int side, const NavUnit* unit) const;
+
+    // ---- Link reach: per sub-graph node linked into a cluster and per
+    // layer, which of the cluster's gates (then its extra entrances) the
+    // link cell reaches inside the cluster.
+    // Fills the layer's reach bits of the linked node for the unit (only
+    // for a cluster with gates or extra entrances).
+    void BuildLinkReach(int farNode, int cell, const NavUnit* unit, int layer);
+    // BuildLinkReach for the sub-graph's agent type, or for every template
+    // unit of the template source when the sub-graph serves any type.
+    void BuildLinkReachAll(int farNode, int cell);
+    // 1 when the linked node reaches the entrance index, 0 when it does
+    // not, -1 when no reach bits were built for the node and layer.
+    int GetLinkReach(int farNode, int layer, int index) const;
+    // The sub-graph nodes whose linked cell lies in the cluster.
+    void LinksInCluster(int cluster, std::vector<int>& out) const;
 
     // The terrains whose highest height at a cell is its node's height (not
     // owned; the world keeps them).
@@ -250,6 +284,9 @@ private:
     // Lays the sizes out from bounds and cell size; false when they give no
     // grid that fits.
     static bool SizesFor(const qlr::AAB& bounds, float cellSize, unsigned& width, unsigned& height);
+    // Cell j (0 to 31) of a cluster's border side and the cell across it.
+    int ClusterSideCell(int cluster, int side, int j) const;
+    bool IsCrossingOpen(int cell, int across, const NavUnit* unit) const;
     bool ReadGateTable(NavGraphReader& input, int version, unsigned layers, unsigned tiles,
                        std::vector<TileGateRecord>& table) const;
 
@@ -283,8 +320,7 @@ private:
     std::unique_ptr<TypeQuadTree> m_nodeTree;
     std::unique_ptr<PackedTypeQuadTree> m_packedTree;
     std::map<std::uint32_t, RoadEntry> m_roads;
-    std::map<int, std::vector<RoadLink>> m_roadLinks;
-    std::unique_ptr<RoadGraph> m_roadGraph;
+    std::unique_ptr<ClusterGraph> m_clusterGraph;
     std::vector<const qlr::Terrain*> m_terrains;
     std::unique_ptr<NavWorkerThread> m_worker;
     // Cell to sub-graph node and back (under the graph's lock).
@@ -294,4 +330,7 @@ private:
     std::map<ObstacleKey, ObstacleRecord> m_obstacles;
     std::map<ObstacleKey, std::vector<std::uint32_t>> m_ownedObstacles;
     mutable std::atomic<bool> m_missingOverlayLogged{false};
+    // Sub-graph node -> reach bits per layer (null where none were built),
+    // under the graph's lock.
+    std::map<int, std::vector<std::unique_ptr<BitVector>>> m_linkReach;
 };

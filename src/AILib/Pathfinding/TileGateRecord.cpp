@@ -36,3 +36,31 @@ bool TileGateRecord::operator==(const TileGateRecord& other) const
            std::equal(GetGateData(), GetGateData() + m_gateCount, other.GetGateData()) && m_bits == other.m_bits &&
            m_oldWord == other.m_oldWord;
 }
+
+bool TileGateRecord::Connected(const BitVector& bits, int count, int a, int b)
+{
+    if (a < 0 || b < 0 || a >= count || b >= count)
+        return false;
+    if (a == b || bits.Get(0))
+        return true;
+    const int row = a * (count + 1) + 1;
+    return bits.Get(row + 2 + (b < a ? b : b - 1));
+}
+
+int TileGateRecord::SideOf(const BitVector& bits, int count, int k)
+{
+    if (k < 0 || k >= count)
+        return -1;
+    const int first = bits.Get(0) ? 2 * k + 1 : k * (count + 1) + 1;
+    const int code = (bits.Get(first) ? 2 : 0) + (bits.Get(first + 1) ? 1 : 0);
+    return (code + 2) % 4;
+}
+
+int TileGateRecord::IndexOf(int node) const
+{
+    const int* gates = GetGateData();
+    for (int k = 0; k < m_gateCount; ++k)
+        if (gates[k] == node)
+            return k;
+    return -1;
+}

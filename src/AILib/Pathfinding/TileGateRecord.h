@@ -41,7 +41,7 @@ public:
     short GetOldWord() const { return m_oldWord; }
     void SetOldWord(short word) { m_oldWord = word; }
 
-    // The factor the road graph's neighbour query multiplies the distance
+    // The factor the cluster graph's neighbour query may multiply the distance
     // between two gates of one tile by.
     float GateCostFactor(int, int) const { return 1.0f; }
 
@@ -49,6 +49,19 @@ public:
     // 2 when the outer cell's row is higher, else 0; another column, 3 when
     // the outer cell's column is higher, else 1.
     static int SideCode(int gateColumn, int gateRow, int outerColumn, int outerRow);
+
+    // Whether gates a and b reach each other inside the tile: a = b, bit 0,
+    // or a's reach bit for b. False for a marker or gates outside the list.
+    bool Connected(int a, int b) const { return Connected(m_bits, m_gateCount, a, b); }
+    // The border side (0 north, 1 east, 2 south, 3 west) of gate k from its
+    // side code r (side = (r + 2) mod 4); -1 outside the list.
+    int SideOf(int k) const { return SideOf(m_bits, m_gateCount, k); }
+    // The same over the bits of any list of count gates in this layout (a
+    // road entry's nodes).
+    static bool Connected(const BitVector& bits, int count, int a, int b);
+    static int SideOf(const BitVector& bits, int count, int k);
+    // The index of a gate node in the list; -1 when it is not there.
+    int IndexOf(int node) const;
 
     bool operator==(const TileGateRecord& other) const;
 
