@@ -2,7 +2,8 @@
 // blocks its worker adds and takes out of the overlays (counted, so that
 // overlapping shapes free a cell only when the last goes), the blocking
 // switch, the permanent write into the type tree, the cells a unit's own
-// shape leaves open for it, and a worker stopped with jobs still queued.
+// shape leaves open for it, the moving obstacles' test, the cluster
+// rebuild, and a worker stopped with jobs still queued.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 
 #include "AILib/Pathfinding/ClusterGraph.h"
 #include "AILib/Pathfinding/JobScheduler.h"
+#include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/NavDynamicTest.h"
+#include "AILib/Pathfinding/NeighbourLink.h"
 #include "AILib/Pathfinding/TimeSlicedJob.h"
 #include "core/qlr_thread.h"
 #include "quadtree_obstacle_fixture.h"
@@ -289,4 +293,59 @@ TEST(QuadTreeObstacles, ShapesThatAffectClustersRebuildThemEvenWhenTheyCoverNoCe
     ASSERT_EQ(clusters->GetObstacleClusters(wide), std::vector<int>{0});
     g.graph->RemoveObstacleNow(wide, 2);
     EXPECT_TRUE(clusters->GetObstacleClusters(wide).empty());
+}
+
+namespace {
+
+// Moving obstacles over one cell centre; remembers what it was asked.
+class OneCellTest : public NavDynamicTest {
+public:
+    explicit OneCellTest(qlr::Vector3 blocked) : m_blocked(blocked) {}
+    bool IsPointClear(const qlr::Vector3& point, const NavUnit* unit, float speedRatio) const override
+    {
+        ++asked;
+        lastUnit = unit;
+        lastRatio = speedRatio;
+        return !(point.x == m_blocked.x && point.y == m_blocked.y);
+    }
+
+    mutable int asked = 0;
+    mutable const NavUnit* lastUnit = nullptr;
+    mutable float lastRatio = -1.0f;
+
+private:
+    qlr::Vector3 m_blocked;
+};
+
+} // namespace
+
+TEST(QuadTreeObstacles, TheDynamicTestBlocksCellsForTheQueriesThatAskForIt)
+{
+    LoadedGraph g;
+    const int cell = g.Cell(5, 5), next = g.Cell(6, 5);
+    OneCellTest test(qlr::Vector3(11, 11, 0)); // the centre of (5, 5)
+    const SerialUnit unit(3);
+    EXPECT_NE(g.graph->GetCellType(cell, &unit, false, true), QuadTreeGraph::kCellBlocked) << "no test set yet";
+    g.graph->SetDynamicTest(&test);
+    EXPECT_EQ(g.graph->GetCellType(cell, &unit, false, true), QuadTreeGraph::kCellBlocked);
+    EXPECT_EQ(test.lastUnit, &unit);
+    EXPECT_EQ(test.lastRatio, 0.0f);
+    EXPECT_EQ(g.graph->GetCellType(cell, &unit, false, false), NavGraph::kOpenGround);
+    EXPECT_EQ(g.graph->GetCellType(next, &unit, false, true), NavGraph::kOpenGround);
+
+    // The request's second option asks for it (the default does).
+    auto reaches = [&](const MoveRequest& request) {
+        NeighbourLink links[NeighbourLink::kBufferSize];
+        const int n = g.graph->GetNeighbours(next, links, &unit, request);
+        return std::any_of(links, links + n, [&](const NeighbourLink& l) { return l.to.nodeId == cell; });
+    };
+    MoveRequest plain;
+    plain.SetFlag(MoveRequest::kWeightHeuristic, false);
+    EXPECT_FALSE(reaches(MoveRequest()));
+    EXPECT_TRUE(reaches(plain));
+    const int asked = test.asked;
+    EXPECT_EQ(g.graph->FindNode(qlr::Vector3(11, 11, 0), 0.0f, -1.0f, &unit, false, false, plain), cell);
+    EXPECT_EQ(test.asked, asked) << "a query that does not ask leaves the test alone";
+    EXPECT_EQ(g.graph->FindNode(qlr::Vector3(11, 11, 0), 0.0f, -1.0f, &unit, false, false, MoveRequest()), -1);
+    g.graph->SetDynamicTest(nullptr);
 }

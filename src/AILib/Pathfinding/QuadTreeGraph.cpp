@@ -9,6 +9,7 @@
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/NavDynamicTest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/NavShape.h"
 #include "AILib/Pathfinding/NavTemplateSource.h"
@@ -631,21 +632,33 @@ int QuadTreeGraph::SearchStartCell(const qlr::Vector3& position) const
     return NodeOfCell(index(position.x - m_bounds.min.x, m_width), index(position.y - m_bounds.min.y, m_height));
 }
 
-std::uint8_t QuadTreeGraph::GetCellType(int nodeId, const NavUnit* unit, bool allLayers) const
+std::uint8_t QuadTreeGraph::GetCellType(int nodeId, const NavUnit* unit, bool allLayers, bool dynamic) const
 {
     int column = 0, row = 0;
     if (!CellOfNode(nodeId, column, row))
         return kCellBlocked;
-    std::uint8_t type = kCellBlocked;
     {
         std::lock_guard<std::recursive_mutex> hold(GetLock());
         if (IsBlockedForLocked(nodeId, allLayers, unit))
             return kCellBlocked;
+    }
+    const float x = m_bounds.min.x + (static_cast<float>(column) + 0.5f) * m_cellSize;
+    const float y = m_bounds.min.y + (static_cast<float>(row) + 0.5f) * m_cellSize;
+    // The moving obstacles are asked between the two holds of the graph's
+    // lock (a caller may hold it still: it comes before their own locks).
+    const NavDynamicTest* test = dynamic ? m_dynamicTest.load() : nullptr;
+    if (test) {
+        qlr::Vector3 p;
+        GetNodePosition(p, nodeId);
+        if (!test->IsPointClear(p, unit, 0.0f))
+            return kCellBlocked;
+    }
+    std::uint8_t type = kCellBlocked;
+    {
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
         type = TreeValueAt(column, row);
     }
     if (unit && !m_terrains.empty() && IsPassable(unit, type)) {
-        const float x = m_bounds.min.x + (static_cast<float>(column) + 0.5f) * m_cellSize;
-        const float y = m_bounds.min.y + (static_cast<float>(row) + 0.5f) * m_cellSize;
         bool land = false;
         for (const qlr::Terrain* terrain : m_terrains) {
             float h = 0.0f;
@@ -660,9 +673,10 @@ std::uint8_t QuadTreeGraph::GetCellType(int nodeId, const NavUnit* unit, bool al
     return type;
 }
 
-bool QuadTreeGraph::IsAcceptable(int nodeId, const NavUnit* unit, bool allLayers, bool acceptUnblocked) const
+bool QuadTreeGraph::IsAcceptable(int nodeId, const NavUnit* unit, bool allLayers, bool dynamic,
+                                 bool acceptUnblocked) const
 {
-    const std::uint8_t type = GetCellType(nodeId, unit, allLayers);
+    const std::uint8_t type = GetCellType(nodeId, unit, allLayers, dynamic);
     return (acceptUnblocked && type != kCellBlocked) || IsPassable(unit, type);
 }
 
@@ -684,7 +698,8 @@ int QuadTreeGraph::FindNode(const qlr::Vector3& position, float radius, float he
     if (start < 0)
         return -1;
     const bool allLayers = request.Has(MoveRequest::kNodeOption);
-    if (IsAcceptable(start, unit, allLayers, acceptUnblocked))
+    const bool dynamic = request.Has(MoveRequest::kWeightHeuristic);
+    if (IsAcceptable(start, unit, allLayers, dynamic, acceptUnblocked))
         return start;
     if (!(radius > 0.0f))
         return -1;
@@ -729,7 +744,7 @@ int QuadTreeGraph::FindNode(const qlr::Vector3& position, float radius, float he
             const double dx = static_cast<double>(p.x) - position.x, dy = static_cast<double>(p.y) - position.y;
             if (dx * dx + dy * dy > limit)
                 continue;
-            if (std::fabs(p.z - position.z) <= heightTolerance && IsAcceptable(nb, unit, allLayers, acceptUnblocked))
+            if (std::fabs(p.z - position.z) <= heightTolerance && IsAcceptable(nb, unit, allLayers, dynamic, acceptUnblocked))
                 return nb;
             if (queue.size() < capacity)
                 queue.push_back(nb);
@@ -820,14 +835,15 @@ int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit
     // below take it again.
     std::lock_guard<std::recursive_mutex> hold(GetLock());
     const bool allLayers = request.Has(MoveRequest::kNodeOption);
-    const float from = GetTraversalFactor(GetCellType(nodeId, unit, allLayers), unit);
+    const bool dynamic = request.Has(MoveRequest::kWeightHeuristic);
+    const float from = GetTraversalFactor(GetCellType(nodeId, unit, allLayers, dynamic), unit);
     const int onlyTile = request.secondIndex;
     int n = 0;
     for (int d = 0; d < 8 && n < NeighbourLink::kBufferSize; ++d) {
         const int nb = Neighbour(nodeId, d);
         if (nb < 0 || (onlyTile >= 0 && TileOfNode(nb) != onlyTile))
             continue;
-        const float to = GetTraversalFactor(GetCellType(nb, unit, allLayers), unit);
+        const float to = GetTraversalFactor(GetCellType(nb, unit, allLayers, dynamic), unit);
         if (!(to > 0.0f) && !(from == 0.0f && to == 0.0f))
             continue;
         links[n].from = NodeRef(self, nodeId);

@@ -32,6 +32,7 @@
 #include "AILib/Pathfinding/RoadEntry.h"
 #include "AILib/Pathfinding/TileGateRecord.h"
 
+class NavDynamicTest;
 class NavWorkerThread;
 class QuadTreeVisitor;
 namespace qlr {
@@ -157,6 +158,9 @@ public:
     // The cells an overlay records for the shape, ascending (none when it
     // records nothing).
     std::vector<int> GetObstacleCells(const NavShape& shape, int overlayId) const;
+    // The moving obstacles' test that queries asking for it consult (not
+    // owned; null: none). Its speed ratio is always 0.
+    void SetDynamicTest(const NavDynamicTest* test) { m_dynamicTest.store(test); }
     // Makes the graph's worker thread (NavWorkerThread::kThreadName) and
     // starts it; true when it runs.
     bool StartWorker();
@@ -184,7 +188,9 @@ public:
     // it for that unit) or for ids that are not cells; kCellDeepWater when a unit asks, the type is passable
     // for it and the graph has terrains none of which rises above
     // kDeepWaterHeight at the cell's centre; else the tree's value.
-    std::uint8_t GetCellType(int nodeId, const NavUnit* unit, bool allLayers) const;
+    // With dynamic, a cell whose centre the graph's dynamic test finds not
+    // clear for the unit is kCellBlocked too.
+    std::uint8_t GetCellType(int nodeId, const NavUnit* unit, bool allLayers, bool dynamic = false) const;
     // 0.3 when either node is a sub-graph node, else TileCostFactor of the
     // two cells' no-unit costs.
     float EdgeCost(int a, int b) const;
@@ -280,7 +286,7 @@ private:
     int CellUnder(const qlr::Vector3& position) const;
     // FindNode's start cell: column and row clamped into [2, side - 2].
     int SearchStartCell(const qlr::Vector3& position) const;
-    bool IsAcceptable(int nodeId, const NavUnit* unit, bool allLayers, bool acceptUnblocked) const;
+    bool IsAcceptable(int nodeId, const NavUnit* unit, bool allLayers, bool dynamic, bool acceptUnblocked) const;
     // Lays the sizes out from bounds and cell size; false when they give no
     // grid that fits.
     static bool SizesFor(const qlr::AAB& bounds, float cellSize, unsigned& width, unsigned& height);
@@ -330,6 +336,7 @@ private:
     std::map<ObstacleKey, ObstacleRecord> m_obstacles;
     std::map<ObstacleKey, std::vector<std::uint32_t>> m_ownedObstacles;
     mutable std::atomic<bool> m_missingOverlayLogged{false};
+    std::atomic<const NavDynamicTest*> m_dynamicTest{nullptr};
     // Sub-graph node -> reach bits per layer (null where none were built),
     // under the graph's lock.
     std::map<int, std::vector<std::unique_ptr<BitVector>>> m_linkReach;
