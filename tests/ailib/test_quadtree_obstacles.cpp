@@ -349,3 +349,31 @@ TEST(QuadTreeObstacles, TheDynamicTestBlocksCellsForTheQueriesThatAskForIt)
     EXPECT_EQ(g.graph->FindNode(qlr::Vector3(11, 11, 0), 0.0f, -1.0f, &unit, false, false, MoveRequest()), -1);
     g.graph->SetDynamicTest(nullptr);
 }
+
+TEST(QuadTreeObstacles, AnImmediateRemovalVoidsTheShapesJobsStillQueued)
+{
+    LoadedGraph g;
+    ASSERT_TRUE(g.graph->StartWorker());
+    NavWorkerThread* worker = g.graph->GetWorker();
+    auto shape = std::make_shared<OwnedBox>(8, 8, 13.5f, 13.5f);
+    auto other = std::make_shared<OwnedBox>(30, 30, 33.5f, 33.5f);
+    qlr::CEvent entered(true, false), release(true, false);
+    worker->GetScheduler().AddJob(new GateJob(worker->GetScheduler(), entered, release), -10.0f, true);
+    worker->Wake();
+    ASSERT_EQ(qlr::CThread::WaitForSingle(entered, 60000), 0);
+    g.graph->AddObstacle(shape, 3);
+    g.graph->AddObstacle(shape, 2);
+    g.graph->AddObstacle(other, 3);
+    // Taken out of overlay 3 before the worker came to its addition there.
+    g.graph->RemoveObstacle(shape, 3, true);
+    g.graph->AddObstacle(shape, 3); // queued after the removal: it stands
+    g.graph->AddObstacle(other, 2);
+    g.graph->RemoveObstacle(other, 2, true);
+    release.Set();
+    ASSERT_TRUE(g.WaitForJobs(5));
+    EXPECT_EQ(g.Cost(3, 5, 5), -1.0f) << "the addition queued after the removal ran";
+    EXPECT_EQ(g.Cost(2, 5, 5), -1.0f) << "another overlay's job is not voided";
+    EXPECT_EQ(g.Cost(3, 15, 15), -1.0f);
+    EXPECT_EQ(g.Cost(2, 15, 15), 1.0f) << "the voided addition left no block behind";
+    EXPECT_TRUE(g.graph->GetObstacleCells(*other, 2).empty());
+}

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "AILib/Pathfinding/JobScheduler.h"
@@ -48,8 +49,9 @@ public:
     // The owner's obstacle work, run on the thread in the order it was
     // posted (from any thread): the shape's stamp into the owner's cells
     // (layer 0) or obstacle layer, and its removal from a layer.
-    void PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId);
-    void PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId);
+    // The ticket goes to the owner with the job (NavGraph::RunObstacleJob).
+    void PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId, std::uint64_t ticket = 0);
+    void PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId, std::uint64_t ticket = 0);
 
     void Run() override;
 

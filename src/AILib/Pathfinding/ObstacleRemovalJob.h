@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "AILib/Pathfinding/TimeSlicedJob.h"
@@ -15,9 +16,10 @@ class NavShape;
 
 class ObstacleRemovalJob : public TimeSlicedJob {
 public:
-    // ran (null: none) counts the jobs that have run.
+    // ran (null: none) counts the jobs that have run; the graph gave the
+    // ticket (NavGraph::RunObstacleJob).
     ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape, int layerId,
-           std::atomic<unsigned>* ran = nullptr);
+           std::atomic<unsigned>* ran = nullptr, std::uint64_t ticket = 0);
 
     bool Step() override;
 
@@ -28,4 +30,5 @@ private:
     const std::shared_ptr<const NavShape> m_shape;
     const int m_layerId;
     std::atomic<unsigned>* const m_ran;
+    const std::uint64_t m_ticket;
 };

@@ -891,7 +891,7 @@ void QuadTreeGraph::AddObstacle(std::shared_ptr<const NavShape> shape, int overl
     if (!shape)
         return;
     if (m_worker && m_worker->IsRunning())
-        m_worker->PostObstacleStamp(std::move(shape), overlayId);
+        m_worker->PostObstacleStamp(std::move(shape), overlayId, m_lastTicket.fetch_add(1) + 1);
     else
         AddObstacleNow(*shape, overlayId);
 }
@@ -900,10 +900,32 @@ void QuadTreeGraph::RemoveObstacle(std::shared_ptr<const NavShape> shape, int ov
 {
     if (!shape)
         return;
-    if (!immediate && m_worker && m_worker->IsRunning())
-        m_worker->PostObstacleRemoval(std::move(shape), overlayId);
+    if (!immediate && m_worker && m_worker->IsRunning()) {
+        m_worker->PostObstacleRemoval(std::move(shape), overlayId, m_lastTicket.fetch_add(1) + 1);
+        return;
+    }
+    {
+        // Every job queued for the shape in the overlay so far is void.
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        m_voidedTickets[{overlayId, shape->GetSerial()}] = m_lastTicket.load();
+    }
+    RemoveObstacleNow(*shape, overlayId);
+}
+
+void QuadTreeGraph::RunObstacleJob(const NavShape& shape, int layerId, bool add, std::uint64_t ticket)
+{
+    if (add)
+        AddObstacleFor(shape, layerId, ticket);
     else
-        RemoveObstacleNow(*shape, overlayId);
+        RemoveObstacleFor(shape, layerId, ticket);
+}
+
+bool QuadTreeGraph::IsVoidLocked(const ObstacleKey& key, std::uint64_t ticket) const
+{
+    if (ticket == 0)
+        return false;
+    const auto it = m_voidedTickets.find(key);
+    return it != m_voidedTickets.end() && ticket <= it->second;
 }
 
 void QuadTreeGraph::ReportMissingOverlay(const char* what, int overlayId) const
@@ -935,6 +957,16 @@ bool QuadTreeGraph::DropObstacleRecordLocked(ObstacleLayer& layer, const Obstacl
 }
 
 int QuadTreeGraph::AddObstacleNow(const NavShape& shape, int overlayId)
+{
+    return AddObstacleFor(shape, overlayId, 0);
+}
+
+int QuadTreeGraph::RemoveObstacleNow(const NavShape& shape, int overlayId)
+{
+    return RemoveObstacleFor(shape, overlayId, 0);
+}
+
+int QuadTreeGraph::AddObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket)
 {
     ObstacleLayer* layer = overlayId != 0 ? FindObstacleLayer(overlayId) : nullptr;
     if (overlayId != 0 && !layer)
@@ -969,11 +1001,17 @@ int QuadTreeGraph::AddObstacleNow(const NavShape& shape, int overlayId)
             }
         }
         std::lock_guard<std::recursive_mutex> hold(GetLock());
+        const ObstacleKey record{overlayId, shape.GetSerial()};
+        if (IsVoidLocked(record, ticket))
+            return 0;
+        // An addition queued after the last voiding removal ends the need
+        // to remember it.
+        if (ticket != 0)
+            m_voidedTickets.erase(record);
         if (!layer) {
             for (int cell : *covered)
                 SetCellTypeAt(cell, kCellBlocked);
         } else {
-            const ObstacleKey record{overlayId, shape.GetSerial()};
             DropObstacleRecordLocked(*layer, record);
             if (!covered->empty()) {
                 ObstacleRecord& entry = m_obstacles[record];
@@ -995,10 +1033,12 @@ int QuadTreeGraph::AddObstacleNow(const NavShape& shape, int overlayId)
     return 0;
 }
 
-int QuadTreeGraph::RemoveObstacleNow(const NavShape& shape, int overlayId)
+int QuadTreeGraph::RemoveObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket)
 {
     {
         std::lock_guard<std::recursive_mutex> hold(GetLock());
+        if (IsVoidLocked({overlayId, shape.GetSerial()}, ticket))
+            return 0;
         ObstacleLayer* layer = overlayId != 0 ? FindObstacleLayer(overlayId) : nullptr;
         if (!layer) {
             if (overlayId != 0)

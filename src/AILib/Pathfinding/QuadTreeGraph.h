@@ -108,6 +108,10 @@ public:
     // (AddObstacleNow, RemoveObstacleNow); the worker's jobs call them.
     void StampObstacle(const NavShape& shape, int layerId) override;
     void RemoveObstacle(const NavShape& shape, int layerId) override;
+    // A job queued by AddObstacle or RemoveObstacle: passed over when an
+    // immediate removal of the shape from the overlay came after it was
+    // queued.
+    void RunObstacleJob(const NavShape& shape, int layerId, bool add, std::uint64_t ticket) override;
     // Both ends and every cell of the line between them have a type
     // (GetCellType, the shared layer only) the unit may enter; the tree is
     // read under the graph's lock, as the worker writes it.
@@ -133,9 +137,9 @@ public:
     // Queues the shape's addition on the worker, behind the jobs queued
     // before; without a running worker it is added here and now.
     void AddObstacle(std::shared_ptr<const NavShape> shape, int overlayId);
-    // immediate: taken out here and now (a job of the worker may still be
-    // adding the same shape; both write under the graph's lock); else
-    // queued like an addition.
+    // immediate: taken out here and now, and the jobs of the shape in the
+    // overlay still queued (or running: both write under the graph's lock)
+    // come to nothing; else queued like an addition.
     void RemoveObstacle(std::shared_ptr<const NavShape> shape, int overlayId, bool immediate);
     // Switches the shape's blocking and, when the overlay records it, takes
     // its blocks out of the overlay or puts them back. Nothing when the
@@ -307,6 +311,11 @@ private:
     // Under the graph's lock: takes the record's standing blocks out of the
     // overlay and forgets it (and its owner's entry); false without one.
     bool DropObstacleRecordLocked(ObstacleLayer& layer, const ObstacleKey& key);
+    // The work of AddObstacleNow and RemoveObstacleNow for a job's ticket
+    // (0: no job), which an immediate removal since may have voided.
+    int AddObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket);
+    int RemoveObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket);
+    bool IsVoidLocked(const ObstacleKey& key, std::uint64_t ticket) const;
     // Under the graph's lock: whether the layer's single block on the node
     // is a shape of the unit's own.
     bool IsOwnBlockLocked(int nodeId, int layerId, std::uint32_t unitSerial) const;
@@ -337,6 +346,11 @@ private:
     std::map<ObstacleKey, std::vector<std::uint32_t>> m_ownedObstacles;
     mutable std::atomic<bool> m_missingOverlayLogged{false};
     std::atomic<const NavDynamicTest*> m_dynamicTest{nullptr};
+    // The last ticket given to a queued obstacle job, and per overlay id and
+    // shape serial the last ticket an immediate removal voided (under the
+    // graph's lock).
+    std::atomic<std::uint64_t> m_lastTicket{0};
+    std::map<ObstacleKey, std::uint64_t> m_voidedTickets;
     // Sub-graph node -> reach bits per layer (null where none were built),
     // under the graph's lock.
     std::map<int, std::vector<std::unique_ptr<BitVector>>> m_linkReach;
