@@ -72,8 +72,8 @@ public:
     LoadedGraph()
     {
         QuadTreeGraph source;
-        EXPECT_TRUE(source.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(kSide * kCell, kSide * kCell, 10)),
-                                 kCell, 1));
+        EXPECT_TRUE(
+            source.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(kSide * kCell, kSide * kCell, 10)), kCell, 1));
         source.GetNodeTree()->SetRoot(kCell, qlr::Vector2(0, 0), qlr::Vector2(kSide * kCell, kSide * kCell));
         source.AddObstacleLayer(2);
         source.AddObstacleLayer(3);

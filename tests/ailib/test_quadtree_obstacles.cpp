@@ -67,7 +67,11 @@ TEST(QuadTreeObstacles, AShapeCoversTheCellsWhoseCentreMovedHalfACellInwardItCov
         std::vector<std::pair<int, int>> cells;
     };
     const Case cases[] = {
-        {"a box over three by three cell centres", 8, 8, 13.5f, 13.5f,
+        {"a box over three by three cell centres",
+         8,
+         8,
+         13.5f,
+         13.5f,
          {{4, 4}, {5, 4}, {6, 4}, {4, 5}, {5, 5}, {6, 5}, {4, 6}, {5, 6}, {6, 6}}},
         // No cell centre lies in it; each of the four test points does.
         {"a unit square on the corner of four cells", 9.5f, 9.5f, 10.5f, 10.5f, {{4, 4}, {5, 4}, {4, 5}, {5, 5}}},
@@ -215,7 +219,7 @@ TEST(QuadTreeObstacles, AUnitsOwnShapeAloneLeavesItsCellsOpenForThatUnit)
 {
     LoadedGraph g;
     const SerialUnit owner(7), stranger(8), nobody(0);
-    const OwnedBox own(8, 8, 13.5f, 13.5f, 7); // cells 4..6
+    const OwnedBox own(8, 8, 13.5f, 13.5f, 7);      // cells 4..6
     const OwnedBox others(12, 12, 13.5f, 13.5f, 8); // cell (6, 6)
     g.graph->AddObstacleNow(own, 3);
     g.graph->AddObstacleNow(others, 3);
@@ -226,16 +230,14 @@ TEST(QuadTreeObstacles, AUnitsOwnShapeAloneLeavesItsCellsOpenForThatUnit)
         bool blocked;
     };
     const Case cases[] = {
-        {"its own shape alone", 5, 5, &owner, false},
-        {"under another unit's shape too", 6, 6, &owner, true},
-        {"another unit", 5, 5, &stranger, true},
-        {"that unit under its own shape", 6, 6, &stranger, true},
-        {"a unit without a serial", 5, 5, &nobody, true},
-        {"no unit", 5, 5, nullptr, true},
+        {"its own shape alone", 5, 5, &owner, false},     {"under another unit's shape too", 6, 6, &owner, true},
+        {"another unit", 5, 5, &stranger, true},          {"that unit under its own shape", 6, 6, &stranger, true},
+        {"a unit without a serial", 5, 5, &nobody, true}, {"no unit", 5, 5, nullptr, true},
         {"outside both", 9, 9, &stranger, false},
     };
     for (const Case& c : cases) {
-        const bool blocked = g.graph->GetCellType(g.Cell(c.column, c.row), c.unit, false) == QuadTreeGraph::kCellBlocked;
+        const bool blocked =
+            g.graph->GetCellType(g.Cell(c.column, c.row), c.unit, false) == QuadTreeGraph::kCellBlocked;
         EXPECT_EQ(blocked, c.blocked) << c.what;
     }
     // Two blocks on a cell are more than the unit's own shape, whatever

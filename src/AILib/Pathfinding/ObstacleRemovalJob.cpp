@@ -4,8 +4,10 @@
 #include "AILib/Pathfinding/NavShape.h"
 
 ObstacleRemovalJob::ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph,
-                                       std::shared_ptr<const NavShape> shape, int layerId, std::atomic<unsigned>* ran, std::uint64_t ticket)
-    : TimeSlicedJob(scheduler), m_graph(graph), m_shape(std::move(shape)), m_layerId(layerId), m_ran(ran), m_ticket(ticket)
+                                       std::shared_ptr<const NavShape> shape, int layerId,
+                                       std::atomic<unsigned>* ran, std::uint64_t ticket)
+    : TimeSlicedJob(scheduler), m_graph(graph), m_shape(std::move(shape)), m_layerId(layerId), m_ran(ran),
+      m_ticket(ticket)
 {
 }
 

@@ -5,7 +5,8 @@
 
 ObstacleStampJob::ObstacleStampJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape,
                                    int layerId, std::atomic<unsigned>* ran, std::uint64_t ticket)
-    : TimeSlicedJob(scheduler), m_graph(graph), m_shape(std::move(shape)), m_layerId(layerId), m_ran(ran), m_ticket(ticket)
+    : TimeSlicedJob(scheduler), m_graph(graph), m_shape(std::move(shape)), m_layerId(layerId), m_ran(ran),
+      m_ticket(ticket)
 {
 }
 

@@ -19,7 +19,7 @@ public:
     // ran (null: none) counts the jobs that have run; the graph gave the
     // ticket (NavGraph::RunObstacleJob).
     ObstacleStampJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape, int layerId,
-           std::atomic<unsigned>* ran = nullptr, std::uint64_t ticket = 0);
+                     std::atomic<unsigned>* ran = nullptr, std::uint64_t ticket = 0);
 
     bool Step() override;
 

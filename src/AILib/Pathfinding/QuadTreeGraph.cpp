@@ -744,7 +744,8 @@ int QuadTreeGraph::FindNode(const qlr::Vector3& position, float radius, float he
             const double dx = static_cast<double>(p.x) - position.x, dy = static_cast<double>(p.y) - position.y;
             if (dx * dx + dy * dy > limit)
                 continue;
-            if (std::fabs(p.z - position.z) <= heightTolerance && IsAcceptable(nb, unit, allLayers, dynamic, acceptUnblocked))
+            if (std::fabs(p.z - position.z) <= heightTolerance &&
+                IsAcceptable(nb, unit, allLayers, dynamic, acceptUnblocked))
                 return nb;
             if (queue.size() < capacity)
                 queue.push_back(nb);

@@ -105,7 +105,7 @@ public:
     // The octile distance in cells of the two node positions.
     float EstimateCost(const NodeRef& from, const NodeRef& to) const override;
     // The family's obstacle operations work at once, on the calling thread
-    // (AddObstacleNow, RemoveObstacleNow); the worker's jobs call them.
+    // (AddObstacleNow, RemoveObstacleNow).
     void StampObstacle(const NavShape& shape, int layerId) override;
     void RemoveObstacle(const NavShape& shape, int layerId) override;
     // A job queued by AddObstacle or RemoveObstacle: passed over when an
@@ -189,9 +189,10 @@ public:
     // The cell's type for a query: kCellBlocked when an obstacle layer blocks
     // it (the shared layer, or every layer with allLayers; a layer whose one
     // block on the cell is a shape of the asking unit's own does not block
-    // it for that unit) or for ids that are not cells; kCellDeepWater when a unit asks, the type is passable
-    // for it and the graph has terrains none of which rises above
-    // kDeepWaterHeight at the cell's centre; else the tree's value.
+    // it for that unit) or for ids that are not cells; kCellDeepWater when a
+    // unit asks, the type is passable for it and the graph has terrains none
+    // of which rises above kDeepWaterHeight at the cell's centre; else the
+    // tree's value.
     // With dynamic, a cell whose centre the graph's dynamic test finds not
     // clear for the unit is kCellBlocked too.
     std::uint8_t GetCellType(int nodeId, const NavUnit* unit, bool allLayers, bool dynamic = false) const;
