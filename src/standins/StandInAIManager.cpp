@@ -259,17 +259,19 @@ bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Ter
     // Each quad-tree graph changes its cells on a worker thread of its own.
     // The main graph takes the overlays of agent types 2 and 3, where the
     // obstacles the filter took block their cells.
+    auto* main = dynamic_cast<QuadTreeGraph*>(registry->GetGraph(0, 0));
+    if (main)
+        for (int overlay : {2, 3})
+            main->AddObstacleLayer(overlay);
     for (int level = 0; level <= registry->GetMaxLevel(); ++level)
         for (int item = 0; item < registry->GetGraphCount(level); ++item)
             if (auto* grid = dynamic_cast<QuadTreeGraph*>(registry->GetGraph(item, level)))
                 qlr::LogSeamF(0, "AI navigation: level %d graph %d: %s %s", level, item, NavWorkerThread::kThreadName,
                               grid->StartWorker() ? "started" : "did not start");
-    if (auto* main = dynamic_cast<QuadTreeGraph*>(registry->GetGraph(0, 0)))
-        for (int overlay : {2, 3}) {
-            main->AddObstacleLayer(overlay);
+    if (main)
+        for (int overlay : {2, 3})
             for (const std::shared_ptr<NavObstacleBox>& shape : m_obstacleShapes)
                 main->AddObstacle(shape, overlay);
-        }
     m_navGraphs = std::move(registry);
     return true;
 }
@@ -281,9 +283,10 @@ void StandInAIManager::DropNavGraphs()
     for (int level = 0; level <= m_navGraphs->GetMaxLevel(); ++level)
         for (int item = 0; item < m_navGraphs->GetGraphCount(level); ++item) {
             auto* grid = dynamic_cast<QuadTreeGraph*>(m_navGraphs->GetGraph(item, level));
-            const NavWorkerThread* worker = grid ? grid->GetWorker() : nullptr;
+            NavWorkerThread* worker = grid ? grid->GetWorker() : nullptr;
             if (!worker)
                 continue;
+            worker->Stop();
             const unsigned posted = worker->GetObstacleJobsPosted(), ran = worker->GetObstacleJobsRun();
             grid->StopWorker();
             qlr::LogSeamF(0, "AI navigation: level %d graph %d: %s joined, %u of %u obstacle jobs run", level, item,
