@@ -15,6 +15,17 @@
 // than the peer's, which a smoke run checks.
 //
 // Time per pair in microseconds; prints our time / the peer's (aim <= 1.5).
+//
+// Far pairs: 100 pairs of the largest region more than 300 cells apart, on
+// the same random field and on open ground crossed by 80 long walls. Ours
+// searches in two levels: the grid's cluster graph (entrance tables built
+// for the whole grid before any timing) from the start's entrance to the
+// goal's (both found by the cluster graph's FindNode), then the grid legs
+// between each two nodes of that path (kept inside their cluster where
+// both lie in one), each leg by AStarSearch, every search with the
+// graph's own estimate unweighted. The peer is the same boost search as
+// above, one level. Prints our time / the peer's (aim <= 0.2). Counters:
+// the expansions of both levels per pair, and of the cluster graph alone.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -36,6 +47,7 @@
 #include <boost/property_map/function_property_map.hpp>
 
 #include "AILib/Pathfinding/AStarSearch.h"
+#include "AILib/Pathfinding/ClusterGraph.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
 
@@ -95,6 +107,10 @@ std::vector<std::uint8_t> LargestRegion(const std::vector<std::uint8_t>& open)
     return mark;
 }
 
+// The far pairs are more than this many cells apart.
+constexpr double kFarApart = 300.0;
+constexpr int kFarPairs = 100;
+
 const Field& TheField()
 {
     static const Field field = [] {
@@ -116,6 +132,61 @@ const Field& TheField()
             if (a != b && region[static_cast<size_t>(a)] && region[static_cast<size_t>(b)])
                 f.pairs.emplace_back(a, b);
         }
+        return f;
+    }();
+    return field;
+}
+
+// Pairs of the field's largest region more than kFarApart cells apart.
+std::vector<std::pair<int, int>> PickFarPairs(const Field& field)
+{
+    {
+        const std::vector<std::uint8_t> region = LargestRegion(field.open);
+        std::mt19937 random(300);
+        std::uniform_int_distribution<int> pick(0, kSide * kSide - 1);
+        std::vector<std::pair<int, int>> out;
+        while (static_cast<int>(out.size()) < kFarPairs) {
+            const int a = pick(random), b = pick(random);
+            const double dx = a % kSide - b % kSide, dy = a / kSide - b / kSide;
+            if (region[static_cast<size_t>(a)] && region[static_cast<size_t>(b)] &&
+                std::sqrt(dx * dx + dy * dy) > kFarApart)
+                out.emplace_back(a, b);
+        }
+        return out;
+    }
+}
+
+// The random field's far pairs.
+const Field& FarField()
+{
+    static const Field field = [] {
+        Field f;
+        f.open = TheField().open;
+        f.pairs = PickFarPairs(f);
+        return f;
+    }();
+    return field;
+}
+
+// Open ground crossed by 80 walls one cell thick, 50 to 400 cells long,
+// across and along the grid at random (a fixed seed), and its far pairs.
+const Field& WalledField()
+{
+    static const Field field = [] {
+        Field f;
+        f.open.assign(static_cast<size_t>(kSide) * kSide, 1);
+        std::mt19937 random(2026);
+        std::uniform_int_distribution<int> at(0, kSide - 1), length(50, 400), across(0, 1);
+        for (int wall = 0; wall < 80; ++wall) {
+            const int x = at(random), y = at(random), n = length(random);
+            const bool horizontal = across(random) == 1;
+            for (int i = 0; i < n; ++i) {
+                const int cx = horizontal ? x + i : x, cy = horizontal ? y : y + i;
+                if (cx < kSide && cy < kSide)
+                    f.open[static_cast<size_t>(cx + cy * kSide)] = 0;
+            }
+        }
+        f.pairs = PickFarPairs(f);
         return f;
     }();
     return field;
@@ -319,8 +390,168 @@ void BM_NavGraph_AStar_Boost(benchmark::State& state)
         static_cast<double>(side.examined) / (static_cast<double>(state.iterations()) * kPairs);
 }
 
+// The field's graph with the entrance tables of all its clusters.
+std::unique_ptr<QuadTreeGraph> ClusteredGraph(const Field& field)
+{
+    std::unique_ptr<QuadTreeGraph> g = MakeGraph(field);
+    std::vector<int> all;
+    for (unsigned c = 0; c < g->GetTileCount(); ++c)
+        all.push_back(static_cast<int>(c));
+    g->GetClusterGraph()->RebuildClusters(all, 0, g->GetFirstExtraNode() - 1);
+    return g;
+}
+
+// The two-level search of one pair: the nodes of the whole path (0 when a
+// level found none) and the expansions of both levels.
+class TwoLevelSearch {
+public:
+    explicit TwoLevelSearch(QuadTreeGraph& grid) : m_grid(grid), m_clusters(*grid.GetClusterGraph())
+    {
+        m_request.SetFlag(MoveRequest::kWeightHeuristic, false);
+    }
+
+    int Search(int from, int to)
+    {
+        qlr::Vector3 a, b;
+        m_grid.GetNodePosition(a, from);
+        m_grid.GetNodePosition(b, to);
+        const int s = m_clusters.FindNode(a, 0.0f, -1.0f, nullptr, false, false, m_request);
+        const int g = m_clusters.FindNode(b, 0.0f, -1.0f, nullptr, false, false, m_request);
+        if (s < 0 || g < 0)
+            return 0;
+        const NodeRef start(&m_clusters, s), goal(&m_clusters, g);
+        const std::int64_t before = expanded;
+        Run(m_coarse, m_request, start, goal, m_clusters);
+        coarseExpanded += expanded - before;
+        const std::vector<NodeRef>& coarse = m_coarse.GetPath();
+        if (coarse.empty())
+            return 0;
+        m_points.assign(1, from);
+        for (auto it = coarse.rbegin(); it != coarse.rend(); ++it)
+            m_points.push_back(it->nodeId);
+        m_points.push_back(to);
+        int nodes = 0;
+        for (size_t i = 0; i + 1 < m_points.size(); ++i) {
+            if (m_points[i] == m_points[i + 1])
+                continue;
+            MoveRequest leg = m_request;
+            const int tile = m_grid.TileOfNode(m_points[i]);
+            if (tile == m_grid.TileOfNode(m_points[i + 1]))
+                leg.secondIndex = tile;
+            const NodeRef p(&m_grid, m_points[i]), q(&m_grid, m_points[i + 1]);
+            Run(m_fine, leg, p, q, m_grid);
+            if (m_fine.GetPath().empty())
+                return 0;
+            nodes += static_cast<int>(m_fine.GetPath().size()) - 1;
+        }
+        return nodes + 1;
+    }
+
+    std::int64_t expanded = 0;
+    std::int64_t coarseExpanded = 0;
+
+private:
+    // A search object that has held 1,024 pages of node records over the
+    // last 30 s refuses new ones and ends without a path: one that found
+    // nothing runs again on fresh sets (as the grid's own searches do).
+    void Run(AStarSearch& search, const MoveRequest& request, const NodeRef& from, const NodeRef& to, NavGraph& graph)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (attempt > 0)
+                search.SetGraph(nullptr);
+            if (!search.Start(0, &request, &from, &to, &graph, nullptr))
+                return;
+            search.MakeReady();
+            search.Run();
+            expanded += search.GetExpansions();
+            if (!search.GetPath().empty())
+                return;
+        }
+    }
+
+    QuadTreeGraph& m_grid;
+    ClusterGraph& m_clusters;
+    MoveRequest m_request;
+    AStarSearch m_coarse;
+    AStarSearch m_fine;
+    std::vector<int> m_points;
+};
+
+void TwoLevelOver(benchmark::State& state, const Field& field, QuadTreeGraph& graph, bool& checked)
+{
+    const std::vector<std::pair<int, int>>& pairs = field.pairs;
+    TwoLevelSearch search(graph);
+    // Before any timing: both sides find every far pair.
+    if (!checked) {
+        checked = true;
+        BoostSide peer(field);
+        for (int i = 0; i < kFarPairs; ++i) {
+            const auto [a, b] = pairs[static_cast<size_t>(i)];
+            if (search.Search(a, b) == 0 || !std::isfinite(peer.Search(a, b))) {
+                std::fprintf(stderr, "bench_navgraph: far pair %d is not found by both sides\n", i);
+                std::exit(1);
+            }
+        }
+        search.expanded = 0;
+        search.coarseExpanded = 0;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kFarPairs; ++i)
+            benchmark::DoNotOptimize(
+                search.Search(pairs[static_cast<size_t>(i)].first, pairs[static_cast<size_t>(i)].second));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFarPairs);
+    state.counters["expanded_per_pair"] =
+        static_cast<double>(search.expanded) / (static_cast<double>(state.iterations()) * kFarPairs);
+    state.counters["coarse_per_pair"] =
+        static_cast<double>(search.coarseExpanded) / (static_cast<double>(state.iterations()) * kFarPairs);
+}
+
+void BoostOver(benchmark::State& state, const Field& field, BoostSide& side)
+{
+    side.examined = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kFarPairs; ++i)
+            benchmark::DoNotOptimize(
+                side.Search(field.pairs[static_cast<size_t>(i)].first, field.pairs[static_cast<size_t>(i)].second));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFarPairs);
+    state.counters["expanded_per_pair"] =
+        static_cast<double>(side.examined) / (static_cast<double>(state.iterations()) * kFarPairs);
+}
+
+void BM_NavGraph_TwoLevel_Quellar(benchmark::State& state)
+{
+    static const std::unique_ptr<QuadTreeGraph> graph = ClusteredGraph(FarField());
+    static bool checked = false;
+    TwoLevelOver(state, FarField(), *graph, checked);
+}
+
+void BM_NavGraph_Far_Boost(benchmark::State& state)
+{
+    static BoostSide side(FarField());
+    BoostOver(state, FarField(), side);
+}
+
+void BM_NavGraph_TwoLevelWalls_Quellar(benchmark::State& state)
+{
+    static const std::unique_ptr<QuadTreeGraph> graph = ClusteredGraph(WalledField());
+    static bool checked = false;
+    TwoLevelOver(state, WalledField(), *graph, checked);
+}
+
+void BM_NavGraph_FarWalls_Boost(benchmark::State& state)
+{
+    static BoostSide side(WalledField());
+    BoostOver(state, WalledField(), side);
+}
+
 BENCHMARK(BM_NavGraph_AStar_Quellar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NavGraph_AStar_Boost)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavGraph_TwoLevel_Quellar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavGraph_Far_Boost)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavGraph_TwoLevelWalls_Quellar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavGraph_FarWalls_Boost)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -328,6 +559,10 @@ int main(int argc, char** argv)
 {
     KeepFreedMemory();
     const std::vector<RatioPair> pairs = {{"A* over 1,000 pairs of a 1024^2 grid (us per pair)",
-                                           "BM_NavGraph_AStar_Quellar", "BM_NavGraph_AStar_Boost", 1.5}};
+                                           "BM_NavGraph_AStar_Quellar", "BM_NavGraph_AStar_Boost", 1.5},
+                                          {"Two levels over 100 pairs > 300 cells apart (us per pair)",
+                                           "BM_NavGraph_TwoLevel_Quellar", "BM_NavGraph_Far_Boost", 0.2},
+                                          {"Two levels, walled field, 100 pairs > 300 cells apart (us per pair)",
+                                           "BM_NavGraph_TwoLevelWalls_Quellar", "BM_NavGraph_FarWalls_Boost", 0.2}};
     return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

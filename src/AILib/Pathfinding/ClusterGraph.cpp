@@ -165,8 +165,8 @@ int ClusterGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit*
     const bool open = slot->GetMarker() == TileGateRecord::kOpenBorders;
     // A closed cluster counts as one without entrances.
     const bool entry = !slot->IsMarker();
-    const std::vector<int> gates = entry ? slot->GetGates() : std::vector<int>();
-    const int gateCount = static_cast<int>(gates.size());
+    const int* const gates = slot->GetGateData();
+    const int gateCount = entry ? slot->GetGateCount() : 0;
     const auto road = m_grid->GetRoads().find(static_cast<std::uint32_t>(cluster));
     const RoadEntry* extra = road != m_grid->GetRoads().end() ? &road->second : nullptr;
     const int extraCount = extra ? static_cast<int>(extra->nodes.size()) : 0;
@@ -176,7 +176,24 @@ int ClusterGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit*
         perType = &extra->layers[static_cast<size_t>(type)].bits;
     int mid[4];
     m_grid->TileEdgeMidpoints(cluster, mid);
-    auto d = [&](int to) { return PlanarDistance(nodeId, to); };
+    // Between two cells the distance comes from their columns and rows;
+    // a sub-graph node's from its position.
+    qlr::Vector3 here;
+    m_grid->GetNodePosition(here, nodeId);
+    int hereColumn = 0, hereRow = 0;
+    const bool hereCell = m_grid->CellOfNode(nodeId, hereColumn, hereRow);
+    const float cellSize = m_grid->GetCellSize();
+    auto d = [&](int to) {
+        int column = 0, row = 0;
+        if (hereCell && m_grid->CellOfNode(to, column, row)) {
+            const float dx = static_cast<float>(column - hereColumn), dy = static_cast<float>(row - hereRow);
+            return std::sqrt(dx * dx + dy * dy) * cellSize;
+        }
+        qlr::Vector3 there;
+        m_grid->GetNodePosition(there, to);
+        const float dx = there.x - here.x, dy = there.y - here.y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
 
     if (subNode) {
         // A linked sub-graph node: the entrances its link cell reaches.
@@ -187,7 +204,7 @@ int ClusterGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit*
         } else {
             for (int i = 0; i < gateCount; ++i)
                 if (m_grid->GetLinkReach(nodeId, type, i) != 0)
-                    add(own, gates[static_cast<size_t>(i)], d(gates[static_cast<size_t>(i)]));
+                    add(own, gates[i], d(gates[i]));
         }
         for (int j = 0; j < extraCount; ++j) {
             const int to = extra->nodes[static_cast<size_t>(j)];
@@ -221,7 +238,7 @@ int ClusterGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit*
         } else if (gate >= 0) {
             for (int i = 0; i < gateCount; ++i)
                 if (i != gate && slot->Connected(gate, i))
-                    add(self, gates[static_cast<size_t>(i)], d(gates[static_cast<size_t>(i)]));
+                    add(self, gates[i], d(gates[i]));
             const int across = m_grid->Neighbour4(nodeId, slot->SideOf(gate));
             if (across >= 0)
                 add(self, across, d(across));
@@ -244,7 +261,7 @@ int ClusterGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit*
         } else {
             for (int i = 0; i < gateCount; ++i)
                 if (!perType || perType->Get(i * extraCount + extraIndex))
-                    add(self, gates[static_cast<size_t>(i)], d(gates[static_cast<size_t>(i)]));
+                    add(self, gates[i], d(gates[i]));
         }
     }
 
@@ -355,6 +372,16 @@ std::vector<int> ClusterGraph::GetObstacleClusters(const NavShape& shape) const
         if (record.shape == shape.GetSerial())
             return record.clusters;
     return {};
+}
+
+TileGateRecord ClusterGraph::CopySlot(int layer, int cluster) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    const TileGateRecord* slot =
+        m_grid && layer >= 0 && cluster >= 0
+            ? m_grid->GetGateEntry(static_cast<unsigned>(layer), static_cast<unsigned>(cluster))
+            : nullptr;
+    return slot ? *slot : TileGateRecord(TileGateRecord::kNoGates);
 }
 
 int ClusterGraph::GetObstacleRecordCount() const

@@ -27,9 +27,9 @@
 
 #include "AILib/Pathfinding/ClusterScratch.h"
 #include "AILib/Pathfinding/NavGraph.h"
+#include "AILib/Pathfinding/TileGateRecord.h"
 
 class QuadTreeGraph;
-class TileGateRecord;
 
 class ClusterGraph : public NavGraph {
 public:
@@ -89,6 +89,9 @@ public:
     // The clusters of the cell rectangle between the two corner cells, row
     // by row (clusters past the grid's last whole cluster left out).
     std::vector<int> ClustersBetween(int cornerA, int cornerB) const;
+    // A copy of the grid's gate entry (taken under this graph's lock); the
+    // no-gates marker outside the table.
+    TileGateRecord CopySlot(int layer, int cluster) const;
     // The clusters remembered for the shape (empty when none).
     std::vector<int> GetObstacleClusters(const NavShape& shape) const;
     int GetObstacleRecordCount() const;

@@ -40,7 +40,8 @@ constexpr long long kRoadEntryBytes = 4 + 4 + 8 + 2;
 } // namespace
 
 QuadTreeGraph::QuadTreeGraph()
-    : m_nodeTree(std::make_unique<TypeQuadTree>()), m_clusterGraph(std::make_unique<ClusterGraph>(this))
+    : m_nodeTree(std::make_unique<TypeQuadTree>()), m_clusterGraph(std::make_unique<ClusterGraph>(this)),
+      m_searchKey(ScratchListPool::NewKey())
 {
 }
 
@@ -345,20 +346,27 @@ bool QuadTreeGraph::HasPath(int from, int to, const NavUnit* unit, const MoveReq
         return false;
     if (from == to)
         return true;
-    static const int key = ScratchListPool::NewKey();
-    ScratchBorrow<AStarSearch> search(key);
+    // The searches of this graph's own key serve only this graph, so a
+    // borrowed one keeps its node sets sized for it between calls.
+    ScratchBorrow<AStarSearch> search(m_searchKey);
     auto* self = const_cast<QuadTreeGraph*>(this);
     const NodeRef start(self, from), goal(self, to);
-    bool found = false;
-    if (search->Start(-1, &request, &start, &goal, self, const_cast<NavUnit*>(unit))) {
+    // A search that has held as many pages as it may over the last half
+    // minute refuses new ones and ends without a path: one that found
+    // nothing runs again on fresh node sets.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            search->SetGraph(nullptr);
+        if (!search->Start(-1, &request, &start, &goal, self, const_cast<NavUnit*>(unit)))
+            return !search->GetPath().empty();
         search->MakeReady();
         search->Run();
-        found = !search->GetPath().empty() && !search->HasFailed();
+        if (search->HasFailed())
+            return false;
+        if (!search->GetPath().empty())
+            return true;
     }
-    // A borrowed search keeps no graph: the next borrower may search
-    // another graph.
-    search->SetGraph(nullptr);
-    return found;
+    return false;
 }
 
 void QuadTreeGraph::BuildClusterEntrances(int cluster, int layer, const NavUnit* unit,
@@ -409,7 +417,8 @@ void QuadTreeGraph::BuildClusterEntrances(int cluster, int layer, const NavUnit*
             s.sideDone[side] = v.sideDone[facing] = 1;
             s.sideOpen[side] = v.sideOpen[facing] = closedSeen ? 0 : 1;
         }
-        if (!s.sideOpen[side])
+        // A side on the grid's edge has no crossing: it never counts as open.
+        if (!s.sideOpen[side] || neighbour[side] < 0)
             allOpen = false;
     }
     if (s.pairs.empty()) {
@@ -463,8 +472,13 @@ void QuadTreeGraph::BuildClusterEntrances(int cluster, int layer, const NavUnit*
 void QuadTreeGraph::BuildLinkReach(int farNode, int cell, const NavUnit* unit, int layer)
 {
     const int cluster = TileOfNode(cell);
-    const TileGateRecord* entry = GetGateEntry(static_cast<unsigned>(layer), static_cast<unsigned>(cluster));
-    if (!entry || entry->GetMarker() == TileGateRecord::kNoGates)
+    if (cluster < 0 || static_cast<unsigned>(cluster) >= m_tileCount || layer < 0 ||
+        static_cast<unsigned>(layer) >= m_gateLayers)
+        return;
+    // A copy: the worker may rebuild the entry meanwhile.
+    const TileGateRecord copy = m_clusterGraph->CopySlot(layer, cluster);
+    const TileGateRecord* entry = &copy;
+    if (entry->GetMarker() == TileGateRecord::kNoGates)
         return;
     const auto road = m_roads.find(static_cast<std::uint32_t>(cluster));
     const std::vector<int> extra = road != m_roads.end() ? road->second.nodes : std::vector<int>();

@@ -76,7 +76,8 @@ public:
     // (directions 0 to 7) in the same tile that has none and whose type is
     // passable for the sub-graph's template agent (any agent when it has no
     // agent type); with none such it keeps its first partner while the new
-    // node still links to it.
+    // node still links to it. Then the new node's reach bits are built
+    // (BuildLinkReachAll).
     void AddLink(int cell, int subNode, int subGraphIndex) override;
     // The layer's cost of every cell whose value is not blocked becomes -1.
     void ForEachOpenCell(ObstacleLayer& visitor) const override;
@@ -295,7 +296,7 @@ private:
     // Lays the sizes out from bounds and cell size; false when they give no
     // grid that fits.
     static bool SizesFor(const qlr::AAB& bounds, float cellSize, unsigned& width, unsigned& height);
-    // Cell j (0 to 31) of a cluster's border side and the cell across it.
+    // Cell j (0 to 31) of a cluster's border side (-1 off the grid).
     int ClusterSideCell(int cluster, int side, int j) const;
     bool IsCrossingOpen(int cell, int across, const NavUnit* unit) const;
     bool ReadGateTable(NavGraphReader& input, int version, unsigned layers, unsigned tiles,
@@ -355,4 +356,6 @@ private:
     // Sub-graph node -> reach bits per layer (null where none were built),
     // under the graph's lock.
     std::map<int, std::vector<std::unique_ptr<BitVector>>> m_linkReach;
+    // The scratch-pool key of the searches HasPath borrows (drawn per graph).
+    int m_searchKey;
 };
