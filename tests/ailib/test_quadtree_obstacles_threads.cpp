@@ -1,6 +1,7 @@
 // The quad-tree graph's worker drains obstacle jobs while the main thread
 // queues more, takes shapes out at once and switches their blocking, and a
-// third thread reads cell types and neighbours: nothing races, and once
+// third thread reads cell types, neighbours and the cluster graph (whose
+// entrances the shapes that affect clusters rebuild): nothing races, and once
 // the last queued removals have run every overlay is free again.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "AILib/Pathfinding/ClusterGraph.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NeighbourLink.h"
 #include "quadtree_obstacle_fixture.h"
@@ -25,8 +27,9 @@ TEST(QuadTreeObstacleThreads, MainThreadChangesWhileTheWorkerDrainsLeaveTheOverl
     std::vector<std::shared_ptr<OwnedBox>> shapes;
     for (int i = 0; i < 12; ++i) {
         const float x = 6.0f + 7.0f * static_cast<float>(i % 4), y = 6.0f + 9.0f * static_cast<float>(i / 4);
-        // Neighbours overlap; every third belongs to unit 5.
-        shapes.push_back(std::make_shared<OwnedBox>(x, y, x + 10.0f, y + 6.0f, i % 3 == 0 ? 5u : 0u));
+        // Neighbours overlap; every third belongs to unit 5, every fourth
+        // rebuilds the clusters it touches.
+        shapes.push_back(std::make_shared<OwnedBox>(x, y, x + 10.0f, y + 6.0f, i % 3 == 0 ? 5u : 0u, i % 4 == 0));
     }
 
     std::atomic<bool> done{false};
@@ -40,6 +43,9 @@ TEST(QuadTreeObstacleThreads, MainThreadChangesWhileTheWorkerDrainsLeaveTheOverl
                     g.graph->GetCellType(g.Cell(column, row), &unit, true);
                     g.graph->GetNeighbours(g.Cell(column, row), links, nullptr, request);
                 }
+            // The cluster graph's lock before the grid's, as the rebuild.
+            g.graph->GetClusterGraph()->FindNode(qlr::Vector3(21, 21, 0), 0.0f, -1.0f, nullptr, false, false,
+                                                 request);
         }
     });
 
