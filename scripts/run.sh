@@ -138,6 +138,20 @@ if ! grep -q '^AI: the "Pathfinder" thread started$' "$log" ||
   echo "run.sh: the world's AI did not start and stop its Pathfinder thread" >&2
   exit 1
 fi
+# Every quad-tree graph loaded from it changed its cells on a worker thread
+# of its own: one "QuadTreeWorker" started per graph, each joined at the
+# world's teardown, telling how many obstacle jobs it ran of those it was
+# given; the main graph's worker had run them all by then (the filter's
+# obstacles into the overlays of agent types 2 and 3: the test world has
+# none that the filter takes).
+graphs=$(grep -Ec '^AI navigation: "[^"]+\.navspace" level [0-3] graph [0-9]+: kind 3,' "$log")
+started=$(grep -Ec '^AI navigation: level [0-3] graph [0-9]+: QuadTreeWorker started$' "$log")
+joined=$(grep -Ec '^AI navigation: level [0-3] graph [0-9]+: QuadTreeWorker joined, [0-9]+ of [0-9]+ obstacle jobs run$' "$log")
+if (( graphs < 1 || started != graphs || joined != graphs )) ||
+   ! grep -Eq '^AI navigation: level 0 graph 0: QuadTreeWorker joined, ([0-9]+) of \1 obstacle jobs run$' "$log"; then
+  echo "run.sh: the quad-tree graphs' workers did not start and join once per graph, or left obstacle jobs unrun" >&2
+  exit 1
+fi
 # The AI's object index over the action world's box (the engine's world
 # extent, in cells of 12800 units, those over the island's terrain split
 # further), with the world's waypoints filed in it.

@@ -348,6 +348,7 @@ public:
     MovementState* GetMovementState() override { return m_movement.get(); }
     void SetMovementState(std::unique_ptr<MovementState> state) { m_movement = std::move(state); }
     const AITuningRecord* GetNavigationProfile() const override { return m_profile; }
+    std::uint32_t GetNavSerial() const override { return m_serial; }
     void SetNavigationProfile(const AITuningRecord* profile) { m_profile = profile; }
     // The AI world (not owned; null: none) and its time slice in seconds.
     const qlr::BaseWorld* GetWorld() const { return m_world; }

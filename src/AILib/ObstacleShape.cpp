@@ -95,6 +95,11 @@ void ObstacleShape::SetOwner(const ObstacleOwner* owner)
     m_owner = owner;
 }
 
+std::uint32_t ObstacleShape::GetOwnerSerial() const
+{
+    return m_ownerObject ? m_ownerObject->GetSerial() : 0;
+}
+
 bool ObstacleShape::IsIgnoredBy(const Object* querying) const
 {
     return querying && ((querying->GetObstacleIgnoreMask() >> (m_category % 32u)) & 1u) != 0;

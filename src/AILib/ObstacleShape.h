@@ -48,8 +48,8 @@ public:
     std::uint8_t GetFlags() const { return m_flags; }
     bool IsActive() const { return (m_flags & kActive) != 0; }
     void SetActive(bool on) { SetFlag(kActive, on); }
-    bool IsBlocking() const { return (m_flags & kBlocking) != 0; }
-    bool AffectsClusters() const { return (m_flags & kAffectsClusters) != 0; }
+    bool IsBlocking() const override { return (m_flags & kBlocking) != 0; }
+    bool AffectsClusters() const override { return (m_flags & kAffectsClusters) != 0; }
     bool IsStampable() const { return (m_flags & kStampable) != 0; }
     void SetFlag(std::uint8_t bit, bool on)
     {
@@ -57,7 +57,7 @@ public:
     }
     // Stores the flag in bit 0 and tells the AI's path-finding worker that
     // the shape's blocking changed.
-    void SetBlocking(bool blocking);
+    void SetBlocking(bool blocking) override;
 
     std::uint8_t GetCategory() const { return m_category; }
     void SetCategory(std::uint8_t category) { m_category = category; }
@@ -71,6 +71,8 @@ public:
     void SetOwner(const ObstacleOwner* owner);
     const ObstacleOwner* GetOwner() const { return m_owner; }
     Object* GetOwnerObject() const { return m_ownerObject; }
+    // The owning AI object's serial; 0 without one.
+    std::uint32_t GetOwnerSerial() const override;
 
     // True when the querying object (null: none) ignores the shape's
     // category.

@@ -14,6 +14,7 @@
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphFile.h"
+#include "AILib/Pathfinding/QuadTreeGraph.h"
 #include "AILib/AIRoutePoint.h"
 #include "AILib/AIWayPoint.h"
 #include "AILib/FormationLibrary.h"
@@ -259,6 +260,22 @@ bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Ter
                           static_cast<double>(box.max.x), static_cast<double>(box.max.y),
                           static_cast<double>(box.max.z));
         }
+    // Each quad-tree graph changes its cells on a worker thread of its own.
+    // The main graph takes the overlays of agent types 2 and 3, where the
+    // obstacles the filter took block their cells.
+    auto* main = dynamic_cast<QuadTreeGraph*>(registry->GetGraph(0, 0));
+    if (main)
+        for (int overlay : {2, 3})
+            main->AddObstacleLayer(overlay);
+    for (int level = 0; level <= registry->GetMaxLevel(); ++level)
+        for (int item = 0; item < registry->GetGraphCount(level); ++item)
+            if (auto* grid = dynamic_cast<QuadTreeGraph*>(registry->GetGraph(item, level)))
+                qlr::LogSeamF(0, "AI navigation: level %d graph %d: %s %s", level, item, NavWorkerThread::kThreadName,
+                              grid->StartWorker() ? "started" : "did not start");
+    if (main)
+        for (int overlay : {2, 3})
+            for (const std::shared_ptr<NavObstacleBox>& shape : m_obstacleShapes)
+                main->AddObstacle(shape, overlay);
     m_navGraphs = std::move(registry);
     if (Pathfinder* pathfinder = GetWorldPathfinder())
         pathfinder->SetRegistry(Pathfinder::kGroundClass, m_navGraphs.get());
@@ -271,6 +288,18 @@ void StandInAIManager::DropNavGraphs()
         return;
     if (Pathfinder* pathfinder = GetWorldPathfinder())
         pathfinder->SetRegistry(Pathfinder::kGroundClass, nullptr);
+    for (int level = 0; level <= m_navGraphs->GetMaxLevel(); ++level)
+        for (int item = 0; item < m_navGraphs->GetGraphCount(level); ++item) {
+            auto* grid = dynamic_cast<QuadTreeGraph*>(m_navGraphs->GetGraph(item, level));
+            NavWorkerThread* worker = grid ? grid->GetWorker() : nullptr;
+            if (!worker)
+                continue;
+            worker->Stop();
+            const unsigned posted = worker->GetObstacleJobsPosted(), ran = worker->GetObstacleJobsRun();
+            grid->StopWorker();
+            qlr::LogSeamF(0, "AI navigation: level %d graph %d: %s joined, %u of %u obstacle jobs run", level, item,
+                          NavWorkerThread::kThreadName, ran, posted);
+        }
     m_navGraphs->StopAllWorkers();
     m_navGraphs.reset();
 }

@@ -333,6 +333,14 @@ std::vector<int> NavGraph::GetStampedCells(const NavShape& shape, int layerId) c
     return it == m_stampedCells.end() ? std::vector<int>() : it->second;
 }
 
+void NavGraph::RunObstacleJob(const NavShape& shape, int layerId, bool add, std::uint64_t)
+{
+    if (add)
+        StampObstacle(shape, layerId);
+    else
+        RemoveObstacle(shape, layerId);
+}
+
 bool NavGraph::SetFileVersion(int version)
 {
     if (version < kOldestFileVersion || version > kFileVersion)

@@ -179,6 +179,11 @@ public:
     virtual int GetPageSize() const { return kPageSize; }
     // Columns of the grid the own nodes are numbered in (0: not a grid).
     virtual int GetGridWidth() const { return 0; }
+    // An obstacle job of a worker thread: the shape's stamp (add) or its
+    // removal. ticket: what the graph gave the job when it was queued (0:
+    // none), by which a graph may pass over a job that a later change has
+    // made void; this base runs the family's operation.
+    virtual void RunObstacleJob(const NavShape& shape, int layerId, bool add, std::uint64_t ticket);
 
     // ---- Shared rules and state.
     // The cost factor of a cell with these flags for the unit (null: a

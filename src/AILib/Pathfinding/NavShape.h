@@ -24,6 +24,15 @@ public:
 
     std::uint32_t GetSerial() const { return m_serial; }
 
+    // The NavUnit serial of the unit the shape belongs to; 0: none.
+    virtual std::uint32_t GetOwnerSerial() const { return 0; }
+    // Whether a change of the shape also rebuilds the cluster entrances of
+    // the graphs it stands on.
+    virtual bool AffectsClusters() const { return false; }
+    virtual bool IsBlocking() const { return true; }
+    // Tells the shape that the graphs switched its blocking.
+    virtual void SetBlocking(bool) {}
+
 private:
     std::uint32_t m_serial;
 };

@@ -3,6 +3,8 @@
 // enter (null: it has none, and it is treated like a query without a unit).
 #pragma once
 
+#include <cstdint>
+
 struct AITuningRecord;
 
 class NavUnit {
@@ -10,4 +12,7 @@ public:
     virtual ~NavUnit() = default;
 
     virtual const AITuningRecord* GetNavigationProfile() const = 0;
+    // The unit's stable serial, by which the graphs know the obstacles it
+    // owns (0: a unit without one, which owns none).
+    virtual std::uint32_t GetNavSerial() const { return 0; }
 };

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "AILib/Pathfinding/JobScheduler.h"
@@ -48,8 +49,9 @@ public:
     // The owner's obstacle work, run on the thread in the order it was
     // posted (from any thread): the shape's stamp into the owner's cells
     // (layer 0) or obstacle layer, and its removal from a layer.
-    void PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId);
-    void PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId);
+    // The ticket goes to the owner with the job (NavGraph::RunObstacleJob).
+    void PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId, std::uint64_t ticket = 0);
+    void PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId, std::uint64_t ticket = 0);
 
     void Run() override;
 
@@ -61,6 +63,9 @@ public:
     void SetOwner(NavGraph* owner) { m_owner = owner; }
     // How often the thread woke from its event.
     unsigned GetWakes() const { return m_wakes.load(); }
+    // How many obstacle jobs were posted here, and how many of them have run.
+    unsigned GetObstacleJobsPosted() const { return m_obstacleJobsPosted.load(); }
+    unsigned GetObstacleJobsRun() const { return m_obstacleJobsRun.load(); }
 
 protected:
     // On the worker thread, each time it has drained its scheduler, before
@@ -78,4 +83,6 @@ private:
     float m_jobCounter = 0.0f;
     qlr::CMutex m_postLock;
     std::atomic<unsigned> m_wakes{0};
+    std::atomic<unsigned> m_obstacleJobsPosted{0};
+    std::atomic<unsigned> m_obstacleJobsRun{0};
 };

@@ -5,6 +5,8 @@
 // obstacle jobs run in the order they were posted.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "AILib/Pathfinding/TimeSlicedJob.h"
@@ -14,7 +16,10 @@ class NavShape;
 
 class ObstacleRemovalJob : public TimeSlicedJob {
 public:
-    ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape, int layerId);
+    // ran (null: none) counts the jobs that have run; the graph gave the
+    // ticket (NavGraph::RunObstacleJob).
+    ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape, int layerId,
+                       std::atomic<unsigned>* ran = nullptr, std::uint64_t ticket = 0);
 
     bool Step() override;
 
@@ -24,4 +29,6 @@ private:
     NavGraph* const m_graph;
     const std::shared_ptr<const NavShape> m_shape;
     const int m_layerId;
+    std::atomic<unsigned>* const m_ran;
+    const std::uint64_t m_ticket;
 };

@@ -4,14 +4,17 @@
 #include "AILib/Pathfinding/NavShape.h"
 
 ObstacleStampJob::ObstacleStampJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape,
-                                   int layerId)
-    : TimeSlicedJob(scheduler), m_graph(graph), m_shape(std::move(shape)), m_layerId(layerId)
+                                   int layerId, std::atomic<unsigned>* ran, std::uint64_t ticket)
+    : TimeSlicedJob(scheduler), m_graph(graph), m_shape(std::move(shape)), m_layerId(layerId), m_ran(ran),
+      m_ticket(ticket)
 {
 }
 
 bool ObstacleStampJob::Step()
 {
     if (m_graph && m_shape)
-        m_graph->StampObstacle(*m_shape, m_layerId);
+        m_graph->RunObstacleJob(*m_shape, m_layerId, true, m_ticket);
+    if (m_ran)
+        m_ran->fetch_add(1);
     return true;
 }

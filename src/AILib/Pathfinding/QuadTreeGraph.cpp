@@ -9,12 +9,14 @@
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/NavDynamicTest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/NavShape.h"
 #include "AILib/Pathfinding/NavTemplateSource.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
 #include "AILib/Pathfinding/ScratchBorrow.h"
+#include "core/qlr_logseam.h"
 #include "files/qlr_iff.h"
 #include "terrain/qlr_terrain.h"
 
@@ -633,21 +635,33 @@ int QuadTreeGraph::SearchStartCell(const qlr::Vector3& position) const
     return NodeOfCell(index(position.x - m_bounds.min.x, m_width), index(position.y - m_bounds.min.y, m_height));
 }
 
-std::uint8_t QuadTreeGraph::GetCellType(int nodeId, const NavUnit* unit, bool allLayers) const
+std::uint8_t QuadTreeGraph::GetCellType(int nodeId, const NavUnit* unit, bool allLayers, bool dynamic) const
 {
     int column = 0, row = 0;
     if (!CellOfNode(nodeId, column, row))
         return kCellBlocked;
+    {
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        if (IsBlockedForLocked(nodeId, allLayers, unit))
+            return kCellBlocked;
+    }
+    const float x = m_bounds.min.x + (static_cast<float>(column) + 0.5f) * m_cellSize;
+    const float y = m_bounds.min.y + (static_cast<float>(row) + 0.5f) * m_cellSize;
+    // The moving obstacles are asked between the two holds of the graph's
+    // lock (a caller may hold it still: it comes before their own locks).
+    const NavDynamicTest* test = dynamic ? m_dynamicTest.load() : nullptr;
+    if (test) {
+        qlr::Vector3 p;
+        GetNodePosition(p, nodeId);
+        if (!test->IsPointClear(p, unit, 0.0f))
+            return kCellBlocked;
+    }
     std::uint8_t type = kCellBlocked;
     {
         std::lock_guard<std::recursive_mutex> hold(GetLock());
-        if (IsBlockedByLayers(nodeId, allLayers, kSharedObstacleLayer))
-            return kCellBlocked;
         type = TreeValueAt(column, row);
     }
     if (unit && !m_terrains.empty() && IsPassable(unit, type)) {
-        const float x = m_bounds.min.x + (static_cast<float>(column) + 0.5f) * m_cellSize;
-        const float y = m_bounds.min.y + (static_cast<float>(row) + 0.5f) * m_cellSize;
         bool land = false;
         for (const qlr::Terrain* terrain : m_terrains) {
             float h = 0.0f;
@@ -662,9 +676,10 @@ std::uint8_t QuadTreeGraph::GetCellType(int nodeId, const NavUnit* unit, bool al
     return type;
 }
 
-bool QuadTreeGraph::IsAcceptable(int nodeId, const NavUnit* unit, bool allLayers, bool acceptUnblocked) const
+bool QuadTreeGraph::IsAcceptable(int nodeId, const NavUnit* unit, bool allLayers, bool dynamic,
+                                 bool acceptUnblocked) const
 {
-    const std::uint8_t type = GetCellType(nodeId, unit, allLayers);
+    const std::uint8_t type = GetCellType(nodeId, unit, allLayers, dynamic);
     return (acceptUnblocked && type != kCellBlocked) || IsPassable(unit, type);
 }
 
@@ -686,7 +701,8 @@ int QuadTreeGraph::FindNode(const qlr::Vector3& position, float radius, float he
     if (start < 0)
         return -1;
     const bool allLayers = request.Has(MoveRequest::kNodeOption);
-    if (IsAcceptable(start, unit, allLayers, acceptUnblocked))
+    const bool dynamic = request.Has(MoveRequest::kWeightHeuristic);
+    if (IsAcceptable(start, unit, allLayers, dynamic, acceptUnblocked))
         return start;
     if (!(radius > 0.0f))
         return -1;
@@ -731,7 +747,8 @@ int QuadTreeGraph::FindNode(const qlr::Vector3& position, float radius, float he
             const double dx = static_cast<double>(p.x) - position.x, dy = static_cast<double>(p.y) - position.y;
             if (dx * dx + dy * dy > limit)
                 continue;
-            if (std::fabs(p.z - position.z) <= heightTolerance && IsAcceptable(nb, unit, allLayers, acceptUnblocked))
+            if (std::fabs(p.z - position.z) <= heightTolerance &&
+                IsAcceptable(nb, unit, allLayers, dynamic, acceptUnblocked))
                 return nb;
             if (queue.size() < capacity)
                 queue.push_back(nb);
@@ -822,14 +839,15 @@ int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit
     // below take it again.
     std::lock_guard<std::recursive_mutex> hold(GetLock());
     const bool allLayers = request.Has(MoveRequest::kNodeOption);
-    const float from = GetTraversalFactor(GetCellType(nodeId, unit, allLayers), unit);
+    const bool dynamic = request.Has(MoveRequest::kWeightHeuristic);
+    const float from = GetTraversalFactor(GetCellType(nodeId, unit, allLayers, dynamic), unit);
     const int onlyTile = request.secondIndex;
     int n = 0;
     for (int d = 0; d < 8 && n < NeighbourLink::kBufferSize; ++d) {
         const int nb = Neighbour(nodeId, d);
         if (nb < 0 || (onlyTile >= 0 && TileOfNode(nb) != onlyTile))
             continue;
-        const float to = GetTraversalFactor(GetCellType(nb, unit, allLayers), unit);
+        const float to = GetTraversalFactor(GetCellType(nb, unit, allLayers, dynamic), unit);
         if (!(to > 0.0f) && !(from == 0.0f && to == 0.0f))
             continue;
         links[n].from = NodeRef(self, nodeId);
@@ -853,54 +871,274 @@ int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit
     return n;
 }
 
+// ---- Obstacles.
+
 void QuadTreeGraph::StampObstacle(const NavShape& shape, int layerId)
 {
-    ObstacleLayer* layer = layerId != 0 ? FindObstacleLayer(layerId) : nullptr;
-    if (!layer)
-        return;
-    qlr::AAB box;
-    shape.GetBounds(box);
-    const int s = CellUnder(box.min), t = CellUnder(box.max);
-    int sc = 0, sr = 0, tc = 0, tr = 0;
-    if (!CellOfNode(s, sc, sr) || !CellOfNode(t, tc, tr))
-        return;
-    const float h = m_halfCellSize * 0.85f;
-    std::vector<int> cells;
-    for (int row = sr; row <= tr; ++row) {
-        for (int column = sc; column <= tc; ++column) {
-            const int cell = NodeOfCell(column, row);
-            qlr::Vector3 c;
-            GetNodePosition(c, cell);
-            const qlr::Vector3 points[5] = {c, qlr::Vector3(c.x + h, c.y + h, c.z), qlr::Vector3(c.x + h, c.y - h, c.z),
-                                            qlr::Vector3(c.x - h, c.y - h, c.z), qlr::Vector3(c.x - h, c.y + h, c.z)};
-            bool clear = true;
-            for (const qlr::Vector3& p : points)
-                clear = clear && shape.IsPointClear(p, nullptr);
-            if (clear)
-                continue;
-            layer->SetCost(cell, ObstacleLayer::kBlocked);
-            cells.push_back(cell);
-            for (int d = 0; d < 8; ++d) {
-                const int nb = Neighbour(cell, d);
-                if (nb < 0)
-                    continue;
-                if (layer->GetCost(nb) > 0.0f)
-                    layer->SetCost(nb, ObstacleLayer::kBlocked);
-                cells.push_back(nb);
-            }
-        }
-    }
-    AddStampedCells(shape, layerId, cells.data(), static_cast<int>(cells.size()));
+    AddObstacleNow(shape, layerId);
 }
 
 void QuadTreeGraph::RemoveObstacle(const NavShape& shape, int layerId)
 {
-    ObstacleLayer* layer = layerId != 0 ? FindObstacleLayer(layerId) : nullptr;
-    std::vector<int> cells;
-    if (!layer || !TakeStampedCells(shape, layerId, cells))
+    RemoveObstacleNow(shape, layerId);
+}
+
+bool QuadTreeGraph::StartWorker()
+{
+    if (!m_worker)
+        m_worker = std::make_unique<NavWorkerThread>(this);
+    return m_worker->StartWorker();
+}
+
+void QuadTreeGraph::AddObstacle(std::shared_ptr<const NavShape> shape, int overlayId)
+{
+    if (!shape)
         return;
-    for (int cell : cells)
-        layer->SetCost(cell, ObstacleLayer::kNormal);
+    if (m_worker && m_worker->IsRunning())
+        m_worker->PostObstacleStamp(std::move(shape), overlayId, m_lastTicket.fetch_add(1) + 1);
+    else
+        AddObstacleNow(*shape, overlayId);
+}
+
+void QuadTreeGraph::RemoveObstacle(std::shared_ptr<const NavShape> shape, int overlayId, bool immediate)
+{
+    if (!shape)
+        return;
+    if (!immediate && m_worker && m_worker->IsRunning()) {
+        m_worker->PostObstacleRemoval(std::move(shape), overlayId, m_lastTicket.fetch_add(1) + 1);
+        return;
+    }
+    {
+        // Every job queued for the shape in the overlay so far is void.
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        m_voidedTickets[{overlayId, shape->GetSerial()}] = m_lastTicket.load();
+    }
+    RemoveObstacleNow(*shape, overlayId);
+}
+
+void QuadTreeGraph::RunObstacleJob(const NavShape& shape, int layerId, bool add, std::uint64_t ticket)
+{
+    if (add)
+        AddObstacleFor(shape, layerId, ticket);
+    else
+        RemoveObstacleFor(shape, layerId, ticket);
+}
+
+bool QuadTreeGraph::IsVoidLocked(const ObstacleKey& key, std::uint64_t ticket) const
+{
+    if (ticket == 0)
+        return false;
+    const auto it = m_voidedTickets.find(key);
+    return it != m_voidedTickets.end() && ticket <= it->second;
+}
+
+void QuadTreeGraph::ReportMissingOverlay(const char* what, int overlayId) const
+{
+    if (!m_missingOverlayLogged.exchange(true))
+        qlr::LogSeamF(3, "Quad-tree graph: %s names overlay %d, which the graph does not have", what, overlayId);
+}
+
+bool QuadTreeGraph::DropObstacleRecordLocked(ObstacleLayer& layer, const ObstacleKey& key)
+{
+    const auto it = m_obstacles.find(key);
+    if (it == m_obstacles.end())
+        return false;
+    const ObstacleRecord& record = it->second;
+    if (record.applied)
+        for (int cell : record.cells)
+            layer.RemoveBlock(cell);
+    if (record.owner != 0) {
+        const auto owned = m_ownedObstacles.find({key.first, record.owner});
+        if (owned != m_ownedObstacles.end()) {
+            std::vector<std::uint32_t>& shapes = owned->second;
+            shapes.erase(std::remove(shapes.begin(), shapes.end(), key.second), shapes.end());
+            if (shapes.empty())
+                m_ownedObstacles.erase(owned);
+        }
+    }
+    m_obstacles.erase(it);
+    return true;
+}
+
+int QuadTreeGraph::AddObstacleNow(const NavShape& shape, int overlayId)
+{
+    return AddObstacleFor(shape, overlayId, 0);
+}
+
+int QuadTreeGraph::RemoveObstacleNow(const NavShape& shape, int overlayId)
+{
+    return RemoveObstacleFor(shape, overlayId, 0);
+}
+
+int QuadTreeGraph::AddObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket)
+{
+    ObstacleLayer* layer = overlayId != 0 ? FindObstacleLayer(overlayId) : nullptr;
+    if (overlayId != 0 && !layer)
+        return -1;
+    qlr::AAB box;
+    shape.GetBounds(box);
+    const int a = SearchStartCell(box.min), b = SearchStartCell(box.max);
+    int ac = 0, ar = 0, bc = 0, br = 0;
+    if (!CellOfNode(a, ac, ar) || !CellOfNode(b, bc, br))
+        return -1;
+    const float centreX = (box.min.x + box.max.x) * 0.5f, centreY = (box.min.y + box.max.y) * 0.5f;
+    {
+        static const int key = ScratchListPool::NewKey();
+        ScratchBorrow<std::vector<int>> covered(key);
+        covered->clear();
+        for (int row = ar; row <= br; ++row) {
+            for (int column = ac; column <= bc; ++column) {
+                const int cell = NodeOfCell(column, row);
+                qlr::Vector3 p;
+                GetNodePosition(p, cell);
+                // The test point lies half a cell from the centre toward the
+                // box's middle, so a shape that reaches into a cell by half
+                // of it covers that cell.
+                const float dx = centreX - p.x, dy = centreY - p.y;
+                const float length = std::sqrt(dx * dx + dy * dy);
+                if (length > 0.0f) {
+                    p.x += dx / length * m_halfCellSize;
+                    p.y += dy / length * m_halfCellSize;
+                }
+                if (!shape.IsPointClear(p, nullptr))
+                    covered->push_back(cell);
+            }
+        }
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        const ObstacleKey record{overlayId, shape.GetSerial()};
+        if (IsVoidLocked(record, ticket))
+            return 0;
+        // An addition queued after the last voiding removal ends the need
+        // to remember it.
+        if (ticket != 0)
+            m_voidedTickets.erase(record);
+        if (!layer) {
+            for (int cell : *covered)
+                SetCellTypeAt(cell, kCellBlocked);
+        } else {
+            DropObstacleRecordLocked(*layer, record);
+            if (!covered->empty()) {
+                ObstacleRecord& entry = m_obstacles[record];
+                entry.owner = shape.GetOwnerSerial();
+                entry.applied = true;
+                entry.cells.assign(covered->begin(), covered->end());
+                std::sort(entry.cells.begin(), entry.cells.end());
+                for (int cell : entry.cells)
+                    layer->AddBlock(cell);
+                if (entry.owner != 0)
+                    m_ownedObstacles[{overlayId, entry.owner}].push_back(record.second);
+            }
+        }
+    }
+    // With the graph's lock let go: the cluster graph's lock comes first.
+    // A shape that covered no cell still rebuilds the clusters it touches.
+    if (m_clusterGraph && shape.AffectsClusters())
+        m_clusterGraph->StampObstacle(shape, overlayId);
+    return 0;
+}
+
+int QuadTreeGraph::RemoveObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        if (IsVoidLocked({overlayId, shape.GetSerial()}, ticket))
+            return 0;
+        ObstacleLayer* layer = overlayId != 0 ? FindObstacleLayer(overlayId) : nullptr;
+        if (!layer) {
+            if (overlayId != 0)
+                ReportMissingOverlay("an obstacle removal", overlayId);
+            return 0;
+        }
+        if (!DropObstacleRecordLocked(*layer, {overlayId, shape.GetSerial()}))
+            return 0;
+    }
+    // With the graph's lock let go, as for the addition.
+    if (m_clusterGraph && shape.AffectsClusters())
+        m_clusterGraph->RemoveObstacle(shape, overlayId);
+    return 0;
+}
+
+void QuadTreeGraph::SetObstacleBlocking(NavShape& shape, int overlayId, bool blocking)
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(GetLock());
+        ObstacleLayer* layer = overlayId != 0 ? FindObstacleLayer(overlayId) : nullptr;
+        if (!layer) {
+            if (overlayId != 0)
+                ReportMissingOverlay("a blocking switch", overlayId);
+            return;
+        }
+        const auto it = m_obstacles.find({overlayId, shape.GetSerial()});
+        if (it != m_obstacles.end() && it->second.applied != blocking) {
+            it->second.applied = blocking;
+            for (int cell : it->second.cells) {
+                if (blocking)
+                    layer->AddBlock(cell);
+                else
+                    layer->RemoveBlock(cell);
+            }
+        }
+    }
+    // The shape tells its own listeners; no graph lock is held for them.
+    if (shape.IsBlocking() != blocking)
+        shape.SetBlocking(blocking);
+}
+
+bool QuadTreeGraph::SetCellTypeAt(int nodeId, std::uint8_t type)
+{
+    int column = 0, row = 0;
+    if (m_packedTree || !CellOfNode(nodeId, column, row))
+        return false;
+    qlr::Vector3 p;
+    GetNodePosition(p, nodeId);
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    m_nodeTree->SetType(qlr::Vector2(p.x, p.y), type);
+    return true;
+}
+
+std::vector<int> QuadTreeGraph::GetObstacleCells(const NavShape& shape, int overlayId) const
+{
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    const auto it = m_obstacles.find({overlayId, shape.GetSerial()});
+    return it == m_obstacles.end() ? std::vector<int>() : it->second.cells;
+}
+
+bool QuadTreeGraph::IsOwnBlockLocked(int nodeId, int layerId, std::uint32_t unitSerial) const
+{
+    const auto owned = m_ownedObstacles.find({layerId, unitSerial});
+    if (owned == m_ownedObstacles.end())
+        return false;
+    for (std::uint32_t serial : owned->second) {
+        const auto it = m_obstacles.find({layerId, serial});
+        if (it != m_obstacles.end() && it->second.applied &&
+            std::binary_search(it->second.cells.begin(), it->second.cells.end(), nodeId))
+            return true;
+    }
+    return false;
+}
+
+bool QuadTreeGraph::IsBlockedForLocked(int nodeId, bool allLayers, const NavUnit* unit) const
+{
+    if (!IsBlockedByLayers(nodeId, allLayers, kSharedObstacleLayer))
+        return false;
+    const std::uint32_t serial = unit ? unit->GetNavSerial() : 0;
+    if (serial == 0)
+        return true;
+    auto blocks = [&](int layerId, const ObstacleLayer& layer) {
+        const float cost = layer.GetCost(nodeId);
+        if (cost > 0.0f)
+            return false;
+        // One block alone, and it is the asker's own shape.
+        return !(cost >= -1.0f && IsOwnBlockLocked(nodeId, layerId, serial));
+    };
+    if (!allLayers) {
+        const ObstacleLayer* layer = FindObstacleLayer(kSharedObstacleLayer);
+        return layer && blocks(kSharedObstacleLayer, *layer);
+    }
+    for (int id : GetObstacleLayerIds())
+        if (blocks(id, *FindObstacleLayer(id)))
+            return true;
+    return false;
 }
 
 bool QuadTreeGraph::IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool, const NavUnit* unit) const

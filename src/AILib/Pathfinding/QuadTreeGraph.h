@@ -17,6 +17,7 @@
 // of version 10 and older an Int16, and the bits.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "AILib/Pathfinding/RoadEntry.h"
 #include "AILib/Pathfinding/TileGateRecord.h"
 
+class NavDynamicTest;
 class NavWorkerThread;
 class QuadTreeVisitor;
 namespace qlr {
@@ -103,10 +105,14 @@ public:
                       const MoveRequest& request) const override;
     // The octile distance in cells of the two node positions.
     float EstimateCost(const NodeRef& from, const NodeRef& to) const override;
-    // Only into a layer (the tree's own values stay as the file gave them):
-    // the cells the shape covers and their neighbours become blocked there.
+    // The family's obstacle operations work at once, on the calling thread
+    // (AddObstacleNow, RemoveObstacleNow).
     void StampObstacle(const NavShape& shape, int layerId) override;
     void RemoveObstacle(const NavShape& shape, int layerId) override;
+    // A job queued by AddObstacle or RemoveObstacle: passed over when an
+    // immediate removal of the shape from the overlay came after it was
+    // queued.
+    void RunObstacleJob(const NavShape& shape, int layerId, bool add, std::uint64_t ticket) override;
     // Both ends and every cell of the line between them have a type
     // (GetCellType, the shared layer only) the unit may enter; the tree is
     // read under the graph's lock, as the worker writes it.
@@ -123,6 +129,46 @@ public:
     int GetGridWidth() const override { return static_cast<int>(m_width); }
     bool Write(qlr::IFFOutput& output) override;
     bool Read(NavGraphReader& input, int version) override;
+
+    // ---- Obstacles.
+    // An overlay is the obstacle layer of its id; it counts the obstacles on
+    // each cell. Overlay 0 is the type tree itself: a shape added there
+    // makes its cells blocked for good, and nothing of it is recorded.
+    //
+    // Queues the shape's addition on the worker, behind the jobs queued
+    // before; without a running worker it is added here and now.
+    void AddObstacle(std::shared_ptr<const NavShape> shape, int overlayId);
+    // immediate: taken out here and now, and the jobs of the shape in the
+    // overlay still queued (or running: both write under the graph's lock)
+    // come to nothing; else queued like an addition.
+    void RemoveObstacle(std::shared_ptr<const NavShape> shape, int overlayId, bool immediate);
+    // Switches the shape's blocking and, when the overlay records it, takes
+    // its blocks out of the overlay or puts them back. Nothing when the
+    // record already stands so; an overlay id without an overlay changes
+    // nothing (the graph logs the first such call).
+    void SetObstacleBlocking(NavShape& shape, int overlayId, bool blocking);
+    // The shape's cells: every cell of its box's rectangle (ends found as
+    // FindNode's start cells) whose centre, moved half a cell toward the
+    // box's centre, is not clear of the shape. They gain a block in the
+    // overlay, which records them under the shape (an addition of a shape
+    // already recorded there first takes back the old record). -1 for an
+    // overlay id without an overlay, else 0.
+    int AddObstacleNow(const NavShape& shape, int overlayId);
+    // Takes the shape's recorded blocks out of the overlay and forgets the
+    // record; 0 (nothing done) for a shape the overlay does not record.
+    int RemoveObstacleNow(const NavShape& shape, int overlayId);
+    // The type of the node's cell in the type tree; false for a node that
+    // is not a cell or a packed tree, which cannot be edited.
+    bool SetCellTypeAt(int nodeId, std::uint8_t type);
+    // The cells an overlay records for the shape, ascending (none when it
+    // records nothing).
+    std::vector<int> GetObstacleCells(const NavShape& shape, int overlayId) const;
+    // The moving obstacles' test that queries asking for it consult (not
+    // owned; null: none). Its speed ratio is always 0.
+    void SetDynamicTest(const NavDynamicTest* test) { m_dynamicTest.store(test); }
+    // Makes the graph's worker thread (NavWorkerThread::kThreadName) and
+    // starts it; true when it runs.
+    bool StartWorker();
 
     // The node a cell or sub-graph node is linked to; -1 for none.
     int GetLinkedNode(int nodeId) const;
@@ -142,11 +188,15 @@ public:
     // cells).
     std::uint8_t GetCellValue(int nodeId) const;
     // The cell's type for a query: kCellBlocked when an obstacle layer blocks
-    // it (the shared layer, or every layer with allLayers) or for ids that
-    // are not cells; kCellDeepWater when a unit asks, the type is passable
-    // for it and the graph has terrains none of which rises above
-    // kDeepWaterHeight at the cell's centre; else the tree's value.
-    std::uint8_t GetCellType(int nodeId, const NavUnit* unit, bool allLayers) const;
+    // it (the shared layer, or every layer with allLayers; a layer whose one
+    // block on the cell is a shape of the asking unit's own does not block
+    // it for that unit) or for ids that are not cells; kCellDeepWater when a
+    // unit asks, the type is passable for it and the graph has terrains none
+    // of which rises above kDeepWaterHeight at the cell's centre; else the
+    // tree's value.
+    // With dynamic, a cell whose centre the graph's dynamic test finds not
+    // clear for the unit is kCellBlocked too.
+    std::uint8_t GetCellType(int nodeId, const NavUnit* unit, bool allLayers, bool dynamic = false) const;
     // 0.3 when either node is a sub-graph node, else TileCostFactor of the
     // two cells' no-unit costs.
     float EdgeCost(int a, int b) const;
@@ -242,7 +292,7 @@ private:
     int CellUnder(const qlr::Vector3& position) const;
     // FindNode's start cell: column and row clamped into [2, side - 2].
     int SearchStartCell(const qlr::Vector3& position) const;
-    bool IsAcceptable(int nodeId, const NavUnit* unit, bool allLayers, bool acceptUnblocked) const;
+    bool IsAcceptable(int nodeId, const NavUnit* unit, bool allLayers, bool dynamic, bool acceptUnblocked) const;
     // Lays the sizes out from bounds and cell size; false when they give no
     // grid that fits.
     static bool SizesFor(const qlr::AAB& bounds, float cellSize, unsigned& width, unsigned& height);
@@ -251,6 +301,29 @@ private:
     bool IsCrossingOpen(int cell, int across, const NavUnit* unit) const;
     bool ReadGateTable(NavGraphReader& input, int version, unsigned layers, unsigned tiles,
                        std::vector<TileGateRecord>& table) const;
+
+    // An overlay's record of one shape: its owner's serial, whether its
+    // blocks stand in the overlay (the shape blocks), its cells ascending.
+    struct ObstacleRecord {
+        std::uint32_t owner = 0;
+        bool applied = true;
+        std::vector<int> cells;
+    };
+    using ObstacleKey = std::pair<int, std::uint32_t>;
+    // Under the graph's lock: takes the record's standing blocks out of the
+    // overlay and forgets it (and its owner's entry); false without one.
+    bool DropObstacleRecordLocked(ObstacleLayer& layer, const ObstacleKey& key);
+    // The work of AddObstacleNow and RemoveObstacleNow for a job's ticket
+    // (0: no job), which an immediate removal since may have voided.
+    int AddObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket);
+    int RemoveObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket);
+    bool IsVoidLocked(const ObstacleKey& key, std::uint64_t ticket) const;
+    // Under the graph's lock: whether the layer's single block on the node
+    // is a shape of the unit's own.
+    bool IsOwnBlockLocked(int nodeId, int layerId, std::uint32_t unitSerial) const;
+    bool IsBlockedForLocked(int nodeId, bool allLayers, const NavUnit* unit) const;
+    // Logs the first use of an overlay id without an overlay.
+    void ReportMissingOverlay(const char* what, int overlayId) const;
 
     float m_cellSize = 0.0f;
     float m_halfCellSize = 0.0f;
@@ -269,6 +342,17 @@ private:
     std::unique_ptr<NavWorkerThread> m_worker;
     // Cell to sub-graph node and back (under the graph's lock).
     std::map<int, int> m_links;
+    // The overlays' records by overlay id and shape serial, and the shapes
+    // of each owner by overlay id and owner serial (under the graph's lock).
+    std::map<ObstacleKey, ObstacleRecord> m_obstacles;
+    std::map<ObstacleKey, std::vector<std::uint32_t>> m_ownedObstacles;
+    mutable std::atomic<bool> m_missingOverlayLogged{false};
+    std::atomic<const NavDynamicTest*> m_dynamicTest{nullptr};
+    // The last ticket given to a queued obstacle job, and per overlay id and
+    // shape serial the last ticket an immediate removal voided (under the
+    // graph's lock).
+    std::atomic<std::uint64_t> m_lastTicket{0};
+    std::map<ObstacleKey, std::uint64_t> m_voidedTickets;
     // Sub-graph node -> reach bits per layer (null where none were built),
     // under the graph's lock.
     std::map<int, std::vector<std::unique_ptr<BitVector>>> m_linkReach;
