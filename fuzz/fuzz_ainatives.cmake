@@ -1,0 +1,2 @@
+# The AI script module's natives, of the AI library.
+target_link_libraries(fuzz_ainatives PRIVATE tideai)
