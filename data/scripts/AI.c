@@ -76,55 +76,55 @@ class FightGroup
 {
 }
 
-class IslandCombatSolverBase extends CombatSolverBase
+class DefaultCombatSolverBase extends CombatSolverBase
 {
 }
 
-class IslandCombatSolver extends CombatSolver
+class DefaultCombatSolver extends CombatSolver
 {
 }
 
-class IslandCombatSequence extends CombatSequence
+class DefaultCombatSequence extends CombatSequence
 {
 }
 
-class IslandTacticBase extends TacticBase
+class DefaultTacticBase extends TacticBase
 {
 }
 
-class IslandTactic extends Tactic
+class DefaultTactic extends Tactic
 {
 }
 
-class IslandTacticsManagerBase extends TacticsManagerBase
+class DefaultTacticsManagerBase extends TacticsManagerBase
 {
 }
 
-class IslandTacticsManager extends TacticsManager
+class DefaultTacticsManager extends TacticsManager
 {
 }
 
-class IslandExpertBase extends ExpertBase
+class DefaultExpertBase extends ExpertBase
 {
 }
 
-class IslandExpert extends Expert
+class DefaultExpert extends Expert
 {
 }
 
-class IslandTargetSelectorBase extends TargetSelectorBase
+class DefaultTargetSelectorBase extends TargetSelectorBase
 {
 }
 
-class IslandTargetSelector extends TargetSelector
+class DefaultTargetSelector extends TargetSelector
 {
 }
 
-class IslandFightGroupBase extends FightGroupBase
+class DefaultFightGroupBase extends FightGroupBase
 {
 }
 
-class IslandFightGroup extends FightGroup
+class DefaultFightGroup extends FightGroup
 {
 }
 
@@ -142,7 +142,7 @@ class HoldBehavior extends Behavior
 // The fight group of the objects that attack the target.
 FightGroup NewFightGroup(Object target)
 {
-    return new IslandFightGroup;
+    return new DefaultFightGroup;
 }
 
 int aiStarts;

@@ -168,6 +168,42 @@ TEST_F(AIScriptModuleTest, ASecondSetUpReleasesTheFirstModuleAndForgetsKeptMetho
     EXPECT_EQ(FindBehavior("Patrol")->GetClass()->GetSerial(), SerialOf("Patrol"));
 }
 
+TEST_F(AIScriptModuleTest, AKeptIndexIsNotTrustedOnAClassOutsideTheLineItWasFoundOn)
+{
+    // The two behaviours keep "Update" at different indices: the hook's
+    // index, found on the first that runs, does not name the other's.
+    ASSERT_TRUE(SetUpScripts("class Object\n{\n}\nint first;\nint second;\n"
+                             "class Behavior\n{\n}\n"
+                             "class Watch extends Behavior\n{\n void Pad()\n {\n }\n"
+                             " void Update()\n {\n  first = first + 1;\n }\n}\n"
+                             "class Guard extends Behavior\n{\n void Update()\n {\n  second = second + 1;\n }\n"
+                             " void Pad()\n {\n }\n}\n"))
+        << LogText();
+    Behavior* watch = FindBehavior("Watch");
+    Behavior* guard = FindBehavior("Guard");
+    ASSERT_TRUE(watch && guard);
+    watch->OnEnabledForAgent(nullptr);
+    guard->OnEnabledForAgent(nullptr);
+    watch->Update();
+    guard->Update();
+    EXPECT_EQ(ModuleInt("first"), 1);
+    EXPECT_EQ(ModuleInt("second"), 1);
+}
+
+TEST_F(AIScriptModuleTest, AModuleThatWentWithItsContextIsForgottenNotReleased)
+{
+    ASSERT_TRUE(SetUpScripts("class Behavior\n{\n}\nclass Patrol extends Behavior\n{\n}\n")) << LogText();
+    ASSERT_NE(tideai::AIManager::FindBehavior("Patrol"), nullptr);
+    // The context ends, and its modules with it.
+    Recreate();
+    EXPECT_EQ(Module(), nullptr);
+    EXPECT_FALSE(tideai::IsAIScriptModuleCompiled());
+    EXPECT_EQ(tideai::AIManager::FindBehavior("Patrol"), nullptr);
+    // The next set-up has nothing to release.
+    ASSERT_TRUE(SetUpScripts("class Behavior\n{\n}\nclass Patrol extends Behavior\n{\n}\n")) << LogText();
+    EXPECT_NE(FindBehavior("Patrol"), nullptr);
+}
+
 TEST_F(AIScriptModuleTest, AFailedCompileBindsNothingAndIsNotReleasedByTheNextSetUp)
 {
     CountingGameNatives game;
