@@ -280,6 +280,14 @@ TEST_F(AIScriptModuleTest, BindsItsNativesCountsTheUnlinkedAndSidesTakeTheirClas
     EXPECT_STREQ(named->value.GetString(), "b<");
 }
 
+TEST_F(AIScriptModuleTest, ASideIsNotBoundToAClassWithScriptMembers)
+{
+    // A side built natively has no room behind it for the script's members.
+    ASSERT_TRUE(SetUpScripts("class Player\n{\n int strength;\n}\n")) << LogText();
+    Player side("red", 0, nullptr);
+    EXPECT_EQ(side.GetClass(), nullptr);
+}
+
 // The sphere queries through the script, over an AI manager whose index
 // has four 500-unit cells.
 class AISphereQueryTest : public AIScriptModuleTest {
@@ -514,6 +522,10 @@ TEST_F(AIWaypointSearchTest, CoverAndSnipePointsSkipLockedOnesAndTakeTheLaterOfE
     // A threat behind the waypoints' arc: no cover.
     Object* behind = ai.AddUnit(qlr::Vector3(-400.0f, 100.0f, 0.0f));
     EXPECT_EQ(At(AIScriptGlobals::FindClosestCoverPoint(centre, 10.0f, behind, nullptr)), missing);
+    // A script value that is no AI object is no threat: its point is the
+    // origin, behind the waypoints too.
+    qlr::Instance other;
+    EXPECT_EQ(At(AIScriptGlobals::FindClosestCoverPoint(centre, 10.0f, &other, nullptr)), missing);
 }
 
 TEST(AIScriptGlobals, WithoutAnAIManagerNothingIsFound)
