@@ -143,8 +143,8 @@ struct Setup {
         static AITuningRecord moving;
         moving.movementKind = 1;
         for (unsigned i = 0; i < kObjects; ++i) {
-            auto* object = new StillObject(Vector3(100.0f + 7.0f * float(i), 100.0f + 50.0f * float(i % 3),
-                                                   float(i) * 3.0f));
+            auto* object =
+                new StillObject(Vector3(100.0f + 7.0f * float(i), 100.0f + 50.0f * float(i % 3), float(i) * 3.0f));
             object->SetPlayer(i % 3 == 2 ? nullptr : players[i % 3].get());
             object->SetNavigationProfile(i % 2 ? &moving : &still);
             manager->AddObject(object);
@@ -152,8 +152,8 @@ struct Setup {
         }
         for (unsigned i = 0; i < kWaypoints; ++i) {
             waypoints[i] = std::make_unique<WPInst>();
-            waypoints[i]->SetUp(Vector3(100.0f + 20.0f * float(i), 120.0f, float(i)), 60.0f * float(i), 120.0f,
-                                0.0f, i % 4);
+            waypoints[i]->SetUp(Vector3(100.0f + 20.0f * float(i), 120.0f, float(i)), 60.0f * float(i), 120.0f, 0.0f,
+                                i % 4);
             waypoints[i]->Init(module->FindClass("WPInst"));
             manager->AddWaypoint(waypoints[i].get());
         }

@@ -65,10 +65,11 @@ struct ClassRow {
     int base;
 };
 constexpr ClassRow kClasses[] = {
-    {"CombatSolverBase", -1}, {"CombatSolver", 0},  {"CombatSequence", -1},     {"TacticBase", -1},
-    {"Tactic", 3},            {"TacticsManagerBase", -1}, {"TacticsManager", 5}, {"ExpertBase", -1},
-    {"Expert", 7},            {"TargetSelectorBase", -1}, {"TargetSelector", 9}, {"Behavior", -1},
-    {"FightGroupBase", -1},   {"FightGroup", 12},
+    {"CombatSolverBase", -1},   {"CombatSolver", 0},   {"CombatSequence", -1},
+    {"TacticBase", -1},         {"Tactic", 3},         {"TacticsManagerBase", -1},
+    {"TacticsManager", 5},      {"ExpertBase", -1},    {"Expert", 7},
+    {"TargetSelectorBase", -1}, {"TargetSelector", 9}, {"Behavior", -1},
+    {"FightGroupBase", -1},     {"FightGroup", 12},
 };
 
 using MethodLinker = qlr::Funct* (*)(qlr::ScriptModule* module, const char* cls, const char* name);

@@ -80,7 +80,8 @@ protected:
 
 TEST_F(AIScriptModuleTest, DeclaresTheNativeClassesInOrderAndTheVisualGlobalUnderTheGamesModule)
 {
-    ASSERT_TRUE(SetUpScripts("class TacticBase\n{\n}\nclass Tactic\n{\n}\nclass Hold extends Tactic\n{\n}\n")) << LogText();
+    ASSERT_TRUE(SetUpScripts("class TacticBase\n{\n}\nclass Tactic\n{\n}\nclass Hold extends Tactic\n{\n}\n"))
+        << LogText();
     qlr::ScriptModule* module = Module();
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(tideai::IsAIScriptModuleCompiled());
@@ -99,13 +100,20 @@ TEST_F(AIScriptModuleTest, DeclaresTheNativeClassesInOrderAndTheVisualGlobalUnde
             classes.emplace_back(type->GetName(), super && super->GetName() ? super->GetName() : "");
         }
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"CombatSolverBase", "class"}, {"CombatSolver", "CombatSolverBase"},
-        {"CombatSequence", "class"},   {"TacticBase", "class"},
-        {"Tactic", "TacticBase"},      {"TacticsManagerBase", "class"},
-        {"TacticsManager", "TacticsManagerBase"}, {"ExpertBase", "class"},
-        {"Expert", "ExpertBase"},      {"TargetSelectorBase", "class"},
-        {"TargetSelector", "TargetSelectorBase"}, {"Behavior", "class"},
-        {"FightGroupBase", "class"},   {"FightGroup", "FightGroupBase"},
+        {"CombatSolverBase", "class"},
+        {"CombatSolver", "CombatSolverBase"},
+        {"CombatSequence", "class"},
+        {"TacticBase", "class"},
+        {"Tactic", "TacticBase"},
+        {"TacticsManagerBase", "class"},
+        {"TacticsManager", "TacticsManagerBase"},
+        {"ExpertBase", "class"},
+        {"Expert", "ExpertBase"},
+        {"TargetSelectorBase", "class"},
+        {"TargetSelector", "TargetSelectorBase"},
+        {"Behavior", "class"},
+        {"FightGroupBase", "class"},
+        {"FightGroup", "FightGroupBase"},
         {"Hold", "Tactic"},
     };
     EXPECT_EQ(classes, expected);
@@ -147,7 +155,8 @@ TEST_F(AIScriptModuleTest, EveryClassInheritingBehaviorGetsOneRegisteredInstance
 
 TEST_F(AIScriptModuleTest, ASecondSetUpReleasesTheFirstModuleAndForgetsKeptMethodIndices)
 {
-    ASSERT_TRUE(SetUpScripts("class Behavior\n{\n}\nclass Patrol extends Behavior\n{\n void Pad()\n {\n }\n void Update()\n {\n }\n}\n"))
+    ASSERT_TRUE(SetUpScripts(
+        "class Behavior\n{\n}\nclass Patrol extends Behavior\n{\n void Pad()\n {\n }\n void Update()\n {\n }\n}\n"))
         << LogText();
     const unsigned firstModule = SerialOf("CombatSolverBase");
     const qlr::Class* patrol = Module()->FindClass("Patrol");
@@ -156,7 +165,8 @@ TEST_F(AIScriptModuleTest, ASecondSetUpReleasesTheFirstModuleAndForgetsKeptMetho
     const int firstIndex = update.GetIndex(patrol);
     EXPECT_EQ(firstIndex, patrol->GetMethodIndex("Update"));
 
-    ASSERT_TRUE(SetUpScripts("class Behavior\n{\n}\nclass Patrol extends Behavior\n{\n void Update()\n {\n }\n void Pad()\n {\n }\n}\n"))
+    ASSERT_TRUE(SetUpScripts(
+        "class Behavior\n{\n}\nclass Patrol extends Behavior\n{\n void Update()\n {\n }\n void Pad()\n {\n }\n}\n"))
         << LogText();
     EXPECT_FALSE(AIScriptClass::IsLive(firstModule)) << "the first module went with its classes";
     const qlr::Class* again = Module()->FindClass("Patrol");
@@ -207,7 +217,8 @@ TEST_F(AIScriptModuleTest, AModuleThatWentWithItsContextIsForgottenNotReleased)
 TEST_F(AIScriptModuleTest, AFailedCompileBindsNothingAndIsNotReleasedByTheNextSetUp)
 {
     CountingGameNatives game;
-    ASSERT_TRUE(SetUpScripts("class Behavior\n{\n}\nclass Patrol extends Behavior\n{\n}\nproto native int DrawPoint(vector p, int c, float s);\n",
+    ASSERT_TRUE(SetUpScripts("class Behavior\n{\n}\nclass Patrol extends Behavior\n{\n}\nproto native int "
+                             "DrawPoint(vector p, int c, float s);\n",
                              &game))
         << LogText();
     EXPECT_EQ(game.links, 1);
@@ -231,15 +242,16 @@ TEST_F(AIScriptModuleTest, AFailedCompileBindsNothingAndIsNotReleasedByTheNextSe
 TEST_F(AIScriptModuleTest, BindsItsNativesCountsTheUnlinkedAndSidesTakeTheirClass)
 {
     CountingGameNatives game;
-    ASSERT_TRUE(SetUpScripts("class Player\n{\n proto native int IsEnemyOf(Player other);\n"
-                             " proto native string GetName();\n}\n"
-                             "class WPInst\n{\n proto native vector GetPosition();\n proto native void Lock();\n}\n"
-                             "proto native int DrawPoint(vector p, int c, float s);\n"
-                             "proto native vector FindClosestWayPoint(vector centre, float radius, WPInst excluded);\n"
-                             "int Enemies(Player a, Player b)\n{\n return a.IsEnemyOf(b);\n}\n"
-                             "string named;\n"
-                             "void Name(Player p)\n{\n named = p.GetName();\n}\n",
-                             &game))
+    ASSERT_TRUE(
+        SetUpScripts("class Player\n{\n proto native int IsEnemyOf(Player other);\n"
+                     " proto native string GetName();\n}\n"
+                     "class WPInst\n{\n proto native vector GetPosition();\n proto native void Lock();\n}\n"
+                     "proto native int DrawPoint(vector p, int c, float s);\n"
+                     "proto native vector FindClosestWayPoint(vector centre, float radius, WPInst excluded);\n"
+                     "int Enemies(Player a, Player b)\n{\n return a.IsEnemyOf(b);\n}\n"
+                     "string named;\n"
+                     "void Name(Player p)\n{\n named = p.GetName();\n}\n",
+                     &game))
         << LogText();
     const tideai::AIScriptNativeCounts& counts = tideai::GetAIScriptNativeCounts();
     EXPECT_EQ(counts.linkedMethods, 4);
@@ -269,8 +281,8 @@ TEST_F(AIScriptModuleTest, BindsItsNativesCountsTheUnlinkedAndSidesTakeTheirClas
         {"none", nullptr, 0},
     };
     for (const auto& c : cases) {
-        const qlr::Variable* result =
-            Module()->CallFunction("Enemies", static_cast<qlr::Instance*>(&aa), static_cast<qlr::Instance*>(c.other));
+        const qlr::Variable* result = Module()->CallFunction("Enemies", static_cast<qlr::Instance*>(&aa),
+                                                             static_cast<qlr::Instance*>(c.other));
         ASSERT_NE(result, nullptr) << c.what;
         EXPECT_EQ(result->value.i, c.enemies) << c.what;
     }
@@ -296,12 +308,14 @@ protected:
         "class Object\n{\n}\n"
         "class Player\n{\n}\n"
         "proto native int QueryUnitsBySphere(vector centre, float radius, out Object units[], out int count);\n"
-        "proto native int QueryUnitsBySphereEx(vector centre, float radius, Player side, int includeEnemies, int includeOthers, int movingOnly, out Object units[], out int count);\n"
+        "proto native int QueryUnitsBySphereEx(vector centre, float radius, Player side, int includeEnemies, int "
+        "includeOthers, int movingOnly, out Object units[], out int count);\n"
         "Object found[4];\n"
         "Object single;\n"
         "int count;\n"
         "int answer;\n"
-        "void Query(vector centre, float radius)\n{\n answer = QueryUnitsBySphere(centre, radius, found, count);\n}\n"
+        "void Query(vector centre, float radius)\n{\n answer = QueryUnitsBySphere(centre, radius, found, "
+        "count);\n}\n"
         "void QueryEx(vector centre, float radius, Player side, int enemies, int others, int moving)\n{\n"
         " answer = QueryUnitsBySphereEx(centre, radius, side, enemies, others, moving, found, count);\n}\n";
 
@@ -368,11 +382,11 @@ protected:
 TEST_F(AISphereQueryTest, TakesTheLivingWithinTheRadiusOnTheGroundPlane)
 {
     const qlr::Vector3 centre(100.0f, 100.0f, 0.0f);
-    Add(qlr::Vector3(103.0f, 104.0f, 0.0f));          // 1: 5 away
-    Add(qlr::Vector3(104.0f, 103.0f, 10.0f));         // 2: 5 away, 10 above
-    Add(qlr::Vector3(100.0f, 107.0f, 0.0f));          // 3: 7 away
+    Add(qlr::Vector3(103.0f, 104.0f, 0.0f));                // 1: 5 away
+    Add(qlr::Vector3(104.0f, 103.0f, 10.0f));               // 2: 5 away, 10 above
+    Add(qlr::Vector3(100.0f, 107.0f, 0.0f));                // 3: 7 away
     Add(qlr::Vector3(101.0f, 100.0f, 0.0f), nullptr, 0.0f); // 4: dead
-    Add(qlr::Vector3(100.0f, 106.0f, 0.0f));          // 5: on the rim
+    Add(qlr::Vector3(100.0f, 106.0f, 0.0f));                // 5: on the rim
     const struct {
         const char* what;
         qlr::Vector3 centre;
@@ -410,10 +424,10 @@ TEST_F(AISphereQueryTest, TheExtendedQueryFiltersBySideAndMotion)
 {
     Player red("red", 0, nullptr), blue("blue", 0, nullptr);
     const qlr::Vector3 centre(100.0f, 100.0f, 0.0f);
-    Add(qlr::Vector3(101.0f, 100.0f, 0.0f), &red);            // 1
+    Add(qlr::Vector3(101.0f, 100.0f, 0.0f), &red);                                 // 1
     Add(qlr::Vector3(102.0f, 100.0f, 0.0f), &blue)->SetNavigationProfile(&moving); // 2
-    Add(qlr::Vector3(103.0f, 100.0f, 0.0f));                  // 3: no side
-    Add(qlr::Vector3(104.0f, 100.0f, 0.0f), &blue, 0.0f);     // 4: dead
+    Add(qlr::Vector3(103.0f, 100.0f, 0.0f));                                       // 3: no side
+    Add(qlr::Vector3(104.0f, 100.0f, 0.0f), &blue, 0.0f);                          // 4: dead
     const struct {
         const char* what;
         Player* player;
@@ -440,7 +454,8 @@ TEST_F(AISphereQueryTest, TheExtendedQueryFiltersBySideAndMotion)
 // The waypoint searches over the manager's index.
 class AIWaypointSearchTest : public ::testing::Test {
 protected:
-    WPInst& Waypoint(const qlr::Vector3& at, std::uint32_t flags = WPInst::kCover | WPInst::kSnipe, bool locked = false)
+    WPInst& Waypoint(const qlr::Vector3& at, std::uint32_t flags = WPInst::kCover | WPInst::kSnipe,
+                     bool locked = false)
     {
         waypoints.push_back(std::make_unique<WPInst>());
         WPInst& waypoint = *waypoints.back();
