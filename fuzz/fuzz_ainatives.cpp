@@ -1,6 +1,8 @@
-// Drives the natives the AI library binds into the AI script module (the
-// sides' and waypoints' methods, the sphere queries and the waypoint
-// searches) through the module's own compiled script, with byte-chosen
+// Drives the natives of the AI script module, those the AI library binds
+// (the sides' and waypoints' methods, the sphere queries and the waypoint
+// searches) and the game's (the debug drawing, the path tests, the route
+// look-up, the actions and groups the scripts make), through the module's
+// own compiled script, with byte-chosen
 // values: centres and radii that may be NaN, infinite or huge, sides,
 // objects and waypoints that may be null, objects that die or live again,
 // waypoints locked and unlocked, and result arrays declared with 1, 4 and
@@ -21,12 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIGameNatives.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/Player.h"
 #include "AILib/WPInst.h"
+#include "ZeveDed/Bridge/AINatives.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -60,6 +64,15 @@ const char* const kCalls[] = {
     "if (w0) { v2 = w0.GetPosition(); i0 = w0.ProvidesCover(v1); i1 = w0.IsGoodForSnipe(v2); }",
     "if (w1) { w1.Lock(); i2 = w1.ProvidesCover(v0); w1.Unlock(); }",
     "if (w2) { w2.Lock(); i3 = w2.IsGoodForSnipe(v0); }",
+    // The game's natives of the module (no AI manager of the game here).
+    "i0 = DrawPoint(v0, i1, f0); i1 = DrawLine(v1, v2, i2, f1);",
+    "v2 = FindClosestReachable(v0, f0, none); i0 = CanPath(none, v1);",
+    "if (p0) r0 = FindRouteByName(p0.GetName()); r0 = FindRouteByName(s0);",
+    "a0 = CreateAssistAction(none); a0 = CreateHelpAction(none); a0 = CreateAttackAction(none, i1);",
+    "a1 = CreateCarrierLandAction(); g0 = CreateEmptyGroup(); ShowInGlobalWidget(g0);",
+    "WriteToUnitWidget(i0, i1, i2); ShowInGlobalWidget(nogroup);",
+    "if (g0) { g0.PlanAction(a1, i1, i2); g0.SetStance(i0); g0.SetCombatBehavior(i1); i0 = g0.HasActions(); }",
+    "if (g0) { v2 = g0.GetPosition(); f2 = g0.GetCoherency(); i3 = g0.GetType(); g0.ClearAllActions(); }",
 };
 constexpr unsigned kNumCalls = sizeof kCalls / sizeof kCalls[0];
 
@@ -77,9 +90,32 @@ std::string Script()
         "proto native vector FindClosestWayPoint(vector centre, float radius, WPInst excluded);\n"
         "proto native WPInst FindClosestCoverPoint(vector centre, float radius, Object threat, WPInst excluded);\n"
         "proto native WPInst FindClosestSnipePoint(vector centre, float radius, Object threat, WPInst excluded);\n"
+        "class UnitAction\n{\n}\n"
+        "class RouteInst\n{\n}\n"
+        "class MultiObjectHandler\n{\n proto native void PlanAction(class action, int append, int replace);\n"
+        " proto native void ClearAllActions();\n proto native int HasActions();\n"
+        " proto native void SetStance(int stance);\n proto native vector GetPosition();\n"
+        " proto native float GetCoherency();\n proto native int GetType();\n"
+        " proto native void SetCombatBehavior(int behaviour);\n}\n"
+        "proto native int DrawPoint(vector point, int colour, float size);\n"
+        "proto native int DrawLine(vector from, vector to, int colour, float size);\n"
+        "proto native vector FindClosestReachable(vector position, float radius, Object agent);\n"
+        "proto native int CanPath(Object agent, vector target);\n"
+        "proto native RouteInst FindRouteByName(string name);\n"
+        "proto native UnitAction CreateAssistAction(Object unit);\n"
+        "proto native UnitAction CreateHelpAction(Object unit);\n"
+        "proto native UnitAction CreateAttackAction(Object unit, int number);\n"
+        "proto native UnitAction CreateCarrierLandAction();\n"
+        "proto native MultiObjectHandler CreateEmptyGroup();\n"
+        "proto native void ShowInGlobalWidget(MultiObjectHandler list);\n"
+        "proto native void WriteToUnitWidget(int unit, int line, int value);\n"
         "int i0; int i1; int i2; int i3;\nfloat f0; float f1; float f2;\nvector v0; vector v1; vector v2;\n"
         "string s0;\nPlayer p0; Player p1; Player p2;\nObject o0; Object o1;\nWPInst w0; WPInst w1; WPInst w2;\n"
-        "Object u1[1]; Object u4[4]; Object u7[7];\nint n1; int n4; int n7;\n";
+        "Object u1[1]; Object u4[4]; Object u7[7];\nint n1; int n4; int n7;\n"
+        // The game's natives take the game's objects, which this program
+        // has none of: they get none.
+        "Object none;\nMultiObjectHandler nogroup;\nRouteInst r0;\nUnitAction a0; UnitAction "
+        "a1;\nMultiObjectHandler g0;\n";
     for (unsigned i = 0; i < kNumCalls; ++i)
         text += "void F" + std::to_string(i) + "()\n{\n " + kCalls[i] + "\n}\n";
     return text;
@@ -97,6 +133,11 @@ public:
     explicit StillObject(const Vector3& at) : Object(Vector3(1.0f, 1.0f, 1.0f)) { SetPositionLocked(at); }
 };
 
+// The game's natives of the module, as the game's set-up links them.
+struct GameNatives : tideai::AIGameNatives {
+    void Link(ScriptModule* module) override { ainatives::Link(module); }
+};
+
 constexpr unsigned kObjects = 9;
 constexpr unsigned kWaypoints = 6;
 
@@ -105,6 +146,7 @@ struct Setup {
     IFileSystemPosix* fs = nullptr;
     QuellarScriptContext* context = nullptr;
     fuzz_setup::QuietVM quiet;
+    GameNatives gameNatives;
     ScriptModule* module = nullptr;
     std::unique_ptr<tideai::AIManager> manager;
     std::unique_ptr<Player> players[3];
@@ -126,7 +168,7 @@ struct Setup {
         context = new QuellarScriptContext(pool);
         context->SetVMErrorHandler(&quiet);
         // The script is the program's own: a failed set-up is its fault.
-        if (!tideai::InitAIScripts(context, context, nullptr))
+        if (!tideai::InitAIScripts(context, context, &gameNatives))
             std::abort();
         module = tideai::GetAIScriptModule();
 
