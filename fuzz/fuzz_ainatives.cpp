@@ -69,8 +69,8 @@ const char* const kCalls[] = {
     "v2 = FindClosestReachable(v0, f0, none); i0 = CanPath(none, v1);",
     "if (p0) r0 = FindRouteByName(p0.GetName()); r0 = FindRouteByName(s0);",
     "a0 = CreateAssistAction(none); a0 = CreateHelpAction(none); a0 = CreateAttackAction(none, i1);",
-    "a1 = CreateCarrierLandAction(); g0 = CreateEmptyGroup(); ShowInGlobalWidget(g0);",
-    "WriteToUnitWidget(i0, i1, i2); ShowInGlobalWidget(nogroup);",
+    "if (a1) delete a1; a1 = CreateCarrierLandAction(); if (g0) delete g0; g0 = CreateEmptyGroup();",
+    "WriteToUnitWidget(i0, i1, i2); ShowInGlobalWidget(g0); ShowInGlobalWidget(nogroup);",
     "if (g0) { g0.PlanAction(a1, i1, i2); g0.SetStance(i0); g0.SetCombatBehavior(i1); i0 = g0.HasActions(); }",
     "if (g0) { v2 = g0.GetPosition(); f2 = g0.GetCoherency(); i3 = g0.GetType(); g0.ClearAllActions(); }",
 };
