@@ -1,6 +1,6 @@
-// Stand-in: the AI sets up the AI script module ("scripts/AI.c" under the
-// game's module, InitAIScripts), whose scripts' messages it logs
-// (LogScriptMessage), with the game parts' AI natives, and starts the path finder
+// Stand-in: the AI compiles "scripts/AI.c" into its own module, whose
+// scripts' messages it logs (LogScriptMessage), links the
+// scripts' AI natives (the game parts' choice) and starts the path finder
 // as a busy job: the navigation worker thread "QuadTreeWorker", with its
 // three configurations. The worker's passes keep to their time limit while
 // the game's action runs (the session's NavWorldQuery, read each frame). The AI library's manager of
