@@ -175,6 +175,15 @@ if ! grep -q "^'AI script: route HallPatrol of 3 nodes, capacity 2, unit filter 
   echo "run.sh: the AI's scripts did not walk the test world's routes" >&2
   exit 1
 fi
+# The AI script module's set-up: the binding table's natives the game and
+# the AI library link (the others land with their classes), and the one
+# behaviour the AI script derives.
+if ! grep -q '^AI script natives: 43 of 161 methods and 17 of 23 global functions linked, 124 unlinked$' "$log" ||
+   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, CreateEmptySquad$' "$log" ||
+   ! grep -q '^AI behaviours: 1 registered: HoldBehavior$' "$log"; then
+  echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
+  exit 1
+fi
 # The test world's command post, a building of its own style owned by
 # "Me", was enabled, its record saved in memory and read back into a fresh
 # entity that saves the same bytes.

@@ -1,7 +1,149 @@
-// The AI's scripts: the set-up only counts its start; once the AI has made
-// a world's routes, each route of the test world is found by its name and
-// walked from its first node, told in the log.
+// The AI's scripts: the deciders the AI's native classes leave to them (a
+// combat solver and sequence, a tactic and its manager, an expert, a target
+// selector, a fight group), one behaviour, the fight group the AI asks for
+// when two or more attack one target, and the world's routes walked by name
+// once the AI has made them, told in the log.
 #include "scripts/ainatives.h"
+
+// A side of the battle.
+class Player
+{
+    proto native int IsEnemyOf(Player other);
+    proto native string GetName();
+}
+
+proto native int QueryUnitsBySphere(vector centre, float radius, out Object units[], out int count);
+proto native int QueryUnitsBySphereEx(vector centre, float radius, Player side, int includeEnemies, int includeOthers, int movingOnly, out Object units[], out int count);
+proto native vector FindClosestWayPoint(vector centre, float radius, WPInst excluded);
+proto native WPInst FindClosestCoverPoint(vector centre, float radius, Object threat, WPInst excluded);
+proto native WPInst FindClosestSnipePoint(vector centre, float radius, Object threat, WPInst excluded);
+
+// The AI's native classes, each given its body before a class derives
+// from it, bases first.
+class CombatSolverBase
+{
+}
+
+class CombatSolver
+{
+}
+
+class CombatSequence
+{
+}
+
+class TacticBase
+{
+}
+
+class Tactic
+{
+}
+
+class TacticsManagerBase
+{
+}
+
+class TacticsManager
+{
+}
+
+class ExpertBase
+{
+}
+
+class Expert
+{
+}
+
+class TargetSelectorBase
+{
+}
+
+class TargetSelector
+{
+}
+
+class Behavior
+{
+}
+
+class FightGroupBase
+{
+}
+
+class FightGroup
+{
+}
+
+class DefaultCombatSolverBase extends CombatSolverBase
+{
+}
+
+class DefaultCombatSolver extends CombatSolver
+{
+}
+
+class DefaultCombatSequence extends CombatSequence
+{
+}
+
+class DefaultTacticBase extends TacticBase
+{
+}
+
+class DefaultTactic extends Tactic
+{
+}
+
+class DefaultTacticsManagerBase extends TacticsManagerBase
+{
+}
+
+class DefaultTacticsManager extends TacticsManager
+{
+}
+
+class DefaultExpertBase extends ExpertBase
+{
+}
+
+class DefaultExpert extends Expert
+{
+}
+
+class DefaultTargetSelectorBase extends TargetSelectorBase
+{
+}
+
+class DefaultTargetSelector extends TargetSelector
+{
+}
+
+class DefaultFightGroupBase extends FightGroupBase
+{
+}
+
+class DefaultFightGroup extends FightGroup
+{
+}
+
+// Keeps its agents where they are: it only counts its updates.
+class HoldBehavior extends Behavior
+{
+    int updates;
+
+    void Update()
+    {
+        updates = updates + 1;
+    }
+}
+
+// The fight group of the objects that attack the target.
+FightGroup NewFightGroup(Object target)
+{
+    return new DefaultFightGroup;
+}
 
 int aiStarts;
 

@@ -1,7 +1,8 @@
 // The base of the AI's native script objects. Built plainly it has no
 // class (the named kind below, or the scripts' own new, binds one); the
 // common constructor binds it to the class of the given name in the AI's
-// script module when there is a module that has such a class.
+// script module when there is a module that has such a class (one without
+// script members: the object has no room for them).
 #pragma once
 
 #include "script/qlr_instance.h"

@@ -1,5 +1,7 @@
 #include "AILib/Player.h"
 
+#include "AILib/AIScriptSetUp.h"
+
 std::uint32_t Player::HashName(const char* name)
 {
     std::uint32_t h = 0;
@@ -9,7 +11,8 @@ std::uint32_t Player::HashName(const char* name)
 }
 
 Player::Player(const char* name, std::uint8_t flag, void* owner)
-    : m_name(name ? name : ""), m_flag(flag), m_owner(owner)
+    : AIScriptInstance(tideai::GetAIScriptModule(), kClassName), m_name(name ? name : ""), m_flag(flag),
+      m_owner(owner)
 {
     m_handle = std::make_unique<Handle>();
     m_handle->player = this;

@@ -2,7 +2,8 @@
 // the side's name, its handle record with the hash of the name, the sides
 // allied to it, the flag byte and the game's record of the side that made
 // it. Two sides are enemies unless they are one, the one counts the other
-// among its allies, or they carry the same name.
+// among its allies, or they carry the same name. Its natives "IsEnemyOf"
+// and "GetName" are bound with the AI script module.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,10 @@
 
 class Player : public AIScriptInstance {
 public:
+    // Its script class in the AI script module (GetAIScriptModule), which a
+    // side made while the module has it belongs to.
+    static constexpr const char* kClassName = "Player";
+
     // The side and the hash of its name.
     struct Handle {
         Player* player = nullptr;

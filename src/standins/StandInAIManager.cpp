@@ -18,7 +18,9 @@
 #include "AILib/AIRoutePoint.h"
 #include "AILib/AIWayPoint.h"
 #include "AILib/FormationLibrary.h"
+#include "AILib/AIGameNatives.h"
 #include "AILib/AIManager.h"
+#include "AILib/AIScriptSetUp.h"
 #include "AILib/Object.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/ThrottledCallQueue.h"
@@ -106,6 +108,16 @@ void ReceiveAIScriptMessage(const qlr::ScriptModule::Message& message, void*)
         ai->LogScriptMessage(message.text, message.flagged);
 }
 
+// The game's natives of the AI script module: those the game parts link.
+class GamePartsAINatives : public tideai::AIGameNatives {
+public:
+    void Link(qlr::ScriptModule* module) override
+    {
+        if (auto link = GetGameParts().linkAINatives)
+            link(module);
+    }
+};
+
 } // namespace
 
 StandInAIManager::StandInAIManager()
@@ -188,19 +200,14 @@ void StandInAIManager::LogRunReport() const
                   m_runCounts.objects, m_runCounts.withChannels, m_runCounts.updates, m_runCounts.throttledCalls);
 }
 
-bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context)
+bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context, qlr::ScriptModule* gameModule)
 {
-    qlr::ScriptModule* module = context ? context->CreateModule("scripts/AI.c", context, 1 << 16) : nullptr;
-    if (!module)
+    GamePartsAINatives natives;
+    m_module = nullptr;
+    if (!tideai::InitAIScripts(context, gameModule, &natives))
         return false;
-    module->SetMessageCallback(ReceiveAIScriptMessage, nullptr);
-    if (!context->CompileModule("scripts/AI.c", module, false))
-        return false;
-    m_module = module;
-    if (auto link = GetGameParts().linkAINatives)
-        link(module);
-    if (!module->CheckLinking(nullptr))
-        return false;
+    m_module = tideai::GetAIScriptModule();
+    m_module->SetMessageCallback(ReceiveAIScriptMessage, nullptr);
     ReadUnitTemplates(DataTemplateStore::GetInstance());
     AIPathfinderStartJob job(*this);
     job.m_showAnimation = false;

@@ -71,9 +71,9 @@ public:
     StandInAIManager();
     ~StandInAIManager() override;
 
-    // False when the script does not compile or a native it calls is not
-    // linked.
-    bool SetUp(qlr::QuellarScriptContext* context) override;
+    // The AI script module's set-up (InitAIScripts, with the natives the
+    // game parts link); false when the script does not compile.
+    bool SetUp(qlr::QuellarScriptContext* context, qlr::ScriptModule* gameModule) override;
     // The running frame's end: the attack orders, then the world's AI
     // manager (when there is one) starts.
     void Update() override;

@@ -540,7 +540,7 @@ TEST_F(AIManagerTest, TheAIScriptsMessagesReachTheLogOnceAndFlaggedOnesNotAtAll)
 {
     fsfix::Write(folder.File("data/scripts/AI.c"), "void Report()\n{\n    Print(\"patrol lost its route\");\n"
                                                   "    DPrint(\"thinking aloud\");\n}\n");
-    ASSERT_TRUE(ai.SetUp(context)) << LogText();
+    ASSERT_TRUE(ai.SetUp(context, context)) << LogText();
     qlr::ScriptModule* module = ai.GetScriptModule();
     ASSERT_NE(module, nullptr);
     const auto linesWith = [this](const char* text) {

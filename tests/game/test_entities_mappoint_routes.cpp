@@ -317,7 +317,7 @@ TEST_F(MapPointRouteScripts, TheAIsScriptsWalkTheWorldsRoutesAndHoldItsWaypoints
     ASSERT_EQ(made.size(), 6u) << LogText();
     for (game::GameEntity* entity : made)
         world->InsertNamedEntity(qlr::CStr(entity->GetName()), entity);
-    ASSERT_TRUE(ai.SetUp(context)) << LogText();
+    ASSERT_TRUE(ai.SetUp(context, context)) << LogText();
     ai.LoadGameDataFromWorld(world);
     qlr::ScriptModule* module = ai.GetScriptModule();
     ASSERT_NE(module, nullptr);

@@ -332,6 +332,8 @@ TEST_F(TidegameStart, EachRequiredFileMissingEndsTheStart)
         {"scripts/script.c", "Cannot load scripts\n (Please check if you have unpacked the game data files!)"},
         {"db/dbexport.bin", "db/dbexport.bin"},
         {"scripts/VHGame.c", "Failed to load game scripts!"},
+        // The AI script set-up fails the game's script start-up too.
+        {"scripts/AI.c", "Failed to load game scripts!"},
     };
     for (const Case& c : cases) {
         const std::string path = root + "/" + c.file;

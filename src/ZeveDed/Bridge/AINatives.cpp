@@ -34,28 +34,13 @@ AIScriptAction* MakeAIScriptActionObject(std::shared_ptr<game::UnitAction> actio
     return made;
 }
 
-// The route objects and waypoints the AI makes from the world's map points,
-// and their natives.
-void LinkRouteClasses(qlr::ScriptModule* module)
+// The classes of the route objects and waypoints the AI makes from the
+// world's map points (the AI library binds their natives).
+void BindRouteClasses(qlr::ScriptModule* module)
 {
     PlainObjectClass<RouteNode>::Bind(module, "RouteNode");
     PlainObjectClass<RouteInst>::Bind(module, "RouteInst");
     PlainObjectClass<WPInst>::Bind(module, "WPInst");
-    module->LinkMethod("RouteNode", "GetPosition", &RouteNode::GetPosition);
-    module->LinkMethod("RouteNode", "GetNextNode", &RouteNode::GetNextNode);
-    module->LinkMethod("RouteNode", "GetPrevNode", &RouteNode::GetPrevNode);
-    module->LinkMethod("RouteNode", "GetParent", &RouteNode::GetParent);
-    module->LinkMethod("RouteNode", "GetName", &RouteNode::GetNameText);
-    module->LinkMethod("RouteInst", "GetFirstNode", &RouteInst::GetFirstNode);
-    module->LinkMethod("RouteInst", "GetCapacity", &RouteInst::GetCapacity);
-    module->LinkMethod("RouteInst", "GetUnitFilter", &RouteInst::GetUnitFilter);
-    module->LinkMethod("RouteInst", "GetName", &RouteInst::GetNameText);
-    module->LinkMethod("RouteInst", "GetLength", &RouteInst::GetLength);
-    module->LinkMethod("WPInst", "GetPosition", &WPInst::GetPosition);
-    module->LinkMethod("WPInst", "Lock", &WPInst::Lock);
-    module->LinkMethod("WPInst", "Unlock", &WPInst::Unlock);
-    module->LinkMethod("WPInst", "ProvidesCover", &WPInst::ProvidesCover);
-    module->LinkMethod("WPInst", "IsGoodForSnipe", &WPInst::IsGoodForSnipe);
 }
 
 } // namespace
@@ -177,7 +162,7 @@ void Link(qlr::ScriptModule* module)
     module->LinkMethod("MultiObjectHandler", "GetCoherency", &AIObjectGroup::GetCoherency);
     module->LinkMethod("MultiObjectHandler", "GetType", &AIObjectGroup::GetType);
     module->LinkMethod("MultiObjectHandler", "SetCombatBehavior", &AIObjectGroup::SetCombatBehavior);
-    LinkRouteClasses(module);
+    BindRouteClasses(module);
     AIWeaponClass::Bind(module);
     module->LinkFunction("DrawPoint", &DrawPoint);
     module->LinkFunction("DrawLine", &DrawLine);

@@ -7,8 +7,8 @@
 // widget's write (which has no effect). Link binds the two classes, the
 // AI's weapon records ("AIWeapon"), the classes of the route objects and
 // waypoints the AI makes from the world ("RouteInst", "RouteNode",
-// "WPInst") with their natives, the group's handler natives, and the
-// natives in the AI's module.
+// "WPInst"; the AI library's set-up binds their natives), the group's
+// handler natives, and the natives in the AI's module.
 #pragma once
 
 #include "math/qlr_vector.h"

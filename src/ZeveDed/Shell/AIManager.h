@@ -22,9 +22,9 @@ class AIEventListener;
 class AIManager {
 public:
     virtual ~AIManager() = default;
-    // The AI script set-up on the engine's script context; false fails the
-    // game script set-up.
-    virtual bool SetUp(qlr::QuellarScriptContext* context) = 0;
+    // The AI script set-up on the engine's script context, under the game's
+    // script module; false fails the game script set-up.
+    virtual bool SetUp(qlr::QuellarScriptContext* context, qlr::ScriptModule* gameModule) = 0;
     virtual void Update() = 0;
     // The AI scripts' module the set-up compiled; null before it.
     virtual qlr::ScriptModule* GetScriptModule() const = 0;

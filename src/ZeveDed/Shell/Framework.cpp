@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "AILib/AIScriptSetUp.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/CustomSerializable.h"
@@ -301,8 +302,10 @@ bool Framework::InitGameScripts()
             if (m_game) {
                 SetGame(m_game);
                 MakeFrameworkPart(parts.createAIManager, m_ai, SetAIManager);
-                if (m_ai && m_ai->SetUp(context))
+                if (m_ai && m_ai->SetUp(context, m_gameModule))
                     return true;
+                if (m_ai)
+                    qlr::LogSeamF(4, "Failed to load game scripts!");
             }
         } else {
             qlr::LogSeamF(4, "Failed to load game scripts!");
@@ -417,6 +420,8 @@ void Framework::ReleaseGameScripts()
     ReleaseGame();
     DeletePublishedPart(m_environment, GetEnvironmentManager, SetEnvironmentManager);
     DeletePublishedPart(m_ai, GetAIManager, SetAIManager);
+    // The AI script module (and its behaviours) goes before the game's.
+    tideai::ReleaseAIScripts();
     m_gameModule = nullptr;
 }
 
