@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AILib/Pathfinding/BitVector.h"
+#include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/QuadNodeCollector.h"
 #include "AILib/Pathfinding/QuadNodeFinder.h"
