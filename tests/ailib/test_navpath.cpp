@@ -9,6 +9,7 @@
 
 #include "AILib/AIEntityFace.h"
 #include "AILib/NavPath.h"
+#include "AILib/NavPathScratch.h"
 #include "AILib/Object.h"
 #include "AILib/PathfinderPath.h"
 #include "AILib/RouteObstacleShape.h"
@@ -659,3 +660,22 @@ TEST(NavPath, ThePathfinderBuildsAGroundPathStraightenedAndThinnedWithShortLegs)
     pathfinder.ReleasePath(path);
 }
 
+
+TEST(NavPath, ScratchArraysComeBackEmptyWithTheirCapacityAndTwoUsersOfOnePlaceGetTheirOwn)
+{
+    const int place = NavPathScratch::NewKey();
+    {
+        NavPathScratch::Lease first(place);
+        first->assign(100, PathPoint());
+        NavPathScratch::Lease second(place);
+        EXPECT_TRUE(second->empty());
+        second->push_back(PathPoint());
+        EXPECT_EQ(first->size(), 100u);
+    }
+    NavPathScratch::Lease again(place);
+    EXPECT_TRUE(again->empty());
+    EXPECT_GE(again->capacity(), 100u);
+    // Another place never shares an array with this one.
+    NavPathScratch::Lease elsewhere(NavPathScratch::NewKey());
+    EXPECT_EQ(elsewhere->capacity(), 0u);
+}
