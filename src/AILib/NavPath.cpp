@@ -275,7 +275,7 @@ qlr::Vector3 NavPath::PointAtDistance(const qlr::Vector3& from, int index, float
 
 float NavPath::RemainingLength(const PathCursor& cursor) const
 {
-    const qlr::Vector3 follower = NavPointOf(cursor.follower ? cursor.follower : m_object);
+    const qlr::Vector3 follower = NavPointOf(cursor.follower ? cursor.follower : m_object.load());
     m_dataLock.Lock();
     float length = 0.0f;
     const std::vector<PathPoint>& points = m_levels[0];
