@@ -5,6 +5,7 @@
 // the spatial structure a derived world supplies. One world at a time is
 // current.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -262,7 +263,8 @@ public:
 
     // ---- clock
     double UpdateTimer(double slice, double time);
-    double GetTime() const { return m_dTime; }
+    // Safe to read on any thread (the AI's path-finding thread reads it).
+    double GetTime() const { return m_dTime.load(std::memory_order_relaxed); }
     double GetElapsedTime() const { return m_dElapsedTime; }
     double GetTimeSlice() const { return m_dTimeSlice; }
     double GetClientTime() const { return m_dClientTime; }
@@ -642,7 +644,7 @@ protected:
     uint m_iCubeCount = 0;
     uint m_iWindCount = 0;
     PostProcessRef m_PostProcess[NUM_CAMERAS][NUM_POSTPROCESS] = {};
-    double m_dTime = 0.0;
+    std::atomic<double> m_dTime{0.0};
     double m_dElapsedTime = 0.0;
     double m_dTimeSlice = 0.0;
     double m_dClientTime = 0.0;

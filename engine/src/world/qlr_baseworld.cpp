@@ -169,7 +169,7 @@ void BaseWorld::ReleaseWorldLight()
 void BaseWorld::Serialize(SerializeOutputAdapter& out)
 {
     out.WriteString(GetName());
-    out.WriteDouble(m_dTime);
+    out.WriteDouble(GetTime());
     out.WriteDouble(m_dTimeSlice);
 }
 
