@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AILib/AIWeapon.h"
+#include "AILib/Object.h"
 #include "ZeveDed/AI/AIObjectAccess.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
@@ -182,6 +183,22 @@ TEST_F(AIAccessorTest, TheObjectsNativesReadItsTypeLifePlanAndPosition)
     EXPECT_EQ(ai->m_stance, 3);
     EXPECT_EQ(ai->m_combatBehaviour, 7u);
     EXPECT_FALSE(ai->HasActions());
+    SetGlobal("agent", nullptr);
+}
+
+TEST_F(AIAccessorTest, TheObjectsNativesCalledOnALibraryObjectAnswerNothing)
+{
+    // The AI library's objects share the scripts' "Object" class (a sphere
+    // query hands them out) but are not the game's AI objects: the game's
+    // natives leave them alone and answer the empty values.
+    ::Object object(3, nullptr);
+    object.Init(context->FindClass("Object"));
+    ASSERT_NE(object.GetClass(), nullptr);
+    SetGlobal("agent", &object);
+    ASSERT_TRUE(Run("ReadObject")) << LogText();
+    EXPECT_EQ(IntOf("type"), 0);
+    EXPECT_EQ(IntOf("alive"), 0);
+    EXPECT_EQ(IntOf("busy"), 0);
     SetGlobal("agent", nullptr);
 }
 

@@ -57,7 +57,9 @@ void SetCombatBehavior(EntityAI& ai, int behaviour)
 
 EntityAI* AIObjectNatives::Self(qlr::Instance* self)
 {
-    return static_cast<EntityAI*>(self);
+    // The AI library's own objects share the scripts' "Object" class (a
+    // sphere query hands them out); they are not the game's.
+    return dynamic_cast<EntityAI*>(self);
 }
 
 void AIObjectNatives::Link(qlr::ScriptModule* module)

@@ -35,13 +35,19 @@ private:
                          qlr::Variable* result)
         {
             auto f = call.Target<R (*)(EntityAI&, A...)>();
-            EntityAI& ai = *Self(self);
+            // Called on anything but a game AI object, a native does
+            // nothing and answers the empty value.
+            EntityAI* object = Self(self);
+            if (!object)
+                return;
+            EntityAI& ai = *object;
             qlr::native::Dispatch<R, A...>(
                 [f, &ai](auto&&... a) -> R { return f(ai, std::forward<decltype(a)>(a)...); }, args, result,
                 std::index_sequence_for<A...>{});
         }
     };
-    // The object a native of the bound class is called on.
+    // The game AI object a native of the bound class is called on; null
+    // for any other instance of the class.
     static EntityAI* Self(qlr::Instance* self);
 };
 
