@@ -271,6 +271,9 @@ void AIManager::RemoveObject(Object* object)
     // filed: it leaves that cell too, so that no cell keeps an object that
     // may go.
     UnfileObject(object, object->GetFiledPoint());
+    // Nothing the path-finding worker builds for it is handed back.
+    if (m_pathfinder)
+        m_pathfinder->ForgetObject(object);
     if (!Contains(m_dynamic, object))
         return;
     // The dynamic list's reference passes to the static list.

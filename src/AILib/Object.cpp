@@ -71,6 +71,11 @@ Object::Object(int type, tideai::AIEntityFace* entity)
 
 Object::~Object()
 {
+    // The path-finding worker lets go of what it holds of the object before
+    // the object and its shapes go.
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (tideai::AIPathfinderFace* pathfinder = manager ? manager->GetPathfinder() : nullptr)
+        pathfinder->ForgetObject(this);
     DropObstacles();
     // What a detach did not take: channels and stances are the object's.
     for (auto& [kind, channel] : m_channels)

@@ -36,11 +36,13 @@ struct RecordingWorker : tideai::AIPathfinderFace {
         log.push_back("add " + KindOf(shape));
         ++held;
     }
-    void RemoveObstacle(ObstacleShape* shape) override
+    int RemoveObstacle(ObstacleShape* shape) override
     {
         log.push_back("remove " + KindOf(shape));
         --held;
+        return 0;
     }
+    void ForgetObject(const Object*) override {}
     void SetObstacleBlocking(ObstacleShape* shape, bool on) override
     {
         log.push_back(std::string(on ? "blocking on " : "blocking off ") + KindOf(shape));

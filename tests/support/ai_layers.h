@@ -54,7 +54,12 @@ struct RecordingPathfinder : tideai::AIPathfinderFace {
     explicit RecordingPathfinder(Log& log) : log(log) {}
     void UpdateObstacles() override { log.push_back("pathfinder"); }
     void AddObstacle(ObstacleShape*) override { log.push_back("pathfinder add"); }
-    void RemoveObstacle(ObstacleShape*) override { log.push_back("pathfinder remove"); }
+    int RemoveObstacle(ObstacleShape*) override
+    {
+        log.push_back("pathfinder remove");
+        return 0;
+    }
+    void ForgetObject(const Object*) override {}
     void SetObstacleBlocking(ObstacleShape*, bool blocking) override
     {
         log.push_back(blocking ? "pathfinder blocking on" : "pathfinder blocking off");
