@@ -131,6 +131,13 @@ if ! grep -q '^AI navigation: "worlds/Test/island.navspace" level 0 graph 0: kin
   echo "run.sh: the AI did not load the world's navigation file" >&2
   exit 1
 fi
+# The action world's AI ran its own "Pathfinder" thread from the world's
+# activation until its AI went.
+if ! grep -q '^AI: the "Pathfinder" thread started$' "$log" ||
+   ! grep -q '^AI: the "Pathfinder" thread stopped$' "$log"; then
+  echo "run.sh: the world's AI did not start and stop its Pathfinder thread" >&2
+  exit 1
+fi
 # The AI's object index over the action world's box (the engine's world
 # extent, in cells of 12800 units, those over the island's terrain split
 # further), with the world's waypoints filed in it.

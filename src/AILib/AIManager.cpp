@@ -93,7 +93,10 @@ AIManager::~AIManager()
 {
     if (m_pathfinder)
         m_pathfinder->Stop();
-    m_pathfinder.reset();
+    // Gone from the manager before it is deleted: what its deletion reaches
+    // (and every path follower after it) finds no pathfinder.
+    std::unique_ptr<AIPathfinderFace> pathfinder = std::move(m_pathfinder);
+    pathfinder.reset();
     // The lists' references go; an object no one else holds goes with them.
     std::vector<Object*> objects;
     objects.swap(m_dynamic);

@@ -482,8 +482,6 @@ void NavPath::PlanLegs()
                     endHint = coarse[end].link.nodeId;
                 if (coarse[end - 1].link.graph == graph)
                     startHint = coarse[end - 1].link.nodeId;
-            } else {
-                endKind = PathPoint::kOrdinary;
             }
         }
         m_legEndKind = endKind;
@@ -562,12 +560,40 @@ void NavPath::FinishLevel()
     FinishBuild();
 }
 
-void NavPath::OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vector3&, const qlr::Vector3&, float cost,
-                             bool finished)
+void NavPath::FillFromSearchLocked(const std::vector<NodeRef>& nodes, const qlr::Vector3& from,
+                                   const qlr::Vector3& to, float cost)
+{
+    m_legPoints = {from, to};
+    m_requestPoints = m_legPoints;
+    m_currentLevel = 0;
+    AddPointLocked(PathPoint(from, PathPoint::kOrdinary), 0);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        qlr::Vector3 position = kZero;
+        NavGraph* owner = it->graph ? it->graph : m_graph;
+        if (owner)
+            owner->GetNodePosition(position, it->nodeId);
+        AddPointLocked(PathPoint(position, PathPoint::kOrdinary, NodeRef(owner, it->nodeId)), 0);
+    }
+    AddPointLocked(PathPoint(to, PathPoint::kAnchor, NodeRef(nodes.front().graph ? nodes.front().graph : m_graph,
+                                                             nodes.front().nodeId)),
+                   0);
+    if (cost > 0.0f)
+        m_cost += cost;
+    m_busy.store(0);
+}
+
+void NavPath::OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vector3& from, const qlr::Vector3& to,
+                             float cost, bool finished)
 {
     m_buildLock.Lock();
     m_dataLock.Lock();
     if (m_pendingLevel < 0) {
+        // A path made from a slot search that no build asked for (the
+        // pathfinder hands such a result over as a new path): the result
+        // becomes its final level. Otherwise the result is stale.
+        const bool fresh = m_legPoints.empty() && m_levels[0].empty() && !nodes.empty();
+        if (fresh)
+            FillFromSearchLocked(nodes, from, to, cost);
         m_dataLock.Unlock();
         m_buildLock.Unlock();
         return;

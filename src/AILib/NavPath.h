@@ -78,7 +78,8 @@ public:
     // Marks the path as being built, so that the follower waits.
     void MarkBusy() { m_busy.store(1); }
     // A leg or repair search has ended (pathfinder thread). nodes are the
-    // search's result as the search holds it: goal first, start last.
+    // search's result as the search holds it: goal first, start last. A
+    // path that was never started takes a result as its whole route.
     void OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vector3& from, const qlr::Vector3& to,
                         float cost, bool finished);
     // Runs the repair queued by RequestRepair (pathfinder thread).
@@ -205,6 +206,9 @@ protected:
     // level) and adds the points after them back; data lock held.
     void SpliceLocked(int from, int to, int level, const PathPoint* stretch, int count);
     void ApplyRepair(const std::vector<NodeRef>& nodes);
+    // The final level from a search result alone: from, the nodes, to.
+    void FillFromSearchLocked(const std::vector<NodeRef>& nodes, const qlr::Vector3& from, const qlr::Vector3& to,
+                              float cost);
 
     Pathfinder* m_pathfinder = nullptr;
     NavGraph* m_graph;

@@ -17,6 +17,7 @@
 #include "AILib/Pathfinding/NavGraphRegistry.h"
 #include "AILib/RouteObstacleShape.h"
 #include "AILib/ScopedMutexLock.h"
+#include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
 
 // The search queue's callbacks, run on the pathfinder's thread.
@@ -68,19 +69,20 @@ Pathfinder::~Pathfinder()
     // The searches go before the queue that names them.
     m_searchQueue->ClearQueue();
     for (SearchSlot& slot : m_slots) {
-        delete slot.requester;
         slot.requester = nullptr;
         slot.search.reset();
     }
     m_searchQueue.reset();
+    // A path handed out is its follower's until it is handed back, even
+    // while a request, a repair or a slot still names it: the follower
+    // deletes it itself once there is no pathfinder to hand it to. It
+    // forgets this one.
+    for (NavPath* path : m_outstanding)
+        path->SetPathfinder(nullptr);
     for (NavPath* path : m_recycled)
         delete path;
-    for (PathRequest* request : m_requestQueue) {
-        delete request->path;
+    for (PathRequest* request : m_requestQueue)
         delete request;
-    }
-    for (const RepairRequest& repair : m_repairQueue)
-        delete repair.path;
     for (NavPath* path : m_deleteQueue)
         delete path;
     for (PathRequest* request : m_requestPool)
@@ -111,8 +113,10 @@ float Pathfinder::Now()
 
 bool Pathfinder::Start(unsigned value)
 {
-    if (qlr::CThread::Start(value, kThreadName, 0))
+    if (qlr::CThread::Start(value, kThreadName, 0)) {
         m_started = true;
+        qlr::LogSeamF(0, "AI: the \"%s\" thread started", kThreadName);
+    }
     return m_started;
 }
 
@@ -126,8 +130,11 @@ void Pathfinder::RequestStop()
 void Pathfinder::Stop()
 {
     RequestStop();
-    if (m_started)
-        WaitForExit();
+    if (!m_started)
+        return;
+    WaitForExit();
+    m_started = false;
+    qlr::LogSeamF(0, "AI: the \"%s\" thread stopped", kThreadName);
 }
 
 bool Pathfinder::HasWork() const
@@ -152,6 +159,7 @@ void Pathfinder::Run()
             break;
         m_busy.store(1);
         ranOut = RunPass();
+        m_passes.fetch_add(1);
         if (m_stop.load() != 0)
             break;
     }
@@ -177,10 +185,12 @@ void Pathfinder::ServeQueues()
         m_pendingRepairs.fetch_sub(1);
         // A path requested again since the repair was queued drops it.
         const bool current = repair.IsCurrent(static_cast<std::uint32_t>(repair.path->GetSerial()));
+        m_starting = repair.path->GetObject();
         m_queueLock.Unlock();
         if (current)
             repair.path->StartRepair(repair.fromIndex, repair.toIndex, repair.level);
         m_queueLock.Lock();
+        m_starting = nullptr;
     }
     while (!m_requestQueue.empty()) {
         PathRequest* request = m_requestQueue.back();
@@ -590,14 +600,16 @@ void Pathfinder::ForgetObject(const Object* object)
             if ((*it)->GetObject() == object && std::find(released.begin(), released.end(), *it) == released.end())
                 released.push_back(*it);
         // Its paths stop: they build nothing more and hand nothing back. The
-        // follower still releases them.
-        for (NavPath* path : released) {
+        // follower still hands them back.
+        for (NavPath* path : released)
             path->Release();
-            EraseValue(m_outstanding, path);
-        }
     }
-    // Its polled searches are dropped; a running one is withdrawn from the
-    // queue, and waited for while the thread runs it.
+    // What the thread was doing for those paths when they stopped ends
+    // within its pass; a stopped path starts no search after it.
+    if (!released.empty())
+        WaitForPass();
+    // Its searches are dropped; a running one is withdrawn from the queue,
+    // and waited for while the thread runs it.
     std::vector<int> running;
     {
         ScopedMutexLock hold(&m_slotLock);
@@ -624,6 +636,16 @@ void Pathfinder::ForgetObject(const Object* object)
     }
 }
 
+void Pathfinder::WaitForPass()
+{
+    if (!m_started || m_stop.load() != 0)
+        return;
+    const unsigned start = m_passes.load();
+    m_wake.Set();
+    while (m_passes.load() == start && !(m_busy.load() == 0 && !HasWork()) && m_stop.load() == 0)
+        qlr::CThread::Sleep(0);
+}
+
 // ---- for the owner's checks
 
 std::size_t Pathfinder::GetRecycledCount() const
@@ -642,6 +664,12 @@ std::size_t Pathfinder::GetQueuedRequestCount() const
 {
     ScopedMutexLock hold(&m_queueLock);
     return m_requestQueue.size();
+}
+
+std::size_t Pathfinder::GetQueuedRepairCount() const
+{
+    ScopedMutexLock hold(&m_queueLock);
+    return m_repairQueue.size();
 }
 
 std::vector<RepairRequest> Pathfinder::GetQueuedRepairs() const

@@ -114,9 +114,11 @@ public:
     // world: whether the AI has a world (the search queue's passes keep to
     // their time limit only then); null: never.
     explicit Pathfinder(const NavWorldQuery* world = nullptr);
-    // Deletes the paths its queues and slots name, the recycled ones and
-    // the slots' searches; paths still handed out are left to their
-    // followers (which must not use them once it is gone). Stop first.
+    // Deletes the recycled paths, those waiting for deletion and the slots'
+    // searches. Paths still handed out (whether a queued request, a repair
+    // or a slot names them or not) are left to their followers, which
+    // delete them once there is no pathfinder; they forget this one. Stop
+    // first.
     ~Pathfinder() override;
     Pathfinder(const Pathfinder&) = delete;
     Pathfinder& operator=(const Pathfinder&) = delete;
@@ -222,6 +224,7 @@ public:
     std::size_t GetRecycledCount() const;
     std::size_t GetOutstandingCount() const;
     std::size_t GetQueuedRequestCount() const;
+    std::size_t GetQueuedRepairCount() const;
     std::vector<RepairRequest> GetQueuedRepairs() const;
     std::size_t GetQueuedDeletionCount() const;
     int GetActiveSearches() const { return m_activeSearches.load(); }
@@ -255,9 +258,13 @@ private:
     // (or else its first queued repair) goes.
     void ForgetPath(NavPath* path);
     // Under queueLock: the outstanding paths blocked by the shape (of
-    // other objects than its owner) are released.
+    // other objects than its owner) are released (stopped; they stay
+    // outstanding until their followers hand them back).
     void ReleaseBlockedPaths(const ObstacleShape& shape);
     bool HasWork() const;
+    // Returns once the thread has ended the pass it is in (at once when it
+    // does not run or is idle).
+    void WaitForPass();
     std::size_t FindRecord(const ObstacleShape* shape) const;
 
     std::array<SearchSlot, kSlotCount> m_slots;
@@ -281,7 +288,10 @@ private:
     bool m_started = false;
     std::vector<ObstacleRecord> m_obstacles;
     std::atomic<int> m_busy{0};
-    // The object whose request the thread is starting (under queueLock).
+    // Passes the thread has ended.
+    std::atomic<unsigned> m_passes{0};
+    // The object whose request or repair the thread is starting (under
+    // queueLock).
     const Object* m_starting = nullptr;
     NavGraphRegistry* m_registries[3] = {nullptr, nullptr, nullptr};
 };

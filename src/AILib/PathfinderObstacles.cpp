@@ -195,16 +195,12 @@ void Pathfinder::ApplyObstacle(ObstacleRecord& record, bool add, bool removal)
 
 void Pathfinder::ReleaseBlockedPaths(const ObstacleShape& shape)
 {
+    // A released path stays with its follower (and listed as handed out)
+    // until the follower hands it back; it builds and follows no more.
     const Object* owner = OwnerOf(shape);
-    for (auto it = m_outstanding.begin(); it != m_outstanding.end();) {
-        NavPath* path = *it;
-        if ((!owner || path->GetObject() != owner) && path->IsBlockedBy(shape)) {
+    for (NavPath* path : m_outstanding)
+        if (!path->IsStopped() && (!owner || path->GetObject() != owner) && path->IsBlockedBy(shape))
             path->Release();
-            it = m_outstanding.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void Pathfinder::UpdateObstacles()

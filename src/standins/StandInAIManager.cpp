@@ -10,6 +10,7 @@
 #include "AILib/CellCollector.h"
 #include "AILib/CellLocator.h"
 #include "AILib/ObjectIndexCell.h"
+#include "AILib/Pathfinder.h"
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphFile.h"
@@ -152,7 +153,10 @@ void StandInAIManager::ActivateWorld(qlr::BaseWorld* world)
     if (manager && !manager->Init()) {
         qlr::LogSeamF(3, "The AI manager of the world could not be set up");
         tideai::AIManager::DestroyInstance();
+        return;
     }
+    if (manager)
+        StartPathfinder();
 }
 
 void StandInAIManager::UpdateWorld(float timeSlice)
@@ -265,6 +269,8 @@ bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Ter
                           static_cast<double>(box.max.z));
         }
     m_navGraphs = std::move(registry);
+    if (Pathfinder* pathfinder = GetWorldPathfinder())
+        pathfinder->SetRegistry(Pathfinder::kGroundClass, m_navGraphs.get());
     return true;
 }
 
@@ -272,6 +278,8 @@ void StandInAIManager::DropNavGraphs()
 {
     if (!m_navGraphs)
         return;
+    if (Pathfinder* pathfinder = GetWorldPathfinder())
+        pathfinder->SetRegistry(Pathfinder::kGroundClass, nullptr);
     m_navGraphs->StopAllWorkers();
     m_navGraphs.reset();
 }
@@ -859,38 +867,30 @@ bool StandInAIManager::StartPathfinder()
     if (!m_pathfinder)
         return false;
     m_pathfinder->StartWorker();
-    PathfindingParams walkers;
-    walkers.Value(1) = 0.0f;
-    walkers.Value(2) = 1.0f;
-    walkers.Value(3) = 1.0f;
-    walkers.Value(4) = 32.0f;
-    walkers.Value(6) = 16.0f;
-    walkers.Value(7) = 8.0f;
-    walkers.Value(8) = 320.0f;
-    walkers.Value(9) = 64.0f;
-    walkers.Value(PathfindingParams::kValues) = 1.0f;
-    walkers.SetFlag(8, true);
-    walkers.SetFlag(2, false);
-    walkers.SetFlag(16, false);
-    PathfindingParams vehicles;
-    vehicles.Value(1) = 1.0f;
-    vehicles.Value(2) = 1.0f;
-    vehicles.Value(4) = 116.0f;
-    vehicles.Value(6) = 64.0f;
-    vehicles.Value(7) = 160.0f;
-    vehicles.Value(8) = 480.0f;
-    vehicles.Value(9) = 96.0f;
-    vehicles.SetFlag(4, true);
-    vehicles.SetFlag(16, true);
-    vehicles.SetFlag(1, false);
-    vehicles.SetFlag(2, false);
-    PathfindingParams ships;
-    ships.Value(2) = 3.0f;
-    ships.Value(8) = 32000.0f;
-    ships.Value(10) = m_pathTuning[0];
-    ships.SetFlag(16, true);
-    m_pathConfigs = {{2, walkers}, {3, vehicles}, {5, ships}};
+    // The navigation profiles of the template agents: characters (2),
+    // ground vehicles (3), carriers and barques (5).
+    m_pathConfigs.clear();
+    for (int kind : {2, 3, 5})
+        m_pathConfigs.emplace_back(kind, AITuningRecord::ForTemplateAgent(kind, m_pathTuning[0]));
+    // The world's AI gets its path finder once: its thread runs until the
+    // world's AI goes.
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (!manager || manager->GetPathfinder())
+        return true;
+    auto pathfinder = std::make_unique<Pathfinder>(manager);
+    pathfinder->SetRegistry(Pathfinder::kGroundClass, m_navGraphs.get());
+    if (!pathfinder->Start(Pathfinder::kStartValue)) {
+        qlr::LogSeamF(3, "!!! AI: the \"%s\" thread did not start", Pathfinder::kThreadName);
+        return false;
+    }
+    manager->SetPathfinder(std::move(pathfinder));
     return true;
+}
+
+Pathfinder* StandInAIManager::GetWorldPathfinder() const
+{
+    const tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    return manager ? dynamic_cast<Pathfinder*>(manager->GetPathfinder()) : nullptr;
 }
 
 void StandInAIManager::PlaceOnIsland(qlr::Instance* object, const qlr::Entity* entity, int island)

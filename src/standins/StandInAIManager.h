@@ -1,8 +1,9 @@
 // Stand-in: the AI compiles "scripts/AI.c" into its own module, whose
 // scripts' messages it logs (LogScriptMessage), links the
-// scripts' AI natives (the game parts' choice) and starts the path finder
-// as a busy job: the navigation worker thread "QuadTreeWorker", with its
-// three configurations. The worker's passes keep to their time limit while
+// scripts' AI natives (the game parts' choice) and starts, as a busy job,
+// the navigation worker thread "QuadTreeWorker" and the template agents'
+// navigation profiles; each world's AI gets its own "Pathfinder" thread as
+// the world is activated. The worker's passes keep to their time limit while
 // the game's action runs (the session's NavWorldQuery, read each frame). The AI library's manager of
 // each action world is made by the maker the game's set-up gives it, as
 // the world is activated; the world's frame steps it and the running
@@ -40,6 +41,7 @@
 #include "AILib/AIEventListener.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectRegistry.h"
+#include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
 #include "AILib/FormationHolder.h"
 #include "AILib/RouteInst.h"
@@ -53,10 +55,10 @@
 #include "standins/NavObstacleBox.h"
 #include "standins/NavObstacleFilter.h"
 #include "world/qlr_entity.h"
-#include "standins/PathfindingParams.h"
 #include "standins/StandInPathRequestManager.h"
 
 class DataTemplateStore;
+class Pathfinder;
 
 namespace tideai {
 class AIManager;
@@ -297,14 +299,19 @@ public:
     // Loads the terrain's navigation file for the world; false (the
     // registry left null) when there is none or it does not load.
     bool LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain);
-    // The path finder, its configurations and the three tuning values the
-    // game reads from its data tables (the third kind takes the first).
+    // The navigation worker, the template agents' navigation profiles by
+    // agent type (2, 3, 5) and the three tuning values the game reads from
+    // its data tables (type 5 takes the first as its height limit).
     NavWorkerThread* GetPathfinder() const { return m_pathfinder.get(); }
+    // The world's AI's path finder ("Pathfinder" thread): made and started
+    // by StartPathfinder once the world's AI is there (its activation), fed
+    // the world's navigation graphs as they load; null without a world AI.
+    Pathfinder* GetWorldPathfinder() const;
     // Whether the AI has a world to think in, as the worker's scheduler
     // asks it on its thread: the game's action runs (as the session said at
     // the last frame) and the AI's world was not reset since.
     bool HasAIWorld() const override { return m_aiWorld.load(); }
-    const std::vector<PathfindingConfig>& GetPathConfigs() const { return m_pathConfigs; }
+    const std::vector<std::pair<int, AITuningRecord>>& GetPathConfigs() const { return m_pathConfigs; }
     void SetPathTuning(float a, float b, float c)
     {
         m_pathTuning[0] = a;
@@ -389,7 +396,7 @@ private:
     bool m_serveShipSearches = false;
     std::unique_ptr<StandInPathRequestManager> m_shipSearches;
     std::atomic<bool> m_aiWorld{false};
-    std::vector<PathfindingConfig> m_pathConfigs;
+    std::vector<std::pair<int, AITuningRecord>> m_pathConfigs;
     float m_pathTuning[3] = {0.0f, 0.0f, 0.0f};
     std::map<int, UnitTemplate> m_unitTemplates;
     std::vector<std::string> m_testNames;

@@ -335,8 +335,7 @@ TEST(PathfinderPaths, AnObjectThatLeavesTakesItsRequestsAndSearchesAlong)
     pathfinder.ForgetObject(leaving.object);
     EXPECT_EQ(pathfinder.GetQueuedRequestCount(), 1u);
     EXPECT_TRUE(queued->IsStopped());
-    EXPECT_FALSE(pathfinder.IsOutstanding(queued));
-    EXPECT_TRUE(pathfinder.IsOutstanding(kept));
+    EXPECT_FALSE(kept->IsStopped());
     EXPECT_EQ(pathfinder.GetSlotState(polled), SearchSlot::kCancelled);
     pathfinder.RunPass();
     EXPECT_EQ(pathfinder.GetSlotState(polled), SearchSlot::kFree);
@@ -344,4 +343,32 @@ TEST(PathfinderPaths, AnObjectThatLeavesTakesItsRequestsAndSearchesAlong)
     pathfinder.ReleasePath(queued);
     EXPECT_TRUE(pathfinder.IsRecycled(queued));
     pathfinder.ReleasePath(kept);
+}
+
+TEST(PathfinderPaths, PathsStillHandedOutOutliveThePathfinder)
+{
+    GraphSetup setup;
+    pftest::PathAgent unit(At(4, 3));
+    NavPath* queued = nullptr;
+    NavPath* searching = nullptr;
+    NavPath* repairing = nullptr;
+    {
+        SteppedPathfinder pathfinder;
+        pathfinder.SetRegistry(Pathfinder::kGroundClass, &setup.registry);
+        searching = pathfinder.RequestPath(At(4, 3), At(6, 3), nullptr, unit.object, OneLevel());
+        repairing = pathfinder.RequestPath(At(0, 0), At(7, 0), nullptr, unit.object, OneLevel());
+        pathfinder.ServeQueues();
+        ASSERT_GE(searching->GetSearchId(), 0);
+        pathfinder.QueueRepair(repairing, 0, 1, 0);
+        queued = pathfinder.RequestPath(At(0, 1), At(7, 1), nullptr, unit.object, OneLevel());
+        // Recycled ones go with it.
+        pathfinder.ReleasePath(pathfinder.RequestPath(At(0, 2), At(7, 2), nullptr, nullptr, OneLevel()));
+    }
+    // Named by a slot, a repair and a request, they are still their
+    // follower's: it deletes them, and they ask no pathfinder.
+    for (NavPath* path : {queued, searching, repairing}) {
+        EXPECT_EQ(path->GetPathfinder(), nullptr);
+        path->Release();
+        delete path;
+    }
 }

@@ -8,6 +8,7 @@
 #include "AILib/NavPath.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectIndexCell.h"
+#include "AILib/PathCursor.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/SphereObstacleShape.h"
 #include "ailib/pathfinder_fixture.h"
@@ -119,9 +120,10 @@ TEST(PathfinderObstacles, AStampedShapeReleasesThePathsOfOthersThatItBlocks)
     w.Step(3600.0f);
     ASSERT_TRUE(w.pathfinder->FindObstacle(shape)->applied);
     EXPECT_TRUE(blocked->IsStopped());
-    EXPECT_FALSE(w.pathfinder->IsOutstanding(blocked));
-    EXPECT_TRUE(w.pathfinder->IsOutstanding(own));
-    EXPECT_TRUE(w.pathfinder->IsOutstanding(clear));
+    EXPECT_FALSE(own->IsStopped());
+    EXPECT_FALSE(clear->IsStopped());
+    PathCursor cursor(other.object);
+    EXPECT_FALSE(blocked->Follow(cursor));
     for (NavPath* path : {blocked, own, clear})
         w.pathfinder->ReleasePath(path);
 }
