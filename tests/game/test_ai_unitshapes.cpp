@@ -124,8 +124,8 @@ TEST_F(UnitShapesTest, WithoutAWorkerTheBodyIsOnlyFiledWithTheObject)
 }
 
 // An object the AI's events still hold outlives its unit: its body shape
-// then reads nothing of the unit that went, and answers free with an empty
-// box.
+// is switched off and reads nothing of the unit that went; it answers free
+// with an empty box.
 TEST_F(UnitShapesTest, ABodyShapeThatOutlivesItsUnitIsEmptyAndFree)
 {
     StartAI();
@@ -141,6 +141,11 @@ TEST_F(UnitShapesTest, ABodyShapeThatOutlivesItsUnitIsEmptyAndFree)
     EXPECT_TRUE(body->IsFree(qlr::Vector3(100.0f, 50.0f, 0.0f), nullptr));
     qlr::Vector3 a, b;
     EXPECT_TRUE(body->IsSegmentFree(qlr::Vector3(0, 50, 0), qlr::Vector3(200, 50, 0), a, b, nullptr));
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    at[3] = qlr::Vector3(100.0f, 50.0f, 0.0f);
+    EXPECT_TRUE(body->IsBoxFree(qlr::AAB(-10, -10, -10, 10, 10, 10), at, nullptr));
+    EXPECT_FALSE(body->IsActive());
     EXPECT_EQ(body->GetPitch(), 0.0f);
     object->ReleaseReference();
 }
