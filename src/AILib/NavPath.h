@@ -40,8 +40,9 @@ public:
     // A point closer than this (x-y) to the last point of its level is
     // dropped (an anchor replaces that last point instead).
     static constexpr float kMinPointSpacing = 32.0f;
-    // Movement class 1 paths split long segments between graph nodes into
-    // pieces shorter than this before straightening.
+    // Movement class 1 paths keep their legs shorter than this: long
+    // segments between graph nodes are split before straightening, and
+    // neither straightening nor thinning joins points into a longer leg.
     static constexpr float kMaxLegLength = 73.088f;
     // A repair is asked for toward the point this far along the path.
     static constexpr float kRepairReach = 1600.0f;
@@ -113,7 +114,7 @@ public:
     void CopyRequestPoints(std::vector<qlr::Vector3>& out) const;
 
     // ---- ObstacleRoute: what the route shape reads (level 0).
-    Object* GetFollower() const override { return m_object; }
+    Object* GetFollower() const override { return m_object.load(); }
     qlr::CMutex& GetLock() const override { return m_dataLock; }
     int GetPointCount() const override;
     qlr::Vector3 GetPoint(int index) const override;
@@ -135,11 +136,11 @@ public:
     void SetRequest(const MoveRequest& request);
     int GetLevelCount() const { return m_levelCount; }
     int GetCurrentLevel() const { return m_currentLevel; }
-    Object* GetObject() const { return m_object; }
-    void SetObject(Object* object) { m_object = object; }
+    Object* GetObject() const { return m_object.load(); }
+    void SetObject(Object* object) { m_object.store(object); }
     std::int32_t GetSerial() const { return m_serial.load(); }
     void SetSerial(std::int32_t serial) { m_serial.store(serial); }
-    RouteObstacleShape* GetRouteShape() const { return m_routeShape.get(); }
+    RouteObstacleShape* GetRouteShape() const;
     // The pathfinder that runs this path's searches and repairs; null: the
     // AI manager's.
     Pathfinder* GetPathfinder() const;
@@ -205,9 +206,11 @@ protected:
     // Replaces points from..to of level 0 by the stretch (added on the
     // level) and adds the points after them back; data lock held.
     void SpliceLocked(int from, int to, int level, const PathPoint* stretch, int count);
-    void ApplyRepair(const std::vector<NodeRef>& nodes);
+    // route: a search's nodes as path points in path order (start first).
+    void ApplyRepair(const std::vector<PathPoint>& route);
+    void NodePoints(const std::vector<NodeRef>& nodes, std::vector<PathPoint>& out) const;
     // The final level from a search result alone: from, the nodes, to.
-    void FillFromSearchLocked(const std::vector<NodeRef>& nodes, const qlr::Vector3& from, const qlr::Vector3& to,
+    void FillFromSearchLocked(const std::vector<PathPoint>& route, const qlr::Vector3& from, const qlr::Vector3& to,
                               float cost);
 
     Pathfinder* m_pathfinder = nullptr;
@@ -222,7 +225,8 @@ protected:
     std::uint8_t m_restartCursor = 0;
     std::uint8_t m_stopped = 0;
     std::uint8_t m_usedStraightLine = 0;
-    Object* m_object = nullptr;
+    // Read by route shapes on any thread without the path's lock.
+    std::atomic<Object*> m_object{nullptr};
     MoveRequest m_request;
     int m_followerIndex = -1;
     int m_pendingLevel = -1;

@@ -9,8 +9,10 @@
 
 #include "AILib/AIEntityFace.h"
 #include "AILib/NavPath.h"
+#include "AILib/NavPathScratch.h"
 #include "AILib/Object.h"
 #include "AILib/PathfinderPath.h"
+#include "AILib/RouteObstacleShape.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/SphereObstacleShape.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
@@ -340,8 +342,8 @@ TEST(NavPath, FollowWalksTheCursorToTheEndWithoutAskingForRepairs)
 
 TEST(NavPath, AFollowerOffItsPathAsksForARepairBeyondTenRadiiOrTwoWhereTheWayIsBlocked)
 {
-    // A wall at x = 60 from y = 10 up: the walker standing above the path
-    // cannot walk straight to the point 100 along.
+    // A wall at x = 60 across the grid: a walker still short of it cannot
+    // walk straight to the point 100 along.
     std::vector<std::pair<int, int>> wall;
     for (int y = 1; y < 30; ++y)
         wall.push_back({6, y});
@@ -413,11 +415,42 @@ TEST(NavPath, AFollowerFarFromAFreshPathAsksForOneRepairThatStartsWhereItStood)
     pathfinder->ReleasePath(path);
 }
 
+namespace {
+
+// Runs a repair of points 0..to from start to end whose search the test
+// answers itself (the pathfinder's thread is not running): up column 0 of
+// the grid to the row, across to column 20 and down again; a negative row
+// answers that no way was found.
+void RepairThroughRow(NavPath& path, Pathfinder& pathfinder, GridGraph& grid, int to, int row)
+{
+    path.SetRepairEnds(Vector3(5, 5, 0), Vector3(205, 5, 0));
+    path.StartRepair(0, to, 0);
+    const int slot = path.GetSearchId();
+    ASSERT_TRUE(Pathfinder::IsValidSlot(slot));
+    EXPECT_TRUE(path.IsBusy());
+    std::vector<NodeRef> nodes;
+    if (row >= 0)
+        nodes = {NodeRef(&grid, grid.NodeOfCell(20, 0)), NodeRef(&grid, grid.NodeOfCell(20, row)),
+                 NodeRef(&grid, grid.NodeOfCell(0, row)), NodeRef(&grid, grid.NodeOfCell(0, 0))};
+    path.OnSearchResult(nodes, Vector3(5, 5, 0), Vector3(205, 5, 0), 1.0f, true);
+    pathfinder.CancelSearch(slot);
+}
+
+bool ReachesRow(const std::vector<Vector3>& points, float y)
+{
+    for (const Vector3& p : points)
+        if (p.y > y)
+            return true;
+    return false;
+}
+
+} // namespace
+
 TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
 {
-    // A wall between the repair's ends makes the pathfinder search; the
-    // test hands the search's result over itself.
-    auto grid = OpenPathGrid(30, 100, {{10, 0}, {10, 1}, {10, 2}});
+    // A wall between the repair's ends makes the pathfinder search.
+    auto grid = OpenPathGrid(30, 200, {{10, 0}, {10, 1}, {10, 2}});
+    // The old stretch is 200 long, the new one 200 + 2 * (row * 10).
     const struct {
         const char* name;
         int detourRow;
@@ -425,44 +458,98 @@ TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
     } cases[] = {
         {"1580 longer", 79, true},
         {"1600 longer", 80, false},
+        {"no way found", -1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Pathfinder pathfinder;
         PathWalker walker(Vector3(5, 5, 0));
         auto path = HandFilledPath(grid.get(), {{5, 5, 0}, {105, 5, 0}, {205, 5, 0}}, &walker.object);
+        // Marked as repairing before it knows the pathfinder, so that no
+        // record names it in the pathfinder's queue.
+        path->RequestRepair(0, 2, 0);
+        ASSERT_TRUE(path->IsRepairing());
         path->SetPathfinder(&pathfinder);
         const std::vector<Vector3> before = PathPositions(*path);
 
-        path->SetRepairEnds(Vector3(5, 5, 0), Vector3(205, 5, 0));
-        path->StartRepair(0, 2, 0);
-        const int slot = path->GetSearchId();
-        ASSERT_TRUE(Pathfinder::IsValidSlot(slot));
-        EXPECT_TRUE(path->IsBusy());
-
-        // Up column 0 to the detour row, across, and down column 20: the
-        // old stretch is 200 long, the new one 200 + 2 * (row * 10).
-        const int top = c.detourRow;
-        std::vector<NodeRef> nodes = {NodeRef(grid.get(), grid->NodeOfCell(20, 0)),
-                                      NodeRef(grid.get(), grid->NodeOfCell(20, top)),
-                                      NodeRef(grid.get(), grid->NodeOfCell(0, top)),
-                                      NodeRef(grid.get(), grid->NodeOfCell(0, 0))};
-        path->OnSearchResult(nodes, Vector3(5, 5, 0), Vector3(205, 5, 0), 1.0f, true);
-        pathfinder.CancelSearch(slot);
-
+        RepairThroughRow(*path, pathfinder, *grid, 2, c.detourRow);
+        // Whatever the outcome, the follower may ask for the next repair.
         EXPECT_FALSE(path->IsBusy());
         EXPECT_FALSE(path->IsRepairing());
         const std::vector<Vector3> after = PathPositions(*path);
-        bool detoured = false;
-        for (const Vector3& p : after)
-            detoured = detoured || p.y > 500.0f;
-        EXPECT_EQ(detoured, c.kept);
+        EXPECT_EQ(ReachesRow(after, 500.0f), c.kept);
         if (!c.kept) {
             ASSERT_EQ(after.size(), before.size());
             for (std::size_t i = 0; i < after.size(); ++i)
                 ExpectPathPointNear(after[i], before[i]);
         }
     }
+
+    // A kept repair straightens the path and gives it its route shape; a
+    // repair thrown away afterwards, or one that finds no way, leaves the
+    // shape blocking as before the repair began.
+    Pathfinder pathfinder;
+    PathWalker walker(Vector3(5, 5, 0));
+    auto path = HandFilledPath(grid.get(), {{5, 5, 0}, {105, 5, 0}, {205, 5, 0}}, &walker.object);
+    path->SetPathfinder(&pathfinder);
+    RepairThroughRow(*path, pathfinder, *grid, 2, 79);
+    RouteObstacleShape* shape = path->GetRouteShape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->IsBlocking());
+    const std::vector<Vector3> kept = PathPositions(*path);
+    ASSERT_TRUE(ReachesRow(kept, 700.0f));
+    for (int row : {190, -1}) {
+        SCOPED_TRACE(row);
+        RepairThroughRow(*path, pathfinder, *grid, static_cast<int>(kept.size()) - 1, row);
+        EXPECT_TRUE(shape->IsBlocking());
+        EXPECT_FALSE(ReachesRow(PathPositions(*path), 1500.0f));
+    }
+}
+
+TEST(NavPath, TheLookAheadRunsEvery400MsOverFiveSecondsOfSpeedAndAsksForARepairAtABlock)
+{
+    // A wall cell at x = 200 across the path's second segment (the grid's
+    // outer two rows are its border: y = 25 is its first inner row).
+    PathWalker walker(Vector3(5, 25, 0));
+    auto grid = OpenPathGrid(40, 10, {{20, 2}});
+    ailayers::AIWorld ai;
+    auto owned = std::make_unique<Pathfinder>();
+    Pathfinder* pathfinder = owned.get();
+    ai.manager->SetPathfinder(std::move(owned));
+    auto* path = new PathfinderPath(grid.get(), 0.0f, OneLevelRequest());
+    path->SetPathfinder(pathfinder);
+    path->SetObject(&walker.object);
+    for (const Vector3& p : {Vector3(5, 25, 0), Vector3(105, 25, 0), Vector3(305, 25, 0), Vector3(395, 25, 0)})
+        path->AddPoint(p, 0, PathPoint::kOrdinary, NodeRef());
+    PathCursor cursor(&walker.object);
+
+    const struct {
+        float time;
+        Vector3 at;
+        float speed;
+        bool repair;
+    } steps[] = {
+        {1000, {5, 25, 0}, 0, false},
+        // 50 ahead: clear of the wall.
+        {1400, {95, 25, 0}, 10, false},
+        // 200 ahead would reach the wall, but the last check was 300 ms ago.
+        {1700, {95, 25, 0}, 40, false},
+        {1800, {95, 25, 0}, 40, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.time);
+        ai.SetTime(step.time);
+        walker.MoveTo(step.at, Vector3(step.speed, 0, 0));
+        ASSERT_TRUE(path->Follow(cursor));
+        EXPECT_EQ(path->IsRepairing(), step.repair);
+    }
+    EXPECT_EQ(path->GetBlockTime(), 1800.0f);
+    const std::vector<RepairRequest> queued = pathfinder->GetQueuedRepairs();
+    ASSERT_EQ(queued.size(), 1u);
+    // From the segment the walker is on up to the blocked one's start.
+    EXPECT_EQ(queued[0].fromIndex, cursor.index);
+    EXPECT_EQ(queued[0].toIndex, 1);
+    pathfinder->ReleasePath(path);
 }
 
 TEST(NavPath, IsBlockedByTestsOnlyTheSegmentsAheadOfTheFollower)
@@ -573,3 +660,72 @@ TEST(NavPath, ThePathfinderBuildsAGroundPathStraightenedAndThinnedWithShortLegs)
     pathfinder.ReleasePath(path);
 }
 
+
+TEST(NavPath, ScratchArraysComeBackEmptyWithTheirCapacityAndTwoUsersOfOnePlaceGetTheirOwn)
+{
+    const int place = NavPathScratch::NewKey();
+    {
+        NavPathScratch::Lease first(place);
+        first->assign(100, PathPoint());
+        NavPathScratch::Lease second(place);
+        EXPECT_TRUE(second->empty());
+        second->push_back(PathPoint());
+        EXPECT_EQ(first->size(), 100u);
+    }
+    NavPathScratch::Lease again(place);
+    EXPECT_TRUE(again->empty());
+    EXPECT_GE(again->capacity(), 100u);
+    // Another place never shares an array with this one.
+    NavPathScratch::Lease elsewhere(NavPathScratch::NewKey());
+    EXPECT_EQ(elsewhere->capacity(), 0u);
+}
+
+TEST(NavPath, ALegThatCannotBeSearchedStopsThePathInsideTheGraphAndGoesStraightOutside)
+{
+    // The upper right quarter of the grid and its last 15 columns are
+    // blocked: no node lies within reach of the quarter's middle, nor of a
+    // point beyond the grid's right edge (which the grid takes to its edge
+    // column).
+    std::vector<std::pair<int, int>> block;
+    for (int x = 30; x < 60; ++x)
+        for (int y = 0; y < 60; ++y)
+            if (y >= 30 || x >= 45)
+                block.push_back({x, y});
+    std::unique_ptr<NavGraph> graph = OpenPathGrid(60, 60, block);
+    NavGraphRegistry registry;
+    ASSERT_TRUE(registry.Add("grid", graph, 0));
+    Pathfinder pathfinder;
+    pathfinder.SetRegistry(Pathfinder::kGroundClass, &registry);
+    ASSERT_TRUE(pathfinder.Start(Pathfinder::kStartValue));
+    StopOnExit stopper{pathfinder};
+
+    const Vector3 from(25, 25, 0), to(255, 25, 0);
+    const struct {
+        const char* name;
+        Vector3 waypoint;
+        bool stopped;
+    } cases[] = {
+        {"a waypoint inside the graph without a node near", {450, 450, 0}, true},
+        {"a waypoint outside the graph", {2000, 300, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathWalker walker(from);
+        const std::vector<Vector3> waypoints = {c.waypoint};
+        NavPath* path = pathfinder.RequestPath(from, to, &waypoints, &walker.object, MoveRequest());
+        ASSERT_NE(path, nullptr);
+        ASSERT_TRUE(WaitForPathfinder(pathfinder, path));
+        EXPECT_EQ(path->IsStopped(), c.stopped);
+        PathCursor cursor(&walker.object);
+        EXPECT_EQ(path->Follow(cursor), !c.stopped);
+        if (!c.stopped) {
+            EXPECT_TRUE(path->UsedStraightLine());
+            const std::vector<Vector3> points = PathPositions(*path);
+            ASSERT_EQ(points.size(), 3u);
+            ExpectPathPointNear(points[0], from);
+            ExpectPathPointNear(points[1], c.waypoint);
+            ExpectPathPointNear(points[2], to);
+        }
+        pathfinder.ReleasePath(path);
+    }
+}
