@@ -22,6 +22,7 @@
 #include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/Object.h"
+#include "AILib/ObstacleShape.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/ThrottledCallQueue.h"
 #include "AILib/RemoveFromObstacleList.h"
@@ -186,18 +187,43 @@ void StandInAIManager::UpdateWorld(float timeSlice)
     if (calls)
         m_runCounts.throttledCalls += unsigned(calls->GetRunCount() - before);
     const auto& objects = manager->GetDynamicObjects();
+    // The shapes the path finder holds that it stamped into the graphs
+    // since the last update (it clears their blocking bit while the graphs
+    // carry them), and those it lifted out again as they moved; each shape
+    // known by its object's serial and its place in the object's set.
+    for (const Object* object : objects)
+        if (const auto* set = object->GetObstacleSet(object->GetCurrentMode()))
+            for (std::size_t i = 0; i < set->size(); ++i) {
+                if (!(*set)[i].withWorker)
+                    continue;
+                const bool stamped = !(*set)[i].shape->IsBlocking();
+                bool& was = m_shapeStamps[{object->GetSerial(), i}];
+                m_runCounts.shapesStamped += stamped && !was ? 1 : 0;
+                m_runCounts.shapesFreed += !stamped && was ? 1 : 0;
+                was = stamped;
+            }
     if (objects.size() < m_runCounts.objects)
         return;
     m_runCounts.objects = objects.size();
     m_runCounts.withChannels = std::size_t(std::count_if(objects.begin(), objects.end(), [](const Object* object) {
         return object->GetChannel(ControlChannel::kMotion) && object->GetChannel(ControlChannel::kAim);
     }));
+    m_runCounts.shapes = m_runCounts.shapesWithWorker = 0;
+    for (const Object* object : objects)
+        if (const auto* set = object->GetObstacleSet(object->GetCurrentMode()))
+            for (const Object::ObstacleEntry& entry : *set) {
+                ++m_runCounts.shapes;
+                m_runCounts.shapesWithWorker += entry.withWorker ? 1 : 0;
+            }
 }
 
 void StandInAIManager::LogRunReport() const
 {
     qlr::LogSeamF(0, "AI: %zu objects (%zu with motion and aim channels), %u world updates, %u throttled calls",
                   m_runCounts.objects, m_runCounts.withChannels, m_runCounts.updates, m_runCounts.throttledCalls);
+    qlr::LogSeamF(0, "AI obstacle shapes: %zu on the objects (%zu with the path finder), %u stamped, %u freed",
+                  m_runCounts.shapes, m_runCounts.shapesWithWorker, m_runCounts.shapesStamped,
+                  m_runCounts.shapesFreed);
 }
 
 bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context, qlr::ScriptModule* gameModule)

@@ -31,11 +31,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AILib/AIEventListener.h"
@@ -186,11 +188,19 @@ public:
     // "AI: N objects (M with motion and aim channels), U world updates, T
     // throttled calls": the most dynamic objects one update found, how many
     // of them had both channels, the updates that ran and the throttled
-    // calls their queues ran, over the run.
+    // calls their queues ran, over the run; then "AI obstacle shapes: S on
+    // the objects (W with the path finder), T stamped, F freed": the shapes
+    // of those objects' current obstacle sets, how many of them the path
+    // finder held, and how often over the run a shape was stamped into the
+    // navigation graphs as it stood still and lifted out as it moved.
     void LogRunReport() const override;
     struct RunCounts {
         std::size_t objects = 0;
         std::size_t withChannels = 0;
+        std::size_t shapes = 0;
+        std::size_t shapesWithWorker = 0;
+        unsigned shapesStamped = 0;
+        unsigned shapesFreed = 0;
         unsigned updates = 0;
         unsigned throttledCalls = 0;
     };
@@ -359,6 +369,9 @@ private:
     // The stamp of the last world frame it stepped the manager with.
     int m_worldFrame = 0;
     RunCounts m_runCounts;
+    // Whether each shape was stamped at the last update, by its object's
+    // serial and its place in the object's set.
+    std::map<std::pair<std::uint32_t, std::size_t>, bool> m_shapeStamps;
     std::vector<IslandEntry> m_islandMap;
     // The unit widgets and agents by the entity's serial.
     std::set<unsigned> m_unitWidgets;
