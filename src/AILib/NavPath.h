@@ -223,7 +223,7 @@ protected:
     std::atomic<std::int32_t> m_straightening{0};
     std::atomic<std::int32_t> m_repairing{0};
     std::uint8_t m_restartCursor = 0;
-    std::uint8_t m_stopped = 0;
+    std::atomic<std::uint8_t> m_stopped{0};
     std::uint8_t m_usedStraightLine = 0;
     // Read by route shapes on any thread without the path's lock.
     std::atomic<Object*> m_object{nullptr};
