@@ -485,6 +485,14 @@ if [[ -z "$aiobjects" ]] || ! awk -v n="$framecount" '{ exit !($1 >= 1 && $2 == 
   exit 1
 fi
 echo "AI manager: $aiobjects (objects, with both channels, world updates, throttled calls)"
+# Every one of those objects carries its unit's obstacle shapes (a unit's
+# body, the carrier's hull): at least one shape an object.
+aishapes=$(sed -nE 's/^AI obstacle shapes: ([0-9]+) on the objects \(([0-9]+) with the path finder\)$/\1 \2/p' "$log" | tail -1)
+if [[ -z "$aishapes" ]] || ! awk -v n="${aiobjects%% *}" '{ exit !($1 >= n && $2 <= $1) }' <<< "$aishapes"; then
+  echo "run.sh: the units' AI objects did not carry their obstacle shapes" >&2
+  exit 1
+fi
+echo "AI obstacle shapes: $aishapes (on the objects, with the path finder)"
 # The three sides are player objects: the neutral side without unit
 # records, "Me" and "Enemy" with the eleven the data root's carrier content
 # rows give them; their islands handed what they mined to their production

@@ -74,16 +74,9 @@ Object::~Object()
     // The path-finding worker lets go of what it holds of the object before
     // the object and its shapes go.
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    if (tideai::AIPathfinderFace* pathfinder = manager ? manager->GetPathfinder() : nullptr) {
+    if (tideai::AIPathfinderFace* pathfinder = manager ? manager->GetPathfinder() : nullptr)
         pathfinder->ForgetObject(this);
-        const auto current = m_obstacles.find(m_currentMode);
-        if (current != m_obstacles.end())
-            for (const ObstacleEntry& entry : current->second)
-                pathfinder->RemoveObstacle(entry.shape);
-    }
-    for (auto& [mode, set] : m_obstacles)
-        for (ObstacleEntry& entry : set)
-            delete entry.shape;
+    DropObstacles();
     // What a detach did not take: channels and stances are the object's.
     for (auto& [kind, channel] : m_channels)
         delete channel;
@@ -139,10 +132,7 @@ void Object::Reset()
     m_randomValue = 0.0f;
     if (m_collision)
         SetCollisionRecord(nullptr);
-    for (auto& [mode, set] : m_obstacles)
-        for (ObstacleEntry& entry : set)
-            delete entry.shape;
-    m_obstacles.clear();
+    DropObstacles();
     m_currentMode = 0;
     m_ignoreMask = 0;
     m_moves.clear();
@@ -237,9 +227,11 @@ void Object::Detach()
     tideai::AIPathfinderFace* pathfinder = manager ? manager->GetPathfinder() : nullptr;
     const auto current = m_obstacles.find(m_currentMode);
     if (pathfinder && current != m_obstacles.end())
-        for (const ObstacleEntry& entry : current->second)
-            if (entry.kind == kDynamicObstacleKind)
+        for (ObstacleEntry& entry : current->second)
+            if (entry.kind == kDynamicObstacleKind) {
                 pathfinder->RemoveObstacle(entry.shape);
+                entry.withWorker = false;
+            }
     if (m_stampTime >= 0.0f) {
         if (tideai::AIThreatMapSetFace* maps = ThreatMapsOf(m_player))
             maps->RemoveStamp(m_stampPosition, m_stampRadius, m_targeting.GetThreatValue());
@@ -549,12 +541,34 @@ void Object::AddObstacle(ObstacleShape* shape, int kind, int mode)
     if (!shape)
         return;
     shape->SetOwner(this);
-    m_obstacles[mode].push_back(ObstacleEntry{kind, shape});
+    std::vector<ObstacleEntry>& set = m_obstacles[mode];
+    set.push_back(ObstacleEntry{kind, shape, false});
     if (mode != m_currentMode)
         return;
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    if (tideai::AIPathfinderFace* pathfinder = manager ? manager->GetPathfinder() : nullptr)
+    if (tideai::AIPathfinderFace* pathfinder = manager ? manager->GetPathfinder() : nullptr) {
         pathfinder->AddObstacle(shape);
+        set.back().withWorker = true;
+    }
+}
+
+const std::vector<Object::ObstacleEntry>* Object::GetObstacleSet(int mode) const
+{
+    const auto found = m_obstacles.find(mode);
+    return found == m_obstacles.end() ? nullptr : &found->second;
+}
+
+void Object::DropObstacles()
+{
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    tideai::AIPathfinderFace* pathfinder = manager ? manager->GetPathfinder() : nullptr;
+    for (auto& [mode, set] : m_obstacles)
+        for (ObstacleEntry& entry : set) {
+            if (entry.withWorker && pathfinder)
+                pathfinder->RemoveObstacle(entry.shape);
+            delete entry.shape;
+        }
+    m_obstacles.clear();
 }
 
 void Object::DeactivateObstacles()

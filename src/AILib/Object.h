@@ -224,10 +224,19 @@ public:
     float GetRandomValue() const { return m_randomValue; }
     void IgnoreObstacleCategory(int category);
     std::uint32_t GetObstacleIgnoreMask() const { return m_ignoreMask; }
+    // One shape of an obstacle set: its kind, the shape, and whether the
+    // path-finding worker was handed it and not yet told it went.
+    struct ObstacleEntry {
+        int kind;
+        ObstacleShape* shape;
+        bool withWorker;
+    };
     // Owned from here; handed to the path-finding worker when the mode is
     // the current one.
     void AddObstacle(ObstacleShape* shape, int kind, int mode);
     void DeactivateObstacles();
+    // The set filed under the mode; null when the object has none there.
+    const std::vector<ObstacleEntry>* GetObstacleSet(int mode) const;
     int GetCurrentMode() const { return m_currentMode; }
     tideai::CollisionRecord* GetCollisionRecord() const { return m_collision.get(); }
     void SetCollisionRecord(std::unique_ptr<tideai::CollisionRecord> record);
@@ -382,11 +391,9 @@ public:
 
 private:
     MotionOutput* GetMotionOutput() const;
-
-    struct ObstacleEntry {
-        int kind;
-        ObstacleShape* shape;
-    };
+    // Every shape goes; those the worker still holds are withdrawn first,
+    // so that it never keeps a shape that is gone.
+    void DropObstacles();
 
     std::uint32_t m_serial;
     std::atomic<unsigned> m_references{1};

@@ -7,6 +7,7 @@
 #include "AILib/AIManager.h"
 #include "AILib/AIPathfinderFace.h"
 #include "AILib/Object.h"
+#include "AILib/ObstacleEntityFace.h"
 #include "AILib/ObstacleOwner.h"
 
 namespace {
@@ -73,6 +74,11 @@ ObstacleShape::~ObstacleShape()
     m_ownerObject = nullptr;
     m_owner = nullptr;
     m_terrain = nullptr;
+}
+
+void ObstacleShape::HoldEntityFace(std::unique_ptr<ObstacleEntityFace> face)
+{
+    m_heldFace = std::move(face);
 }
 
 void ObstacleShape::SetBlocking(bool blocking)

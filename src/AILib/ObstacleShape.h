@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "AILib/Pathfinding/NavShape.h"
@@ -27,6 +28,7 @@ class Terrain;
 }
 
 class Object;
+class ObstacleEntityFace;
 class ObstacleOwner;
 
 class ObstacleShape : public NavShape {
@@ -71,6 +73,10 @@ public:
     void SetOwner(const ObstacleOwner* owner);
     const ObstacleOwner* GetOwner() const { return m_owner; }
     Object* GetOwnerObject() const { return m_ownerObject; }
+
+    // The entity face the shape reads, kept for as long as the shape lives
+    // (a shape made over a face someone else keeps holds none).
+    void HoldEntityFace(std::unique_ptr<ObstacleEntityFace> face);
 
     // True when the querying object (null: none) ignores the shape's
     // category.
@@ -126,4 +132,5 @@ private:
     std::uint8_t m_flags = kBlocking | kActive | kStampable;
     const qlr::Terrain* m_terrain = nullptr;
     qlr::AAB m_bounds = qlr::AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    std::unique_ptr<ObstacleEntityFace> m_heldFace;
 };

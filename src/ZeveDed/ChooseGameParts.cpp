@@ -54,12 +54,12 @@
 #include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
-#include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
 #include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/AIPartObstacles.h"
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/AI/GameAIConstants.h"
 #include "ZeveDed/AI/GameAIEventListener.h"
@@ -183,7 +183,7 @@ void ChooseSessionParts()
     game::DefenseServices::Choose(&defenses);
     static game::StandInCharacterServices characters;
     game::CharacterServices::Choose(&characters);
-    static game::StandInPartObstacles partObstacles;
+    static AIPartObstacles partObstacles;
     game::PartObstacles::Choose(&partObstacles);
     static game::StandInNavNodeLookup navNodes;
     game::NavNodeLookup::Choose(&navNodes);

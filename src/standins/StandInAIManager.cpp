@@ -179,12 +179,21 @@ void StandInAIManager::UpdateWorld(float timeSlice)
     m_runCounts.withChannels = std::size_t(std::count_if(objects.begin(), objects.end(), [](const Object* object) {
         return object->GetChannel(ControlChannel::kMotion) && object->GetChannel(ControlChannel::kAim);
     }));
+    m_runCounts.shapes = m_runCounts.shapesWithWorker = 0;
+    for (const Object* object : objects)
+        if (const auto* set = object->GetObstacleSet(object->GetCurrentMode()))
+            for (const Object::ObstacleEntry& entry : *set) {
+                ++m_runCounts.shapes;
+                m_runCounts.shapesWithWorker += entry.withWorker ? 1 : 0;
+            }
 }
 
 void StandInAIManager::LogRunReport() const
 {
     qlr::LogSeamF(0, "AI: %zu objects (%zu with motion and aim channels), %u world updates, %u throttled calls",
                   m_runCounts.objects, m_runCounts.withChannels, m_runCounts.updates, m_runCounts.throttledCalls);
+    qlr::LogSeamF(0, "AI obstacle shapes: %zu on the objects (%zu with the path finder)", m_runCounts.shapes,
+                  m_runCounts.shapesWithWorker);
 }
 
 bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context)

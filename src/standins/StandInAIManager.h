@@ -186,11 +186,15 @@ public:
     // "AI: N objects (M with motion and aim channels), U world updates, T
     // throttled calls": the most dynamic objects one update found, how many
     // of them had both channels, the updates that ran and the throttled
-    // calls their queues ran, over the run.
+    // calls their queues ran, over the run; then "AI obstacle shapes: S on
+    // the objects (W with the path finder)": the shapes of those objects'
+    // current obstacle sets, and how many of them the path finder held.
     void LogRunReport() const override;
     struct RunCounts {
         std::size_t objects = 0;
         std::size_t withChannels = 0;
+        std::size_t shapes = 0;
+        std::size_t shapesWithWorker = 0;
         unsigned updates = 0;
         unsigned throttledCalls = 0;
     };

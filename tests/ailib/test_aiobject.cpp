@@ -367,6 +367,34 @@ TEST(AIObjectObstacles, CurrentModeShapesGoToTheWorkerAndLeaveItOnDetach)
     EXPECT_EQ(deleted, 3);
 }
 
+// Every shape the worker was handed and still holds leaves it before the
+// object deletes it, whatever its kind: the worker never keeps a shape that
+// is gone. Shapes of other modes and those a detach withdrew are not
+// withdrawn again.
+TEST(AIObjectObstacles, TheWorkerLetsGoOfEveryShapeItHoldsBeforeTheObjectDeletesIt)
+{
+    AIWorld ai;
+    int deleted = 0;
+    {
+        Object object(1, nullptr);
+        object.AddObstacle(new TestShape(2, &deleted), 2, 0);
+        object.AddObstacle(new TestShape(4, &deleted), 4, 0);
+        object.AddObstacle(new TestShape(5, &deleted), 5, 1);
+        const std::vector<Object::ObstacleEntry>* set = object.GetObstacleSet(0);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->size(), 2u);
+        EXPECT_EQ((*set)[0].kind, 2);
+        EXPECT_TRUE((*set)[0].withWorker && (*set)[1].withWorker);
+        EXPECT_FALSE(object.GetObstacleSet(1)->front().withWorker);
+        EXPECT_EQ(object.GetObstacleSet(3), nullptr);
+        object.Detach();
+        EXPECT_FALSE((*set)[1].withWorker);
+        EXPECT_EQ(ai.Take(), (Log{"pathfinder add", "pathfinder add", "pathfinder remove"}));
+    }
+    EXPECT_EQ(ai.Take(), (Log{"pathfinder remove"}));
+    EXPECT_EQ(deleted, 3);
+}
+
 TEST(AIObjectState, SmallOperations)
 {
     AIWorld ai;

@@ -9,8 +9,10 @@
 #include <set>
 
 #include "AILib/AIMountComponent.h"
+#include "AILib/Object.h"
 #include "core/qlr_logseam.h"
 #include "carrier_launch_bench.h"
+#include "recording_worker.h"
 
 namespace carrier_test {
 namespace {
@@ -113,6 +115,33 @@ TEST_F(CarrierMountTest, TheSetUpBuildsAComponentPerMountedKind)
     EXPECT_FALSE(carrier->HasFireControl());
     for (unsigned mount = 0; mount < Carrier::MountCount; ++mount)
         EXPECT_EQ(carrier->GetMountComponent(mount), nullptr);
+}
+
+// With the world's AI there, the hull's body is a shape of kind 5 in the
+// object's current set (a model without path meshes gives no path mesh
+// shapes), which the object takes instead of a unit's plain body; as the
+// object leaves the AI the shape is switched off and the area obstacle goes.
+TEST_F(CarrierMountTest, TheHullsShapesJoinTheObjectAndGoOffAsItLeavesTheAI)
+{
+    ai_test::WorldAI ai(world);
+    auto carrier = MakeWithAI();
+    Object* object = carrier->GetAI()->GetAgentObject();
+    ASSERT_TRUE(ai.manager->IsListed(object));
+    EXPECT_EQ(ai.log, std::vector<std::string>{"add entity"});
+    const std::vector<Object::ObstacleEntry>* set = object->GetObstacleSet(object->GetCurrentMode());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->size(), 1u);
+    EXPECT_EQ((*set)[0].kind, 5);
+    const auto* hull = dynamic_cast<const EntityObstacleShape*>((*set)[0].shape);
+    ASSERT_NE(hull, nullptr);
+    EXPECT_TRUE(hull->IsActive());
+    ASSERT_NE(carrier->GetAreaObstacle(), nullptr);
+
+    object->AddRef();
+    carrier->DestroyAI();
+    EXPECT_FALSE(hull->IsActive());
+    EXPECT_EQ(carrier->GetAreaObstacle(), nullptr);
+    object->ReleaseReference();
 }
 
 TEST_F(CarrierMountTest, ASetUpAgainStopsAfterTheComponents)

@@ -16,7 +16,11 @@
 
 #include "ZeveDed/Entities/HitInfo.h"
 #include "ZeveDed/Entities/Items/Shield.h"
-#include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
+#include "AILib/EntityObstacleShape.h"
+#include "AILib/SphereObstacleShape.h"
+#include "ZeveDed/AI/AIPartObstacles.h"
+#include "ZeveDed/Entities/Parts/ShapeObstacle.h"
+#include "recording_worker.h"
 #include "item_bench.h"
 #include "standins/qlr_clipmodelstandin.h"
 #include "support/memory_save.h"
@@ -306,9 +310,9 @@ TEST_F(ShieldTest, AShieldThatShowsOnHitsIsSeenForHalfASecondAfterEach)
 
 TEST_F(ShieldTest, ABuildingsShieldStandsInTheAIsWayWhileUp)
 {
-    game::StandInPartObstacles obstacles;
-    obstacles.graph = true;
+    AIPartObstacles obstacles;
     game::PartObstacles::Install(&obstacles);
+    ai_test::WorldAI ai(world);
     NamedMesh mesh("bubble");
     mesh.SetBoundingBox(qlr::AAB(-80.0f, -50.0f, -10.0f, 80.0f, 50.0f, 70.0f), 100.0f);
     game.preloadedModel = &mesh;
@@ -317,7 +321,7 @@ TEST_F(ShieldTest, ABuildingsShieldStandsInTheAIsWayWhileUp)
     Shield* carried = MakeShield(950);
     ASSERT_NE(carried, nullptr);
     EXPECT_FALSE(carried->IsRegistered());
-    EXPECT_TRUE(obstacles.requests.empty());
+    EXPECT_TRUE(ai.log.empty());
 
     FakeHolder building;
     building.building = true;
@@ -325,27 +329,39 @@ TEST_F(ShieldTest, ABuildingsShieldStandsInTheAIsWayWhileUp)
     ASSERT_NE(shield, nullptr);
     ASSERT_NE(shield->GetVObject(), nullptr);
     EXPECT_TRUE(shield->IsRegistered());
-    ASSERT_EQ(obstacles.requests.size(), 3u);
-    EXPECT_EQ(obstacles.requests[0].kind, "sphere");
-    EXPECT_FLOAT_EQ(obstacles.requests[0].values[0], 80.0f) << "half the width of the model's box";
-    EXPECT_EQ(obstacles.requests[1].kind, "enable");
-    EXPECT_EQ(obstacles.requests[2].kind, "blocker");
-    EXPECT_FLOAT_EQ(obstacles.requests[2].values[0], 256.0f);
-    EXPECT_FLOAT_EQ(obstacles.requests[2].values[1], 160.0f);
+    EXPECT_EQ(ai.log, (std::vector<std::string>{"add sphere", "blocking on sphere", "add entity"}));
+    // The bubble: a sphere of half the width of the model's box at the
+    // shield, switched on; the blocker: the shield's own body.
+    const auto* bubble = dynamic_cast<const game::ShapeObstacle*>(shield->GetBubbleObstacle());
+    ASSERT_NE(bubble, nullptr);
+    const auto* sphere = dynamic_cast<const SphereObstacleShape*>(&bubble->GetShape());
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_FLOAT_EQ(sphere->GetRadius(), 80.0f);
+    EXPECT_EQ(sphere->GetCentre(), shield->GetOrigin());
+    EXPECT_TRUE(sphere->IsActive());
+    EXPECT_TRUE(sphere->IsBlocking());
+    EXPECT_FALSE(sphere->IsFree(shield->GetOrigin() + qlr::Vector3(79.0f, 0.0f, 0.0f), nullptr));
+    EXPECT_TRUE(sphere->IsFree(shield->GetOrigin() + qlr::Vector3(81.0f, 0.0f, 0.0f), nullptr));
+    const auto* blocker = dynamic_cast<const game::ShapeObstacle*>(shield->GetNavBlocker());
+    ASSERT_NE(blocker, nullptr);
+    EXPECT_NE(dynamic_cast<const EntityObstacleShape*>(&blocker->GetShape()), nullptr);
+    ASSERT_NE(blocker->GetEntity(), nullptr);
+    EXPECT_EQ(blocker->GetEntity()->GetSerial(), shield->GetSerial());
+    EXPECT_TRUE(bubble->IsRegistered() && blocker->IsRegistered());
 
     // Emptied by hits it stays in the way; taken down it leaves.
     shield->AbsorbHit(HitFrom(qlr::Vector3(0.0f, 0.0f, 0.0f)), 1.0f, 500.0f);
     EXPECT_TRUE(shield->IsRegistered());
     shield->SetShieldHitPoints(0.0f);
     EXPECT_FALSE(shield->IsRegistered());
-    ASSERT_EQ(obstacles.requests.size(), 5u);
-    EXPECT_EQ(obstacles.requests[3].kind, "remove");
-    EXPECT_EQ(obstacles.requests[4].kind, "remove");
+    EXPECT_EQ(shield->GetBubbleObstacle(), nullptr);
+    EXPECT_EQ(shield->GetNavBlocker(), nullptr);
+    EXPECT_EQ(ai.worker->held, 0);
     EXPECT_FALSE(shield->GetEventMask() & qlr::EV_FRAME);
     // Up again: registered anew.
     shield->SetShieldHitPoints(100.0f);
     EXPECT_TRUE(shield->IsRegistered());
-    EXPECT_EQ(obstacles.requests.size(), 8u);
+    EXPECT_EQ(ai.worker->held, 2);
 
     // A building's equipment gives the row before the holder: the shield
     // registers when the building takes it.
@@ -354,9 +370,11 @@ TEST_F(ShieldTest, ABuildingsShieldStandsInTheAIsWayWhileUp)
     EXPECT_FALSE(equipped->IsRegistered());
     equipped->SetOwner(&building);
     EXPECT_TRUE(equipped->IsRegistered());
-    EXPECT_EQ(obstacles.requests.size(), 11u);
+    EXPECT_EQ(ai.worker->held, 4);
 
+    // The shields that go take their shapes off the worker.
     DeleteParts();
+    EXPECT_EQ(ai.worker->held, 0);
     game::PartObstacles::Install(nullptr);
 }
 

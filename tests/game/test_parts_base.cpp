@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Parts/Component.h"
-#include "ZeveDed/Entities/StandIns/StandInPartObstacles.h"
+#include "AILib/EntityObstacleShape.h"
+#include "ZeveDed/AI/AIPartObstacles.h"
+#include "ZeveDed/Entities/Parts/ShapeObstacle.h"
+#include "recording_worker.h"
 #include "part_world_test.h"
 #include "models/qlr_meshobject.h"
 #include "support/memory_save.h"
@@ -72,9 +75,13 @@ protected:
     {
         DeleteParts();
         game::PartObstacles::Install(nullptr);
+        ai.reset();
         PartWorldTest::TearDown();
     }
-    game::StandInPartObstacles obstacles;
+    // The parts' obstacles as the game has them; the world's AI (with a
+    // recording worker) only where a test makes it.
+    AIPartObstacles obstacles;
+    std::unique_ptr<ai_test::WorldAI> ai;
     NamedMesh plate{"models/plate.xob"};
     NamedMesh crate{"models/crate.xob"};
     std::vector<std::unique_ptr<NamedMesh>> extraMeshes;
@@ -296,13 +303,14 @@ TEST_F(PartBaseTest, TheContactClockIsTheEnginesNotTheWorlds)
 
 TEST_F(PartBaseTest, AFrameRunsExpiryThenSettlingThenTheObstacleThenThePendingContact)
 {
-    obstacles.graph = true;
+    ai = std::make_unique<ai_test::WorldAI>(world);
     game.preloadedModel = &plate;
     CPart* part = MakeRecording(" flags \"128\"\n component \"95\"\n");
     ASSERT_NE(part, nullptr) << LogText();
     ASSERT_STREQ(part->GetName(), "plate");
     ASSERT_TRUE(part->HasAIObstacle());
-    obstacles.requests.clear();
+    // A model without path meshes: the part's own body is its obstacle.
+    EXPECT_EQ(ai->log, std::vector<std::string>{"add entity"});
 
     // A pending contact waits while the frame that ends the timer schedules
     // the destruction: that frame stops there.
@@ -310,17 +318,13 @@ TEST_F(PartBaseTest, AFrameRunsExpiryThenSettlingThenTheObstacleThenThePendingCo
     part->SetPartFlags(CPart::EPART_CONTACTPENDING);
     world->UpdateTimer(0.05, 0.0);
     part->EOnFrame(nullptr, 0);
-    ASSERT_EQ(obstacles.requests.size(), 1u);
-    EXPECT_EQ(obstacles.requests[0].kind, "move");
-    EXPECT_EQ(obstacles.requests[0].position, part->GetOrigin());
-    EXPECT_EQ(IntOf("Contacts"), 1) << "raised after the obstacle moved";
+    EXPECT_EQ(IntOf("Contacts"), 1);
     EXPECT_FALSE(part->GetPartFlags() & CPart::EPART_CONTACTPENDING);
 
     part->SetPartFlags(CPart::EPART_CONTACTPENDING);
     world->UpdateTimer(0.05, 0.0);
     part->EOnFrame(nullptr, 0);
-    EXPECT_EQ(obstacles.requests.size(), 1u) << "the frame ended at the expiry";
-    EXPECT_EQ(IntOf("Contacts"), 1);
+    EXPECT_EQ(IntOf("Contacts"), 1) << "the frame ended at the expiry";
     EXPECT_TRUE(part->GetPartFlags() & CPart::EPART_CONTACTPENDING);
     EXPECT_EQ(IntOf("Destroys"), 0) << "the destruction waits for the deferred calls";
 
@@ -329,8 +333,47 @@ TEST_F(PartBaseTest, AFrameRunsExpiryThenSettlingThenTheObstacleThenThePendingCo
     EXPECT_EQ(game.deferred.GetCallCount(), 1u);
     game.deferred.Execute();
     EXPECT_EQ(IntOf("Destroys"), 1);
-    ASSERT_FALSE(obstacles.requests.empty());
-    EXPECT_EQ(obstacles.requests.back().kind, "remove");
+    EXPECT_EQ(ai->log.back(), "remove entity");
+    EXPECT_EQ(ai->worker->held, 0);
+}
+
+// The part's obstacle is its body's shape on the worker: switched off it
+// is free and no longer blocking (the worker hears of both switches); a
+// part without the world's AI makes none.
+TEST_F(PartBaseTest, APartsObstacleIsItsBodysShapeSwitchedWithThePart)
+{
+    game.preloadedModel = &plate;
+    CPart* without = Make(" flags \"128\"\n component \"95\"\n");
+    ASSERT_NE(without, nullptr) << LogText();
+    EXPECT_FALSE(without->HasAIObstacle());
+
+    ai = std::make_unique<ai_test::WorldAI>(world);
+    CPart* part = Make(" flags \"128\"\n component \"95\"\n");
+    ASSERT_NE(part, nullptr) << LogText();
+    const auto* obstacle = dynamic_cast<const game::ShapeObstacle*>(part->GetAIObstacle());
+    ASSERT_NE(obstacle, nullptr);
+    const ObstacleShape& shape = obstacle->GetShape();
+    ASSERT_NE(dynamic_cast<const EntityObstacleShape*>(&shape), nullptr);
+    ASSERT_NE(obstacle->GetEntity(), nullptr);
+    EXPECT_EQ(obstacle->GetEntity()->GetSerial(), part->GetSerial());
+    EXPECT_TRUE(obstacle->IsRegistered());
+    EXPECT_EQ(shape.GetOwnerObject(), nullptr) << "a part's shape belongs to no AI object";
+    qlr::AAB box;
+    shape.GetWorldBox(box);
+    EXPECT_LE(box.min.x, 10.0f);
+    EXPECT_GE(box.max.x, 10.0f);
+
+    part->EnableAIObstacle(false);
+    EXPECT_FALSE(shape.IsActive());
+    EXPECT_FALSE(shape.IsBlocking());
+    shape.GetWorldBox(box);
+    EXPECT_GT(box.min.x, box.max.x) << "switched off, its box is empty";
+    part->EnableAIObstacle(true);
+    EXPECT_TRUE(shape.IsActive());
+    EXPECT_EQ(ai->log, (std::vector<std::string>{"add entity", "blocking off entity", "blocking on entity"}));
+    part->RemoveAIObstacle();
+    EXPECT_FALSE(part->HasAIObstacle());
+    EXPECT_EQ(ai->worker->held, 0);
 }
 
 TEST_F(PartBaseTest, AWakeCountdownRunsOnlyWithoutAnExpiryTimer)

@@ -252,6 +252,10 @@ public:
     // one, or while that class is not bound).
     EntityAI* GetAIScript() const;
     void DeleteAI() { m_ai.reset(); }
+    // The unit's AI object left the world's AI (told by the game's AI as it
+    // takes the object out); the unit still has the object then, though
+    // GetAI may no longer answer it. Nothing by default.
+    virtual void OnAIRemoved(Object&) {}
 
     // ---- items, equipment and parts
     virtual Item* Equip(int slot, int templateId, bool quiet);

@@ -107,6 +107,9 @@ public:
     int GetRechargeCount() const { return m_rechargeCount; }
     const CEquipmentTemplate* GetEquipment() const { return m_equipment; }
     bool IsRegistered() const { return HasShieldFlag(SHIELD_REGISTERED); }
+    // The bubble's obstacle and the navigation blocker while registered.
+    PartObstacle* GetBubbleObstacle() const { return m_bubbleObstacle.get(); }
+    PartObstacle* GetNavBlocker() const { return m_navBlocker.get(); }
 
 protected:
     void TakePartTail() override;

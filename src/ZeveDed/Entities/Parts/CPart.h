@@ -249,6 +249,7 @@ public:
     float GetLifetime() const;
     qlr::XSoundset* GetPartSoundSet() const { return m_soundSet; }
     bool HasAIObstacle() const { return m_aiObstacle != nullptr; }
+    PartObstacle* GetAIObstacle() const { return m_aiObstacle.get(); }
     std::uint32_t GetBodyLayer() const { return m_bodyLayer; }
 
     // The root an entity world's parts are loaded into (none: the part).

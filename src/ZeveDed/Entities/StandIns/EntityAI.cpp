@@ -24,6 +24,7 @@
 #include "ZeveDed/Entities/Actions/UnitAction.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Parts/ShapeObstacle.h"
 #include "ZeveDed/Entities/StandIns/AIBehaviour.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -133,6 +134,11 @@ bool EntityAI::JoinWorldAI()
     // built: the object stays inactive, so that each update idles them.
     m_agentObject->SetFlag(Object::kActive, false);
     m_agentObject->Attach(m_typeCode, m_entity);
+    // The unit's body stands in the others' way, unless the unit's own AI
+    // set-up gave the object its obstacles.
+    if (!m_agentObject->GetObstacleSet(m_agentObject->GetCurrentMode()))
+        if (std::unique_ptr<ObstacleShape> body = ShapeObstacle::MakeEntityShape(*m_entity))
+            m_agentObject->AddObstacle(body.release(), Object::kDynamicObstacleKind, m_agentObject->GetCurrentMode());
     return manager->IsListed(m_agentObject);
 }
 

@@ -198,7 +198,9 @@ public:
     // (once; nothing without an entity or a manager). Answers whether the
     // manager lists it. The channels have no processors yet (the unit's
     // motion and aim controllers are not built): the object stays inactive
-    // (flag bit 2 clear), and the manager's updates idle its channels.
+    // (flag bit 2 clear), and the manager's updates idle its channels. An
+    // object whose current obstacle set is empty gets the unit's body as an
+    // entity shape of the dynamic kind there.
     bool JoinWorldAI();
     // The pause of the object: the AI world's time until which it is
     // paused, -1 when it is not.

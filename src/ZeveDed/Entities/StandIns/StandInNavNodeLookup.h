@@ -1,7 +1,9 @@
 // The navigation graph's node lookup until the AI's graph answers it: the
 // nodes it is given, each a box of the world with its kind, and the
-// obstacles attached to each, in order; a point inside no box finds no
-// node.
+// obstacles attached to each (by the name of the entity each stands for),
+// in order; a point inside no box finds no node. An entity's obstacle is
+// the AI's entity shape of it, kept off the path-finding worker: the node
+// it is attached to blocks the paths.
 #pragma once
 
 #include <memory>
@@ -12,18 +14,13 @@
 #include "ZeveDed/Entities/Parts/NavNode.h"
 #include "ZeveDed/Entities/Parts/NavNodeLookup.h"
 #include "ZeveDed/Entities/Parts/PartObstacles.h"
+#include "ZeveDed/Entities/Parts/ShapeObstacle.h"
 #include "math/qlr_vector.h"
 
 namespace game {
 
 class StandInNavNodeLookup : public NavNodeLookup {
 public:
-    // An entity's obstacle: the name of the entity it stands for.
-    class EntityObstacle : public PartObstacle {
-    public:
-        explicit EntityObstacle(std::string entity) : name(std::move(entity)) {}
-        std::string name;
-    };
     class Node : public NavNode {
     public:
         Node(const qlr::AAB& where, int nodeKind) : box(where), kind(nodeKind) {}
@@ -47,7 +44,13 @@ public:
         std::vector<std::string> attached;
 
     private:
-        static std::string NameOf(PartObstacle& obstacle) { return static_cast<EntityObstacle&>(obstacle).name; }
+        static std::string NameOf(PartObstacle& obstacle)
+        {
+            const auto* shaped = dynamic_cast<ShapeObstacle*>(&obstacle);
+            const GameEntity* entity = shaped ? shaped->GetEntity() : nullptr;
+            const char* name = entity ? entity->GetName() : nullptr;
+            return name ? name : "";
+        }
     };
 
     Node& AddNode(const qlr::AAB& box, int kind)
@@ -67,8 +70,8 @@ public:
     }
     std::unique_ptr<PartObstacle> NewEntityObstacle(GameEntity& entity) override
     {
-        const char* name = entity.GetName();
-        return std::make_unique<EntityObstacle>(name ? name : "");
+        std::unique_ptr<ObstacleShape> shape = ShapeObstacle::MakeEntityShape(entity);
+        return shape ? std::make_unique<ShapeObstacle>(std::move(shape), &entity) : nullptr;
     }
 
     std::vector<std::unique_ptr<Node>> nodes;

@@ -399,6 +399,9 @@ public:
     // Builds the AI's parts; with reinit it stops after the components.
     bool SetUpAI(bool reinit);
     void TearDownAI();
+    // The AI object left the world's AI: its hull shapes are switched off
+    // and the area obstacle goes.
+    void OnAIRemoved(Object& object) override;
     // An item mounted or unmounted: the repair system learns or forgets it,
     // and a weapon's mount component takes it or forgets its target. Unless
     // the weapon positions are locked an item goes on quietly and, in the

@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Parts/ShapeObstacle.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/UnitOwner.h"
@@ -100,14 +101,25 @@ bool Carrier::SetUpAI(bool reinit)
     services.RegisterAIUnit(this);
     if (reinit)
         return true;
-    // The hull's obstacles: its path meshes and its box.
+    // The hull's obstacles on the AI object: a shape for each of its path
+    // meshes and one for its body (the model's box).
     const qlr::VObject* model = GetVObject();
     const auto* mesh = dynamic_cast<const qlr::MeshObject*>(model);
     const unsigned pathMeshes = mesh ? mesh->GetNumPathMeshes() : 0;
+    Object* object = ai->GetAgentObject();
+    const int mode = object->GetCurrentMode();
     for (unsigned i = 0; i < pathMeshes; ++i) {
+        const qlr::XPathMesh* pathMesh = mesh->GetPathMesh(i);
+        std::unique_ptr<ObstacleShape> shape =
+            pathMesh ? ShapeObstacle::MakePathMeshShape(*this, *pathMesh) : nullptr;
+        if (!shape)
+            continue;
+        object->AddObstacle(shape.release(), kPathMeshShape, mode);
         std::snprintf(line, sizeof line, "obstacle pathmesh %u kind %d", i, kPathMeshShape);
         ai->NoteAssembly(line);
     }
+    if (std::unique_ptr<ObstacleShape> body = ShapeObstacle::MakeEntityShape(*this))
+        object->AddObstacle(body.release(), kBoxShape, mode);
     std::snprintf(line, sizeof line, "obstacle box kind %d", kBoxShape);
     ai->NoteAssembly(line);
     std::snprintf(line, sizeof line, "obstacle levels %d-0", kTopObstacleLevel);
@@ -131,6 +143,15 @@ bool Carrier::SetUpAI(bool reinit)
     ai->NoteAssembly(line);
     m_aiObstacle = std::move(obstacle);
     return true;
+}
+
+void Carrier::OnAIRemoved(Object& object)
+{
+    // The hull's shapes no longer stand in anyone's way, and the area
+    // around it is no longer kept clear.
+    object.DeactivateObstacles();
+    m_aiObstacle.reset();
+    NavalVehicle::OnAIRemoved(object);
 }
 
 void Carrier::TearDownAI()
