@@ -107,7 +107,7 @@ std::vector<Vector3> Positions(const NavPath& path)
     return out;
 }
 
-void ExpectNear(const Vector3& got, const Vector3& want, float tolerance = 1e-3f)
+void ExpectPointNear(const Vector3& got, const Vector3& want, float tolerance = 1e-3f)
 {
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);
@@ -155,7 +155,7 @@ TEST(NavPath, PointsCloserThan32InXYAreDroppedUnlessAnAnchorReplacesTheLast)
         const std::vector<Vector3> got = Positions(path);
         ASSERT_EQ(got.size(), c.expected.size());
         for (std::size_t i = 0; i < got.size(); ++i)
-            ExpectNear(got[i], c.expected[i]);
+            ExpectPointNear(got[i], c.expected[i]);
     }
 
     // The rule holds point by point for AddPoints, and a negative level is
@@ -170,8 +170,8 @@ TEST(NavPath, PointsCloserThan32InXYAreDroppedUnlessAnAnchorReplacesTheLast)
     twoLevels.CopyPoints(0, fine);
     EXPECT_TRUE(fine.empty());
     ASSERT_EQ(coarse.size(), 2u);
-    ExpectNear(coarse[0].position, Vector3(0, 0, 0));
-    ExpectNear(coarse[1].position, Vector3(50, 0, 0));
+    ExpectPointNear(coarse[0].position, Vector3(0, 0, 0));
+    ExpectPointNear(coarse[1].position, Vector3(50, 0, 0));
     EXPECT_EQ(coarse[1].kind, PathPoint::kAnchor);
 }
 
@@ -202,7 +202,7 @@ TEST(NavPath, LengthsAndPointsAlongThePathAreMeasuredInXYAndStopAtAnchors)
     for (const auto& c : along) {
         SCOPED_TRACE(c.name);
         int reached = -7;
-        ExpectNear(path->PointAtDistance(c.from, c.index, c.distance, reached), c.point);
+        ExpectPointNear(path->PointAtDistance(c.from, c.index, c.distance, reached), c.point);
         EXPECT_EQ(reached, c.indexOut);
     }
 
@@ -247,16 +247,16 @@ TEST(NavPath, ClosestPointAheadStartsAtTheFollowerAndEndsAtTheLookAhead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         float distance = -1.0f;
-        ExpectNear(path->ClosestPointAhead(c.target, distance, c.fromIndex, c.maxLength), c.point);
+        ExpectPointNear(path->ClosestPointAhead(c.target, distance, c.fromIndex, c.maxLength), c.point);
         EXPECT_NEAR(distance, c.distance, 1e-3f);
     }
 
     auto single = HandPath(nullptr, {{30, 40, 0}}, &walker.object);
     float untouched = -1.0f;
-    ExpectNear(single->ClosestPointAhead(Vector3(0, 0, 0), untouched, 0, 500), Vector3(30, 40, 0));
+    ExpectPointNear(single->ClosestPointAhead(Vector3(0, 0, 0), untouched, 0, 500), Vector3(30, 40, 0));
     EXPECT_EQ(untouched, -1.0f);
     auto orphan = HandPath(nullptr, {{0, 0, 0}, {100, 0, 0}}, nullptr);
-    ExpectNear(orphan->ClosestPointAhead(Vector3(50, 5, 0), untouched, 0, 500), Vector3(0, 0, 0));
+    ExpectPointNear(orphan->ClosestPointAhead(Vector3(50, 5, 0), untouched, 0, 500), Vector3(0, 0, 0));
     EXPECT_EQ(untouched, -1.0f);
 }
 
@@ -271,14 +271,14 @@ TEST(NavPath, ABusyPathAnswersEmptyAndFollowWaitsWhileAStoppedOneFails)
     PathCursor cursor(&walker.object);
     cursor.target = Vector3(1, 2, 3);
     EXPECT_TRUE(path->Follow(cursor));
-    ExpectNear(cursor.target, Vector3(1, 2, 3));
+    ExpectPointNear(cursor.target, Vector3(1, 2, 3));
     EXPECT_FALSE(cursor.done);
     EXPECT_EQ(path->Length(0, 2), 0.0f);
     EXPECT_EQ(path->RemainingLength(cursor), 0.0f);
     int reached = 0;
-    ExpectNear(path->PointAtDistance(Vector3(0, 0, 0), 0, 50, reached), Vector3(0, 0, 0));
+    ExpectPointNear(path->PointAtDistance(Vector3(0, 0, 0), 0, 50, reached), Vector3(0, 0, 0));
     float distance = -1.0f;
-    ExpectNear(path->ClosestPointAhead(Vector3(50, 5, 0), distance, 0, 500), Vector3(0, 0, 0));
+    ExpectPointNear(path->ClosestPointAhead(Vector3(50, 5, 0), distance, 0, 500), Vector3(0, 0, 0));
     std::vector<PathPoint> points;
     path->CopyPoints(0, points);
     EXPECT_TRUE(points.empty());
@@ -295,7 +295,7 @@ TEST(NavPath, ABusyPathAnswersEmptyAndFollowWaitsWhileAStoppedOneFails)
     fresh.next = Vector3(5, 5, 5);
     EXPECT_TRUE(empty->Follow(fresh));
     EXPECT_TRUE(fresh.done);
-    ExpectNear(fresh.next, Vector3(0, 0, 0));
+    ExpectPointNear(fresh.next, Vector3(0, 0, 0));
 }
 
 TEST(NavPath, FollowWalksTheCursorToTheEndWithoutAskingForRepairs)
@@ -309,12 +309,12 @@ TEST(NavPath, FollowWalksTheCursorToTheEndWithoutAskingForRepairs)
     ASSERT_TRUE(path->Follow(cursor));
     EXPECT_EQ(cursor.index, 0);
     EXPECT_EQ(cursor.serial, 41);
-    ExpectNear(cursor.next, Vector3(105, 5, 0));
-    ExpectNear(cursor.afterNext, Vector3(205, 5, 0));
-    ExpectNear(cursor.direction, Vector3(1, 0, 0));
+    ExpectPointNear(cursor.next, Vector3(105, 5, 0));
+    ExpectPointNear(cursor.afterNext, Vector3(205, 5, 0));
+    ExpectPointNear(cursor.direction, Vector3(1, 0, 0));
     // Ten radii ahead, the graph lets the walker go straight: the target is
     // 100 along, at the next point.
-    ExpectNear(cursor.target, Vector3(105, 5, 0));
+    ExpectPointNear(cursor.target, Vector3(105, 5, 0));
 
     int lastIndex = cursor.index;
     for (float x = 15.0f; x <= 305.0f && !cursor.done; x += 10.0f) {
@@ -329,7 +329,7 @@ TEST(NavPath, FollowWalksTheCursorToTheEndWithoutAskingForRepairs)
     }
     EXPECT_TRUE(cursor.done);
     EXPECT_EQ(cursor.index, 2);
-    ExpectNear(cursor.target, Vector3(0, 0, 0));
+    ExpectPointNear(cursor.target, Vector3(0, 0, 0));
 }
 
 TEST(NavPath, AFollowerOffItsPathAsksForARepairBeyondTenRadiiOrTwoWhereTheWayIsBlocked)
@@ -394,8 +394,8 @@ TEST(NavPath, AFollowerFarFromAFreshPathAsksForOneRepairThatStartsWhereItStood)
     // walker asked from and rejoins at its end.
     const std::vector<Vector3> points = Positions(*path);
     ASSERT_GE(points.size(), 2u);
-    ExpectNear(points.front(), Vector3(15, 105, 0));
-    ExpectNear(points.back(), Vector3(205, 5, 0));
+    ExpectPointNear(points.front(), Vector3(15, 105, 0));
+    ExpectPointNear(points.back(), Vector3(205, 5, 0));
     pathfinder->ReleasePath(path);
     pathfinder->Stop();
 }
@@ -447,7 +447,7 @@ TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
         if (!c.kept) {
             ASSERT_EQ(after.size(), before.size());
             for (std::size_t i = 0; i < after.size(); ++i)
-                ExpectNear(after[i], before[i]);
+                ExpectPointNear(after[i], before[i]);
         }
     }
 }
@@ -487,9 +487,9 @@ TEST(NavPath, ASearchResultHandedOverAsANewPathBecomesItsRoute)
     path.OnSearchResult(nodes, Vector3(1, 1, 0), Vector3(89, 89, 0), 12.0f, false);
     const std::vector<Vector3> points = Positions(path);
     ASSERT_EQ(points.size(), 3u);
-    ExpectNear(points[0], Vector3(1, 1, 0));
-    ExpectNear(points[1], Vector3(45, 45, 0));
-    ExpectNear(points[2], Vector3(89, 89, 0));
+    ExpectPointNear(points[0], Vector3(1, 1, 0));
+    ExpectPointNear(points[1], Vector3(45, 45, 0));
+    ExpectPointNear(points[2], Vector3(89, 89, 0));
     EXPECT_FLOAT_EQ(path.GetCost(), 12.0f);
 
     // Once a path has its route, a result nobody waits for changes nothing.
@@ -525,8 +525,8 @@ TEST(NavPath, ThePathfinderBuildsAGroundPathStraightenedAndThinnedWithShortLegs)
     std::vector<PathPoint> points;
     path->CopyPoints(0, points);
     ASSERT_GE(points.size(), 3u);
-    ExpectNear(points.front().position, from);
-    ExpectNear(points.back().position, to);
+    ExpectPointNear(points.front().position, from);
+    ExpectPointNear(points.back().position, to);
     float length = 0.0f;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const Vector3& a = points[i - 1].position;
