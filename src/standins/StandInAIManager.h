@@ -182,13 +182,24 @@ public:
     void ActivateWorld(qlr::BaseWorld* world) override;
     // Its Update with the next world frame's stamp; the updates that ran
     // and the most objects it held are counted for the run's report.
+    // The manager's update is timed (on the main thread, without the
+    // sync's wait) for the run's report.
     void UpdateWorld(float timeSlice) override;
+    void SetUpdateSync(bool sync) override { m_syncUpdates = sync; }
+    bool IsUpdateSync() const { return m_syncUpdates; }
+    // Waits, within kWorkerWait, until the world's path finder is idle and
+    // the navigation workers (the world's graphs' and the island grid's)
+    // have no jobs queued; false (told in the log) when the wait ran out.
+    bool WaitForAIThreads() const;
     // "AI: N objects (M with motion and aim channels), U world updates, T
     // throttled calls": the most dynamic objects one update found, how many
     // of them had both channels, the updates that ran and the throttled
     // calls their queues ran, over the run; then "AI obstacle shapes: S on
     // the objects (W with the path finder)": the shapes of those objects'
     // current obstacle sets, and how many of them the path finder held.
+    // Then "AI update time: min A ms, median B ms, max C ms over U world
+    // updates on the main thread, up to P units following paths, M units
+    // moved by motion controllers".
     void LogRunReport() const override;
     struct RunCounts {
         std::size_t objects = 0;
@@ -197,7 +208,13 @@ public:
         std::size_t shapesWithWorker = 0;
         unsigned updates = 0;
         unsigned throttledCalls = 0;
+        // The most objects with a motion controller one update found, and
+        // the most of them with a path requested or followed.
+        std::size_t withController = 0;
+        std::size_t followingPaths = 0;
     };
+    // The main thread's time of each world update that ran, in ms.
+    const std::vector<float>& GetUpdateTimes() const { return m_updateMs; }
     const RunCounts& GetRunCounts() const { return m_runCounts; }
 
     // ---- The attack orders.
@@ -363,6 +380,16 @@ private:
     // The stamp of the last world frame it stepped the manager with.
     int m_worldFrame = 0;
     RunCounts m_runCounts;
+    bool m_syncUpdates = false;
+    std::vector<float> m_updateMs;
+    // With sync on: where the units the motion controllers move stood after
+    // the last update (name and position to the thousandth of a unit), in
+    // the manager's order; told as the world's AI goes ("AI positions after
+    // N world updates: digest D of M units", then one "AI position:" line a
+    // unit).
+    void NotePositions(const tideai::AIManager& manager);
+    void LogPositions();
+    std::vector<std::string> m_positions;
     std::vector<IslandEntry> m_islandMap;
     // The unit widgets and agents by the entity's serial.
     std::set<unsigned> m_unitWidgets;
