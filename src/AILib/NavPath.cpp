@@ -377,6 +377,14 @@ void NavPath::SetRouteShapeBlocking(bool blocking)
         m_routeShape->SetBlocking(blocking);
 }
 
+RouteObstacleShape* NavPath::GetRouteShape() const
+{
+    m_dataLock.Lock();
+    RouteObstacleShape* shape = m_routeShape.get();
+    m_dataLock.Unlock();
+    return shape;
+}
+
 void NavPath::Release()
 {
     m_dataLock.Lock();
@@ -560,23 +568,28 @@ void NavPath::FinishLevel()
     FinishBuild();
 }
 
-void NavPath::FillFromSearchLocked(const std::vector<NodeRef>& nodes, const qlr::Vector3& from,
+void NavPath::NodePoints(const std::vector<NodeRef>& nodes, std::vector<PathPoint>& out) const
+{
+    out.clear();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        qlr::Vector3 position = kZero;
+        NavGraph* owner = it->graph ? it->graph : m_graph;
+        if (owner)
+            owner->GetNodePosition(position, it->nodeId);
+        out.push_back(PathPoint(position, PathPoint::kOrdinary, NodeRef(owner, it->nodeId)));
+    }
+}
+
+void NavPath::FillFromSearchLocked(const std::vector<PathPoint>& route, const qlr::Vector3& from,
                                    const qlr::Vector3& to, float cost)
 {
     m_legPoints = {from, to};
     m_requestPoints = m_legPoints;
     m_currentLevel = 0;
     AddPointLocked(PathPoint(from, PathPoint::kOrdinary), 0);
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        qlr::Vector3 position = kZero;
-        NavGraph* owner = it->graph ? it->graph : m_graph;
-        if (owner)
-            owner->GetNodePosition(position, it->nodeId);
-        AddPointLocked(PathPoint(position, PathPoint::kOrdinary, NodeRef(owner, it->nodeId)), 0);
-    }
-    AddPointLocked(PathPoint(to, PathPoint::kAnchor, NodeRef(nodes.front().graph ? nodes.front().graph : m_graph,
-                                                             nodes.front().nodeId)),
-                   0);
+    for (const PathPoint& p : route)
+        AddPointLocked(p, 0);
+    AddPointLocked(PathPoint(to, PathPoint::kAnchor, route.back().link), 0);
     if (cost > 0.0f)
         m_cost += cost;
     m_busy.store(0);
@@ -585,6 +598,11 @@ void NavPath::FillFromSearchLocked(const std::vector<NodeRef>& nodes, const qlr:
 void NavPath::OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vector3& from, const qlr::Vector3& to,
                              float cost, bool finished)
 {
+    // The nodes' positions are read before the lock is taken: the graph
+    // may take locks of its own.
+    static const int routeKey = NavPathScratch::NewKey();
+    NavPathScratch::Lease route(routeKey);
+    NodePoints(nodes, *route);
     m_buildLock.Lock();
     m_dataLock.Lock();
     if (m_pendingLevel < 0) {
@@ -593,7 +611,7 @@ void NavPath::OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vecto
         // becomes its final level. Otherwise the result is stale.
         const bool fresh = m_legPoints.empty() && m_levels[0].empty() && !nodes.empty();
         if (fresh)
-            FillFromSearchLocked(nodes, from, to, cost);
+            FillFromSearchLocked(*route, from, to, cost);
         m_dataLock.Unlock();
         m_buildLock.Unlock();
         return;
@@ -619,7 +637,7 @@ void NavPath::OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vecto
     }
     if (repair && m_pendingLevel == 0) {
         m_dataLock.Unlock();
-        ApplyRepair(nodes);
+        ApplyRepair(*route);
         m_buildLock.Unlock();
         return;
     }
@@ -627,17 +645,9 @@ void NavPath::OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vecto
     const qlr::Vector3 a = m_legPoints[static_cast<std::size_t>(m_legIndex)];
     const qlr::Vector3 b = m_legPoints[static_cast<std::size_t>(m_legIndex) + 1];
     AddPointLocked(PathPoint(a, PathPoint::kOrdinary), level);
-    // The search holds its nodes goal first.
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        qlr::Vector3 position = kZero;
-        if (NavGraph* owner = it->graph ? it->graph : m_graph)
-            owner->GetNodePosition(position, it->nodeId);
-        AddPointLocked(PathPoint(position, PathPoint::kOrdinary, NodeRef(it->graph ? it->graph : m_graph, it->nodeId)),
-                       level);
-    }
-    AddPointLocked(PathPoint(b, m_legEndKind, NodeRef(nodes.front().graph ? nodes.front().graph : m_graph,
-                                                      nodes.front().nodeId)),
-                   level);
+    for (const PathPoint& p : *route)
+        AddPointLocked(p, level);
+    AddPointLocked(PathPoint(b, m_legEndKind, route->back().link), level);
     if (cost > 0.0f)
         m_cost += cost;
     m_pendingLevel = -1;
@@ -875,22 +885,16 @@ void NavPath::StartRepair(int from, int to, int level)
     m_buildLock.Unlock();
 }
 
-void NavPath::ApplyRepair(const std::vector<NodeRef>& nodes)
+void NavPath::ApplyRepair(const std::vector<PathPoint>& route)
 {
     static const int stretchKey = NavPathScratch::NewKey();
     NavPathScratch::Lease stretch(stretchKey);
     m_dataLock.Lock();
     m_checkTime = Now();
-    // The new stretch: from the follower through the nodes (path order,
-    // the search's end node left out) to the point it rejoins.
+    // The new stretch: from the follower through the nodes (the search's
+    // end node left out) to the point it rejoins.
     stretch->push_back(PathPoint(m_legStart, PathPoint::kOrdinary));
-    for (std::size_t i = nodes.size(); i-- > 1;) {
-        qlr::Vector3 position = kZero;
-        NavGraph* owner = nodes[i].graph ? nodes[i].graph : m_graph;
-        if (owner)
-            owner->GetNodePosition(position, nodes[i].nodeId);
-        stretch->push_back(PathPoint(position, PathPoint::kOrdinary, NodeRef(owner, nodes[i].nodeId)));
-    }
+    stretch->insert(stretch->end(), route.begin(), route.end() - 1);
     stretch->push_back(PathPoint(m_legEnd, PathPoint::kOrdinary));
     float length = 0.0f;
     for (std::size_t i = 1; i < stretch->size(); ++i)

@@ -139,7 +139,7 @@ public:
     void SetObject(Object* object) { m_object = object; }
     std::int32_t GetSerial() const { return m_serial.load(); }
     void SetSerial(std::int32_t serial) { m_serial.store(serial); }
-    RouteObstacleShape* GetRouteShape() const { return m_routeShape.get(); }
+    RouteObstacleShape* GetRouteShape() const;
     // The pathfinder that runs this path's searches and repairs; null: the
     // AI manager's.
     Pathfinder* GetPathfinder() const;
@@ -205,9 +205,11 @@ protected:
     // Replaces points from..to of level 0 by the stretch (added on the
     // level) and adds the points after them back; data lock held.
     void SpliceLocked(int from, int to, int level, const PathPoint* stretch, int count);
-    void ApplyRepair(const std::vector<NodeRef>& nodes);
+    // route: a search's nodes as path points in path order (start first).
+    void ApplyRepair(const std::vector<PathPoint>& route);
+    void NodePoints(const std::vector<NodeRef>& nodes, std::vector<PathPoint>& out) const;
     // The final level from a search result alone: from, the nodes, to.
-    void FillFromSearchLocked(const std::vector<NodeRef>& nodes, const qlr::Vector3& from, const qlr::Vector3& to,
+    void FillFromSearchLocked(const std::vector<PathPoint>& route, const qlr::Vector3& from, const qlr::Vector3& to,
                               float cost);
 
     Pathfinder* m_pathfinder = nullptr;

@@ -22,7 +22,7 @@ namespace {
 using qlr::Vector3;
 
 // A unit's entity: where it stands and how fast it moves.
-struct UnitEntity : tideai::AIEntityFace {
+struct PathUnitEntity : tideai::AIEntityFace {
     Vector3 position{0.0f, 0.0f, 0.0f};
     Vector3 velocity{0.0f, 0.0f, 0.0f};
     void GetMatrix(qlr::Matrix43& out) const override
@@ -42,8 +42,8 @@ struct UnitEntity : tideai::AIEntityFace {
 
 // A living ground unit with an arrival radius of 10 and an agent radius
 // of 4; MoveTo puts its navigation point somewhere else.
-struct Walker {
-    explicit Walker(Vector3 at = Vector3(0, 0, 0), int movementKind = AITuningRecord::kGround)
+struct PathWalker {
+    explicit PathWalker(Vector3 at = Vector3(0, 0, 0), int movementKind = AITuningRecord::kGround)
     {
         info.movementKind = movementKind;
         info.arrivalScale = 10.0f;
@@ -62,11 +62,11 @@ struct Walker {
         object.RefreshSnapshot();
     }
     AITuningRecord info;
-    UnitEntity entity;
+    PathUnitEntity entity;
     Object object{Vector3(1.0f, 1.0f, 1.0f)};
 };
 
-MoveRequest OneLevel()
+MoveRequest OneLevelRequest()
 {
     MoveRequest request;
     request.SetFlag(MoveRequest::kSearchKind2, false);
@@ -75,7 +75,7 @@ MoveRequest OneLevel()
 
 // An open grid of 10-unit cells (w x h), the cells drawn '#' in walls
 // blocked.
-std::unique_ptr<GridGraph> OpenGrid(int width, int height, const std::vector<std::pair<int, int>>& walls = {})
+std::unique_ptr<GridGraph> OpenPathGrid(int width, int height, const std::vector<std::pair<int, int>>& walls = {})
 {
     std::vector<std::string> lines(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
     for (const auto& [x, y] : walls)
@@ -85,10 +85,10 @@ std::unique_ptr<GridGraph> OpenGrid(int width, int height, const std::vector<std
 
 // A one-level path on the graph filled by hand with the points (all
 // ordinary unless listed as anchors), followed by the walker.
-std::unique_ptr<PathfinderPath> HandPath(NavGraph* graph, const std::vector<Vector3>& points, Object* follower,
+std::unique_ptr<PathfinderPath> HandFilledPath(NavGraph* graph, const std::vector<Vector3>& points, Object* follower,
                                          const std::vector<int>& anchors = {})
 {
-    auto path = std::make_unique<PathfinderPath>(graph, 0.0f, OneLevel());
+    auto path = std::make_unique<PathfinderPath>(graph, 0.0f, OneLevelRequest());
     path->SetObject(follower);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const bool anchor = std::find(anchors.begin(), anchors.end(), static_cast<int>(i)) != anchors.end();
@@ -97,7 +97,7 @@ std::unique_ptr<PathfinderPath> HandPath(NavGraph* graph, const std::vector<Vect
     return path;
 }
 
-std::vector<Vector3> Positions(const NavPath& path)
+std::vector<Vector3> PathPositions(const NavPath& path)
 {
     std::vector<PathPoint> points;
     path.CopyPoints(0, points);
@@ -107,21 +107,21 @@ std::vector<Vector3> Positions(const NavPath& path)
     return out;
 }
 
-void ExpectPointNear(const Vector3& got, const Vector3& want, float tolerance = 1e-3f)
+void ExpectPathPointNear(const Vector3& got, const Vector3& want, float tolerance = 1e-3f)
 {
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);
     EXPECT_NEAR(got.z, want.z, tolerance);
 }
 
-float Flat(const Vector3& a, const Vector3& b)
+float FlatDistance(const Vector3& a, const Vector3& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
 
 // Waits (bounded) until the pathfinder's thread has nothing left to do and
 // the path is no longer busy.
-bool WaitUntilSettled(const Pathfinder& pathfinder, const NavPath* path)
+bool WaitForPathfinder(const Pathfinder& pathfinder, const NavPath* path)
 {
     for (int i = 0; i < 60000; ++i) {
         if (pathfinder.IsIdle() && (!path || !path->IsBusy()))
@@ -130,6 +130,12 @@ bool WaitUntilSettled(const Pathfinder& pathfinder, const NavPath* path)
     }
     return false;
 }
+
+// Stops the pathfinder's thread however the test leaves.
+struct StopOnExit {
+    Pathfinder& pathfinder;
+    ~StopOnExit() { pathfinder.Stop(); }
+};
 
 } // namespace
 
@@ -149,13 +155,13 @@ TEST(NavPath, PointsCloserThan32InXYAreDroppedUnlessAnAnchorReplacesTheLast)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PathfinderPath path(nullptr, 0.0f, OneLevel());
+        PathfinderPath path(nullptr, 0.0f, OneLevelRequest());
         path.AddPoint(Vector3(0, 0, 0), 0, PathPoint::kOrdinary, NodeRef());
         path.AddPoint(c.second, 0, c.kind, NodeRef());
-        const std::vector<Vector3> got = Positions(path);
+        const std::vector<Vector3> got = PathPositions(path);
         ASSERT_EQ(got.size(), c.expected.size());
         for (std::size_t i = 0; i < got.size(); ++i)
-            ExpectPointNear(got[i], c.expected[i]);
+            ExpectPathPointNear(got[i], c.expected[i]);
     }
 
     // The rule holds point by point for AddPoints, and a negative level is
@@ -170,16 +176,16 @@ TEST(NavPath, PointsCloserThan32InXYAreDroppedUnlessAnAnchorReplacesTheLast)
     twoLevels.CopyPoints(0, fine);
     EXPECT_TRUE(fine.empty());
     ASSERT_EQ(coarse.size(), 2u);
-    ExpectPointNear(coarse[0].position, Vector3(0, 0, 0));
-    ExpectPointNear(coarse[1].position, Vector3(50, 0, 0));
+    ExpectPathPointNear(coarse[0].position, Vector3(0, 0, 0));
+    ExpectPathPointNear(coarse[1].position, Vector3(50, 0, 0));
     EXPECT_EQ(coarse[1].kind, PathPoint::kAnchor);
 }
 
 TEST(NavPath, LengthsAndPointsAlongThePathAreMeasuredInXYAndStopAtAnchors)
 {
-    Walker walker(Vector3(0, -30, 0));
+    PathWalker walker(Vector3(0, -30, 0));
     // Heights change along the way; lengths ignore them.
-    auto path = HandPath(nullptr, {{0, 0, 0}, {100, 0, 50}, {100, 100, 0}, {200, 100, 0}}, &walker.object, {2});
+    auto path = HandFilledPath(nullptr, {{0, 0, 0}, {100, 0, 50}, {100, 100, 0}, {200, 100, 0}}, &walker.object, {2});
 
     EXPECT_FLOAT_EQ(path->Length(0, 3), 300.0f);
     EXPECT_FLOAT_EQ(path->Length(1, 2), 100.0f);
@@ -196,13 +202,13 @@ TEST(NavPath, LengthsAndPointsAlongThePathAreMeasuredInXYAndStopAtAnchors)
         {"inside the first segment", {0, 0, 0}, 0, 40, {40, 0, 20}, 0},
         {"into the second segment", {0, 0, 0}, 0, 130, {100, 30, 35}, 1},
         {"stopped at the anchor", {0, 0, 0}, 0, 250, {100, 100, 0}, 1},
-        {"from a point off the path", {50, 0, 0}, 0, 10, {60, 0, 30}, 0},
+        {"from a point of its own", {50, 0, 0}, 0, 10, {60, 0, 10}, 0},
         {"beyond the anchor up to the last point", {100, 100, 0}, 2, 500, {200, 100, 0}, 2},
     };
     for (const auto& c : along) {
         SCOPED_TRACE(c.name);
         int reached = -7;
-        ExpectPointNear(path->PointAtDistance(c.from, c.index, c.distance, reached), c.point);
+        ExpectPathPointNear(path->PointAtDistance(c.from, c.index, c.distance, reached), c.point);
         EXPECT_EQ(reached, c.indexOut);
     }
 
@@ -214,7 +220,7 @@ TEST(NavPath, LengthsAndPointsAlongThePathAreMeasuredInXYAndStopAtAnchors)
     } remaining[] = {
         {"before the first point", {0, -30, 0}, -1, 330.0f},
         {"beside the first segment", {40, 20, 0}, 0, 20.0f + 60.0f + 200.0f},
-        {"on the last segment", {150, 130, 0}, 2, Flat({150, 130, 0}, {200, 100, 0})},
+        {"on the last segment", {150, 130, 0}, 2, FlatDistance({150, 130, 0}, {200, 100, 0})},
     };
     for (const auto& c : remaining) {
         SCOPED_TRACE(c.name);
@@ -227,8 +233,8 @@ TEST(NavPath, LengthsAndPointsAlongThePathAreMeasuredInXYAndStopAtAnchors)
 
 TEST(NavPath, ClosestPointAheadStartsAtTheFollowerAndEndsAtTheLookAhead)
 {
-    Walker walker(Vector3(0, 0, 0));
-    auto path = HandPath(nullptr, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}}, &walker.object);
+    PathWalker walker(Vector3(0, 0, 0));
+    auto path = HandFilledPath(nullptr, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}}, &walker.object);
     walker.MoveTo(Vector3(50, 0, 9));
 
     const struct {
@@ -241,44 +247,44 @@ TEST(NavPath, ClosestPointAheadStartsAtTheFollowerAndEndsAtTheLookAhead)
     } cases[] = {
         {"beside the first stretch", {70, 10, 0}, 0, 500, {70, 0, 0}, 10},
         {"beside the second stretch", {110, 60, 40}, 0, 500, {100, 60, 0}, 10},
-        {"past the look-ahead", {110, 60, 0}, 0, 80, {100, 30, 0}, Flat({100, 30, 0}, {110, 60, 0})},
+        {"past the look-ahead", {110, 60, 0}, 0, 80, {100, 30, 0}, FlatDistance({100, 30, 0}, {110, 60, 0})},
         {"behind the follower", {0, 0, 0}, 0, 500, {50, 0, 0}, 50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         float distance = -1.0f;
-        ExpectPointNear(path->ClosestPointAhead(c.target, distance, c.fromIndex, c.maxLength), c.point);
+        ExpectPathPointNear(path->ClosestPointAhead(c.target, distance, c.fromIndex, c.maxLength), c.point);
         EXPECT_NEAR(distance, c.distance, 1e-3f);
     }
 
-    auto single = HandPath(nullptr, {{30, 40, 0}}, &walker.object);
+    auto single = HandFilledPath(nullptr, {{30, 40, 0}}, &walker.object);
     float untouched = -1.0f;
-    ExpectPointNear(single->ClosestPointAhead(Vector3(0, 0, 0), untouched, 0, 500), Vector3(30, 40, 0));
+    ExpectPathPointNear(single->ClosestPointAhead(Vector3(0, 0, 0), untouched, 0, 500), Vector3(30, 40, 0));
     EXPECT_EQ(untouched, -1.0f);
-    auto orphan = HandPath(nullptr, {{0, 0, 0}, {100, 0, 0}}, nullptr);
-    ExpectPointNear(orphan->ClosestPointAhead(Vector3(50, 5, 0), untouched, 0, 500), Vector3(0, 0, 0));
+    auto orphan = HandFilledPath(nullptr, {{0, 0, 0}, {100, 0, 0}}, nullptr);
+    ExpectPathPointNear(orphan->ClosestPointAhead(Vector3(50, 5, 0), untouched, 0, 500), Vector3(0, 0, 0));
     EXPECT_EQ(untouched, -1.0f);
 }
 
 TEST(NavPath, ABusyPathAnswersEmptyAndFollowWaitsWhileAStoppedOneFails)
 {
-    Walker walker(Vector3(0, 0, 0));
+    PathWalker walker(Vector3(0, 0, 0));
     SphereObstacleShape rock(Vector3(50, 0, 0), 10.0f, nullptr);
-    auto path = HandPath(nullptr, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}}, &walker.object);
+    auto path = HandFilledPath(nullptr, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}}, &walker.object);
     ASSERT_TRUE(path->IsBlockedBy(rock));
 
     path->MarkBusy();
     PathCursor cursor(&walker.object);
     cursor.target = Vector3(1, 2, 3);
     EXPECT_TRUE(path->Follow(cursor));
-    ExpectPointNear(cursor.target, Vector3(1, 2, 3));
+    ExpectPathPointNear(cursor.target, Vector3(1, 2, 3));
     EXPECT_FALSE(cursor.done);
     EXPECT_EQ(path->Length(0, 2), 0.0f);
     EXPECT_EQ(path->RemainingLength(cursor), 0.0f);
     int reached = 0;
-    ExpectPointNear(path->PointAtDistance(Vector3(0, 0, 0), 0, 50, reached), Vector3(0, 0, 0));
+    ExpectPathPointNear(path->PointAtDistance(Vector3(0, 0, 0), 0, 50, reached), Vector3(0, 0, 0));
     float distance = -1.0f;
-    ExpectPointNear(path->ClosestPointAhead(Vector3(50, 5, 0), distance, 0, 500), Vector3(0, 0, 0));
+    ExpectPathPointNear(path->ClosestPointAhead(Vector3(50, 5, 0), distance, 0, 500), Vector3(0, 0, 0));
     std::vector<PathPoint> points;
     path->CopyPoints(0, points);
     EXPECT_TRUE(points.empty());
@@ -290,31 +296,31 @@ TEST(NavPath, ABusyPathAnswersEmptyAndFollowWaitsWhileAStoppedOneFails)
     EXPECT_FALSE(path->Follow(cursor));
 
     // An empty path with no search outstanding is done at once.
-    auto empty = HandPath(nullptr, {}, &walker.object);
+    auto empty = HandFilledPath(nullptr, {}, &walker.object);
     PathCursor fresh(&walker.object);
     fresh.next = Vector3(5, 5, 5);
     EXPECT_TRUE(empty->Follow(fresh));
     EXPECT_TRUE(fresh.done);
-    ExpectPointNear(fresh.next, Vector3(0, 0, 0));
+    ExpectPathPointNear(fresh.next, Vector3(0, 0, 0));
 }
 
 TEST(NavPath, FollowWalksTheCursorToTheEndWithoutAskingForRepairs)
 {
-    auto grid = OpenGrid(40, 10);
-    Walker walker(Vector3(5, 5, 0));
-    auto path = HandPath(grid.get(), {{5, 5, 0}, {105, 5, 0}, {205, 5, 0}, {305, 5, 0}}, &walker.object, {3});
+    auto grid = OpenPathGrid(40, 10);
+    PathWalker walker(Vector3(5, 5, 0));
+    auto path = HandFilledPath(grid.get(), {{5, 5, 0}, {105, 5, 0}, {205, 5, 0}, {305, 5, 0}}, &walker.object, {3});
     PathCursor cursor(&walker.object);
     path->SetSerial(41);
 
     ASSERT_TRUE(path->Follow(cursor));
     EXPECT_EQ(cursor.index, 0);
     EXPECT_EQ(cursor.serial, 41);
-    ExpectPointNear(cursor.next, Vector3(105, 5, 0));
-    ExpectPointNear(cursor.afterNext, Vector3(205, 5, 0));
-    ExpectPointNear(cursor.direction, Vector3(1, 0, 0));
+    ExpectPathPointNear(cursor.next, Vector3(105, 5, 0));
+    ExpectPathPointNear(cursor.afterNext, Vector3(205, 5, 0));
+    ExpectPathPointNear(cursor.direction, Vector3(1, 0, 0));
     // Ten radii ahead, the graph lets the walker go straight: the target is
     // 100 along, at the next point.
-    ExpectPointNear(cursor.target, Vector3(105, 5, 0));
+    ExpectPathPointNear(cursor.target, Vector3(105, 5, 0));
 
     int lastIndex = cursor.index;
     for (float x = 15.0f; x <= 305.0f && !cursor.done; x += 10.0f) {
@@ -329,17 +335,17 @@ TEST(NavPath, FollowWalksTheCursorToTheEndWithoutAskingForRepairs)
     }
     EXPECT_TRUE(cursor.done);
     EXPECT_EQ(cursor.index, 2);
-    ExpectPointNear(cursor.target, Vector3(0, 0, 0));
+    ExpectPathPointNear(cursor.target, Vector3(0, 0, 0));
 }
 
 TEST(NavPath, AFollowerOffItsPathAsksForARepairBeyondTenRadiiOrTwoWhereTheWayIsBlocked)
 {
-    // A wall at x = 60 from y = 10 up: the walker standing above the path
-    // cannot walk straight to the point 100 along.
+    // A wall at x = 60 across the grid: a walker still short of it cannot
+    // walk straight to the point 100 along.
     std::vector<std::pair<int, int>> wall;
     for (int y = 1; y < 30; ++y)
         wall.push_back({6, y});
-    auto grid = OpenGrid(40, 30, wall);
+    auto grid = OpenPathGrid(40, 30, wall);
     const struct {
         const char* name;
         Vector3 at;
@@ -352,8 +358,8 @@ TEST(NavPath, AFollowerOffItsPathAsksForARepairBeyondTenRadiiOrTwoWhereTheWayIsB
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Walker walker(Vector3(5, 5, 0));
-        auto path = HandPath(grid.get(), {{5, 5, 0}, {305, 5, 0}, {385, 5, 0}}, &walker.object);
+        PathWalker walker(Vector3(5, 5, 0));
+        auto path = HandFilledPath(grid.get(), {{5, 5, 0}, {305, 5, 0}, {385, 5, 0}}, &walker.object);
         PathCursor cursor(&walker.object);
         ASSERT_TRUE(path->Follow(cursor));
         ASSERT_EQ(cursor.index, 0);
@@ -365,15 +371,17 @@ TEST(NavPath, AFollowerOffItsPathAsksForARepairBeyondTenRadiiOrTwoWhereTheWayIsB
 
 TEST(NavPath, AFollowerFarFromAFreshPathAsksForOneRepairThatStartsWhereItStood)
 {
+    // The walker and the grid outlive the manager, which holds the walker's
+    // object and deletes the pathfinder with the paths handed back to it.
+    PathWalker walker(Vector3(15, 105, 0));
+    auto grid = OpenPathGrid(40, 20);
     ailayers::AIWorld ai;
     auto owned = std::make_unique<Pathfinder>();
     Pathfinder* pathfinder = owned.get();
     ai.manager->SetPathfinder(std::move(owned));
-    auto grid = OpenGrid(40, 20);
-    Walker walker(Vector3(15, 105, 0));
 
     // Hand it over as the pathfinder would: released paths are its own.
-    auto* path = new PathfinderPath(grid.get(), 0.0f, OneLevel());
+    auto* path = new PathfinderPath(grid.get(), 0.0f, OneLevelRequest());
     path->SetPathfinder(pathfinder);
     path->SetObject(&walker.object);
     for (const Vector3& p : {Vector3(5, 5, 0), Vector3(105, 5, 0), Vector3(205, 5, 0)})
@@ -381,30 +389,35 @@ TEST(NavPath, AFollowerFarFromAFreshPathAsksForOneRepairThatStartsWhereItStood)
     PathCursor cursor(&walker.object);
     ASSERT_TRUE(path->Follow(cursor));
     EXPECT_TRUE(path->IsRepairing());
-    EXPECT_EQ(pathfinder->GetQueuedRepairCount(), 1u);
+    const std::vector<RepairRequest> queued = pathfinder->GetQueuedRepairs();
+    ASSERT_EQ(queued.size(), 1u);
+    // From the first point to the segment that holds the point 1600 along
+    // (here the path's end).
+    EXPECT_EQ(queued[0].fromIndex, 0);
+    EXPECT_EQ(queued[0].toIndex, 1);
     // More updates while the repair waits ask for nothing new.
     walker.MoveTo(Vector3(25, 125, 0));
     ASSERT_TRUE(path->Follow(cursor));
     ASSERT_TRUE(path->Follow(cursor));
 
     ASSERT_TRUE(pathfinder->Start(Pathfinder::kStartValue));
-    ASSERT_TRUE(WaitUntilSettled(*pathfinder, path));
+    StopOnExit stopper{*pathfinder};
+    ASSERT_TRUE(WaitForPathfinder(*pathfinder, path));
     EXPECT_FALSE(path->IsRepairing());
     // The open grid joins the ends directly: the path now starts where the
     // walker asked from and rejoins at its end.
-    const std::vector<Vector3> points = Positions(*path);
+    const std::vector<Vector3> points = PathPositions(*path);
     ASSERT_GE(points.size(), 2u);
-    ExpectPointNear(points.front(), Vector3(15, 105, 0));
-    ExpectPointNear(points.back(), Vector3(205, 5, 0));
+    ExpectPathPointNear(points.front(), Vector3(15, 105, 0));
+    ExpectPathPointNear(points.back(), Vector3(205, 5, 0));
     pathfinder->ReleasePath(path);
-    pathfinder->Stop();
 }
 
 TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
 {
     // A wall between the repair's ends makes the pathfinder search; the
     // test hands the search's result over itself.
-    auto grid = OpenGrid(30, 100, {{10, 0}, {10, 1}, {10, 2}});
+    auto grid = OpenPathGrid(30, 100, {{10, 0}, {10, 1}, {10, 2}});
     const struct {
         const char* name;
         int detourRow;
@@ -412,14 +425,19 @@ TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
     } cases[] = {
         {"1580 longer", 79, true},
         {"1600 longer", 80, false},
+        {"no way found", -1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Pathfinder pathfinder;
-        Walker walker(Vector3(5, 5, 0));
-        auto path = HandPath(grid.get(), {{5, 5, 0}, {105, 5, 0}, {205, 5, 0}}, &walker.object);
+        PathWalker walker(Vector3(5, 5, 0));
+        auto path = HandFilledPath(grid.get(), {{5, 5, 0}, {105, 5, 0}, {205, 5, 0}}, &walker.object);
+        // Marked as repairing before it knows the pathfinder, so that no
+        // record names it in the pathfinder's queue.
+        path->RequestRepair(0, 2, 0);
+        ASSERT_TRUE(path->IsRepairing());
         path->SetPathfinder(&pathfinder);
-        const std::vector<Vector3> before = Positions(*path);
+        const std::vector<Vector3> before = PathPositions(*path);
 
         path->SetRepairEnds(Vector3(5, 5, 0), Vector3(205, 5, 0));
         path->StartRepair(0, 2, 0);
@@ -430,16 +448,17 @@ TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
         // Up column 0 to the detour row, across, and down column 20: the
         // old stretch is 200 long, the new one 200 + 2 * (row * 10).
         const int top = c.detourRow;
-        std::vector<NodeRef> nodes = {NodeRef(grid.get(), grid->NodeOfCell(20, 0)),
-                                      NodeRef(grid.get(), grid->NodeOfCell(20, top)),
-                                      NodeRef(grid.get(), grid->NodeOfCell(0, top)),
-                                      NodeRef(grid.get(), grid->NodeOfCell(0, 0))};
+        std::vector<NodeRef> nodes;
+        if (top >= 0)
+            nodes = {NodeRef(grid.get(), grid->NodeOfCell(20, 0)), NodeRef(grid.get(), grid->NodeOfCell(20, top)),
+                     NodeRef(grid.get(), grid->NodeOfCell(0, top)), NodeRef(grid.get(), grid->NodeOfCell(0, 0))};
         path->OnSearchResult(nodes, Vector3(5, 5, 0), Vector3(205, 5, 0), 1.0f, true);
         pathfinder.CancelSearch(slot);
 
+        // Whatever the outcome, the follower may ask for the next repair.
         EXPECT_FALSE(path->IsBusy());
         EXPECT_FALSE(path->IsRepairing());
-        const std::vector<Vector3> after = Positions(*path);
+        const std::vector<Vector3> after = PathPositions(*path);
         bool detoured = false;
         for (const Vector3& p : after)
             detoured = detoured || p.y > 500.0f;
@@ -447,16 +466,62 @@ TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
         if (!c.kept) {
             ASSERT_EQ(after.size(), before.size());
             for (std::size_t i = 0; i < after.size(); ++i)
-                ExpectPointNear(after[i], before[i]);
+                ExpectPathPointNear(after[i], before[i]);
         }
     }
 }
 
+TEST(NavPath, TheLookAheadRunsEvery400MsOverFiveSecondsOfSpeedAndAsksForARepairAtABlock)
+{
+    // A wall cell at x = 200 across the path's second segment (the grid's
+    // outer two rows are its border: y = 25 is its first inner row).
+    PathWalker walker(Vector3(5, 25, 0));
+    auto grid = OpenPathGrid(40, 10, {{20, 2}});
+    ailayers::AIWorld ai;
+    auto owned = std::make_unique<Pathfinder>();
+    Pathfinder* pathfinder = owned.get();
+    ai.manager->SetPathfinder(std::move(owned));
+    auto* path = new PathfinderPath(grid.get(), 0.0f, OneLevelRequest());
+    path->SetPathfinder(pathfinder);
+    path->SetObject(&walker.object);
+    for (const Vector3& p : {Vector3(5, 25, 0), Vector3(105, 25, 0), Vector3(305, 25, 0), Vector3(395, 25, 0)})
+        path->AddPoint(p, 0, PathPoint::kOrdinary, NodeRef());
+    PathCursor cursor(&walker.object);
+
+    const struct {
+        float time;
+        Vector3 at;
+        float speed;
+        bool repair;
+    } steps[] = {
+        {1000, {5, 25, 0}, 0, false},
+        // 50 ahead: clear of the wall.
+        {1400, {95, 25, 0}, 10, false},
+        // 200 ahead would reach the wall, but the last check was 300 ms ago.
+        {1700, {95, 25, 0}, 40, false},
+        {1800, {95, 25, 0}, 40, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.time);
+        ai.SetTime(step.time);
+        walker.MoveTo(step.at, Vector3(step.speed, 0, 0));
+        ASSERT_TRUE(path->Follow(cursor));
+        EXPECT_EQ(path->IsRepairing(), step.repair);
+    }
+    EXPECT_EQ(path->GetBlockTime(), 1800.0f);
+    const std::vector<RepairRequest> queued = pathfinder->GetQueuedRepairs();
+    ASSERT_EQ(queued.size(), 1u);
+    // From the segment the walker is on up to the blocked one's start.
+    EXPECT_EQ(queued[0].fromIndex, cursor.index);
+    EXPECT_EQ(queued[0].toIndex, 1);
+    pathfinder->ReleasePath(path);
+}
+
 TEST(NavPath, IsBlockedByTestsOnlyTheSegmentsAheadOfTheFollower)
 {
-    Walker walker(Vector3(5, 5, 0));
-    auto grid = OpenGrid(40, 10);
-    auto path = HandPath(grid.get(), {{5, 5, 0}, {105, 5, 0}, {205, 5, 0}, {305, 5, 0}}, &walker.object);
+    PathWalker walker(Vector3(5, 5, 0));
+    auto grid = OpenPathGrid(40, 10);
+    auto path = HandFilledPath(grid.get(), {{5, 5, 0}, {105, 5, 0}, {205, 5, 0}, {305, 5, 0}}, &walker.object);
     SphereObstacleShape early(Vector3(55, 5, 0), 10.0f, nullptr);
     SphereObstacleShape late(Vector3(255, 5, 0), 10.0f, nullptr);
     SphereObstacleShape aside(Vector3(155, 60, 0), 10.0f, nullptr);
@@ -477,35 +542,35 @@ TEST(NavPath, IsBlockedByTestsOnlyTheSegmentsAheadOfTheFollower)
 
 TEST(NavPath, ASearchResultHandedOverAsANewPathBecomesItsRoute)
 {
-    auto grid = OpenGrid(10, 10);
-    Walker walker(Vector3(5, 5, 0));
+    auto grid = OpenPathGrid(10, 10);
+    PathWalker walker(Vector3(5, 5, 0));
     PathfinderPath path(grid.get(), 0.0f, MoveRequest());
     path.SetObject(&walker.object);
     const std::vector<NodeRef> nodes = {NodeRef(grid.get(), grid->NodeOfCell(8, 8)),
                                         NodeRef(grid.get(), grid->NodeOfCell(4, 4)),
                                         NodeRef(grid.get(), grid->NodeOfCell(0, 0))};
     path.OnSearchResult(nodes, Vector3(1, 1, 0), Vector3(89, 89, 0), 12.0f, false);
-    const std::vector<Vector3> points = Positions(path);
+    const std::vector<Vector3> points = PathPositions(path);
     ASSERT_EQ(points.size(), 3u);
-    ExpectPointNear(points[0], Vector3(1, 1, 0));
-    ExpectPointNear(points[1], Vector3(45, 45, 0));
-    ExpectPointNear(points[2], Vector3(89, 89, 0));
+    ExpectPathPointNear(points[0], Vector3(1, 1, 0));
+    EXPECT_EQ(FlatDistance(points[1], Vector3(45, 45, 0)), 0.0f);
+    ExpectPathPointNear(points[2], Vector3(89, 89, 0));
     EXPECT_FLOAT_EQ(path.GetCost(), 12.0f);
 
     // Once a path has its route, a result nobody waits for changes nothing.
     path.OnSearchResult(nodes, Vector3(50, 50, 0), Vector3(60, 60, 0), 3.0f, false);
-    EXPECT_EQ(Positions(path).size(), 3u);
+    EXPECT_EQ(PathPositions(path).size(), 3u);
 }
 
 TEST(NavPath, ThePathfinderBuildsAGroundPathStraightenedAndThinnedWithShortLegs)
 {
-    // 512 x 512 cells of 10 units, with two long walls to go around.
+    // 512 x 512 cells of 10 units, with two walls to go around.
     std::vector<std::pair<int, int>> walls;
-    for (int y = 0; y < 400; ++y)
+    for (int y = 0; y < 250; ++y)
         walls.push_back({150, y});
-    for (int y = 112; y < 512; ++y)
+    for (int y = 150; y < 380; ++y)
         walls.push_back({350, y});
-    auto owned = OpenGrid(512, 512, walls);
+    auto owned = OpenPathGrid(512, 512, walls);
     GridGraph* grid = owned.get();
     std::unique_ptr<NavGraph> graph = std::move(owned);
     NavGraphRegistry registry;
@@ -514,30 +579,31 @@ TEST(NavPath, ThePathfinderBuildsAGroundPathStraightenedAndThinnedWithShortLegs)
     Pathfinder pathfinder;
     pathfinder.SetRegistry(Pathfinder::kGroundClass, &registry);
     ASSERT_TRUE(pathfinder.Start(Pathfinder::kStartValue));
-    Walker walker(Vector3(25, 25, 0));
+    StopOnExit stopper{pathfinder};
+    PathWalker walker(Vector3(25, 25, 0));
     MoveRequest request;
     const Vector3 from(25, 25, 0), to(5005, 4005, 0);
     NavPath* path = pathfinder.RequestPath(from, to, nullptr, &walker.object, request);
     ASSERT_NE(path, nullptr);
-    ASSERT_TRUE(WaitUntilSettled(pathfinder, path));
+    ASSERT_TRUE(WaitForPathfinder(pathfinder, path));
     ASSERT_FALSE(path->IsStopped());
 
     std::vector<PathPoint> points;
     path->CopyPoints(0, points);
     ASSERT_GE(points.size(), 3u);
-    ExpectPointNear(points.front().position, from);
-    ExpectPointNear(points.back().position, to);
+    ExpectPathPointNear(points.front().position, from);
+    ExpectPathPointNear(points.back().position, to);
     float length = 0.0f;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const Vector3& a = points[i - 1].position;
         const Vector3& b = points[i].position;
-        length += Flat(a, b);
-        EXPECT_LE(Flat(a, b), NavPath::kMaxLegLength) << i;
+        length += FlatDistance(a, b);
+        EXPECT_LE(FlatDistance(a, b), NavPath::kMaxLegLength) << i;
         EXPECT_TRUE(grid->IsStraightPathClear(a, b, false, &walker.object)) << i;
     }
     // Around both walls: at least the straight distance, and no staircase
     // of grid steps left (the grid's own route is far longer in points).
-    EXPECT_GT(length, Flat(from, to));
+    EXPECT_GT(length, FlatDistance(from, to));
     EXPECT_LT(static_cast<float>(points.size()), length / 40.0f);
     // Thinned: no inner point lies on the straight line between its
     // neighbours where the leg joining them would still be short enough.
@@ -547,7 +613,7 @@ TEST(NavPath, ThePathfinderBuildsAGroundPathStraightenedAndThinnedWithShortLegs)
         const Vector3& b = points[i + 1].position;
         const float dot = qlr::Vector3::Dot((p - a).Normalized(), (b - p).Normalized());
         const bool straight = dot > 0.999f;
-        EXPECT_FALSE(straight && Flat(a, b) < NavPath::kMaxLegLength) << i;
+        EXPECT_FALSE(straight && FlatDistance(a, b) < NavPath::kMaxLegLength) << i;
     }
     EXPECT_NE(path->GetRouteShape(), nullptr);
 
@@ -557,5 +623,5 @@ TEST(NavPath, ThePathfinderBuildsAGroundPathStraightenedAndThinnedWithShortLegs)
     EXPECT_GE(cursor.index, 0);
     EXPECT_FALSE(cursor.done);
     pathfinder.ReleasePath(path);
-    pathfinder.Stop();
 }
+

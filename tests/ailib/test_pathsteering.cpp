@@ -23,11 +23,14 @@
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/GridGraph.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
+#include "AILib/SphereObstacleShape.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/MotionController.h"
 #include "AILib/UnitAI/MotionOutput.h"
 #include "AILib/UnitAI/MoveTarget.h"
 #include "nav_grid_fixture.h"
+#include "pathfinder_fixture.h"
+#include "support/ai_layers.h"
 #include "support/ai_event_test_queue.h"
 
 namespace {
@@ -525,4 +528,109 @@ TEST_F(PathSteeringTest, AUnitOrderedAcrossTheGridFollowsItsPathToTheEnd)
     const qlr::Vector3 at = entity.position;
     EXPECT_LT((at - destination).Length(), 200.0f);
     EXPECT_EQ(steering->GetPath(), nullptr) << "handed back at the end";
+}
+
+TEST(PathSteeringBlockers, AnEndThatBecameBlockedAsksForANewPathWhileTheOldOneLeads)
+{
+    // The AI's world with its own pathfinder (not started) over an open grid.
+    NavGraphRegistry registry;
+    {
+        std::unique_ptr<NavGraph> grid = OpenGrid(64);
+        ASSERT_TRUE(registry.Add("grid", grid, 0));
+    }
+    ailayers::AIWorld ai;
+    auto owned = std::make_unique<Pathfinder>();
+    Pathfinder* pathfinder = owned.get();
+    ai.manager->SetPathfinder(std::move(owned));
+    pathfinder->SetRegistry(Pathfinder::kGroundClass, &registry);
+
+    pftest::PathAgent unit(navtest::Centre(5, 5), 1, 400.0f);
+    unit.info.arrivalScale = 64.0f;
+    auto* channel = new ControlChannel(ControlChannel::kMotion);
+    channel->SetInput(std::make_unique<MoveTarget>());
+    channel->SetOutput(std::make_unique<MotionOutput>());
+    auto controller = std::make_unique<MotionController>();
+    auto owned_steering = std::make_unique<PathSteering>(*unit.object);
+    PathSteering* steering = owned_steering.get();
+    controller->GetPlanner().AddModifier(std::move(owned_steering));
+    channel->SetProcessor(std::move(controller));
+    ASSERT_TRUE(unit.object->AddChannel(channel));
+    unit.object->SetMaxSpeed(400.0f);
+    unit.object->SetFlag(Object::kActive, true);
+    EXPECT_EQ(steering->GetPathfinder(), pathfinder) << "the AI manager's";
+
+    const qlr::Vector3 destination = navtest::Centre(50, 50);
+    auto update = [&](float time) {
+        ai.SetTime(time);
+        static_cast<MoveTarget*>(channel->GetInput())->SetPoint(destination);
+        unit.object->Update(time, 0.05f);
+        ai.manager->GetThrottledCalls()->RunAll();
+    };
+    update(10000.0f);
+    NavPath* first = steering->GetPath();
+    ASSERT_NE(first, nullptr);
+    update(10050.0f);
+    EXPECT_EQ(steering->GetPath(), first) << "kept while its end is clear";
+    EXPECT_TRUE(steering->IsPathClear());
+
+    // Another unit's shape comes to stand on the path's end.
+    pftest::PathAgent owner(destination);
+    owner.object->AddObstacle(new SphereObstacleShape(destination, 20.0f, nullptr), 2,
+                              owner.object->GetCurrentMode());
+    float time = 10100.0f;
+    for (; time < 12000.0f && steering->IsPathClear(); time += 50.0f)
+        update(time);
+    EXPECT_FALSE(steering->IsPathClear()) << "the check runs at most every 500 ms, but runs";
+    EXPECT_EQ(steering->GetPath(), first) << "still kept in the update that found the block";
+    update(time);
+    ASSERT_NE(steering->GetPath(), nullptr);
+    EXPECT_NE(steering->GetPath(), first) << "a new path is asked for";
+    EXPECT_EQ(steering->GetPreviousPath(), first) << "the old one leads meanwhile";
+    EXPECT_TRUE(steering->IsPathClear()) << "a request counts as clear";
+    EXPECT_FALSE(steering->GetPath()->GetRequest().Has(MoveRequest::kWeightHeuristic))
+        << "the path itself is asked for without the dynamic test";
+}
+
+TEST(PathSteeringBlockers, APathHeldWhenTheAIsPathfinderGoesIsDeletedByItsFollower)
+{
+    NavGraphRegistry registry;
+    {
+        std::unique_ptr<NavGraph> grid = OpenGrid(64);
+        ASSERT_TRUE(registry.Add("grid", grid, 0));
+    }
+    ailayers::AIWorld ai;
+    auto owned = std::make_unique<Pathfinder>();
+    Pathfinder* pathfinder = owned.get();
+    ai.manager->SetPathfinder(std::move(owned));
+    pathfinder->SetRegistry(Pathfinder::kGroundClass, &registry);
+    ASSERT_TRUE(pathfinder->Start(Pathfinder::kStartValue));
+
+    auto unit = std::make_unique<pftest::PathAgent>(navtest::Centre(5, 5), 1, 400.0f);
+    auto* channel = new ControlChannel(ControlChannel::kMotion);
+    channel->SetInput(std::make_unique<MoveTarget>());
+    channel->SetOutput(std::make_unique<MotionOutput>());
+    auto controller = std::make_unique<MotionController>();
+    auto owned_steering = std::make_unique<PathSteering>(*unit->object);
+    PathSteering* steering = owned_steering.get();
+    controller->GetPlanner().AddModifier(std::move(owned_steering));
+    channel->SetProcessor(std::move(controller));
+    ASSERT_TRUE(unit->object->AddChannel(channel));
+    unit->object->SetMaxSpeed(400.0f);
+    unit->object->SetFlag(Object::kActive, true);
+
+    static_cast<MoveTarget*>(channel->GetInput())->SetPoint(navtest::Centre(50, 50));
+    unit->object->Update(0.0f, 0.05f);
+    ASSERT_NE(steering->GetPath(), nullptr);
+    for (int i = 0; i < 20000 && !pathfinder->IsIdle(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(pathfinder->IsIdle());
+    EXPECT_FALSE(steering->GetPath()->IsBusy());
+
+    // The AI lets its pathfinder go first, as its teardown does; the path
+    // the unit still holds is its own to delete (the sanitizers see a leak
+    // or a call into the freed pathfinder otherwise).
+    pathfinder->Stop();
+    ai.manager->SetPathfinder(nullptr);
+    EXPECT_EQ(steering->GetPathfinder(), nullptr);
+    unit.reset();
 }

@@ -215,7 +215,7 @@ TEST_F(AIManagerTest, IslandMapCollectsForgetsAndTheGridFindsTheNearest)
     EXPECT_EQ(ai.GetIslandAt(qlr::Vector3(60.0f, 0.0f, 0.0f)), 1);
 }
 
-TEST_F(AIManagerTest, PathfinderRunsOnItsThreadWithThreeConfigurationsUntilItsManagerGoes)
+TEST_F(AIManagerTest, NavigationWorkerRunsOnItsThreadWithTheTemplateProfilesUntilItsManagerGoes)
 {
     auto manager = std::make_unique<StandInAIManager>();
     manager->SetPathTuning(7.5f, 0.0f, 0.0f);
@@ -223,25 +223,28 @@ TEST_F(AIManagerTest, PathfinderRunsOnItsThreadWithThreeConfigurationsUntilItsMa
     NavWorkerThread* finder = manager->GetPathfinder();
     ASSERT_NE(finder, nullptr);
     EXPECT_TRUE(finder->IsRunning());
-    const std::vector<gamestandins::PathfindingConfig>& configs = manager->GetPathConfigs();
+    // The template agents' profiles: characters, ground vehicles, and the
+    // naval one with the tuning's height limit.
+    const auto& configs = manager->GetPathConfigs();
     ASSERT_EQ(configs.size(), 3u);
-    struct Row {
+    const struct {
         int kind;
-        float values[13];
-        int flags;
-    };
-    const Row rows[] = {
-        {2, {0, 1, 1, 32, 0, 16, 8, 320, 64, 32000, 0, 1, 1}, 8},
-        {3, {1, 1, 0, 116, 0, 64, 160, 480, 96, 32000, 0, 1, 1}, 4 | 16},
-        {5, {-1, 3, 0, 0, 0, 256, 256, 32000, -1, 7.5f, 0, 1, 1}, 2 | 16},
-    };
+        int agentId;
+        int movementKind;
+        float searchRadius;
+        float heightLimit;
+    } rows[] = {{2, 0, 1, 320.0f, 32000.0f}, {3, 1, 1, 480.0f, 32000.0f}, {5, -1, 3, 32000.0f, 7.5f}};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(rows[i].kind);
-        EXPECT_EQ(configs[i].kind, rows[i].kind);
-        for (int v = 0; v < 13; ++v)
-            EXPECT_FLOAT_EQ(configs[i].params.values[v], rows[i].values[v]) << v + 1;
-        EXPECT_EQ(configs[i].params.flags, rows[i].flags);
+        EXPECT_EQ(configs[i].first, rows[i].kind);
+        EXPECT_EQ(configs[i].second, AITuningRecord::ForTemplateAgent(rows[i].kind, 7.5f));
+        EXPECT_EQ(configs[i].second.agentId, rows[i].agentId);
+        EXPECT_EQ(configs[i].second.movementKind, rows[i].movementKind);
+        EXPECT_FLOAT_EQ(configs[i].second.searchRadius, rows[i].searchRadius);
+        EXPECT_FLOAT_EQ(configs[i].second.heightLimit, rows[i].heightLimit);
     }
+    // Without a world's AI there is no path finder to start for it.
+    EXPECT_EQ(manager->GetWorldPathfinder(), nullptr);
     // Jobs handed to its scheduler run on the thread; it stops and starts
     // again, and the manager's end stops and joins it with a job still
     // queued (its scheduler deletes it).

@@ -5,6 +5,8 @@
 // distant busy objects; and an object's record in a save.
 #include <gtest/gtest.h>
 
+#include "AILib/Pathfinder.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +152,11 @@ TEST_F(WorldAITest, TheStandInMakesTheManagerAsTheWorldIsActivatedAndStepsItOnce
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
     ASSERT_NE(manager, nullptr);
     EXPECT_NE(manager->GetObjectIndex(), nullptr) << "its Init ran";
+    // It runs a path finder of its own on its thread.
+    Pathfinder* pathfinder = ai.GetWorldPathfinder();
+    ASSERT_NE(pathfinder, nullptr);
+    EXPECT_EQ(manager->GetPathfinder(), pathfinder);
+    EXPECT_TRUE(pathfinder->IsStarted());
 
     Unit(0.0f, 0.0f);
     Unit(10.0f, 0.0f);
@@ -172,8 +179,11 @@ TEST_F(WorldAITest, TheStandInMakesTheManagerAsTheWorldIsActivatedAndStepsItOnce
     units.clear();
     ai.ResetWorldGlobals();
     EXPECT_EQ(tideai::AIManager::GetInstance(), nullptr);
+    EXPECT_EQ(ai.GetWorldPathfinder(), nullptr);
     ai.ActivateWorld(world);
     EXPECT_EQ(g_made, 2);
+    ASSERT_NE(ai.GetWorldPathfinder(), nullptr);
+    EXPECT_NE(tideai::AIManager::GetInstance()->GetPathfinder(), nullptr);
     EXPECT_EQ(ai.GetRunCounts().updates, 3u) << "the run's counts go on";
 }
 
