@@ -275,7 +275,7 @@ qlr::Vector3 NavPath::PointAtDistance(const qlr::Vector3& from, int index, float
 
 float NavPath::RemainingLength(const PathCursor& cursor) const
 {
-    const qlr::Vector3 follower = NavPointOf(cursor.follower ? cursor.follower : m_object);
+    const qlr::Vector3 follower = NavPointOf(cursor.follower ? cursor.follower : m_object.load());
     m_dataLock.Lock();
     float length = 0.0f;
     const std::vector<PathPoint>& points = m_levels[0];
@@ -621,17 +621,22 @@ void NavPath::OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vecto
         m_pendingLevel = -1;
         m_searchId = -1;
         const bool more = !repair && finished && !m_stopped && m_legIndex + 2 < static_cast<int>(m_legPoints.size());
-        if (repair) {
+        // A repair that found no way leaves the path as it was, its route
+        // shape blocking again, and lets the follower ask anew.
+        const bool reblock = repair && m_object && !m_stopped;
+        if (repair)
             m_repairFrom = m_repairTo = -1;
-            m_repairing.store(0);
-        }
         if (more)
             ++m_legIndex;
         m_dataLock.Unlock();
+        if (reblock)
+            SetRouteShapeBlocking(true);
         if (more)
             PlanLegs();
         else
             m_busy.store(0);
+        if (repair)
+            m_repairing.store(0);
         m_buildLock.Unlock();
         return;
     }
@@ -911,6 +916,9 @@ void NavPath::ApplyRepair(const std::vector<PathPoint>& route)
         m_restartCursor = 1;
         m_dataLock.Unlock();
         Straighten(true, false);
+    } else if (m_object && !m_stopped) {
+        // The old stretch stays, and so does its route shape's blocking.
+        SetRouteShapeBlocking(true);
     }
     m_dataLock.Lock();
     m_pendingLevel = -1;

@@ -113,7 +113,7 @@ public:
     void CopyRequestPoints(std::vector<qlr::Vector3>& out) const;
 
     // ---- ObstacleRoute: what the route shape reads (level 0).
-    Object* GetFollower() const override { return m_object; }
+    Object* GetFollower() const override { return m_object.load(); }
     qlr::CMutex& GetLock() const override { return m_dataLock; }
     int GetPointCount() const override;
     qlr::Vector3 GetPoint(int index) const override;
@@ -135,8 +135,8 @@ public:
     void SetRequest(const MoveRequest& request);
     int GetLevelCount() const { return m_levelCount; }
     int GetCurrentLevel() const { return m_currentLevel; }
-    Object* GetObject() const { return m_object; }
-    void SetObject(Object* object) { m_object = object; }
+    Object* GetObject() const { return m_object.load(); }
+    void SetObject(Object* object) { m_object.store(object); }
     std::int32_t GetSerial() const { return m_serial.load(); }
     void SetSerial(std::int32_t serial) { m_serial.store(serial); }
     RouteObstacleShape* GetRouteShape() const;
@@ -224,7 +224,8 @@ protected:
     std::uint8_t m_restartCursor = 0;
     std::uint8_t m_stopped = 0;
     std::uint8_t m_usedStraightLine = 0;
-    Object* m_object = nullptr;
+    // Read by route shapes on any thread without the path's lock.
+    std::atomic<Object*> m_object{nullptr};
     MoveRequest m_request;
     int m_followerIndex = -1;
     int m_pendingLevel = -1;

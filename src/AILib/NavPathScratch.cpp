@@ -17,13 +17,6 @@ int NavPathScratch::NewKey()
     return g_nextKey.fetch_add(1) + 1;
 }
 
-std::size_t NavPathScratch::GetEntryCount()
-{
-    NavPathScratch& pool = Get();
-    std::lock_guard<std::mutex> hold(pool.m_lock);
-    return pool.m_entries.size();
-}
-
 NavPathScratch::Lease::Lease(int key)
 {
     NavPathScratch& pool = Get();

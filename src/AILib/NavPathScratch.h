@@ -31,9 +31,6 @@ public:
         std::vector<PathPoint>* m_points;
     };
 
-    // Entries of all keys (for the owner's checks).
-    static std::size_t GetEntryCount();
-
 private:
     struct Entry {
         int key;

@@ -171,7 +171,7 @@ bool Pathfinder::RunPass()
     ServeQueues();
     const bool ranOut = StepSearches();
     ScopedMutexLock hold(&m_queueLock);
-    if (!HasWork())
+    if (!HasWork() && m_unblock.empty())
         m_wake.Reset();
     return ranOut;
 }
@@ -179,6 +179,14 @@ bool Pathfinder::RunPass()
 void Pathfinder::ServeQueues()
 {
     m_queueLock.Lock();
+    // Before any request: a recycled path taken again is started after its
+    // route stopped blocking.
+    while (!m_unblock.empty()) {
+        NavPath* path = m_unblock.back();
+        m_unblock.pop_back();
+        if (RouteObstacleShape* shape = path->GetRouteShape())
+            shape->SetBlocking(false);
+    }
     while (!m_repairQueue.empty()) {
         const RepairRequest repair = m_repairQueue.back();
         m_repairQueue.pop_back();
@@ -323,23 +331,20 @@ void Pathfinder::ReleasePath(NavPath* path)
         ForgetPath(path);
     }
     path->Release();
-    RouteObstacleShape* shape = nullptr;
-    {
-        ScopedMutexLock hold(&m_queueLock);
-        if (m_recycled.size() >= kRecycleLimit) {
-            m_deleteQueue.push_back(path);
-            m_pendingDeletions.fetch_add(1);
-            m_wake.Set();
-            return;
-        }
-        shape = path->GetRouteShape();
-        m_recycled.push_back(path);
+    ScopedMutexLock hold(&m_queueLock);
+    if (m_recycled.size() >= kRecycleLimit) {
+        m_deleteQueue.push_back(path);
+        m_pendingDeletions.fetch_add(1);
+        m_wake.Set();
+        return;
     }
-    // The recycled path's route stops blocking; the shape's flag is read by
-    // the clearance queries under the obstacle lock, which is taken alone.
-    if (shape) {
-        ScopedMutexLock hold(&m_obstacleLock);
-        shape->SetBlocking(false);
+    m_recycled.push_back(path);
+    // The recycled path's route stops blocking on the thread, which may
+    // still be finishing the path's last build step and sets the route's
+    // blocking itself; the thread is woken for it.
+    if (path->GetRouteShape()) {
+        m_unblock.push_back(path);
+        m_wake.Set();
     }
 }
 

@@ -287,6 +287,13 @@ private:
     std::unique_ptr<JobScheduler> m_searchQueue;
     bool m_started = false;
     std::vector<ObstacleRecord> m_obstacles;
+    // Held by the main thread while it adds or removes a record, and by a
+    // lookup of SetObstacleBlocking (which other threads call for shapes of
+    // their own).
+    qlr::CMutex m_recordLock;
+    // Recycled paths whose routes stop blocking on the thread (under
+    // queueLock).
+    std::vector<NavPath*> m_unblock;
     std::atomic<int> m_busy{0};
     // Passes the thread has ended.
     std::atomic<unsigned> m_passes{0};

@@ -117,7 +117,10 @@ void Pathfinder::AddObstacle(ObstacleShape* shape)
         shape->SetCentre(position);
     }
     shape->GetWorldBox(record.box);
-    m_obstacles.push_back(record);
+    {
+        ScopedMutexLock records(&m_recordLock);
+        m_obstacles.push_back(record);
+    }
     ObjectIndex* index = IndexOfManager();
     if (!index)
         return;
@@ -131,7 +134,10 @@ int Pathfinder::RemoveObstacle(ObstacleShape* shape)
     if (at == m_obstacles.size())
         return -1;
     ObstacleRecord record = m_obstacles[at];
-    m_obstacles.erase(m_obstacles.begin() + static_cast<std::ptrdiff_t>(at));
+    {
+        ScopedMutexLock records(&m_recordLock);
+        m_obstacles.erase(m_obstacles.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     if (record.applied)
         ApplyObstacle(record, false, true);
     // The shape leaves the cells it is listed in: those of the box it was
@@ -147,9 +153,15 @@ int Pathfinder::RemoveObstacle(ObstacleShape* shape)
 
 void Pathfinder::SetObstacleBlocking(ObstacleShape* shape, bool blocking)
 {
+    // Shapes that were never registered (the routes of paths, switched on
+    // and off on the pathfinder's thread) are looked up under the records'
+    // lock; the records change on the main thread only.
+    {
+        ScopedMutexLock records(&m_recordLock);
+        if (FindRecord(shape) == m_obstacles.size())
+            return;
+    }
     const std::size_t at = FindRecord(shape);
-    if (at == m_obstacles.size())
-        return;
     ObstacleRecord& record = m_obstacles[at];
     if (blocking && !record.blocking && record.applied)
         ApplyObstacle(record, true, false);

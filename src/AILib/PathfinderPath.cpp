@@ -70,7 +70,7 @@ void PathfinderPath::PrepareRepair(Repair& repair, const qlr::Vector3& follower,
 
 bool PathfinderPath::Follow(PathCursor& cursor)
 {
-    Object* follower = cursor.follower ? cursor.follower : m_object;
+    Object* follower = cursor.follower ? cursor.follower : m_object.load();
     const qlr::Vector3 at = NavPointOf(follower);
     const float radius = ArrivalRadius(follower);
     const bool inSpace = MovementClass(follower) == AITuningRecord::kAir;

@@ -9,8 +9,10 @@
 
 #include "AILib/AIEntityFace.h"
 #include "AILib/NavPath.h"
+#include "AILib/NavPathScratch.h"
 #include "AILib/Object.h"
 #include "AILib/PathfinderPath.h"
+#include "AILib/RouteObstacleShape.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/SphereObstacleShape.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
@@ -413,11 +415,42 @@ TEST(NavPath, AFollowerFarFromAFreshPathAsksForOneRepairThatStartsWhereItStood)
     pathfinder->ReleasePath(path);
 }
 
+namespace {
+
+// Runs a repair of points 0..to from start to end whose search the test
+// answers itself (the pathfinder's thread is not running): up column 0 of
+// the grid to the row, across to column 20 and down again; a negative row
+// answers that no way was found.
+void RepairThroughRow(NavPath& path, Pathfinder& pathfinder, GridGraph& grid, int to, int row)
+{
+    path.SetRepairEnds(Vector3(5, 5, 0), Vector3(205, 5, 0));
+    path.StartRepair(0, to, 0);
+    const int slot = path.GetSearchId();
+    ASSERT_TRUE(Pathfinder::IsValidSlot(slot));
+    EXPECT_TRUE(path.IsBusy());
+    std::vector<NodeRef> nodes;
+    if (row >= 0)
+        nodes = {NodeRef(&grid, grid.NodeOfCell(20, 0)), NodeRef(&grid, grid.NodeOfCell(20, row)),
+                 NodeRef(&grid, grid.NodeOfCell(0, row)), NodeRef(&grid, grid.NodeOfCell(0, 0))};
+    path.OnSearchResult(nodes, Vector3(5, 5, 0), Vector3(205, 5, 0), 1.0f, true);
+    pathfinder.CancelSearch(slot);
+}
+
+bool ReachesRow(const std::vector<Vector3>& points, float y)
+{
+    for (const Vector3& p : points)
+        if (p.y > y)
+            return true;
+    return false;
+}
+
+} // namespace
+
 TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
 {
-    // A wall between the repair's ends makes the pathfinder search; the
-    // test hands the search's result over itself.
-    auto grid = OpenPathGrid(30, 100, {{10, 0}, {10, 1}, {10, 2}});
+    // A wall between the repair's ends makes the pathfinder search.
+    auto grid = OpenPathGrid(30, 200, {{10, 0}, {10, 1}, {10, 2}});
+    // The old stretch is 200 long, the new one 200 + 2 * (row * 10).
     const struct {
         const char* name;
         int detourRow;
@@ -439,35 +472,37 @@ TEST(NavPath, ARepairedStretchIsKeptOnlyWhenShorterThanTheOldOnePlus1600)
         path->SetPathfinder(&pathfinder);
         const std::vector<Vector3> before = PathPositions(*path);
 
-        path->SetRepairEnds(Vector3(5, 5, 0), Vector3(205, 5, 0));
-        path->StartRepair(0, 2, 0);
-        const int slot = path->GetSearchId();
-        ASSERT_TRUE(Pathfinder::IsValidSlot(slot));
-        EXPECT_TRUE(path->IsBusy());
-
-        // Up column 0 to the detour row, across, and down column 20: the
-        // old stretch is 200 long, the new one 200 + 2 * (row * 10).
-        const int top = c.detourRow;
-        std::vector<NodeRef> nodes;
-        if (top >= 0)
-            nodes = {NodeRef(grid.get(), grid->NodeOfCell(20, 0)), NodeRef(grid.get(), grid->NodeOfCell(20, top)),
-                     NodeRef(grid.get(), grid->NodeOfCell(0, top)), NodeRef(grid.get(), grid->NodeOfCell(0, 0))};
-        path->OnSearchResult(nodes, Vector3(5, 5, 0), Vector3(205, 5, 0), 1.0f, true);
-        pathfinder.CancelSearch(slot);
-
+        RepairThroughRow(*path, pathfinder, *grid, 2, c.detourRow);
         // Whatever the outcome, the follower may ask for the next repair.
         EXPECT_FALSE(path->IsBusy());
         EXPECT_FALSE(path->IsRepairing());
         const std::vector<Vector3> after = PathPositions(*path);
-        bool detoured = false;
-        for (const Vector3& p : after)
-            detoured = detoured || p.y > 500.0f;
-        EXPECT_EQ(detoured, c.kept);
+        EXPECT_EQ(ReachesRow(after, 500.0f), c.kept);
         if (!c.kept) {
             ASSERT_EQ(after.size(), before.size());
             for (std::size_t i = 0; i < after.size(); ++i)
                 ExpectPathPointNear(after[i], before[i]);
         }
+    }
+
+    // A kept repair straightens the path and gives it its route shape; a
+    // repair thrown away afterwards, or one that finds no way, leaves the
+    // shape blocking as before the repair began.
+    Pathfinder pathfinder;
+    PathWalker walker(Vector3(5, 5, 0));
+    auto path = HandFilledPath(grid.get(), {{5, 5, 0}, {105, 5, 0}, {205, 5, 0}}, &walker.object);
+    path->SetPathfinder(&pathfinder);
+    RepairThroughRow(*path, pathfinder, *grid, 2, 79);
+    RouteObstacleShape* shape = path->GetRouteShape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->IsBlocking());
+    const std::vector<Vector3> kept = PathPositions(*path);
+    ASSERT_TRUE(ReachesRow(kept, 700.0f));
+    for (int row : {190, -1}) {
+        SCOPED_TRACE(row);
+        RepairThroughRow(*path, pathfinder, *grid, static_cast<int>(kept.size()) - 1, row);
+        EXPECT_TRUE(shape->IsBlocking());
+        EXPECT_FALSE(ReachesRow(PathPositions(*path), 1500.0f));
     }
 }
 
@@ -625,3 +660,22 @@ TEST(NavPath, ThePathfinderBuildsAGroundPathStraightenedAndThinnedWithShortLegs)
     pathfinder.ReleasePath(path);
 }
 
+
+TEST(NavPath, ScratchArraysComeBackEmptyWithTheirCapacityAndTwoUsersOfOnePlaceGetTheirOwn)
+{
+    const int place = NavPathScratch::NewKey();
+    {
+        NavPathScratch::Lease first(place);
+        first->assign(100, PathPoint());
+        NavPathScratch::Lease second(place);
+        EXPECT_TRUE(second->empty());
+        second->push_back(PathPoint());
+        EXPECT_EQ(first->size(), 100u);
+    }
+    NavPathScratch::Lease again(place);
+    EXPECT_TRUE(again->empty());
+    EXPECT_GE(again->capacity(), 100u);
+    // Another place never shares an array with this one.
+    NavPathScratch::Lease elsewhere(NavPathScratch::NewKey());
+    EXPECT_EQ(elsewhere->capacity(), 0u);
+}

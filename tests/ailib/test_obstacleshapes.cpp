@@ -9,8 +9,8 @@
 #include "AILib/Object.h"
 #include "AILib/ObstacleEntityFace.h"
 #include "AILib/PathMeshObstacleShape.h"
+#include "AILib/PathfinderPath.h"
 #include "AILib/RouteObstacleShape.h"
-#include "AILib/RoutePointList.h"
 #include "AILib/SphereObstacleShape.h"
 #include "models/qlr_meshobject.h"
 #include "support/ai_layers.h"
@@ -113,6 +113,18 @@ qlr::XPathMesh SquareMesh(float size)
     return mesh;
 }
 
+// The route a follower drives along: a navigation path filled by hand.
+std::unique_ptr<PathfinderPath> HandRoute(Object* follower, const std::vector<Vector3>& points)
+{
+    MoveRequest oneLevel;
+    oneLevel.SetFlag(MoveRequest::kSearchKind2, false);
+    auto path = std::make_unique<PathfinderPath>(nullptr, 0.0f, oneLevel);
+    path->SetObject(follower);
+    for (const Vector3& p : points)
+        path->AddPoint(p, 0, PathPoint::kOrdinary, NodeRef());
+    return path;
+}
+
 qlr::Matrix43 At(const Vector3& position)
 {
     qlr::Matrix43 m;
@@ -146,13 +158,13 @@ TEST(ObstacleShapes, AnIgnoredCategoryIsFreeForEveryKindAndEveryTest)
     entity.clipAnswer = false;
     qlr::XPathMesh mesh = SquareMesh(10.0f);
     Agent follower(3.0f, Vector3(95.0f, 5.0f, 0.0f), Vector3(10.0f, 0.0f, 0.0f));
-    RoutePointList route(&follower.object, {Vector3(95, 5, 0), Vector3(200, 5, 0)});
+    auto route = HandRoute(&follower.object, {Vector3(95, 5, 0), Vector3(200, 5, 0)});
 
     std::vector<std::unique_ptr<ObstacleShape>> shapes;
     shapes.emplace_back(new EntityObstacleShape(&entity, nullptr));
     shapes.emplace_back(new SphereObstacleShape(Vector3(105, 5, 0), 10.0f, nullptr));
     shapes.emplace_back(PathMeshObstacleShape::Create(&entity, &mesh, nullptr));
-    shapes.emplace_back(new RouteObstacleShape(&route));
+    shapes.emplace_back(new RouteObstacleShape(route.get()));
     const char* names[] = {"entity", "sphere", "path mesh", "route"};
 
     Agent plain(2.0f), ignoring(2.0f);
@@ -469,8 +481,8 @@ TEST(RouteObstacleShape, BlocksAlongTheStretchAheadOfAMovingLivingFollower)
         Agent follower(3.0f, Vector3(5, 0, 0), Vector3(c.speed, 0, 0));
         if (c.dead)
             follower.object.SetHealth(0.0f);
-        RoutePointList route(&follower.object, {Vector3(5, 0, 0), Vector3(200, 0, 0)});
-        RouteObstacleShape shape(&route);
+        auto route = HandRoute(&follower.object, {Vector3(5, 0, 0), Vector3(200, 0, 0)});
+        RouteObstacleShape shape(route.get());
         EXPECT_EQ(shape.IsFree(c.point, &agent.object), c.free);
     }
 
@@ -487,8 +499,8 @@ TEST(RouteObstacleShape, BlocksAlongTheStretchAheadOfAMovingLivingFollower)
         {"across beyond the look-ahead", {62, -10, 0}, {62, 10, 0}, true},
     };
     Agent follower(3.0f, Vector3(5, 0, 0), Vector3(10, 0, 0));
-    RoutePointList route(&follower.object, {Vector3(5, 0, 0), Vector3(200, 0, 0)});
-    RouteObstacleShape shape(&route);
+    auto route = HandRoute(&follower.object, {Vector3(5, 0, 0), Vector3(200, 0, 0)});
+    RouteObstacleShape shape(route.get());
     for (const auto& c : segments) {
         SCOPED_TRACE(c.name);
         Vector3 first = junk, second = junk;
@@ -497,8 +509,8 @@ TEST(RouteObstacleShape, BlocksAlongTheStretchAheadOfAMovingLivingFollower)
         ExpectNear(second, c.free ? junk : Vector3(5, 0, 0));
     }
     // Points already passed are not ahead.
-    RoutePointList turn(&follower.object, {Vector3(5, 0, 0), Vector3(5, 100, 0), Vector3(200, 0, 0)});
-    RouteObstacleShape turning(&turn);
+    auto turn = HandRoute(&follower.object, {Vector3(5, 0, 0), Vector3(5, 100, 0), Vector3(200, 0, 0)});
+    RouteObstacleShape turning(turn.get());
     EXPECT_FALSE(turning.IsFree(Vector3(7, 30, 0), &agent.object));
     turning.SetLastPassedPoint(1);
     EXPECT_TRUE(turning.IsFree(Vector3(7, 30, 0), &agent.object));
