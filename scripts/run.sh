@@ -486,13 +486,16 @@ if [[ -z "$aiobjects" ]] || ! awk -v n="$framecount" '{ exit !($1 >= 1 && $2 == 
 fi
 echo "AI manager: $aiobjects (objects, with both channels, world updates, throttled calls)"
 # Every one of those objects carries its unit's obstacle shapes (a unit's
-# body, the carrier's hull): at least one shape an object.
-aishapes=$(sed -nE 's/^AI obstacle shapes: ([0-9]+) on the objects \(([0-9]+) with the path finder\)$/\1 \2/p' "$log" | tail -1)
-if [[ -z "$aishapes" ]] || ! awk -v n="${aiobjects%% *}" '{ exit !($1 >= n && $2 <= $1) }' <<< "$aishapes"; then
-  echo "run.sh: the units' AI objects did not carry their obstacle shapes" >&2
+# body, the carrier's hull), at least one an object, handed to the world's
+# path finder; those of the units that stood still were stamped into the
+# navigation graphs (how many were lifted out again as their units moved
+# is told, not checked: the run's units may never stand still first).
+aishapes=$(sed -nE 's/^AI obstacle shapes: ([0-9]+) on the objects \(([0-9]+) with the path finder\), ([0-9]+) stamped, ([0-9]+) freed$/\1 \2 \3 \4/p' "$log" | tail -1)
+if [[ -z "$aishapes" ]] || ! awk -v n="${aiobjects%% *}" '{ exit !($1 >= n && $2 >= 1 && $2 <= $1 && $3 >= 1) }' <<< "$aishapes"; then
+  echo "run.sh: the units' AI objects did not carry their obstacle shapes to the path finder, or none was stamped" >&2
   exit 1
 fi
-echo "AI obstacle shapes: $aishapes (on the objects, with the path finder)"
+echo "AI obstacle shapes: $aishapes (on the objects, with the path finder, stamped, freed)"
 # The moving units' classes (the Roridu, the characters, the barque and the
 # carrier) plan their motion with the AI's motion controller; the main
 # thread's time of the world's AI updates is told at the exit (aim: below

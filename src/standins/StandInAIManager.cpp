@@ -24,6 +24,7 @@
 #include "AILib/AIEntityFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/Object.h"
+#include "AILib/ObstacleShape.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/ThrottledCallQueue.h"
 #include "AILib/RemoveFromObstacleList.h"
@@ -207,6 +208,21 @@ void StandInAIManager::UpdateWorld(float timeSlice)
         }
     m_runCounts.withController = std::max(m_runCounts.withController, controlled);
     m_runCounts.followingPaths = std::max(m_runCounts.followingPaths, following);
+    // The shapes the path finder holds that it stamped into the graphs
+    // since the last update (it clears their blocking bit while the graphs
+    // carry them), and those it lifted out again as they moved; each shape
+    // known by its object's serial and its place in the object's set.
+    for (const Object* object : objects)
+        if (const auto* set = object->GetObstacleSet(object->GetCurrentMode()))
+            for (std::size_t i = 0; i < set->size(); ++i) {
+                if (!(*set)[i].withWorker)
+                    continue;
+                const bool stamped = !(*set)[i].shape->IsBlocking();
+                bool& was = m_shapeStamps[{object->GetSerial(), i}];
+                m_runCounts.shapesStamped += stamped && !was ? 1 : 0;
+                m_runCounts.shapesFreed += !stamped && was ? 1 : 0;
+                was = stamped;
+            }
     if (objects.size() < m_runCounts.objects)
         return;
     m_runCounts.objects = objects.size();
@@ -226,8 +242,9 @@ void StandInAIManager::LogRunReport() const
 {
     qlr::LogSeamF(0, "AI: %zu objects (%zu with motion and aim channels), %u world updates, %u throttled calls",
                   m_runCounts.objects, m_runCounts.withChannels, m_runCounts.updates, m_runCounts.throttledCalls);
-    qlr::LogSeamF(0, "AI obstacle shapes: %zu on the objects (%zu with the path finder)", m_runCounts.shapes,
-                  m_runCounts.shapesWithWorker);
+    qlr::LogSeamF(0, "AI obstacle shapes: %zu on the objects (%zu with the path finder), %u stamped, %u freed",
+                  m_runCounts.shapes, m_runCounts.shapesWithWorker, m_runCounts.shapesStamped,
+                  m_runCounts.shapesFreed);
     if (!m_updateMs.empty()) {
         std::vector<float> times = m_updateMs;
         std::sort(times.begin(), times.end());

@@ -31,11 +31,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AILib/AIEventListener.h"
@@ -195,8 +197,10 @@ public:
     // throttled calls": the most dynamic objects one update found, how many
     // of them had both channels, the updates that ran and the throttled
     // calls their queues ran, over the run; then "AI obstacle shapes: S on
-    // the objects (W with the path finder)": the shapes of those objects'
-    // current obstacle sets, and how many of them the path finder held.
+    // the objects (W with the path finder), T stamped, F freed": the shapes
+    // of those objects' current obstacle sets, how many of them the path
+    // finder held, and how often over the run a shape was stamped into the
+    // navigation graphs as it stood still and lifted out as it moved.
     // Then "AI update time: min A ms, median B ms, max C ms over U world
     // updates on the main thread, up to P units following paths, M units
     // moved by motion controllers".
@@ -206,6 +210,8 @@ public:
         std::size_t withChannels = 0;
         std::size_t shapes = 0;
         std::size_t shapesWithWorker = 0;
+        unsigned shapesStamped = 0;
+        unsigned shapesFreed = 0;
         unsigned updates = 0;
         unsigned throttledCalls = 0;
         // The most objects with a motion controller one update found, and
@@ -390,6 +396,9 @@ private:
     void NotePositions(const tideai::AIManager& manager);
     void LogPositions();
     std::vector<std::string> m_positions;
+    // Whether each shape was stamped at the last update, by its object's
+    // serial and its place in the object's set.
+    std::map<std::pair<std::uint32_t, std::size_t>, bool> m_shapeStamps;
     std::vector<IslandEntry> m_islandMap;
     // The unit widgets and agents by the entity's serial.
     std::set<unsigned> m_unitWidgets;
