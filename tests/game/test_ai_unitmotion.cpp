@@ -121,7 +121,7 @@ protected:
     int stamp = 0;
 };
 
-qlr::Vector3 CellCentre(const QuadTreeGraph& graph, int column, int row)
+qlr::Vector3 IslandCellCentre(const QuadTreeGraph& graph, int column, int row)
 {
     qlr::Vector3 p;
     graph.GetNodePosition(p, graph.NodeOfCell(column, row));
@@ -138,7 +138,7 @@ TEST_F(UnitMotionTest, AGroundUnitOrderedAcrossTheIslandGoesRoundTheRidgeByItsPa
     // The ridge of rock in columns 20 to 23 stands between the two points;
     // the straight way would cross it at row 20, the road's gap lies at rows
     // 28 to 31.
-    const qlr::Vector3 west = CellCentre(*graph, 10, 20), east = CellCentre(*graph, 40, 20);
+    const qlr::Vector3 west = IslandCellCentre(*graph, 10, 20), east = IslandCellCentre(*graph, 40, 20);
     DrivenUnit& unit = Unit<DrivenUnit>(west, 100.0f);
     game::EntityAI& ai = *unit.GetAI();
     ASSERT_TRUE(ai.HasMotionController());
