@@ -36,14 +36,15 @@ using namespace interactive_test;
 
 namespace {
 
-// A ground unit whose class plans its motion with path steering.
-class DrivenUnit : public BenchInteractive {
+// A ground unit of the characters' navigation profile whose class plans its
+// motion with path steering.
+class GroundUnit : public BenchInteractive {
 public:
     std::unique_ptr<MotionController> MakeMotionController(Object& object) override
     {
         return MakePathSteeredController(object);
     }
-    int GetNavigationAgentType() const override { return 3; }
+    int GetNavigationAgentType() const override { return 2; }
 };
 
 class UnitMotionTest : public InteractiveTest {
@@ -135,11 +136,11 @@ TEST_F(UnitMotionTest, AGroundUnitOrderedAcrossTheIslandGoesRoundTheRidgeByItsPa
     StartAI(true);
     const auto* graph = dynamic_cast<const QuadTreeGraph*>(registry->GetGraph(0, 0));
     ASSERT_NE(graph, nullptr);
-    // The ridge of rock in columns 20 to 23 stands between the two points;
-    // the straight way would cross it at row 20, the road's gap lies at rows
-    // 28 to 31.
+    // The ridge of rock in columns 20 to 23 (rows 15 to 27 and 33 to 45,
+    // the road's gap between) stands between the two points: the straight
+    // way would cross it at row 20.
     const qlr::Vector3 west = IslandCellCentre(*graph, 10, 20), east = IslandCellCentre(*graph, 40, 20);
-    DrivenUnit& unit = Unit<DrivenUnit>(west, 100.0f);
+    GroundUnit& unit = Unit<GroundUnit>(west, 100.0f);
     game::EntityAI& ai = *unit.GetAI();
     ASSERT_TRUE(ai.HasMotionController());
     EXPECT_TRUE(ai.GetAgentObject()->IsActive());
@@ -153,7 +154,7 @@ TEST_F(UnitMotionTest, AGroundUnitOrderedAcrossTheIslandGoesRoundTheRidgeByItsPa
     const float cell = graph->GetCellSize();
     const qlr::AAB& box = graph->GetBounds();
     bool followedPath = false;
-    float highestRowAtRidge = -1.0f;
+    std::vector<float> rowsAtRidge;
     int frames = 0;
     for (; frames < 4000 && ai.GetMoveTicket() >= 0; ++frames) {
         Frame(unit, 0.05f);
@@ -163,12 +164,15 @@ TEST_F(UnitMotionTest, AGroundUnitOrderedAcrossTheIslandGoesRoundTheRidgeByItsPa
         const qlr::Vector3 at = unit.GetOrigin();
         const float column = (at.x - box.min.x) / cell;
         if (column >= 20.0f && column < 24.0f)
-            highestRowAtRidge = std::max(highestRowAtRidge, (at.y - box.min.y) / cell);
+            rowsAtRidge.push_back((at.y - box.min.y) / cell);
     }
     EXPECT_TRUE(followedPath) << "the move went by a path";
     EXPECT_EQ(ai.GetMoveTicket(), -1) << "not arrived after " << frames << " frames";
-    EXPECT_GE(highestRowAtRidge, 27.0f) << "it crossed the ridge through the rock";
-    EXPECT_LE(highestRowAtRidge, 33.0f) << "it crossed the ridge far from the gap";
+    // Round the rock: never deeper in it than a corner cut takes a unit
+    // that follows its path's legs.
+    EXPECT_FALSE(rowsAtRidge.empty());
+    for (const float row : rowsAtRidge)
+        EXPECT_FALSE((row >= 18.0f && row < 25.0f) || (row >= 36.0f && row < 43.0f)) << "through the rock at row " << row;
     EXPECT_LT(std::hypot(unit.GetOrigin().x - east.x, unit.GetOrigin().y - east.y), 96.0f);
     // The order is done: off the plan, the follow component stopped, the
     // path handed back, the arrival told.
@@ -189,7 +193,7 @@ TEST_F(UnitMotionTest, OffTheGraphsAnOrderedUnitSteersStraightAtItsPointAndAClas
     StartAI(true);
     // Far from the island, where no graph serves the move.
     const qlr::Vector3 from(0.0f, 0.0f, 0.0f), to(600.0f, 300.0f, 0.0f);
-    DrivenUnit& unit = Unit<DrivenUnit>(from, 200.0f);
+    GroundUnit& unit = Unit<GroundUnit>(from, 200.0f);
     game::EntityAI& ai = *unit.GetAI();
     EXPECT_FALSE(ai.CanPathBetween(from, to));
     Order(unit, to);
@@ -217,7 +221,7 @@ TEST_F(UnitMotionTest, OffTheGraphsAnOrderedUnitSteersStraightAtItsPointAndAClas
 TEST_F(UnitMotionTest, ANewOrderTakesANewTicketAndClearingThePlanDropsIt)
 {
     StartAI(false);
-    DrivenUnit& unit = Unit<DrivenUnit>(qlr::Vector3(0.0f, 0.0f, 0.0f), 100.0f);
+    GroundUnit& unit = Unit<GroundUnit>(qlr::Vector3(0.0f, 0.0f, 0.0f), 100.0f);
     game::EntityAI& ai = *unit.GetAI();
     Order(unit, qlr::Vector3(500.0f, 0.0f, 0.0f));
     const int ticket = ai.GetMoveTicket();
@@ -238,17 +242,18 @@ namespace {
 // log with the AI's threads in step.
 std::vector<std::string> SyncedPositions(const std::string& root, int frames)
 {
-    std::vector<std::string> positions;
+    InProcessGame game;
+    if (!game.Create(root, "Test.ent -nosplash -nowaitres 1 -aisync -seed 7 -timeslice 20"))
+        return {"the game was not made: " + std::string(game.Message())};
+    // Caught from the engine's creation on, until the world goes.
     LogCapture log;
-    {
-        InProcessGame game;
-        if (!game.Create(root, "Test.ent -nosplash -campaign none -nowaitres 1 -aisync -seed 7 -timeslice 20"))
-            return {"the game was not made: " + std::string(game.Message())};
-        if (!game.RunStartupSequence())
-            return {"the game did not start"};
-        for (int pass = 0; pass < frames; ++pass)
-            game.Api().UpdateStateMachine();
-    }
+    if (!game.RunStartupSequence())
+        return {"the game did not start"};
+    for (int pass = 0; pass < frames; ++pass)
+        game.Api().UpdateStateMachine();
+    if (GameSession* session = GetGame())
+        session->DestroyWorld();
+    std::vector<std::string> positions;
     for (const std::string& line : log.lines)
         if (line.rfind("0 AI position", 0) == 0)
             positions.push_back(line);

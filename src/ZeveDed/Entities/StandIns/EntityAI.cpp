@@ -214,11 +214,16 @@ bool EntityAI::JoinWorldAI()
     // The unit's class plans its motion with its own controller, by the
     // navigation profile of its kind of agent.
     ControlChannel* motion = m_agentObject->GetChannel(ControlChannel::kMotion);
-    if (motion && !motion->GetProcessor())
-        if (std::unique_ptr<MotionController> controller = m_entity->MakeMotionController(*m_agentObject)) {
+    // The profile comes first: the steering modifiers choose their measure
+    // by it as they are made.
+    if (motion && !motion->GetProcessor()) {
+        const AITuningRecord* kept = m_agentObject->GetNavigationProfile();
+        m_agentObject->SetNavigationProfile(TemplateProfile(m_entity->GetNavigationAgentType()));
+        if (std::unique_ptr<MotionController> controller = m_entity->MakeMotionController(*m_agentObject))
             motion->SetProcessor(std::move(controller));
-            m_agentObject->SetNavigationProfile(TemplateProfile(m_entity->GetNavigationAgentType()));
-        }
+        else
+            m_agentObject->SetNavigationProfile(kept);
+    }
     RefreshActivity();
     m_agentObject->Attach(m_typeCode, m_entity);
     // The unit's body stands in the others' way, unless the unit's own AI
