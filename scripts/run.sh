@@ -925,6 +925,12 @@ toolline() { # toolline <program> <extended pattern> <what failed> [arguments]: 
 }
 toolline tide_entitytiming '^game entities: 10000 built in [0-9]+\.[0-9] ms, saved in [0-9]+\.[0-9] ms \([1-9][0-9]* bytes\)$' \
   "the game's entities could not be built and saved"
+# 200 units with the AI's motion controller and path steering, sent across
+# the test world's island by its navigation file, all arrive through their
+# paths; the main thread's time of the AI's updates is told (aim: below
+# 2 ms a frame; never checked).
+toolline tide_pathrun '^path run: 200 units on .*island\.navspace, [1-9][0-9]* frames, up to [1-9][0-9]* following paths at once, 200 arrived; main-thread AI update min [0-9]+\.[0-9]{3} ms, median [0-9]+\.[0-9]{3} ms, max [0-9]+\.[0-9]{3} ms \(aim below 2 ms, not checked\)$' \
+  "the 200 path-following units did not all arrive across the island" build/release/tidegame/worlds/Test/island.navspace
 # 200 units of the data root's unit style run their frames of contacts,
 # falls, crash timers and shakes; the frame's mean is set against the
 # median of the committed history of earlier runs (tools/history/
