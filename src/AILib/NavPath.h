@@ -40,8 +40,9 @@ public:
     // A point closer than this (x-y) to the last point of its level is
     // dropped (an anchor replaces that last point instead).
     static constexpr float kMinPointSpacing = 32.0f;
-    // Movement class 1 paths split long segments between graph nodes into
-    // pieces shorter than this before straightening.
+    // Movement class 1 paths keep their legs shorter than this: long
+    // segments between graph nodes are split before straightening, and
+    // neither straightening nor thinning joins points into a longer leg.
     static constexpr float kMaxLegLength = 73.088f;
     // A repair is asked for toward the point this far along the path.
     static constexpr float kRepairReach = 1600.0f;

@@ -679,3 +679,53 @@ TEST(NavPath, ScratchArraysComeBackEmptyWithTheirCapacityAndTwoUsersOfOnePlaceGe
     NavPathScratch::Lease elsewhere(NavPathScratch::NewKey());
     EXPECT_EQ(elsewhere->capacity(), 0u);
 }
+
+TEST(NavPath, ALegThatCannotBeSearchedStopsThePathInsideTheGraphAndGoesStraightOutside)
+{
+    // The upper right quarter of the grid and its last 15 columns are
+    // blocked: no node lies within reach of the quarter's middle, nor of a
+    // point beyond the grid's right edge (which the grid takes to its edge
+    // column).
+    std::vector<std::pair<int, int>> block;
+    for (int x = 30; x < 60; ++x)
+        for (int y = 0; y < 60; ++y)
+            if (y >= 30 || x >= 45)
+                block.push_back({x, y});
+    std::unique_ptr<NavGraph> graph = OpenPathGrid(60, 60, block);
+    NavGraphRegistry registry;
+    ASSERT_TRUE(registry.Add("grid", graph, 0));
+    Pathfinder pathfinder;
+    pathfinder.SetRegistry(Pathfinder::kGroundClass, &registry);
+    ASSERT_TRUE(pathfinder.Start(Pathfinder::kStartValue));
+    StopOnExit stopper{pathfinder};
+
+    const Vector3 from(25, 25, 0), to(255, 25, 0);
+    const struct {
+        const char* name;
+        Vector3 waypoint;
+        bool stopped;
+    } cases[] = {
+        {"a waypoint inside the graph without a node near", {450, 450, 0}, true},
+        {"a waypoint outside the graph", {2000, 300, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathWalker walker(from);
+        const std::vector<Vector3> waypoints = {c.waypoint};
+        NavPath* path = pathfinder.RequestPath(from, to, &waypoints, &walker.object, MoveRequest());
+        ASSERT_NE(path, nullptr);
+        ASSERT_TRUE(WaitForPathfinder(pathfinder, path));
+        EXPECT_EQ(path->IsStopped(), c.stopped);
+        PathCursor cursor(&walker.object);
+        EXPECT_EQ(path->Follow(cursor), !c.stopped);
+        if (!c.stopped) {
+            EXPECT_TRUE(path->UsedStraightLine());
+            const std::vector<Vector3> points = PathPositions(*path);
+            ASSERT_EQ(points.size(), 3u);
+            ExpectPathPointNear(points[0], from);
+            ExpectPathPointNear(points[1], c.waypoint);
+            ExpectPathPointNear(points[2], to);
+        }
+        pathfinder.ReleasePath(path);
+    }
+}
