@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AILib/Object.h"
+#include "AILib/Pathfinder.h"
 #include "interactive_bench.h"
 #include "recording_worker.h"
 
@@ -123,8 +124,8 @@ TEST_F(UnitShapesTest, WithoutAWorkerTheBodyIsOnlyFiledWithTheObject)
 }
 
 // An object the AI's events still hold outlives its unit: its body shape
-// then reads nothing of the unit that went, and answers free with an empty
-// box.
+// is switched off and reads nothing of the unit that went; it answers free
+// with an empty box.
 TEST_F(UnitShapesTest, ABodyShapeThatOutlivesItsUnitIsEmptyAndFree)
 {
     StartAI();
@@ -140,6 +141,11 @@ TEST_F(UnitShapesTest, ABodyShapeThatOutlivesItsUnitIsEmptyAndFree)
     EXPECT_TRUE(body->IsFree(qlr::Vector3(100.0f, 50.0f, 0.0f), nullptr));
     qlr::Vector3 a, b;
     EXPECT_TRUE(body->IsSegmentFree(qlr::Vector3(0, 50, 0), qlr::Vector3(200, 50, 0), a, b, nullptr));
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    at[3] = qlr::Vector3(100.0f, 50.0f, 0.0f);
+    EXPECT_TRUE(body->IsBoxFree(qlr::AAB(-10, -10, -10, 10, 10, 10), at, nullptr));
+    EXPECT_FALSE(body->IsActive());
     EXPECT_EQ(body->GetPitch(), 0.0f);
     object->ReleaseReference();
 }
@@ -155,4 +161,44 @@ TEST_F(UnitShapesTest, TheUnitHearsOnceThatItsObjectLeftTheAI)
     manager.RemoveObject(object);
     EXPECT_EQ(unit.removals, std::vector<std::uint32_t>{object->GetSerial()});
     EXPECT_TRUE(object->IsStatic());
+}
+
+// The world's own path finder takes the body: a unit that stands still for
+// 2500 ms of AI time has it stamped (the dynamic tests then pass it over:
+// its blocking bit is clear); a drift of 8 units is no move; moving on
+// lifts it out again; the unit's AI going withdraws it.
+TEST_F(UnitShapesTest, TheWorldsPathFinderStampsAStillUnitsBodyAndFreesItAsTheUnitMoves)
+{
+    tideai::AIManager& manager = StartAI(false);
+    auto owned = std::make_unique<Pathfinder>(&manager);
+    Pathfinder& pathfinder = *owned;
+    manager.SetPathfinder(std::move(owned));
+    NotedUnit& unit = Unit(100.0f, 50.0f);
+    ASSERT_EQ(pathfinder.GetObstacleCount(), 1u);
+    const ObstacleShape& body = *SetOf(*unit.GetAI()->GetAgentObject())[0].shape;
+    int stamp = 0;
+    auto frameAt = [&](float time, const qlr::Vector3& at) {
+        unit.ISetOrigin(at);
+        world->UpdateTimer(0.05, time);
+        manager.Start();
+        manager.Update(++stamp, 0.05f);
+    };
+    const struct {
+        float time;
+        qlr::Vector3 at;
+        bool stamped;
+    } frames[] = {
+        {0.0f, {100.0f, 50.0f, 0.0f}, false},    // first seen: filed where it is
+        {100.0f, {100.0f, 50.0f, 0.0f}, false},  // still: the timing begins
+        {2599.0f, {100.0f, 50.0f, 0.0f}, false}, // not yet 2500 ms
+        {2600.0f, {100.0f, 50.0f, 0.0f}, true},  // 2500 ms still: stamped
+        {2700.0f, {108.0f, 50.0f, 0.0f}, true},  // 8 units: still
+        {2800.0f, {120.0f, 50.0f, 0.0f}, false}, // moved on: freed
+    };
+    for (const auto& f : frames) {
+        frameAt(f.time, f.at);
+        EXPECT_EQ(!body.IsBlocking(), f.stamped) << f.time;
+    }
+    unit.DestroyAI();
+    EXPECT_EQ(pathfinder.GetObstacleCount(), 0u);
 }

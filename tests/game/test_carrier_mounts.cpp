@@ -137,11 +137,11 @@ TEST_F(CarrierMountTest, TheHullsShapesJoinTheObjectAndGoOffAsItLeavesTheAI)
     EXPECT_TRUE(hull->IsActive());
     ASSERT_NE(carrier->GetAreaObstacle(), nullptr);
 
-    object->AddRef();
-    carrier->DestroyAI();
+    // The object leaves the AI while the carrier keeps it.
+    ai.manager->RemoveObject(object);
     EXPECT_FALSE(hull->IsActive());
     EXPECT_EQ(carrier->GetAreaObstacle(), nullptr);
-    object->ReleaseReference();
+    EXPECT_NE(carrier->GetAI(), nullptr);
 }
 
 TEST_F(CarrierMountTest, ASetUpAgainStopsAfterTheComponents)

@@ -84,6 +84,9 @@ EntityAI::~EntityAI()
     if (manager && manager->IsListed(m_agentObject))
         manager->RemoveObject(m_agentObject);
     m_agentObject->Detach();
+    // The unit is gone: its shapes stand in no one's way, whoever keeps the
+    // object a while longer.
+    m_agentObject->DeactivateObstacles();
     m_agentObject->ReleaseReference();
     // The weapon records still listed outlive it: they forget it.
     for (AIWeapon* weapon : m_weapons)
