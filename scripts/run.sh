@@ -519,6 +519,34 @@ if [[ -z "$aishapes" ]] || ! awk -v n="${aiobjects%% *}" '{ exit !($1 >= n && $2
   exit 1
 fi
 echo "AI obstacle shapes: $aishapes (on the objects, with the path finder, stamped, freed)"
+# The moving units' classes (the Roridu, the characters, the barque and the
+# carrier) plan their motion with the AI's motion controller; the main
+# thread's time of the world's AI updates is told at the exit (aim: below
+# 2 ms a frame with 200 units following paths; told, never checked).
+aitime=$(grep -E '^AI update time: min [0-9]+\.[0-9]{3} ms, median [0-9]+\.[0-9]{3} ms, max [0-9]+\.[0-9]{3} ms over [1-9][0-9]* world updates on the main thread, up to [0-9]+ units following paths, [1-9][0-9]* units moved by motion controllers$' "$log" | tail -1)
+if [[ -z "$aitime" ]]; then
+  echo "run.sh: the world's AI did not tell its update time, or no unit moved by a motion controller" >&2
+  exit 1
+fi
+echo "$aitime (aim below 2 ms a frame with 200 units following paths, not checked)"
+# Two more runs of the test world with the AI's threads kept in step with
+# its updates ("aisync"), the same seed and a fixed time slice: the same
+# frames stand the units the motion controllers move in the same places,
+# told as each world's AI goes.
+for run in 1 2; do
+  mkdir -p "$home/aisync$run"
+  (cd build/release/tidegame &&
+   HOME="$home/aisync$run" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -aisync -seed 7 -timeslice 20) > "$home/aisync$run.log" 2>&1 ||
+    { echo "run.sh: the game's aisync run $run did not exit 0" >&2; exit 1; }
+  grep '^AI position' "$home/aisync$run.log" > "$home/aisync$run.positions" || true
+done
+if ! grep -Eq '^AI positions after [1-9][0-9]* world updates: digest [0-9a-f]{16} of [1-9][0-9]* units$' "$home/aisync1.positions" ||
+   ! cmp -s "$home/aisync1.positions" "$home/aisync2.positions"; then
+  echo "run.sh: two aisync runs of the same frames did not stand the units in the same places" >&2
+  diff "$home/aisync1.positions" "$home/aisync2.positions" >&2 || true
+  exit 1
+fi
+echo "aisync: two runs of the test world told the same $(grep -c '^AI position:' "$home/aisync1.positions") unit positions ($(head -1 "$home/aisync1.positions"))"
 # The three sides are player objects: the neutral side without unit
 # records, "Me" and "Enemy" with the eleven the data root's carrier content
 # rows give them; their islands handed what they mined to their production
@@ -920,6 +948,12 @@ toolline() { # toolline <program> <extended pattern> <what failed> [arguments]: 
 }
 toolline tide_entitytiming '^game entities: 10000 built in [0-9]+\.[0-9] ms, saved in [0-9]+\.[0-9] ms \([1-9][0-9]* bytes\)$' \
   "the game's entities could not be built and saved"
+# 200 units with the AI's motion controller and path steering, sent across
+# the test world's island by its navigation file, all arrive through their
+# paths; the main thread's time of the AI's updates is told (aim: below
+# 2 ms a frame; never checked).
+toolline tide_pathrun '^path run: 200 units on .*island\.navspace, [1-9][0-9]* frames, up to [1-9][0-9]* following paths at once, 200 arrived; main-thread AI update min [0-9]+\.[0-9]{3} ms, median [0-9]+\.[0-9]{3} ms, max [0-9]+\.[0-9]{3} ms \(aim below 2 ms, not checked\)$' \
+  "the 200 path-following units did not all arrive across the island" build/release/tidegame/worlds/Test/island.navspace
 # 200 units of the data root's unit style run their frames of contacts,
 # falls, crash timers and shakes; the frame's mean is set against the
 # median of the committed history of earlier runs (tools/history/

@@ -5,12 +5,16 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "AILib/AddToObstacleList.h"
 #include "AILib/CellCollector.h"
 #include "AILib/CellLocator.h"
 #include "AILib/ObjectIndexCell.h"
+#include "AILib/PathSteering.h"
 #include "AILib/Pathfinder.h"
+#include "AILib/Pathfinding/QuadTreeGraph.h"
+#include "AILib/UnitAI/MotionController.h"
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphFile.h"
@@ -19,6 +23,7 @@
 #include "AILib/AIWayPoint.h"
 #include "AILib/FormationLibrary.h"
 #include "AILib/AIGameNatives.h"
+#include "AILib/AIEntityFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/Object.h"
@@ -30,6 +35,7 @@
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
+#include "core/qlr_timer.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
 #include "datalib/DataTemplateStore.h"
@@ -159,6 +165,19 @@ void StandInAIManager::Update()
         manager->Start();
 }
 
+namespace {
+
+// The path steering that leads an object's motion controller; null for an
+// object whose unit has no controller.
+const PathSteering* PathSteeringOf(const Object& object)
+{
+    const ControlChannel* motion = object.GetChannel(ControlChannel::kMotion);
+    const auto* controller = motion ? dynamic_cast<const MotionController*>(motion->GetProcessor()) : nullptr;
+    return controller ? dynamic_cast<const PathSteering*>(controller->GetPlanner().GetModifier(0)) : nullptr;
+}
+
+} // namespace
+
 void StandInAIManager::ActivateWorld(qlr::BaseWorld* world)
 {
     if (tideai::AIManager::GetInstance() || !m_worldAIMaker || !world)
@@ -180,13 +199,28 @@ void StandInAIManager::UpdateWorld(float timeSlice)
         return;
     const ThrottledCallQueue* calls = manager->GetThrottledCalls();
     const std::uint64_t before = calls ? calls->GetRunCount() : 0;
+    const std::uint64_t start = qlr::Timer::GetTicks();
     manager->Update(++m_worldFrame, timeSlice);
     if (manager->GetLastUpdateStamp() != m_worldFrame)
         return;
+    m_updateMs.push_back(static_cast<float>(qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - start, 1000)));
+    if (m_syncUpdates) {
+        WaitForAIThreads();
+        NotePositions(*manager);
+    }
     ++m_runCounts.updates;
     if (calls)
         m_runCounts.throttledCalls += unsigned(calls->GetRunCount() - before);
     const auto& objects = manager->GetDynamicObjects();
+    std::size_t controlled = 0;
+    std::size_t following = 0;
+    for (const Object* object : objects)
+        if (const PathSteering* steering = PathSteeringOf(*object)) {
+            ++controlled;
+            following += steering->IsRequested() || steering->GetPreviousPath() ? 1 : 0;
+        }
+    m_runCounts.withController = std::max(m_runCounts.withController, controlled);
+    m_runCounts.followingPaths = std::max(m_runCounts.followingPaths, following);
     // The shapes the path finder holds that it stamped into the graphs
     // since the last update (it clears their blocking bit while the graphs
     // carry them), and those it lifted out again as they moved; each shape
@@ -224,6 +258,80 @@ void StandInAIManager::LogRunReport() const
     qlr::LogSeamF(0, "AI obstacle shapes: %zu on the objects (%zu with the path finder), %u stamped, %u freed",
                   m_runCounts.shapes, m_runCounts.shapesWithWorker, m_runCounts.shapesStamped,
                   m_runCounts.shapesFreed);
+    if (!m_updateMs.empty()) {
+        std::vector<float> times = m_updateMs;
+        std::sort(times.begin(), times.end());
+        qlr::LogSeamF(0,
+                      "AI update time: min %.3f ms, median %.3f ms, max %.3f ms over %zu world updates on the main "
+                      "thread, up to %zu units following paths, %zu units moved by motion controllers",
+                      static_cast<double>(times.front()), static_cast<double>(times[times.size() / 2]),
+                      static_cast<double>(times.back()), times.size(), m_runCounts.followingPaths,
+                      m_runCounts.withController);
+    }
+}
+
+void StandInAIManager::NotePositions(const tideai::AIManager& manager)
+{
+    m_positions.clear();
+    for (const Object* object : manager.GetDynamicObjects()) {
+        if (!PathSteeringOf(*object))
+            continue;
+        qlr::Vector3 at;
+        object->GetPositionLocked(at);
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %.3f %.3f %.3f",
+                      object->GetEntity() && object->GetEntity()->GetName() ? object->GetEntity()->GetName() : "-",
+                      static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z));
+        m_positions.emplace_back(text);
+    }
+}
+
+void StandInAIManager::LogPositions()
+{
+    if (m_positions.empty())
+        return;
+    // FNV-1a over the lines, in the manager's order.
+    std::uint64_t digest = 1469598103934665603ull;
+    for (const std::string& line : m_positions)
+        for (const char c : line + "\n")
+            digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    qlr::LogSeamF(0, "AI positions after %d world updates: digest %016llx of %zu units", m_worldFrame,
+                  static_cast<unsigned long long>(digest), m_positions.size());
+    for (const std::string& line : m_positions)
+        qlr::LogSeamF(0, "AI position: %s", line.c_str());
+    m_positions.clear();
+}
+
+bool StandInAIManager::WaitForAIThreads() const
+{
+    const tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    const auto* pathfinder = manager ? dynamic_cast<const Pathfinder*>(manager->GetPathfinder()) : nullptr;
+    const auto drained = [](NavWorkerThread* worker) {
+        return !worker || !worker->IsRunning() ||
+               (worker->GetScheduler().GetQueue().empty() && !worker->GetScheduler().HasPendingAdditions());
+    };
+    const auto idle = [&] {
+        if (pathfinder && pathfinder->IsStarted() && !pathfinder->IsIdle())
+            return false;
+        if (!drained(m_pathfinder.get()))
+            return false;
+        if (m_navGraphs)
+            for (int level = 0; level <= m_navGraphs->GetMaxLevel(); ++level)
+                for (int item = 0; item < m_navGraphs->GetGraphCount(level); ++item)
+                    if (auto* graph = dynamic_cast<QuadTreeGraph*>(m_navGraphs->GetGraph(item, level)))
+                        if (!drained(graph->GetWorker()))
+                            return false;
+        return true;
+    };
+    const auto until = std::chrono::steady_clock::now() + kWorkerWait;
+    while (!idle()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            qlr::LogSeamF(3, "!!! AI: the path finder and the navigation workers were not idle in time");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
 }
 
 bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context, qlr::ScriptModule* gameModule)
@@ -653,6 +761,7 @@ void StandInAIManager::AfterRestore()
 void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
+    LogPositions();
     // The world's AI goes with it (its units, gone before, took their
     // objects out of it).
     tideai::AIManager::DestroyInstance();

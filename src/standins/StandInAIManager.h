@@ -184,7 +184,15 @@ public:
     void ActivateWorld(qlr::BaseWorld* world) override;
     // Its Update with the next world frame's stamp; the updates that ran
     // and the most objects it held are counted for the run's report.
+    // The manager's update is timed (on the main thread, without the
+    // sync's wait) for the run's report.
     void UpdateWorld(float timeSlice) override;
+    void SetUpdateSync(bool sync) override { m_syncUpdates = sync; }
+    bool IsUpdateSync() const { return m_syncUpdates; }
+    // Waits, within kWorkerWait, until the world's path finder is idle and
+    // the navigation workers (the world's graphs' and the island grid's)
+    // have no jobs queued; false (told in the log) when the wait ran out.
+    bool WaitForAIThreads() const;
     // "AI: N objects (M with motion and aim channels), U world updates, T
     // throttled calls": the most dynamic objects one update found, how many
     // of them had both channels, the updates that ran and the throttled
@@ -193,6 +201,9 @@ public:
     // of those objects' current obstacle sets, how many of them the path
     // finder held, and how often over the run a shape was stamped into the
     // navigation graphs as it stood still and lifted out as it moved.
+    // Then "AI update time: min A ms, median B ms, max C ms over U world
+    // updates on the main thread, up to P units following paths, M units
+    // moved by motion controllers".
     void LogRunReport() const override;
     struct RunCounts {
         std::size_t objects = 0;
@@ -203,7 +214,13 @@ public:
         unsigned shapesFreed = 0;
         unsigned updates = 0;
         unsigned throttledCalls = 0;
+        // The most objects with a motion controller one update found, and
+        // the most of them with a path requested or followed.
+        std::size_t withController = 0;
+        std::size_t followingPaths = 0;
     };
+    // The main thread's time of each world update that ran, in ms.
+    const std::vector<float>& GetUpdateTimes() const { return m_updateMs; }
     const RunCounts& GetRunCounts() const { return m_runCounts; }
 
     // ---- The attack orders.
@@ -369,6 +386,16 @@ private:
     // The stamp of the last world frame it stepped the manager with.
     int m_worldFrame = 0;
     RunCounts m_runCounts;
+    bool m_syncUpdates = false;
+    std::vector<float> m_updateMs;
+    // With sync on: where the units the motion controllers move stood after
+    // the last update (name and position to the thousandth of a unit), in
+    // the manager's order; told as the world's AI goes ("AI positions after
+    // N world updates: digest D of M units", then one "AI position:" line a
+    // unit).
+    void NotePositions(const tideai::AIManager& manager);
+    void LogPositions();
+    std::vector<std::string> m_positions;
     // Whether each shape was stamped at the last update, by its object's
     // serial and its place in the object's set.
     std::map<std::pair<std::uint32_t, std::size_t>, bool> m_shapeStamps;

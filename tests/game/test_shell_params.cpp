@@ -24,6 +24,8 @@ TEST(StartupParams, DefaultsStartInTheMenu)
     EXPECT_EQ(o.networkMode, 1);
     EXPECT_FALSE(o.autoExit);
     EXPECT_FALSE(o.noSplash);
+    EXPECT_FALSE(o.aiSync);
+    EXPECT_TRUE(ParseStartupParams({{"aisync", ""}}, nullptr).aiSync);
 }
 
 TEST(StartupParams, WorldNamesAbsoluteInARootOrBare)

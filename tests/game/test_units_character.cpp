@@ -11,6 +11,11 @@
 #include <iterator>
 #include <limits>
 
+#include "AILib/AIManager.h"
+#include "AILib/Object.h"
+#include "AILib/UnitAI/ControlChannel.h"
+#include "AILib/UnitAI/MotionOutput.h"
+#include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
@@ -635,6 +640,32 @@ TEST_F(CharacterMoveTest, TheSlopeDecidesTheForce)
         EXPECT_NEAR(forces[0].x / flat, c.expected, 1e-4f);
         EXPECT_TRUE(std::isfinite(forces[0].x));
     }
+}
+
+// In a world with its AI, the character's class gives its AI object the
+// motion controller: an AI-driven character walks by the velocity its
+// motion state holds, no longer by the movement component's vector.
+TEST_F(CharacterMoveTest, WithTheWorldsAIItWalksByItsMotionState)
+{
+    ASSERT_NE(AI::CreateInstance(world), nullptr);
+    ASSERT_TRUE(tideai::AIManager::GetInstance()->Init());
+    {
+        auto character = Walker();
+        game::EntityAI& ai = *character->GetAI();
+        ASSERT_TRUE(ai.HasMotionController());
+        MotionState& state =
+            static_cast<MotionOutput&>(*ai.GetAgentObject()->GetChannel(ControlChannel::kMotion)->GetOutput())
+                .GetState();
+        // Nothing planned: the component's vector alone moves it no more.
+        character->EOnSimulate(nullptr, 0.1f);
+        EXPECT_TRUE(character->Body()->forces.empty());
+        state.velocity = qlr::Vector3(2.0f, 0.0f, 0.0f);
+        ai.m_movement.vector = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        character->EOnSimulate(nullptr, 0.1f);
+        ASSERT_EQ(character->Body()->forces.size(), 1u);
+        EXPECT_GT(character->Body()->forces[0].x, 0.0f);
+    }
+    tideai::AIManager::DestroyInstance();
 }
 
 TEST_F(CharacterMoveTest, TwoCharactersBumpingSideStepAndDoNotPush)

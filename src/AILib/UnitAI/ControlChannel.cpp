@@ -16,6 +16,10 @@ void ControlChannel::SetOutput(std::unique_ptr<ControlOutput> output)
 
 void ControlChannel::Update(ChannelOwner& object, float timeSlice)
 {
+    if (!m_processor) {
+        Idle();
+        return;
+    }
     m_output->PreStep();
     m_processor->Process(object, *m_input, *m_output, timeSlice);
     m_input->Reset();

@@ -31,6 +31,8 @@ public:
     void SetProcessor(std::unique_ptr<ControlProcessor> processor) { m_processor = std::move(processor); }
 
     // The answer's PreStep, the processor's run, then the request's Reset.
+    // A channel whose processor its unit does not build yet (an aim channel
+    // before the unit's aim controller) idles instead.
     void Update(ChannelOwner& object, float timeSlice);
     // The answer's Reset, then the request's: for an object that does not
     // act in this update.

@@ -53,6 +53,8 @@ StartupOptions ParseStartupParams(const std::vector<std::pair<std::string, std::
             options.noSplash = true;
         } else if (name == "inputscript") {
             options.inputScript = value;
+        } else if (name == "aisync") {
+            options.aiSync = true;
         }
     }
     if (!options.loadName.empty())

@@ -16,6 +16,9 @@ struct StartupOptions {
     bool noSplash = false;
     bool noWaitResources = false;
     std::string inputScript; // a file of timed key presses played as the keyboard
+    // "aisync", for headless runs: each AI update ends once the AI's threads
+    // are idle, so that runs of the same frames move the units alike.
+    bool aiSync = false;
     int serverPort = -1;
     int clientPort = -1;
     int networkMode = 1;     // 1 single player, 2 server, 3 client

@@ -147,8 +147,14 @@ public:
     // the world's globals.
     virtual void ActivateWorld(qlr::BaseWorld* world) = 0;
     virtual void UpdateWorld(float timeSlice) = 0;
+    // With sync on, each world update ends once the AI's path finder and
+    // the navigation graphs' workers have nothing left to do (the start
+    // parameter "aisync" of a headless run), so that two runs of the same
+    // frames move the units alike.
+    virtual void SetUpdateSync(bool sync) = 0;
     // The AI's lines of the run's closing report: its objects, the world
-    // updates it ran and the throttled calls those ran.
+    // updates it ran and the throttled calls those ran, the main thread's
+    // time of those updates, and where the units it moves stand.
     virtual void LogRunReport() const = 0;
 
     // Its script class; null for a template the table does not hold.

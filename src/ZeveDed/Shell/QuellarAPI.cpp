@@ -780,6 +780,13 @@ bool CQuellarAPI::RunStartupSequence()
     if (!framework->InitGameScripts())
         return false;
     GetStepTimes().End("CreateGame");
+    // The AI's threads keep step with its updates only where nobody plays.
+    if (m_options.aiSync) {
+        if (!m_headless)
+            qlr::LogSeamF(3, "!!! Start parameter aisync is for headless runs only");
+        else if (AIManager* ai = GetAIManager())
+            ai->SetUpdateSync(true);
+    }
     // Without "nosplash" and a world the start splash screens come first;
     // the state machine starts the game after them.
     UIManager* ui = GetUIManager();

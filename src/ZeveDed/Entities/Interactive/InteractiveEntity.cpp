@@ -11,6 +11,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "AILib/PathSteering.h"
+#include "AILib/UnitAI/MotionController.h"
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
@@ -703,6 +705,18 @@ bool InteractiveEntity::CreateAIIfMissing()
         return true;
     const GameSession* game = GetGame();
     return CreateAI(game && game->IsClient());
+}
+
+std::unique_ptr<MotionController> InteractiveEntity::MakeMotionController(Object&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<MotionController> InteractiveEntity::MakePathSteeredController(Object& object)
+{
+    auto controller = std::make_unique<MotionController>();
+    controller->GetPlanner().AddModifier(std::make_unique<PathSteering>(object));
+    return controller;
 }
 
 EntityAI* InteractiveEntity::CreateAI(GameEntity* marker)

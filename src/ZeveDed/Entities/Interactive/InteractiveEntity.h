@@ -31,6 +31,8 @@
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 
+class MotionController;
+
 struct CComponentTemplate;
 struct CShakeTemplate;
 
@@ -256,6 +258,19 @@ public:
     // takes the object out); the unit still has the object then, though
     // GetAI may no longer answer it. Nothing by default.
     virtual void OnAIRemoved(Object&) {}
+    // The processor of the unit's motion channel as its class builds it:
+    // the AI's motion controller with the class's steering modifiers in
+    // their order; none for a class whose motion that controller does not
+    // plan (the default), whose AI object then stays inactive. The
+    // navigation profile it moves by is the AI's template agent's of the
+    // type its class names (2 characters, 3 ground vehicles, 5 carriers and
+    // barques; 0 none).
+    virtual std::unique_ptr<MotionController> MakeMotionController(Object& object);
+    virtual int GetNavigationAgentType() const { return 0; }
+    // The motion controller of a unit class that steers by path steering
+    // alone (the first modifier of every moving class; the pilots and the
+    // avoidance steering that follow it are not built yet).
+    static std::unique_ptr<MotionController> MakePathSteeredController(Object& object);
 
     // ---- items, equipment and parts
     virtual Item* Equip(int slot, int templateId, bool quiet);

@@ -6,6 +6,10 @@
 
 #include "AILib/AIManager.h"
 #include "AILib/AIWeapon.h"
+#include "AILib/Pathfinder.h"
+#include "AILib/Pathfinding/NavGraph.h"
+#include "AILib/Pathfinding/NavGraphRegistry.h"
+#include "AILib/UnitAI/MotionController.h"
 #include "AILib/UnitAI/AimOutput.h"
 #include "AILib/UnitAI/AimTarget.h"
 #include "AILib/UnitAI/ControlChannel.h"
@@ -30,6 +34,7 @@
 #include "ZeveDed/Shell/AIManager.h"
 #include "AILib/AIEventListener.h"
 #include "AILib/Pathfinding/AITuningRecord.h"
+#include "core/qlr_logseam.h"
 #include "world/qlr_baseworld.h"
 
 namespace game {
@@ -111,7 +116,83 @@ EntityAI::~EntityAI()
 void EntityAI::Enable(bool on)
 {
     m_enabled = on;
+    RefreshActivity();
     Log().push_back(on ? "enable" : "disable");
+}
+
+namespace {
+
+// The navigation profile of the AI's template agent of that type, one
+// record a type for the process (objects of a type share it).
+const AITuningRecord* TemplateProfile(int agentType)
+{
+    static const AITuningRecord profiles[] = {AITuningRecord::ForTemplateAgent(2, 32000.0f),
+                                              AITuningRecord::ForTemplateAgent(3, 32000.0f),
+                                              AITuningRecord::ForTemplateAgent(5, 32000.0f)};
+    switch (agentType) {
+    case 2:
+        return &profiles[0];
+    case 3:
+        return &profiles[1];
+    case 5:
+        return &profiles[2];
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool EntityAI::HasMotionController() const
+{
+    const ControlChannel* motion = m_agentObject->GetChannel(ControlChannel::kMotion);
+    return motion && dynamic_cast<const MotionController*>(motion->GetProcessor()) != nullptr;
+}
+
+const MotionState* EntityAI::GetMotionState() const
+{
+    if (!HasMotionController())
+        return nullptr;
+    const auto* answer =
+        dynamic_cast<const MotionOutput*>(m_agentObject->GetChannel(ControlChannel::kMotion)->GetOutput());
+    return answer ? &answer->GetState() : nullptr;
+}
+
+qlr::Vector3 EntityAI::GetMoveVector() const
+{
+    const MotionState* state = GetMotionState();
+    return state ? state->velocity : m_movement.vector;
+}
+
+MoveTarget* EntityAI::GetMotionRequest() const
+{
+    const ControlChannel* motion = m_agentObject->GetChannel(ControlChannel::kMotion);
+    return motion ? dynamic_cast<MoveTarget*>(motion->GetInput()) : nullptr;
+}
+
+bool EntityAI::CanPathBetween(const qlr::Vector3& from, const qlr::Vector3& to) const
+{
+    const tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    const auto* pathfinder = manager ? dynamic_cast<const Pathfinder*>(manager->GetPathfinder()) : nullptr;
+    const AITuningRecord* profile = m_agentObject->GetNavigationProfile();
+    const NavGraphRegistry* registry =
+        pathfinder && profile ? pathfinder->GetRegistry(profile->movementKind) : nullptr;
+    if (!registry)
+        return false;
+    const auto holds = [](const qlr::AAB& box, const qlr::Vector3& p) {
+        return box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y;
+    };
+    for (int level = 0; level <= registry->GetMaxLevel(); ++level)
+        for (int item = 0; item < registry->GetGraphCount(level); ++item)
+            if (const NavGraph* graph = registry->GetGraph(item, level))
+                if (holds(graph->GetBounds(), from) && holds(graph->GetBounds(), to))
+                    return true;
+    return false;
+}
+
+void EntityAI::RefreshActivity() const
+{
+    m_agentObject->SetFlag(Object::kActive, m_enabled && HasMotionController());
 }
 
 bool EntityAI::JoinWorldAI()
@@ -133,9 +214,20 @@ bool EntityAI::JoinWorldAI()
         aim->SetOutput(std::make_unique<AimOutput>());
         m_agentObject->AddChannel(aim);
     }
-    // Its channels have no processors until the unit's controllers are
-    // built: the object stays inactive, so that each update idles them.
-    m_agentObject->SetFlag(Object::kActive, false);
+    // The unit's class plans its motion with its own controller, by the
+    // navigation profile of its kind of agent.
+    ControlChannel* motion = m_agentObject->GetChannel(ControlChannel::kMotion);
+    // The profile comes first: the steering modifiers choose their measure
+    // by it as they are made.
+    if (motion && !motion->GetProcessor()) {
+        const AITuningRecord* kept = m_agentObject->GetNavigationProfile();
+        m_agentObject->SetNavigationProfile(TemplateProfile(m_entity->GetNavigationAgentType()));
+        if (std::unique_ptr<MotionController> controller = m_entity->MakeMotionController(*m_agentObject))
+            motion->SetProcessor(std::move(controller));
+        else
+            m_agentObject->SetNavigationProfile(kept);
+    }
+    RefreshActivity();
     m_agentObject->Attach(m_typeCode, m_entity);
     // The unit's body stands in the others' way, unless the unit's own AI
     // set-up gave the object its obstacles.
@@ -248,6 +340,7 @@ void EntityAI::ClearAllActions()
         Withdraw(task);
     // No move order stands any more.
     m_request.toPoint = false;
+    DropMove();
 }
 
 void EntityAI::StopCurrentAction()
@@ -256,6 +349,8 @@ void EntityAI::StopCurrentAction()
         return;
     Task task = m_plan.front();
     m_plan.erase(m_plan.begin());
+    if (task.moveTicket >= 0 && task.moveTicket == m_moveTicket)
+        DropMove();
     Withdraw(task);
 }
 
@@ -278,6 +373,7 @@ void EntityAI::PlanAction(const Task& task, bool first, bool second)
         m_follow.ClearPath();
         m_request.toPoint = true;
         m_request.point = planned.point;
+        planned.moveTicket = BeginMove();
     }
     m_plan.push_back(std::move(planned));
 }
@@ -438,9 +534,84 @@ void EntityAI::RunPlans()
             ai->m_handler.AfterUpdate();
         if (alive(ai))
             ai->RunBehaviours();
-        if (alive(ai))
+        if (!alive(ai))
+            continue;
+        if (ai->HasMotionController())
+            ai->RequestFollowMotion();
+        else
             SteerToFollowTarget(*ai);
     }
+}
+
+int EntityAI::BeginMove()
+{
+    DropMove();
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (!manager || !HasMotionController())
+        return -1;
+    m_moveTicket = manager->NewTicket();
+    m_agentObject->AddMove(m_moveTicket);
+    return m_moveTicket;
+}
+
+void EntityAI::DropMove()
+{
+    if (m_moveTicket >= 0)
+        m_agentObject->RemoveMove(m_moveTicket);
+    m_moveTicket = -1;
+}
+
+void EntityAI::FinishMove()
+{
+    const int ticket = m_moveTicket;
+    DropMove();
+    m_follow.enabled = false;
+    m_request.toPoint = false;
+    const auto task =
+        std::find_if(m_plan.begin(), m_plan.end(), [&](const Task& t) { return t.moveTicket == ticket; });
+    qlr::Vector3 point = m_follow.target;
+    if (task != m_plan.end()) {
+        point = task->point;
+        m_plan.erase(task);
+    }
+    const qlr::Vector3 at = m_entity->GetOrigin();
+    const EntityBasic* record = m_entity->GetOwner();
+    const UnitOwner* side = record ? record->GetPlayer() : nullptr;
+    qlr::LogSeamF(0, "AI: %s of side %u arrived at %.0f %.0f, %.0f units from its order's point %.0f %.0f",
+                  m_entity->GetName() ? m_entity->GetName() : "(unnamed)", side ? side->GetOwnerId() : 0u,
+                  static_cast<double>(at.x), static_cast<double>(at.y),
+                  static_cast<double>(std::hypot(at.x - point.x, at.y - point.y)), static_cast<double>(point.x),
+                  static_cast<double>(point.y));
+}
+
+void EntityAI::RequestFollowMotion()
+{
+    if (!m_entity)
+        return;
+    if (m_moveTicket >= 0 && m_agentObject->IsMoveReached(m_moveTicket))
+        FinishMove();
+    Movement& movement = m_movement;
+    m_agentObject->SetMaxSpeed(movement.speedSetting);
+    m_agentObject->SetTurnRate(movement.turnRate);
+    const qlr::Vector3 origin = m_entity->GetOrigin();
+    const qlr::Vector3 point = m_follow.target;
+    const bool ordered = m_moveTicket >= 0;
+    const float stop = std::max(m_follow.keepDistance, ArrivalDistance);
+    const bool steering = m_hasFollow && m_follow.enabled && m_follow.HasTarget() && movement.speedSetting > 0.0f &&
+                          (ordered || std::hypot(point.x - origin.x, point.y - origin.y) > stop);
+    MoveTarget* request = GetMotionRequest();
+    if (steering && request) {
+        request->SetPoint(point);
+        request->SetMoveId(m_moveTicket);
+        request->SetSpeed(1.0f);
+        request->SetUsePath(CanPathBetween(origin, point));
+    }
+    // What the unit reads back: the velocity planned, and the way it faces
+    // unless an action asked for one.
+    movement.vector = steering ? GetMoveVector() : qlr::Vector3(0.0f, 0.0f, 0.0f);
+    const float speed = movement.vector.Length();
+    if (!movement.facingSet && speed > 0.0f)
+        movement.facing = movement.vector * (1.0f / speed);
 }
 
 EntityAI* EntityAI::FindBySerial(unsigned serial)

@@ -44,6 +44,9 @@ class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
 
+class MoveTarget;
+struct MotionState;
+
 namespace game {
 
 class ActionAgent;
@@ -96,6 +99,10 @@ public:
         std::vector<qlr::Vector3> routePoints;
         bool finished = false;
         bool replaced = false;
+        // The ticket of a move the AI's motion controller carries out (a
+        // task of kind 1 without an action, for a unit whose class has a
+        // controller); -1 for none.
+        int moveTicket = -1;
         // The unit action the task runs (attack, turn, undock, help,
         // landing, grab, replenish, hack or build); none for the tasks
         // the handler itself carries out.
@@ -196,12 +203,37 @@ public:
     // 0) and an aim channel (kind 2) when it lacks them, and is attached to
     // the entity with the AI type and filed with the world's AI manager
     // (once; nothing without an entity or a manager). Answers whether the
-    // manager lists it. The channels have no processors yet (the unit's
-    // motion and aim controllers are not built): the object stays inactive
-    // (flag bit 2 clear), and the manager's updates idle its channels. An
+    // manager lists it. The motion channel's processor is the unit class's
+    // motion controller when its class has one; the aim channel has none
+    // yet (the aim controller is not built) and idles. Without a motion
+    // controller the object stays inactive (flag bit 2 clear), and the
+    // manager's updates idle its channels. An
     // object whose current obstacle set is empty gets the unit's body as an
     // entity shape of the dynamic kind there.
     bool JoinWorldAI();
+    // The unit's class has the AI's motion controller as its motion
+    // channel's processor (JoinWorldAI builds it with the class's steering
+    // modifiers and gives the object the class's navigation profile): the
+    // object is active while this AI object is enabled.
+    bool HasMotionController() const;
+    // The motion that controller planned in the last AI update (its motion
+    // channel's answer); null without a controller.
+    const MotionState* GetMotionState() const;
+    // How the unit is to move now, as its drive and its movement read it:
+    // the planned velocity with a motion controller, else the movement
+    // component's vector.
+    qlr::Vector3 GetMoveVector() const;
+    // The motion request the next AI update processes; null without a
+    // motion channel.
+    MoveTarget* GetMotionRequest() const;
+    // The ticket of the move order the motion controller carries out; -1
+    // for none.
+    int GetMoveTicket() const { return m_moveTicket; }
+    // Whether the navigation serves a path between the points: the world's
+    // AI has a path finder whose registry for the object's movement class
+    // has a graph holding both (x and y). Elsewhere the unit steers
+    // straight at its point.
+    bool CanPathBetween(const qlr::Vector3& from, const qlr::Vector3& to) const;
     // The pause of the object: the AI world's time until which it is
     // paused, -1 when it is not.
     float GetPauseEnd() const;
@@ -501,6 +533,23 @@ public:
     std::uint32_t m_combatBehaviour = 0;
 
 private:
+    // With a motion controller, once a frame before the AI update: a move
+    // order found reached by the last update is done (its task leaves the
+    // plan, the follow component stops, its arrival is told in the log);
+    // while the follow component runs towards a point (until the order's
+    // move is reached, or within the keep distance when no order gave it)
+    // its point becomes the motion request, with path finding where the
+    // navigation serves it, and the movement component reads the planned
+    // velocity back.
+    void RequestFollowMotion();
+    void FinishMove();
+    // A new ticket for the move order (the previous one dropped), or none.
+    int BeginMove();
+    void DropMove();
+    // The object is active while the AI object is enabled and its unit has
+    // a motion controller.
+    void RefreshActivity() const;
+    int m_moveTicket = -1;
     // A move's request to the navigation: the nearest reachable point to
     // the target within the search radius of the object's profile (the
     // default profile's without one), then to the entity's own position

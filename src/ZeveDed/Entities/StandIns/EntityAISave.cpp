@@ -63,9 +63,9 @@ void EntityAI::WriteRecord(qlr::SerializeOutputAdapter& out, const std::vector<c
     const bool named = targetAI && std::find(saved.begin(), saved.end(), targetAI) != saved.end();
     targeting.SetTarget(named ? targetAI->GetAgentObject() : nullptr);
     object.Write(out);
-    // The record's bit 2 is the enable; the object itself stays inactive
-    // while its channels have no processors.
-    object.SetFlag(Object::kActive, false);
+    // The record's bit 2 is the enable; the object itself is active only
+    // while its unit has a motion controller.
+    RefreshActivity();
 }
 
 bool EntityAI::ReadRecord(qlr::SerializeInputAdapter& in)
@@ -89,7 +89,7 @@ bool EntityAI::ReadRecord(qlr::SerializeInputAdapter& in)
     const tideai::AIBehaviorFace* behaviour = object.GetBehavior();
     m_behaviour = behaviour && behaviour->GetName() ? behaviour->GetName() : "";
     m_objectFlags = object.GetFlags();
-    object.SetFlag(Object::kActive, false);
+    RefreshActivity();
     m_preciseArrival = object.IsPreciseArrival();
     m_obstacleIgnoreMask = object.GetObstacleIgnoreMask();
     SetHealth(targeting.GetHealth());

@@ -1,5 +1,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 
+#include "AILib/UnitAI/MotionController.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -457,6 +459,11 @@ void Roridu::ConsumeCapsuleItem()
 
 // ---------------------------------------------------------------------------
 // AI
+
+std::unique_ptr<MotionController> Roridu::MakeMotionController(Object& object)
+{
+    return MakePathSteeredController(object);
+}
 
 bool Roridu::PrepareAI(bool clientMode)
 {

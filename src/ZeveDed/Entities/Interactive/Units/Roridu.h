@@ -129,6 +129,9 @@ public:
     qlr::Vector3 GetWheelPosition(unsigned index) override;
     const CCameraTemplate* GetCameraDefinition() override;
     bool PrepareAI(bool clientMode) override;
+    // Planned by the AI's motion controller with path steering.
+    std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
+    int GetNavigationAgentType() const override { return 3; }
     void DestroyAI() override;
     void DisableAI() override;
     void OnDestroyed() override;

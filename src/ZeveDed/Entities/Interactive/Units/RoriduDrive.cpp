@@ -369,7 +369,7 @@ void Roridu::UpdateDrive()
     float throttle = 0.0f;
     if (ai && GetAI() && HasTelemetry()) {
         Forsage(false);
-        qlr::Vector3 desired = GetAI()->m_movement.vector;
+        qlr::Vector3 desired = GetAI()->GetMoveVector();
         const float length = desired.Length();
         throttle = length * control;
         float angle = 0.0f;

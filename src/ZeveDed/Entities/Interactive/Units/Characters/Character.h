@@ -121,6 +121,9 @@ public:
     void SetOrientation(const qlr::Vector3& angles) override;
     void ApplyImpulseIfLight(const qlr::Vector3& impulse) override;
     bool PrepareAI(bool clientMode) override;
+    // Planned by the AI's motion controller with path steering.
+    std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
+    int GetNavigationAgentType() const override { return 2; }
     void DestroyAI() override;
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     void SetFireTrigger(float value, bool forced) override;

@@ -4,6 +4,8 @@
 // switchable droid behaviour.
 #include <cmath>
 
+#include "AILib/UnitAI/MotionController.h"
+
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -25,6 +27,11 @@ constexpr float LongRange = 640.0f;
 constexpr float ViewAngles[3] = {60.0f, 80.0f, 90.0f};
 
 } // namespace
+
+std::unique_ptr<MotionController> Character::MakeMotionController(Object& object)
+{
+    return MakePathSteeredController(object);
+}
 
 bool Character::PrepareAI(bool clientMode)
 {

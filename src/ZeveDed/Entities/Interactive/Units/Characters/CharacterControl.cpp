@@ -278,7 +278,7 @@ void Character::EOnPostFrame(qlr::Entity*, int)
             m_animController->SetCombatMode(hasTarget);
             m_animController->UpdateAim(nullptr, nullptr, movement.flags, 0.0f, target, 45.0f);
         }
-        m_animInput.direction = movement.vector;
+        m_animInput.direction = ai->GetMoveVector();
         m_animInput.movementFlags = movement.flags;
     }
     UpdateHUDTarget();

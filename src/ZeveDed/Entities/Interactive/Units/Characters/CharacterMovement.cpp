@@ -164,7 +164,7 @@ void Character::MovementStep()
         return;
     const EntityAI::Movement& movement = ai->m_movement;
     const bool aiDriven = IsAIDriven();
-    qlr::Vector3 v = aiDriven ? movement.vector : m_moveDirection.Normalized() * movement.speed;
+    qlr::Vector3 v = aiDriven ? ai->GetMoveVector() : m_moveDirection.Normalized() * movement.speed;
     const float len = v.Length();
     const bool moving = len > 0.0f;
     const qlr::Vector3 r = body->GetVelocity();
@@ -221,7 +221,7 @@ void Character::EOnContact(qlr::Entity* other, const qlr::Contact* contact)
     EntityAI* ai = GetAI();
     if (!ai || !contact)
         return;
-    const qlr::Vector3 wanted = IsAIDriven() ? ai->m_movement.vector : m_moveDirection;
+    const qlr::Vector3 wanted = IsAIDriven() ? ai->GetMoveVector() : m_moveDirection;
     auto* otherCharacter = dynamic_cast<Character*>(other);
     if (otherCharacter && !NearZero(wanted, 1.0f)) {
         if (qlr::PhysicsController* body = GetPhysics()) {

@@ -1,5 +1,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/Barque.h"
 
+#include "AILib/UnitAI/MotionController.h"
+
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -94,6 +96,11 @@ void Barque::Teleport(const qlr::Vector3& position, float yaw)
     NavalVehicle::Teleport(position, yaw);
     if (EntityBasic* record = GetOwner())
         record->m_mapHeading = WrapAngle360(yaw);
+}
+
+std::unique_ptr<MotionController> Barque::MakeMotionController(Object& object)
+{
+    return MakePathSteeredController(object);
 }
 
 bool Barque::PrepareAI(bool clientMode)

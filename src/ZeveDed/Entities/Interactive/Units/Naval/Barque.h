@@ -24,6 +24,9 @@ public:
     void EOnTick(qlr::Entity*, int) override {}
     bool CanCarryFollowers() override { return true; }
     bool PrepareAI(bool clientMode) override;
+    // Planned by the AI's motion controller with path steering.
+    std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
+    int GetNavigationAgentType() const override { return 5; }
     void DestroyAI() override;
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     void EnableAI() override;

@@ -395,6 +395,9 @@ public:
         std::vector<unsigned> parts;
     };
     bool PrepareAI(bool clientMode) override;
+    // Planned by the AI's motion controller with path steering.
+    std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
+    int GetNavigationAgentType() const override { return 5; }
     void DestroyAI() override;
     // Builds the AI's parts; with reinit it stops after the components.
     bool SetUpAI(bool reinit);

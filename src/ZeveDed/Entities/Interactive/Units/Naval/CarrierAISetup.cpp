@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AILib/UnitAI/MotionController.h"
+
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
@@ -52,6 +54,11 @@ int Carrier::MountIndexOf(int templateId)
         if (kMountWeapons[i] == templateId)
             return int(i);
     return -1;
+}
+
+std::unique_ptr<MotionController> Carrier::MakeMotionController(Object& object)
+{
+    return MakePathSteeredController(object);
 }
 
 bool Carrier::PrepareAI(bool)
