@@ -863,11 +863,7 @@ void NavPath::StartRepair(int from, int to, int level)
     m_repairFrom = from;
     m_repairTo = to;
     if (searchId == Pathfinder::kNoSearch) {
-        m_pendingLevel = -1;
-        m_searchId = -1;
-        m_repairFrom = m_repairTo = -1;
-        m_repairing.store(0);
-        m_busy.store(0);
+        EndRepairLocked();
         m_dataLock.Unlock();
         m_buildLock.Unlock();
         return;
@@ -921,10 +917,15 @@ void NavPath::ApplyRepair(const std::vector<PathPoint>& route)
         SetRouteShapeBlocking(true);
     }
     m_dataLock.Lock();
+    EndRepairLocked();
+    m_dataLock.Unlock();
+}
+
+void NavPath::EndRepairLocked()
+{
     m_pendingLevel = -1;
     m_searchId = -1;
     m_repairFrom = m_repairTo = -1;
     m_busy.store(0);
     m_repairing.store(0);
-    m_dataLock.Unlock();
 }

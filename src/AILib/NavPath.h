@@ -187,6 +187,9 @@ protected:
     bool IsSegmentClear(const qlr::Vector3& from, const qlr::Vector3& to) const;
     // Withdraws the outstanding search (data lock held).
     void CancelSearchLocked();
+    // A repair (or its search) ended: no level pending, no search, not
+    // busy or repairing. The data lock is held.
+    void EndRepairLocked();
     void SetRouteShapeBlocking(bool blocking);
 
     // Building, pathfinder thread, build lock held.

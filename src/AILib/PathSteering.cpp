@@ -248,14 +248,7 @@ void PathSteering::RequestPath(MotionGoal& goal, const qlr::Array<qlr::Vector3>&
 
     // 9. Requested: the previous path leads on while this one builds.
     m_requested = 1;
-    if (m_previousPath) {
-        m_previousPath->Follow(m_previousCursor);
-        if (!m_previousCursor.done) {
-            FeedGoal(goal, m_previousCursor);
-            return;
-        }
-    }
-    goal.Clear();
+    FollowPreviousPath(goal);
 }
 
 void PathSteering::FollowPath(MotionGoal& goal, MotionFacing& facing, int moveId)
@@ -291,6 +284,11 @@ void PathSteering::FollowPath(MotionGoal& goal, MotionFacing& facing, int moveId
         return;
     }
     // Still being built: the previous path leads on.
+    FollowPreviousPath(goal);
+}
+
+void PathSteering::FollowPreviousPath(MotionGoal& goal)
+{
     if (m_previousPath) {
         m_previousPath->Follow(m_previousCursor);
         if (!m_previousCursor.done) {

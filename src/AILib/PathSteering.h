@@ -96,6 +96,9 @@ private:
     // The registry that serves the object's movement class; null: none.
     NavGraphRegistry* GetRegistry(int movementClass) const;
     void FeedGoal(MotionGoal& goal, const PathCursor& cursor) const;
+    // The previous path leads while the new one builds; the goal is
+    // cleared once it has none left.
+    void FollowPreviousPath(MotionGoal& goal);
     void ReleasePath(NavPath*& path);
     void ReleasePaths();
     void RecordFailure(const qlr::Vector3& goal, bool counted);

@@ -23,25 +23,6 @@ namespace {
 
 using qlr::Vector3;
 
-// A unit's entity: where it stands and how fast it moves.
-struct PathUnitEntity : tideai::AIEntityFace {
-    Vector3 position{0.0f, 0.0f, 0.0f};
-    Vector3 velocity{0.0f, 0.0f, 0.0f};
-    void GetMatrix(qlr::Matrix43& out) const override
-    {
-        out.SetIdentity();
-        out[3] = position;
-    }
-    bool GetPhysicsVelocity(Vector3& out) const override
-    {
-        out = velocity;
-        return true;
-    }
-    float GetSignalStrength() const override { return 1.0f; }
-    const char* GetName() const override { return "unit"; }
-    qlr::Instance* GetScriptObject() const override { return nullptr; }
-};
-
 // A living ground unit with an arrival radius of 10 and an agent radius
 // of 4; MoveTo puts its navigation point somewhere else.
 struct PathWalker {
@@ -64,7 +45,7 @@ struct PathWalker {
         object.RefreshSnapshot();
     }
     AITuningRecord info;
-    PathUnitEntity entity;
+    ailayers::MovingEntity entity;
     Object object{Vector3(1.0f, 1.0f, 1.0f)};
 };
 

@@ -59,25 +59,6 @@ struct RecordingEntity : ObstacleEntityFace {
     qlr::CMutex* GetWorldMutex() const override { return &mutex; }
 };
 
-// A unit's entity for an AI object: its position and physics velocity.
-struct MovingEntity : tideai::AIEntityFace {
-    Vector3 position{0.0f, 0.0f, 0.0f};
-    Vector3 velocity{0.0f, 0.0f, 0.0f};
-    void GetMatrix(qlr::Matrix43& out) const override
-    {
-        out.SetIdentity();
-        out[3] = position;
-    }
-    bool GetPhysicsVelocity(Vector3& out) const override
-    {
-        out = velocity;
-        return true;
-    }
-    float GetSignalStrength() const override { return 1.0f; }
-    const char* GetName() const override { return "unit"; }
-    qlr::Instance* GetScriptObject() const override { return nullptr; }
-};
-
 // An AI object of the given agent radius, alive, at a position, moving.
 struct Agent {
     explicit Agent(float radius, Vector3 at = Vector3(0.0f, 0.0f, 0.0f), Vector3 velocity = Vector3(0, 0, 0))
@@ -91,7 +72,7 @@ struct Agent {
         object.SetPositionLocked(at);
     }
     AITuningRecord info;
-    MovingEntity entity;
+    ailayers::MovingEntity entity;
     Object object{Vector3(1.0f, 1.0f, 1.0f)};
 };
 

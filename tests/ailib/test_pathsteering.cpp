@@ -35,20 +35,6 @@
 
 namespace {
 
-// A unit's entity whose translation the test moves.
-struct SteeredEntity : tideai::AIEntityFace {
-    qlr::Vector3 position{0.0f, 0.0f, 0.0f};
-    void GetMatrix(qlr::Matrix43& out) const override
-    {
-        out.SetIdentity();
-        out[3] = position;
-    }
-    bool GetPhysicsVelocity(qlr::Vector3&) const override { return false; }
-    float GetSignalStrength() const override { return 1.0f; }
-    const char* GetName() const override { return "steered"; }
-    qlr::Instance* GetScriptObject() const override { return nullptr; }
-};
-
 struct ChildHandler : tideai::AIHandlerFace {
     bool parent = true;
     bool HasParent() const override { return parent; }
@@ -147,7 +133,7 @@ protected:
     ai_test::TestEventQueue queue;
     std::unique_ptr<NavGraphRegistry> registry;
     std::unique_ptr<Pathfinder> pathfinder;
-    SteeredEntity entity;
+    ailayers::TestEntity entity;
     AITuningRecord info;
     std::unique_ptr<Object> unit;
     PathSteering* steering = nullptr;

@@ -214,6 +214,16 @@ struct TestEntity : tideai::AIEntityFace {
     qlr::Instance* GetScriptObject() const override { return nullptr; }
 };
 
+// A unit's entity whose body moves at the velocity the test gives it.
+struct MovingEntity : TestEntity {
+    qlr::Vector3 velocity{0.0f, 0.0f, 0.0f};
+    bool GetPhysicsVelocity(qlr::Vector3& out) const override
+    {
+        out = velocity;
+        return true;
+    }
+};
+
 // Notes each run of the channel it processes for.
 struct RecordingProcessor : ControlProcessor {
     RecordingProcessor(Log& log, std::string name) : log(log), name(std::move(name)) {}
