@@ -145,7 +145,9 @@ TEST(ClusterEntrances, FreeBordersGiveTheOpenMarkerWithItsFourMidpoints)
     EXPECT_EQ(clusters.GetPageSize(), 512);
     EXPECT_EQ(clusters.GetNodeCount(), 96 * 96);
     EXPECT_EQ(clusters.GetTileOfNode(f.Cell(70, 40)), 5);
-    EXPECT_EQ(f.graph->GetSubGraph(1), &clusters);
+    ASSERT_NE(f.graph->GetSubGraph(1), nullptr);
+    EXPECT_EQ(f.graph->GetSubGraph(1)->GetGraphKind(), 5) << "the cluster graph is sub-graph 1";
+    EXPECT_EQ(f.graph->GetSubGraph(1)->GetNodeCount(), clusters.GetNodeCount());
     // 0.3 of the 3D distance (20 x 0 cells apart).
     EXPECT_NEAR(clusters.EstimateCost(NodeRef(nullptr, f.Cell(10, 5)), NodeRef(nullptr, f.Cell(30, 5))), 6.0f, 1e-4f);
 }

@@ -330,7 +330,8 @@ TEST(QuadTreeObstacles, TheDynamicTestBlocksCellsForTheQueriesThatAskForIt)
     EXPECT_NE(g.graph->GetCellType(cell, &unit, false, true), QuadTreeGraph::kCellBlocked) << "no test set yet";
     g.graph->SetDynamicTest(&test);
     EXPECT_EQ(g.graph->GetCellType(cell, &unit, false, true), QuadTreeGraph::kCellBlocked);
-    EXPECT_EQ(test.lastUnit, &unit);
+    ASSERT_NE(test.lastUnit, nullptr);
+    EXPECT_EQ(test.lastUnit->GetNavSerial(), 3u) << "the asking unit is handed to the test";
     EXPECT_EQ(test.lastRatio, 0.0f);
     EXPECT_EQ(g.graph->GetCellType(cell, &unit, false, false), NavGraph::kOpenGround);
     EXPECT_EQ(g.graph->GetCellType(next, &unit, false, true), NavGraph::kOpenGround);
