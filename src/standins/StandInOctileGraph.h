@@ -51,6 +51,7 @@ public:
     // is told -1.0 for them and remembers them for the removal.
     void StampObstacle(const NavShape& shape, int layerId) override;
     void RemoveObstacle(const NavShape& shape, int layerId) override;
+    void SetObstacleBlocking(NavShape&, int, bool) override {}
     // True when every cell under the segment is open.
     bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
                              const NavUnit* unit) const override;

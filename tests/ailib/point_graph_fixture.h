@@ -74,6 +74,10 @@ public:
     float EstimateCost(const NodeRef&, const NodeRef&) const override { return 0.0f; }
     void StampObstacle(const NavShape&, int layerId) override { stamped.push_back(layerId); }
     void RemoveObstacle(const NavShape&, int layerId) override { removed.push_back(layerId); }
+    void SetObstacleBlocking(NavShape&, int layerId, bool blocking) override
+    {
+        switched.push_back({layerId, blocking});
+    }
     bool IsStraightPathClear(const qlr::Vector3&, const qlr::Vector3&, bool, const NavUnit*) const override
     {
         return true;
@@ -93,6 +97,7 @@ public:
     };
     std::vector<Link> links;
     std::vector<int> stamped, removed;
+    std::vector<std::pair<int, bool>> switched;
     std::vector<AgentOverlay*> added;
     int stops = 0;
     int updates = 0;

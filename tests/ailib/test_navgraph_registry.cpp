@@ -328,9 +328,10 @@ TEST(NavGraphRegistryQuery, PointsSnapToTheQueryGraphOrStayWherePathMeshesHoldTh
 TEST(NavGraphRegistryPasses, ObstaclesUpdatesAndWorkerStopsReachTheirGraphs)
 {
     NavGraphRegistry registry;
-    const navtest::BoxShape shape(0, 0, 10, 10);
+    navtest::BoxShape shape(0, 0, 10, 10);
     registry.AddObstacle(shape, 2); // nothing to reach
     registry.RemoveObstacle(shape, 2);
+    registry.SetObstacleBlocking(shape, 2, false);
     std::vector<PointGraph*> graphs;
     auto add = [&](std::vector<qlr::Vector3> points, int level) {
         auto graph = std::make_unique<PointGraph>(std::move(points));
@@ -349,6 +350,12 @@ TEST(NavGraphRegistryPasses, ObstaclesUpdatesAndWorkerStopsReachTheirGraphs)
     EXPECT_EQ(graphs[0]->removed, std::vector<int>{3});
     EXPECT_EQ(graphs[1]->removed, std::vector<int>{3});
     EXPECT_TRUE(graphs[2]->removed.empty());
+    // The blocking switch, like the removal, goes to every level-0 graph.
+    registry.SetObstacleBlocking(shape, 3, false);
+    const std::vector<std::pair<int, bool>> off{{3, false}};
+    EXPECT_EQ(graphs[0]->switched, off);
+    EXPECT_EQ(graphs[1]->switched, off);
+    EXPECT_TRUE(graphs[2]->switched.empty());
 
     registry.UpdateAll();
     registry.StopAllWorkers();

@@ -334,6 +334,76 @@ TEST(QuadTreeGraphQueries, ALinkIntoASubGraphOfOneNavigationTypeServesOnlyThatTy
     }
 }
 
+TEST(QuadTreeGraphQueries, LineCostsAverageTheFactorsOfTheCellsOnTheLine)
+{
+    Field f;
+    // Row 3: open (4), road (5), blocked (6), open (7), denying agent 2 (8),
+    // open (9). Row 5: the shared layer blocks (10), layer 7 blocks (12).
+    f.Set(5, 3, ENAVFLAG_CHEAP);
+    f.Block(6, 3);
+    f.Set(8, 3, ENAVFLAG_PASSABLE | ENAVFLAG_DENY_TYPE2);
+    f.graph.AddObstacleLayer(QuadTreeGraph::kSharedObstacleLayer)->SetCost(f.Cell(10, 5), ObstacleLayer::kBlocked);
+    f.graph.AddObstacleLayer(7)->SetCost(f.Cell(12, 5), ObstacleLayer::kBlocked);
+    const int index = AttachBuilding(f, -1);
+    ASSERT_GE(index, 0);
+    const int base = f.graph.GetSubGraphAt(index)->firstNode;
+
+    const QuadGraphAgent agent1(1), agent2(2);
+    MoveRequest sharedOnly;
+    sharedOnly.SetFlag(MoveRequest::kNodeOption, false);
+    const MoveRequest all;
+    struct Case {
+        const char* name;
+        int from, to;
+        const NavUnit* unit;
+        const MoveRequest* request;
+        float cost;
+    };
+    const Case cases[] = {
+        {"open ground", f.Cell(1, 1), f.Cell(4, 1), nullptr, &all, 1.0f},
+        {"open, road, blocked, open", f.Cell(4, 3), f.Cell(7, 3), nullptr, &all, (1.0f + 0.3f + 2.0f + 1.0f) / 4},
+        {"the same line backwards", f.Cell(7, 3), f.Cell(4, 3), nullptr, &all, (1.0f + 0.3f + 2.0f + 1.0f) / 4},
+        {"a diagonal over the road", f.Cell(3, 1), f.Cell(5, 3), nullptr, &all, (1.0f + 1.0f + 0.3f) / 3},
+        {"a cell denied to the agent", f.Cell(7, 3), f.Cell(9, 3), &agent2, &all, (1.0f + 2.0f + 1.0f) / 3},
+        {"the same cell for another agent", f.Cell(7, 3), f.Cell(9, 3), &agent1, &all, 1.0f},
+        {"the shared layer always counts", f.Cell(9, 5), f.Cell(11, 5), nullptr, &sharedOnly, 4.0f / 3},
+        {"another layer when all are asked", f.Cell(11, 5), f.Cell(13, 5), nullptr, &all, 4.0f / 3},
+        {"another layer otherwise not", f.Cell(11, 5), f.Cell(13, 5), nullptr, &sharedOnly, 1.0f},
+        {"equal ends on open ground", f.Cell(2, 2), f.Cell(2, 2), nullptr, &all, 1.0f},
+        {"equal ends on the road", f.Cell(5, 3), f.Cell(5, 3), nullptr, &all, 0.3f},
+        // A blocked cell costs as it does on a longer line, not its factor
+        // (which would make it the cheapest line of all).
+        {"equal ends on a blocked cell", f.Cell(6, 3), f.Cell(6, 3), nullptr, &all, 2.0f},
+        {"equal ends on a denied cell", f.Cell(8, 3), f.Cell(8, 3), &agent2, &all, 2.0f},
+        {"from a sub-graph node", base, f.Cell(7, 3), nullptr, &all, 1.0f},
+        {"to a sub-graph node", f.Cell(6, 3), base + 3, nullptr, &all, 1.0f},
+        {"a sub-graph node to itself", base, base, nullptr, &all, 1.0f},
+        {"from no node", -1, f.Cell(4, 3), nullptr, &all, 0.0f},
+        {"to no node", f.Cell(4, 3), base + 16, nullptr, &all, 0.0f},
+        {"no node to itself", -1, -1, nullptr, &all, 0.0f},
+    };
+    const ClusterGraph* clusters = f.graph.GetClusterGraph();
+    ASSERT_NE(clusters, nullptr);
+    for (const Case& c : cases) {
+        EXPECT_NEAR(f.graph.GetLineCost(c.from, c.to, c.unit, *c.request), c.cost, 1e-5f) << c.name;
+        EXPECT_EQ(clusters->GetLineCost(c.from, c.to, c.unit, *c.request),
+                  f.graph.GetLineCost(c.from, c.to, c.unit, *c.request))
+            << "the cluster graph answers with the grid's: " << c.name;
+    }
+
+    // A graph without costs of its own answers 1.0 for any line, over
+    // blocked cells too.
+    const NavGraph& building = *f.graph.GetSubGraphAt(index)->graph;
+    GridGraph closed;
+    ASSERT_TRUE(closed.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(8, 8, 10)), 4, 4, 2.0f, 2.0f, 1.0f, 1.0f,
+                             ENAVFLAG_BLOCKED));
+    for (const NavGraph* graph : {&building, static_cast<const NavGraph*>(&closed)}) {
+        EXPECT_EQ(graph->GetLineCost(0, 15, nullptr, all), 1.0f);
+        EXPECT_EQ(graph->GetLineCost(3, 3, &agent2, all), 1.0f);
+        EXPECT_EQ(graph->GetLineCost(-1, 99, nullptr, all), 1.0f);
+    }
+}
+
 TEST(QuadTreeGraphFiles, BodiesWhoseGridOrTileCountDoesNotFitAreRefused)
 {
     using navgraph_samples::Bytes;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AILib/Pathfinding/ClusterGraph.h"
+#include "AILib/Pathfinding/GridGraph.h"
 #include "AILib/Pathfinding/JobScheduler.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavDynamicTest.h"
@@ -179,6 +180,49 @@ TEST(QuadTreeObstacles, BlockingOffAndOnRestoresTheCounts)
     EXPECT_EQ(g.Cost(3, 6, 4), -1.0f) << "the other shape's block stays";
     g.graph->RemoveObstacleNow(other, 3);
     EXPECT_EQ(g.Cost(3, 6, 4), 1.0f);
+}
+
+TEST(QuadTreeObstacles, TheRegistrysBlockingSwitchActsOnTheQuadTreeGraphAlone)
+{
+    LoadedGraph g;
+    // A grid graph beside the quad-tree graph on level 0; one shape reaches
+    // into both.
+    auto owned = std::make_unique<GridGraph>();
+    ASSERT_TRUE(owned->SetUp(qlr::AAB(qlr::Vector3(200, 0, 0), qlr::Vector3(300, 100, 10)), 10, 10, 10.0f, 10.0f,
+                             5.0f, 5.0f, ENAVFLAG_PASSABLE));
+    owned->AddObstacleLayer(3);
+    GridGraph* grid = owned.get();
+    std::unique_ptr<NavGraph> graph = std::move(owned);
+    ASSERT_TRUE(g.registry.Add("GridGraph", graph, 0));
+    ASSERT_EQ(g.registry.GetGraphCount(0), 2);
+    auto gridCosts = [grid] {
+        std::vector<float> costs;
+        for (int id = 0; id < grid->GetNodeCount(); ++id)
+            costs.push_back(grid->FindObstacleLayer(3)->GetCost(id));
+        return costs;
+    };
+
+    OwnedBox shape(120, 4, 236, 30);
+    g.registry.AddObstacle(shape, 3);
+    const std::vector<float> quadBlocked = g.Costs(3), gridBlocked = gridCosts();
+    ASSERT_EQ(g.Cost(3, 61, 5), -1.0f);
+    ASSERT_NE(std::count(gridBlocked.begin(), gridBlocked.end(), -1.0f), 0);
+
+    g.registry.SetObstacleBlocking(shape, 3, false);
+    EXPECT_EQ(g.Costs(3), std::vector<float>(qtobstacles::kSide * qtobstacles::kSide, 1.0f)) << "the quad-tree graph lets its blocks go";
+    EXPECT_EQ(gridCosts(), gridBlocked) << "the grid graph keeps its blocks";
+    EXPECT_FALSE(shape.IsBlocking());
+    EXPECT_EQ(shape.switches, 1);
+
+    g.registry.SetObstacleBlocking(shape, 3, true);
+    EXPECT_EQ(g.Costs(3), quadBlocked);
+    EXPECT_EQ(gridCosts(), gridBlocked);
+    EXPECT_TRUE(shape.IsBlocking());
+
+    // The removal still takes every block out of both.
+    g.registry.RemoveObstacle(shape, 3);
+    EXPECT_EQ(g.Costs(3), std::vector<float>(qtobstacles::kSide * qtobstacles::kSide, 1.0f));
+    EXPECT_EQ(gridCosts(), std::vector<float>(gridBlocked.size(), 1.0f));
 }
 
 TEST(QuadTreeObstacles, AnOverlayIdWithoutAnOverlayChangesNothingAndIsLoggedOnce)

@@ -488,6 +488,11 @@ bool ClusterGraph::IsStraightPathClear(const qlr::Vector3& from, const qlr::Vect
     return m_grid && m_grid->IsStraightPathClear(from, to, ignoreRises, unit);
 }
 
+float ClusterGraph::GetLineCost(int from, int to, const NavUnit* unit, const MoveRequest& request) const
+{
+    return m_grid ? m_grid->GetLineCost(from, to, unit, request) : NavGraph::GetLineCost(from, to, unit, request);
+}
+
 NavGraph* ClusterGraph::GetGraphOfNode(int nodeId)
 {
     return m_grid ? m_grid->GetGraphOfNode(nodeId) : nullptr;

@@ -69,8 +69,12 @@ public:
     // Rebuilds the clusters remembered for the shape and forgets them;
     // nothing for a shape that has no record.
     void RemoveObstacle(const NavShape& shape, int layerId) override;
+    // The grid switches the shape's cells; the clusters have nothing to.
+    void SetObstacleBlocking(NavShape&, int, bool) override {}
     bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
                              const NavUnit* unit) const override;
+    // The grid's (1.0 without a grid).
+    float GetLineCost(int from, int to, const NavUnit* unit, const MoveRequest& request) const override;
     void FloodFill(NavProgress*) override {}
     NavGraph* GetGraphOfNode(int nodeId) override;
     int GetNodeCount() const override;

@@ -40,6 +40,11 @@ float NavGraph::GetHeight(float, float) const
     return kDefaultHeight;
 }
 
+float NavGraph::GetLineCost(int, int, const NavUnit*, const MoveRequest&) const
+{
+    return 1.0f;
+}
+
 NavGraph* NavGraph::GetGraphOfNode(int nodeId)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);

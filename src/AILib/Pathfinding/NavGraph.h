@@ -140,6 +140,10 @@ public:
     // that id (nothing when the graph has none).
     virtual void StampObstacle(const NavShape& shape, int layerId) = 0;
     virtual void RemoveObstacle(const NavShape& shape, int layerId) = 0;
+    // Switches the shape's blocks in the overlay of the id off (blocking
+    // false) or back on; only graphs that record their shapes' cells per
+    // overlay have anything to switch.
+    virtual void SetObstacleBlocking(NavShape& shape, int layerId, bool blocking) = 0;
     // Attaches a graph as a sub-graph (the name names it for the log; this
     // base does not use it). A standalone graph joins without links; else
     // its connection nodes are linked to the container nodes that probes
@@ -162,6 +166,9 @@ public:
     // ignoreRises it also refuses climbing to costlier ground.
     virtual bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
                                      const NavUnit* unit) const = 0;
+    // The cost of the straight line between two nodes for the unit; 1.0 for
+    // a graph that has no costs of its own.
+    virtual float GetLineCost(int from, int to, const NavUnit* unit, const MoveRequest& request) const;
     // Marks what cannot be reached from the graph's first node (progress
     // may be null).
     virtual void FloodFill(NavProgress* progress) = 0;

@@ -232,6 +232,14 @@ void NavGraphRegistry::RemoveObstacle(const NavShape& shape, int agentId)
         graph->RemoveObstacle(shape, agentId);
 }
 
+void NavGraphRegistry::SetObstacleBlocking(NavShape& shape, int agentId, bool blocking)
+{
+    if (m_maxLevel < 0)
+        return;
+    for (const std::unique_ptr<NavGraph>& graph : m_levels[0])
+        graph->SetObstacleBlocking(shape, agentId, blocking);
+}
+
 qlr::Vector3 NavGraphRegistry::Query(const qlr::Vector3& point, float radius, float heightTolerance,
                                      bool acceptUnblocked, const NavUnit* agent, const MoveRequest& request) const
 {

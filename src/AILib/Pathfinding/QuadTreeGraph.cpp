@@ -1168,6 +1168,40 @@ bool QuadTreeGraph::IsStraightPathClear(const qlr::Vector3& from, const qlr::Vec
     }
 }
 
+float QuadTreeGraph::GetLineCost(int from, int to, const NavUnit* unit, const MoveRequest& request) const
+{
+    auto inSubGraph = [this](int node) { return IsValidNode(node, true) && IsSubGraphId(node); };
+    if (inSubGraph(from) || inSubGraph(to))
+        return 1.0f;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!CellOfNode(from, x0, y0) || !CellOfNode(to, x1, y1))
+        return 0.0f;
+    const bool allLayers = request.Has(MoveRequest::kNodeOption);
+    const bool dynamic = request.Has(MoveRequest::kWeightHeuristic);
+    // Bresenham's line from one cell to the other, both ends included.
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    float sum = 0.0f;
+    int cells = 0;
+    for (;;) {
+        const float factor = GetTraversalFactor(GetCellType(NodeOfCell(x0, y0), unit, allLayers, dynamic), unit);
+        sum += factor > 0.0f ? factor : 2.0f;
+        ++cells;
+        if (x0 == x1 && y0 == y1)
+            return sum / static_cast<float>(cells);
+        const int e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
+
 // ---- File body.
 
 bool QuadTreeGraph::Write(qlr::IFFOutput& output)

@@ -118,6 +118,13 @@ public:
     // read under the graph's lock, as the worker writes it.
     bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
                              const NavUnit* unit) const override;
+    // The mean over the cells of the line from one cell to the other (both
+    // ends included) of each cell's factor for the unit (its type by
+    // GetCellType with the request's node options), a cell the unit may not
+    // enter counting 2.0; a line of one cell (equal ends) is that cell's
+    // share alone. 1.0 when either node is a sub-graph node, else 0.0 when
+    // either is no node of the graph.
+    float GetLineCost(int from, int to, const NavUnit* unit, const MoveRequest& request) const override;
     // The tree's values come flood-filled with the graph's file.
     void FloodFill(NavProgress*) override {}
     int GetGraphKind() const override { return kQuadTreeKind; }
@@ -146,7 +153,7 @@ public:
     // its blocks out of the overlay or puts them back. Nothing when the
     // record already stands so; an overlay id without an overlay changes
     // nothing (the graph logs the first such call).
-    void SetObstacleBlocking(NavShape& shape, int overlayId, bool blocking);
+    void SetObstacleBlocking(NavShape& shape, int overlayId, bool blocking) override;
     // The shape's cells: every cell of its box's rectangle (ends found as
     // FindNode's start cells) whose centre, moved half a cell toward the
     // box's centre, is not clear of the shape. They gain a block in the
