@@ -269,6 +269,9 @@ public:
     // While the record cruises, its course's speed is not known here: the
     // unit's physical speed.
     float GetSpeed() override;
+    // Zero without a record; while the record's path follower holds a
+    // path, the forward axis at the follower's speed; else the body's.
+    qlr::Vector3 GetVelocity() override;
 
     // ---- zones and views
     // The repair zone kind of an index (0 to 9); -1 past them.
@@ -619,8 +622,10 @@ public:
         std::uint32_t effect = 0;
     };
     // The frame's engine and wake step: nothing without the carrier's
-    // record or while the controlled player has no carrier record; else the
-    // wake and the sails run with the wake strength.
+    // record or while the controlled player has no carrier record; else,
+    // while the record cruises, its path follower sails with the engine
+    // power share (GetEnginePowerRatio), and the wake and the sails run
+    // with the wake strength.
     void UpdateEngineAndWake();
     // 0 below the wave's MinSpeed, else the speed's share of its MaxSpeed
     // (0 without the wave row or a top speed).
