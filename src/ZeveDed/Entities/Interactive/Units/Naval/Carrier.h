@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AILib/AIMountComponent.h"
+#include "AILib/Object.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/Records/NavalMapHost.h"
 #include "ZeveDed/Entities/TrackingLink.h"
@@ -382,14 +383,17 @@ public:
     static int MountIndexOf(int templateId);
     static constexpr int FirstMountComponent = 2;
     // The area obstacle around the hull: its box (the model's as loaded,
-    // grown by the margin), cell size, height and clearance.
+    // grown by the margin), cell size, height and clearance. It is an AI
+    // object of its own, filed in the AI's object registry over the box
+    // about the hull where the AI was set up.
     static constexpr float ObstacleMargin = 320.0f;
     static constexpr float ObstacleCell = 256.0f;
     static constexpr float ObstacleHeight = 64.0f;
     static constexpr float ObstacleClearance = 480.0f;
     // The repair zone index whose hit-zone parts belong to the obstacle.
     static constexpr unsigned ObstacleZone = 2;
-    struct AreaObstacle {
+    struct AreaObstacle : Object {
+        explicit AreaObstacle(const qlr::Vector3& extent) : Object(extent) {}
         qlr::AAB box = qlr::AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
         float cell = 0.0f;
         float height = 0.0f;
@@ -406,7 +410,7 @@ public:
     bool SetUpAI(bool reinit);
     void TearDownAI();
     // The AI object left the world's AI: its hull shapes are switched off
-    // and the area obstacle goes.
+    // and the area obstacle leaves the registry and goes.
     void OnAIRemoved(Object& object) override;
     // An item mounted or unmounted: the repair system learns or forgets it,
     // and a weapon's mount component takes it or forgets its target. Unless
@@ -451,6 +455,9 @@ private:
     void PruneDrones();
     // Every weapon lets go of its mount's component; the components go.
     void ReleaseMountComponents();
+    // The area obstacle leaves the AI's registry (when the AI still keeps
+    // one), and goes.
+    void WithdrawAreaObstacle();
 
     std::vector<std::unique_ptr<TrackingRef<InteractiveEntity>>> m_defenceDrones;
     TrackingRef<InteractiveEntity> m_interceptor;
