@@ -293,7 +293,7 @@ public:
     // The AI's object index (built by a world's game data) and the AI
     // objects registered in it.
     ObjectIndex& GetObjectIndex() { return m_objectIndex; }
-    ObjectRegistry& GetObjectRegistry() { return m_objectRegistry; }
+    ObjectRegistry* GetObjectRegistry() override { return &m_objectRegistry; }
     // A grid laid over the terrain: found by the name of the entity that
     // shows it when that leads to it in the world, else the terrain itself.
     // Null when the terrain is too small for a grid.

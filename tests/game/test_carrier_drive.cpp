@@ -2,7 +2,8 @@
 // bits make of the record's engine vector, the speed limit, the gate that
 // keeps a blocked, hidden, cruising or hand-steering-forbidden carrier
 // still, the reverse force's share, and the engine power that fuel, the
-// engine zone's health and the minimal engine ratio leave.
+// engine zone's health and the minimal engine ratio leave; the velocity a
+// path gives it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -283,6 +284,46 @@ TEST_F(CarrierDriveTest, ASliceOfNoTimeLeavesThrottlesAndBodyAsTheyAre)
         EXPECT_EQ(record->GetEngineVector(), qlr::Vector3(0.5f, 0.0f, 0.5f)) << dt;
         EXPECT_EQ(carrier->Body()->velocity, qlr::Vector3(10.0f, 0.0f, 0.0f)) << dt;
     }
+}
+
+// The carrier's velocity: none without a record; while the record's path
+// follower holds a path (moving or not) the forward axis at the follower's
+// speed, whatever the body does; else the body's.
+TEST_F(CarrierDriveTest, TheVelocityFollowsThePathWhileTheFollowerHoldsOne)
+{
+    carrier->SetMatrix(qlr::Matrix43(qlr::Matrix33::FromAngles(0.0f, 0.0f, 90.0f, 1.0f),
+                                     qlr::Vector3(0.0f, 0.0f, 48.0f)));
+    const qlr::Vector3 forward = carrier->IGetMatrix().m[0];
+    const qlr::Vector3 body(3.0f, -4.0f, 0.5f);
+    carrier->Body()->velocity = body;
+    auto* follower = dynamic_cast<game::StandInPathFollower*>(record->EnsurePathFollower());
+    ASSERT_NE(follower, nullptr);
+    const struct {
+        const char* what;
+        bool path, moving;
+        qlr::Vector3 want;
+    } cases[] = {
+        {"no path", false, false, body},
+        {"a path, sailing", true, true, forward * 7.0f},
+        {"a path, stopped", true, false, forward * 7.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        follower->Reset();
+        if (c.path) {
+            follower->SetStart(qlr::Vector3(0.0f, 0.0f, 0.0f));
+            follower->AddPoint(qlr::Vector3(100.0f, 0.0f, 0.0f));
+            follower->Start(7.0f);
+            follower->SetMoving(c.moving);
+        }
+        const qlr::Vector3 v = carrier->GetVelocity();
+        EXPECT_NEAR(v.x, c.want.x, 1e-4f);
+        EXPECT_NEAR(v.y, c.want.y, 1e-4f);
+        EXPECT_NEAR(v.z, c.want.z, 1e-4f);
+    }
+    carrier->SetOwner(nullptr);
+    EXPECT_EQ(carrier->GetVelocity(), qlr::Vector3(0.0f, 0.0f, 0.0f));
+    carrier->SetOwner(record);
 }
 
 } // namespace

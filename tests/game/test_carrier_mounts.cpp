@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "AILib/AIMountComponent.h"
 #include "AILib/Object.h"
+#include "AILib/ObjectRegistry.h"
+#include "ZeveDed/Shell/AIManager.h"
 #include "core/qlr_logseam.h"
+#include "resources/qlr_vobject.h"
 #include "carrier_launch_bench.h"
 #include "recording_worker.h"
+#include "standins/StandInAIManager.h"
 
 namespace carrier_test {
 namespace {
@@ -346,6 +351,70 @@ TEST_F(CarrierMountTest, AnUnmountedWeaponsComponentForgetsItsTarget)
     component->SetTarget(0, nullptr, qlr::Vector3(1.0f, 2.0f, 3.0f));
     carrier->Unequip(3213, false);
     EXPECT_EQ(component->GetTargetIndex(), -1);
+}
+
+// With the shell's AI running, the area obstacle is an AI object of its
+// own in the AI's registry, over the grown box about the hull where the AI
+// was set up (a turned hull turns the box); it leaves the registry when the
+// AI is torn down and when the carrier's AI object leaves the world's AI.
+TEST_F(CarrierMountTest, TheAreaObstacleIsFiledInTheAIsRegistryUntilTheAIGoes)
+{
+    gamestandins::StandInAIManager shellAI;
+    SetAIManager(&shellAI);
+    // A hull box off its origin, longer than wide.
+    qlr::VObject model;
+    model.SetBoundingBox(qlr::AAB(-300.0f, -100.0f, -20.0f, 500.0f, 100.0f, 60.0f), 600.0f);
+    ObjectRegistry& registry = *shellAI.GetObjectRegistry();
+    const struct {
+        const char* what;
+        float heading;
+        bool leaveWorldAI;
+    } cases[] = {
+        {"torn down", 0.0f, false},
+        {"turned a quarter, torn down", 90.0f, false},
+        {"the object leaves the world's AI", 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<ai_test::WorldAI> worldAI;
+        if (c.leaveWorldAI)
+            worldAI.emplace(world);
+        auto carrier = Make();
+        ASSERT_NE(carrier->SetObject(&model, nullptr), nullptr);
+        carrier->SetMatrix(qlr::Matrix43(qlr::Matrix33::FromAngles(0.0f, 0.0f, c.heading, 1.0f),
+                                         qlr::Vector3(5000.0f, -3000.0f, 48.0f)));
+        ASSERT_TRUE(carrier->CreateAI(false));
+        const Carrier::AreaObstacle* obstacle = carrier->GetAreaObstacle();
+        ASSERT_NE(obstacle, nullptr);
+        EXPECT_EQ(registry.GetCount(), 1);
+        // The world box of the grown local box's eight corners.
+        const qlr::AAB& local = obstacle->box;
+        EXPECT_EQ(local.min, qlr::Vector3(-620.0f, -420.0f, -340.0f));
+        EXPECT_EQ(local.max, qlr::Vector3(820.0f, 420.0f, 380.0f));
+        qlr::Vector3 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+        for (int corner = 0; corner < 8; ++corner) {
+            const qlr::Vector3 at = carrier->IGetMatrix().TransformPoint(
+                qlr::Vector3(corner & 1 ? local.max.x : local.min.x, corner & 2 ? local.max.y : local.min.y,
+                             corner & 4 ? local.max.z : local.min.z));
+            low = qlr::Vector3(std::min(low.x, at.x), std::min(low.y, at.y), std::min(low.z, at.z));
+            high = qlr::Vector3(std::max(high.x, at.x), std::max(high.y, at.y), std::max(high.z, at.z));
+        }
+        const qlr::AAB filed = obstacle->GetBoxLocked();
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(filed.min[axis], low[axis], 0.05f) << axis;
+            EXPECT_NEAR(filed.max[axis], high[axis], 0.05f) << axis;
+        }
+        if (c.leaveWorldAI) {
+            worldAI->manager->RemoveObject(carrier->GetAI()->GetAgentObject());
+            EXPECT_EQ(carrier->GetAreaObstacle(), nullptr);
+            EXPECT_EQ(registry.GetCount(), 0);
+            EXPECT_NE(carrier->GetAI(), nullptr);
+        }
+        carrier->DestroyAI();
+        EXPECT_EQ(registry.GetCount(), 0);
+        carrier->SetObject(nullptr, nullptr);
+    }
+    SetAIManager(nullptr);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // speed, the four points' decals (their order, the random spread drawn side
 // first, the minimum move of each point, the widening of a sliding point),
 // the first frame that only records where the points are, and the sail
-// effects that start above 0.15 and stop below 0.1.
+// effects that start above 0.15 and stop below 0.1; the engine factor the
+// frame gives a cruising record's path follower.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -291,6 +292,43 @@ TEST_F(CarrierWakeTest, TheFrameRunsTheWakeOnlyWhileTheControlledPlayerHasACarri
     carrier->UpdateFrame(0.1f);
     EXPECT_EQ(carrier->GetWakePoints()[0], PointAt(carrier->IGetMatrix(), 0));
     EXPECT_TRUE(carrier->AreSailEffectsOn());
+}
+
+// While the record cruises, the frame hands its path follower the engines'
+// power share: the larger of the minimal engine ratio and the engine zone's
+// health. A follower that does not cruise, or a frame that runs no wake,
+// keeps the factor it had.
+TEST_F(CarrierWakeTest, TheCruisingFollowerSailsWithTheEnginesPowerShare)
+{
+    game::PathFollower* follower = Record()->EnsurePathFollower();
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(follower->GetEngineFactor(), 1.0f);
+    constexpr float kKept = 0.77f;
+    const struct {
+        const char* what;
+        bool cruising, withCarrier, zone;
+        float health, ratio, factor;
+    } cases[] = {
+        {"not cruising", false, true, true, 0.2f, 0.0f, kKept},
+        {"cruising, no engine zone", true, true, false, 0.0f, 0.3f, 1.0f},
+        {"cruising, engine at 0.4", true, true, true, 0.4f, 0.0f, 0.4f},
+        {"cruising, engine at 0.2, minimal ratio 0.5", true, true, true, 0.2f, 0.5f, 0.5f},
+        {"cruising, engine at 0.9, minimal ratio 0.5", true, true, true, 0.9f, 0.5f, 0.9f},
+        {"cruising, engine destroyed", true, true, true, 0.0f, 0.0f, 0.0f},
+        {"cruising, the controlled player has no carrier", true, false, true, 0.4f, 0.0f, kKept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Carriers().repairSystems.clear();
+        if (c.zone)
+            Carriers().SetZone(carrier.get(), 1, c.health);
+        carrier->SetMinimalEngineRatio(c.ratio);
+        SetCruising(c.cruising);
+        follower->SetEngineFactor(kKept);
+        game.controlled = game.players[c.withCarrier ? 1 : 0].get();
+        carrier->UpdateFrame(0.1f);
+        EXPECT_FLOAT_EQ(follower->GetEngineFactor(), c.factor);
+    }
 }
 
 } // namespace

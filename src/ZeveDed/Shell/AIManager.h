@@ -18,6 +18,7 @@ class ScriptModule;
 } // namespace qlr
 
 class AIEventListener;
+class ObjectRegistry;
 
 class AIManager {
 public:
@@ -31,6 +32,9 @@ public:
     // The listener the AI tells what happens to its objects; null for an
     // AI that tells nothing.
     virtual AIEventListener* GetEventListener() const { return nullptr; }
+    // The registry of the AI objects filed in the AI's object index; null
+    // for an AI that keeps none.
+    virtual ObjectRegistry* GetObjectRegistry() { return nullptr; }
 
     // An action world's AI. BuildNavigation, CreateNavigationAgents and
     // BuildPathMeshes run on the busy job's worker thread.

@@ -3,8 +3,8 @@
 // moving (active), the points it is given (a start, then the points to
 // sail through, in map positions), starting, stopping, resetting and
 // advancing it, its progress along the path and the path's length, its
-// place on the map, its own estimate of the time left, and its own save
-// block. The strategy layer's follower implements it.
+// place on the map, its own estimate of the time left, its current speed,
+// the engine factor its ship sails with, and its own save block. The strategy layer's follower implements it.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +47,13 @@ public:
     virtual qlr::Vector3 GetPosition() const = 0;
     // Its own estimate of the strategic seconds left to the path's end.
     virtual float GetTimeEstimate() const = 0;
+    // The speed it holds (map units per strategic second); divided by the
+    // ship's top speed it gives the engine level.
+    virtual float GetSpeed() const = 0;
+    // The share of its engines' power its ship sails with: 1.0 until the
+    // ship sets it from the health of its engines while it cruises.
+    virtual float GetEngineFactor() const = 0;
+    virtual void SetEngineFactor(float factor) = 0;
     virtual void Write(qlr::SerializeOutputAdapter& out) const = 0;
     // False when the block is cut short or carries a value that is no
     // number; the follower is then unchanged.

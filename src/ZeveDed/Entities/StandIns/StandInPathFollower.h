@@ -4,7 +4,7 @@
 // another), times the sail efficiency it is advanced with; a start sets it
 // moving, a reset makes it idle and forgets the points, and it counts both.
 // Its block is the moving flag, the points, the distance travelled and the
-// speed.
+// speed. The engine factor its ship gives it is only held.
 #pragma once
 
 #include <algorithm>
@@ -132,9 +132,12 @@ public:
         return true;
     }
 
+    float GetSpeed() const override { return m_speed; }
+    float GetEngineFactor() const override { return m_engineFactor; }
+    void SetEngineFactor(float factor) override { m_engineFactor = factor; }
+
     void SetMoving(bool on) { m_moving = on; }
     const std::vector<qlr::Vector3>& GetPoints() const { return m_points; }
-    float GetSpeed() const { return m_speed; }
     unsigned GetStarts() const { return m_starts; }
     unsigned GetResets() const { return m_resets; }
 
@@ -151,6 +154,7 @@ private:
     std::vector<qlr::Vector3> m_points;
     float m_travelled = 0.0f;
     float m_speed = 1.0f;
+    float m_engineFactor = 1.0f;
 };
 
 } // namespace game

@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Parts/ProjectileCaster.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
+#include "ZeveDed/Entities/Records/PathFollower.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -241,6 +242,16 @@ void Carrier::SampleSpeed(float dt)
 float Carrier::GetSpeed()
 {
     return NavalVehicle::GetSpeed();
+}
+
+qlr::Vector3 Carrier::GetVelocity()
+{
+    const EntityBasic* record = GetOwner();
+    if (!record)
+        return qlr::Vector3(0.0f, 0.0f, 0.0f);
+    if (const PathFollower* follower = record->GetPathFollower(); follower && follower->HasPath())
+        return IGetMatrix().m[0] * follower->GetSpeed();
+    return NavalVehicle::GetVelocity();
 }
 
 // ---------------------------------------------------------------------------

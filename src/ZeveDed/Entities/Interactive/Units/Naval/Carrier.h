@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AILib/AIMountComponent.h"
+#include "AILib/Object.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/Records/NavalMapHost.h"
 #include "ZeveDed/Entities/TrackingLink.h"
@@ -269,6 +270,9 @@ public:
     // While the record cruises, its course's speed is not known here: the
     // unit's physical speed.
     float GetSpeed() override;
+    // Zero without a record; while the record's path follower holds a
+    // path, the forward axis at the follower's speed; else the body's.
+    qlr::Vector3 GetVelocity() override;
 
     // ---- zones and views
     // The repair zone kind of an index (0 to 9); -1 past them.
@@ -379,14 +383,17 @@ public:
     static int MountIndexOf(int templateId);
     static constexpr int FirstMountComponent = 2;
     // The area obstacle around the hull: its box (the model's as loaded,
-    // grown by the margin), cell size, height and clearance.
+    // grown by the margin), cell size, height and clearance. It is an AI
+    // object of its own, filed in the AI's object registry over the box
+    // about the hull where the AI was set up.
     static constexpr float ObstacleMargin = 320.0f;
     static constexpr float ObstacleCell = 256.0f;
     static constexpr float ObstacleHeight = 64.0f;
     static constexpr float ObstacleClearance = 480.0f;
     // The repair zone index whose hit-zone parts belong to the obstacle.
     static constexpr unsigned ObstacleZone = 2;
-    struct AreaObstacle {
+    struct AreaObstacle : Object {
+        explicit AreaObstacle(const qlr::Vector3& extent) : Object(extent) {}
         qlr::AAB box = qlr::AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
         float cell = 0.0f;
         float height = 0.0f;
@@ -403,7 +410,7 @@ public:
     bool SetUpAI(bool reinit);
     void TearDownAI();
     // The AI object left the world's AI: its hull shapes are switched off
-    // and the area obstacle goes.
+    // and the area obstacle leaves the registry and goes.
     void OnAIRemoved(Object& object) override;
     // An item mounted or unmounted: the repair system learns or forgets it,
     // and a weapon's mount component takes it or forgets its target. Unless
@@ -448,6 +455,9 @@ private:
     void PruneDrones();
     // Every weapon lets go of its mount's component; the components go.
     void ReleaseMountComponents();
+    // The area obstacle leaves the AI's registry (when the AI still keeps
+    // one), and goes.
+    void WithdrawAreaObstacle();
 
     std::vector<std::unique_ptr<TrackingRef<InteractiveEntity>>> m_defenceDrones;
     TrackingRef<InteractiveEntity> m_interceptor;
@@ -619,8 +629,10 @@ public:
         std::uint32_t effect = 0;
     };
     // The frame's engine and wake step: nothing without the carrier's
-    // record or while the controlled player has no carrier record; else the
-    // wake and the sails run with the wake strength.
+    // record or while the controlled player has no carrier record; else,
+    // while the record cruises, its path follower sails with the engine
+    // power share (GetEnginePowerRatio), and the wake and the sails run
+    // with the wake strength.
     void UpdateEngineAndWake();
     // 0 below the wave's MinSpeed, else the speed's share of its MaxSpeed
     // (0 without the wave row or a top speed).

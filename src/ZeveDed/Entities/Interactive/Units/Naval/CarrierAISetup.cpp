@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AILib/ObjectRegistry.h"
 #include "AILib/UnitAI/MotionController.h"
 
 #include "ZeveDed/Entities/AngleFunctions.h"
@@ -18,6 +19,7 @@
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/UnitOwner.h"
+#include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -40,6 +42,13 @@ constexpr float kSearchRadius = 32000.0f;
 constexpr int kPathMeshShape = 4;
 constexpr int kBoxShape = 5;
 constexpr int kTopObstacleLevel = 4;
+
+// The registry of the AI the shell runs; null without one.
+ObjectRegistry* AIObjectRegistry()
+{
+    AIManager* manager = GetAIManager();
+    return manager ? manager->GetObjectRegistry() : nullptr;
+}
 
 bool IsWeaponItem(Item* item)
 {
@@ -131,13 +140,30 @@ bool Carrier::SetUpAI(bool reinit)
     ai->NoteAssembly(line);
     std::snprintf(line, sizeof line, "obstacle levels %d-0", kTopObstacleLevel);
     ai->NoteAssembly(line);
-    // The area the other units keep clear of.
-    auto obstacle = std::make_unique<AreaObstacle>();
+    // The area the other units keep clear of: the model's box as loaded,
+    // grown, standing where the hull stands now.
+    qlr::AAB area(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     if (model) {
         const qlr::AAB& box = model->GetOriginalBoundingBox();
         const qlr::Vector3 margin(ObstacleMargin, ObstacleMargin, ObstacleMargin);
-        obstacle->box = qlr::AAB(box.min - margin, box.max + margin);
+        area = qlr::AAB(box.min - margin, box.max + margin);
     }
+    const qlr::Matrix43& frame = IGetMatrix();
+    const qlr::Vector3 half = (area.max - area.min) * 0.5f;
+    // The world box of the turned one: each world axis takes the local
+    // half sizes along it.
+    qlr::Vector3 extent(0.0f, 0.0f, 0.0f);
+    for (int row = 0; row < 3; ++row) {
+        const qlr::Vector3& axis = frame.m[row];
+        const float h = row == 0 ? half.x : row == 1 ? half.y : half.z;
+        extent.x += std::fabs(axis.x) * h;
+        extent.y += std::fabs(axis.y) * h;
+        extent.z += std::fabs(axis.z) * h;
+    }
+    auto obstacle = std::make_unique<AreaObstacle>(extent);
+    obstacle->box = area;
+    obstacle->SetTransformLocked(frame.GetMatrix33(),
+                                 frame.TransformPoint((area.min + area.max) * 0.5f));
     obstacle->cell = ObstacleCell;
     obstacle->height = ObstacleHeight;
     obstacle->clearance = ObstacleClearance;
@@ -148,6 +174,8 @@ bool Carrier::SetUpAI(bool reinit)
     std::snprintf(line, sizeof line, "area obstacle cell %g height %g clearance %g", double(obstacle->cell),
                   double(obstacle->height), double(obstacle->clearance));
     ai->NoteAssembly(line);
+    if (ObjectRegistry* registry = AIObjectRegistry())
+        registry->Add(obstacle.get());
     m_aiObstacle = std::move(obstacle);
     return true;
 }
@@ -157,7 +185,7 @@ void Carrier::OnAIRemoved(Object& object)
     // The hull's shapes no longer stand in anyone's way, and the area
     // around it is no longer kept clear.
     object.DeactivateObstacles();
-    m_aiObstacle.reset();
+    WithdrawAreaObstacle();
     NavalVehicle::OnAIRemoved(object);
 }
 
@@ -165,11 +193,19 @@ void Carrier::TearDownAI()
 {
     if (!GetAI())
         return;
-    m_aiObstacle.reset();
+    WithdrawAreaObstacle();
     ReleaseMountComponents();
     m_fireControl = false;
     m_movementController = nullptr;
     NavalVehicle::DestroyAI();
+}
+
+void Carrier::WithdrawAreaObstacle()
+{
+    // The registry is asked afresh: one the AI made since never held it.
+    if (ObjectRegistry* registry = m_aiObstacle ? AIObjectRegistry() : nullptr)
+        registry->Remove(m_aiObstacle.get());
+    m_aiObstacle.reset();
 }
 
 void Carrier::ReleaseMountComponents()

@@ -13,6 +13,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierViewServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/PathFollower.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -92,6 +93,10 @@ void Carrier::UpdateEngineAndWake()
     UnitOwner* controlled = session ? session->GetControlledOwner() : nullptr;
     if (!controlled || !controlled->GetCarrierBasic())
         return;
+    EntityBasic* record = GetOwner();
+    if (record->IsCruising())
+        if (PathFollower* follower = record->GetPathFollower())
+            follower->SetEngineFactor(GetEnginePowerRatio());
     UpdateWake(GetWakeStrength());
 }
 
