@@ -369,10 +369,12 @@ TEST_F(CarrierMountTest, TheAreaObstacleIsFiledInTheAIsRegistryUntilTheAIGoes)
         const char* what;
         float heading;
         bool leaveWorldAI;
+        bool destroyed = false;
     } cases[] = {
         {"torn down", 0.0f, false},
         {"turned a quarter, torn down", 90.0f, false},
         {"the object leaves the world's AI", 0.0f, true},
+        {"the carrier destroyed with its AI", 0.0f, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,6 +411,11 @@ TEST_F(CarrierMountTest, TheAreaObstacleIsFiledInTheAIsRegistryUntilTheAIGoes)
             EXPECT_EQ(carrier->GetAreaObstacle(), nullptr);
             EXPECT_EQ(registry.GetCount(), 0);
             EXPECT_NE(carrier->GetAI(), nullptr);
+        }
+        if (c.destroyed) {
+            carrier.reset();
+            EXPECT_EQ(registry.GetCount(), 0) << "no registered object outlives its carrier";
+            continue;
         }
         carrier->DestroyAI();
         EXPECT_EQ(registry.GetCount(), 0);

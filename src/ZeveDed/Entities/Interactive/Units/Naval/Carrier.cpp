@@ -55,6 +55,8 @@ Carrier::Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : Naval
 
 Carrier::~Carrier()
 {
+    // The AI's registry must not keep the area obstacle past its carrier.
+    WithdrawAreaObstacle();
     if (m_sailEffectsOn)
         StopSailEffects(true);
     ReleaseMountComponents();
