@@ -22,6 +22,31 @@
 
 namespace {
 
+// Visits the cells of Bresenham's line from (x0, y0) to (x1, y1), both
+// ends included, while the visitor answers true; true when it saw them all.
+template <class Visit> bool WalkLineCells(int x0, int y0, int x1, int y1, Visit&& visit)
+{
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        if (!visit(x0, y0))
+            return false;
+        if (x0 == x1 && y0 == y1)
+            return true;
+        const int e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
+
+
 // Column and row steps of the eight directions, clockwise from +y.
 constexpr int kQuadStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int kQuadStepY[8] = {1, 1, 0, -1, -1, -1, 0, 1};
@@ -1147,25 +1172,9 @@ bool QuadTreeGraph::IsStraightPathClear(const qlr::Vector3& from, const qlr::Vec
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!CellOfNode(a, x0, y0) || !CellOfNode(b, x1, y1))
         return false;
-    // Bresenham's line from a's cell to b's, both ends included.
-    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int error = dx + dy;
-    for (;;) {
-        if (!IsPassable(unit, GetCellType(NodeOfCell(x0, y0), unit, false)))
-            return false;
-        if (x0 == x1 && y0 == y1)
-            return true;
-        const int e2 = 2 * error;
-        if (e2 >= dy) {
-            error += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            error += dx;
-            y0 += sy;
-        }
-    }
+    return WalkLineCells(x0, y0, x1, y1, [&](int x, int y) {
+        return IsPassable(unit, GetCellType(NodeOfCell(x, y), unit, false));
+    });
 }
 
 float QuadTreeGraph::GetLineCost(int from, int to, const NavUnit* unit, const MoveRequest& request) const
@@ -1178,28 +1187,15 @@ float QuadTreeGraph::GetLineCost(int from, int to, const NavUnit* unit, const Mo
         return 0.0f;
     const bool allLayers = request.Has(MoveRequest::kNodeOption);
     const bool dynamic = request.Has(MoveRequest::kWeightHeuristic);
-    // Bresenham's line from one cell to the other, both ends included.
-    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int error = dx + dy;
     float sum = 0.0f;
     int cells = 0;
-    for (;;) {
-        const float factor = GetTraversalFactor(GetCellType(NodeOfCell(x0, y0), unit, allLayers, dynamic), unit);
+    WalkLineCells(x0, y0, x1, y1, [&](int x, int y) {
+        const float factor = GetTraversalFactor(GetCellType(NodeOfCell(x, y), unit, allLayers, dynamic), unit);
         sum += factor > 0.0f ? factor : 2.0f;
         ++cells;
-        if (x0 == x1 && y0 == y1)
-            return sum / static_cast<float>(cells);
-        const int e2 = 2 * error;
-        if (e2 >= dy) {
-            error += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            error += dx;
-            y0 += sy;
-        }
-    }
+        return true;
+    });
+    return sum / static_cast<float>(cells);
 }
 
 // ---- File body.
