@@ -100,12 +100,12 @@ const std::vector<PathPoint>& NavPath::Level(int level) const
     return m_levels[static_cast<std::size_t>(index)];
 }
 
-void NavPath::AddPointLocked(const PathPoint& point, int level)
+void NavPath::AddPointLocked(const PathPoint& point, int level, bool keep)
 {
     std::vector<PathPoint>& points = Level(level);
     if (&points == &m_levels[0])
         ++m_version;
-    if (!points.empty() && Distance2D(points.back().position, point.position) < kMinPointSpacing) {
+    if (!keep && !points.empty() && Distance2D(points.back().position, point.position) < kMinPointSpacing) {
         if (point.IsAnchor())
             points.back() = point;
         return;
@@ -580,6 +580,20 @@ void NavPath::NodePoints(const std::vector<NodeRef>& nodes, std::vector<PathPoin
     }
 }
 
+void NavPath::SpaceRoutePoints(std::vector<PathPoint>& route) const
+{
+    if (route.size() < 3)
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 1; i + 1 < route.size(); ++i) {
+        const qlr::Vector3& last = route[kept].position;
+        if (Distance2D(last, route[i].position) >= kMinPointSpacing || !CanWalk(last, route[i + 1].position))
+            route[++kept] = route[i];
+    }
+    route[++kept] = route.back();
+    route.resize(kept + 1);
+}
+
 void NavPath::FillFromSearchLocked(const std::vector<PathPoint>& route, const qlr::Vector3& from,
                                    const qlr::Vector3& to, float cost)
 {
@@ -587,8 +601,8 @@ void NavPath::FillFromSearchLocked(const std::vector<PathPoint>& route, const ql
     m_requestPoints = m_legPoints;
     m_currentLevel = 0;
     AddPointLocked(PathPoint(from, PathPoint::kOrdinary), 0);
-    for (const PathPoint& p : route)
-        AddPointLocked(p, 0);
+    for (std::size_t i = 0; i < route.size(); ++i)
+        AddPointLocked(route[i], 0, i > 0);
     AddPointLocked(PathPoint(to, PathPoint::kAnchor, route.back().link), 0);
     if (cost > 0.0f)
         m_cost += cost;
@@ -603,6 +617,7 @@ void NavPath::OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vecto
     static const int routeKey = NavPathScratch::NewKey();
     NavPathScratch::Lease route(routeKey);
     NodePoints(nodes, *route);
+    SpaceRoutePoints(*route);
     m_buildLock.Lock();
     m_dataLock.Lock();
     if (m_pendingLevel < 0) {
@@ -650,8 +665,8 @@ void NavPath::OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vecto
     const qlr::Vector3 a = m_legPoints[static_cast<std::size_t>(m_legIndex)];
     const qlr::Vector3 b = m_legPoints[static_cast<std::size_t>(m_legIndex) + 1];
     AddPointLocked(PathPoint(a, PathPoint::kOrdinary), level);
-    for (const PathPoint& p : *route)
-        AddPointLocked(p, level);
+    for (std::size_t i = 0; i < route->size(); ++i)
+        AddPointLocked((*route)[i], level, i > 0);
     AddPointLocked(PathPoint(b, m_legEndKind, route->back().link), level);
     if (cost > 0.0f)
         m_cost += cost;

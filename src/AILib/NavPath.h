@@ -166,7 +166,13 @@ protected:
     std::vector<PathPoint>& Level(int level);
     const std::vector<PathPoint>& Level(int level) const;
     // AddPoint's rule with the data lock held.
-    void AddPointLocked(const PathPoint& point, int level);
+    // With keep, the point is added however near the last one it lies.
+    void AddPointLocked(const PathPoint& point, int level, bool keep = false);
+    // Leaves out the nodes of a search's route that lie nearer than the
+    // point spacing to the last one kept, unless leaving one out would take
+    // the way across ground the unit cannot cross (a fine grid's way round
+    // a corner). Runs without the path's locks: it walks the graph.
+    void SpaceRoutePoints(std::vector<PathPoint>& route) const;
     static const AITuningRecord* ProfileOf(const Object* object);
     // The follower's arrival radius (the default profile's without one),
     // navigation point and movement class (without a profile: ground when

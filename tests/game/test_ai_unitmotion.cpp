@@ -17,6 +17,8 @@
 
 #include "AILib/AIManager.h"
 #include "AILib/Object.h"
+#include "AILib/NavPath.h"
+#include "AILib/PathPoint.h"
 #include "AILib/PathSteering.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/Pathfinding/NavGraph.h"
@@ -154,6 +156,7 @@ TEST_F(UnitMotionTest, AGroundUnitOrderedAcrossTheIslandGoesRoundTheRidgeByItsPa
     const float cell = graph->GetCellSize();
     const qlr::AAB& box = graph->GetBounds();
     bool followedPath = false;
+    std::vector<PathPoint> built;
     std::vector<float> rowsAtRidge;
     int frames = 0;
     for (; frames < 4000 && ai.GetMoveTicket() >= 0; ++frames) {
@@ -161,12 +164,22 @@ TEST_F(UnitMotionTest, AGroundUnitOrderedAcrossTheIslandGoesRoundTheRidgeByItsPa
         const PathSteering* steering = SteeringOf(unit);
         ASSERT_NE(steering, nullptr);
         followedPath = followedPath || steering->GetPath() != nullptr;
+        if (built.empty() && steering->GetPath() && !steering->GetPath()->IsBusy())
+            steering->GetPath()->CopyPoints(0, built);
         const qlr::Vector3 at = unit.GetOrigin();
         const float column = (at.x - box.min.x) / cell;
         if (column >= 20.0f && column < 24.0f)
             rowsAtRidge.push_back((at.y - box.min.y) / cell);
     }
     EXPECT_TRUE(followedPath) << "the move went by a path";
+    // Every leg of the path as built keeps to ground the unit may cross:
+    // on the island's fine cells the way round the ridge's ends is not
+    // thinned into a chord through the rock.
+    ASSERT_GE(built.size(), 2u);
+    for (std::size_t i = 0; i + 1 < built.size(); ++i)
+        EXPECT_TRUE(graph->IsStraightPathClear(built[i].position, built[i + 1].position, false, ai.GetAgentObject()))
+            << "leg " << i << " from " << built[i].position.x << " " << built[i].position.y << " to "
+            << built[i + 1].position.x << " " << built[i + 1].position.y;
     EXPECT_EQ(ai.GetMoveTicket(), -1) << "not arrived after " << frames << " frames";
     // Round the rock: never deeper in it than a corner cut takes a unit
     // that follows its path's legs.
