@@ -359,9 +359,7 @@ TEST(NavPath, AFollowerFarFromAFreshPathAsksForOneRepairThatStartsWhereItStood)
     PathWalker walker(Vector3(15, 105, 0));
     auto grid = OpenPathGrid(40, 20);
     ailayers::AIWorld ai;
-    auto owned = std::make_unique<Pathfinder>();
-    Pathfinder* pathfinder = owned.get();
-    ai.manager->SetPathfinder(std::move(owned));
+    Pathfinder* pathfinder = ai.GivePathfinder<Pathfinder>();
 
     // Hand it over as the pathfinder would: released paths are its own.
     auto* path = new PathfinderPath(grid.get(), 0.0f, OneLevelRequest());
@@ -494,9 +492,7 @@ TEST(NavPath, TheLookAheadRunsEvery400MsOverFiveSecondsOfSpeedAndAsksForARepairA
     PathWalker walker(Vector3(5, 25, 0));
     auto grid = OpenPathGrid(40, 10, {{20, 2}});
     ailayers::AIWorld ai;
-    auto owned = std::make_unique<Pathfinder>();
-    Pathfinder* pathfinder = owned.get();
-    ai.manager->SetPathfinder(std::move(owned));
+    Pathfinder* pathfinder = ai.GivePathfinder<Pathfinder>();
     auto* path = new PathfinderPath(grid.get(), 0.0f, OneLevelRequest());
     path->SetPathfinder(pathfinder);
     path->SetObject(&walker.object);

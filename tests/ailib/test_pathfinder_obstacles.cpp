@@ -23,9 +23,7 @@ using qlr::Vector3;
 struct PathfinderWorld {
     PathfinderWorld()
     {
-        auto owned = std::make_unique<pftest::SteppedPathfinder>();
-        pathfinder = owned.get();
-        ai.manager->SetPathfinder(std::move(owned));
+        pathfinder = ai.GivePathfinder<pftest::SteppedPathfinder>();
         pathfinder->SetRegistry(Pathfinder::kGroundClass, &graphs.registry);
     }
     void Step(float t)

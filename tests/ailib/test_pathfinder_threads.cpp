@@ -70,9 +70,7 @@ TEST(PathfinderThreads, UnitsRequestRepairAndReleasePathsWhileObstaclesMove)
 {
     pftest::GraphSetup graphs(WalledMap());
     ailayers::AIWorld ai;
-    auto owned = std::make_unique<Pathfinder>();
-    Pathfinder* pathfinder = owned.get();
-    ai.manager->SetPathfinder(std::move(owned));
+    Pathfinder* pathfinder = ai.GivePathfinder<Pathfinder>();
     pathfinder->SetRegistry(Pathfinder::kGroundClass, &graphs.registry);
     ASSERT_TRUE(pathfinder->Start(Pathfinder::kStartValue));
 

@@ -525,9 +525,7 @@ TEST(PathSteeringBlockers, AnEndThatBecameBlockedAsksForANewPathWhileTheOldOneLe
         ASSERT_TRUE(registry.Add("grid", grid, 0));
     }
     ailayers::AIWorld ai;
-    auto owned = std::make_unique<Pathfinder>();
-    Pathfinder* pathfinder = owned.get();
-    ai.manager->SetPathfinder(std::move(owned));
+    Pathfinder* pathfinder = ai.GivePathfinder<Pathfinder>();
     pathfinder->SetRegistry(Pathfinder::kGroundClass, &registry);
 
     pftest::PathAgent unit(navtest::Centre(5, 5), 1, 400.0f);
@@ -585,9 +583,7 @@ TEST(PathSteeringBlockers, APathHeldWhenTheAIsPathfinderGoesIsDeletedByItsFollow
         ASSERT_TRUE(registry.Add("grid", grid, 0));
     }
     ailayers::AIWorld ai;
-    auto owned = std::make_unique<Pathfinder>();
-    Pathfinder* pathfinder = owned.get();
-    ai.manager->SetPathfinder(std::move(owned));
+    Pathfinder* pathfinder = ai.GivePathfinder<Pathfinder>();
     pathfinder->SetRegistry(Pathfinder::kGroundClass, &registry);
     ASSERT_TRUE(pathfinder->Start(Pathfinder::kStartValue));
 

@@ -306,6 +306,16 @@ public:
     AIWorld(const AIWorld&) = delete;
     AIWorld& operator=(const AIWorld&) = delete;
 
+    // Gives the manager a path finder of the kind (not started) in place
+    // of the recording one; the manager owns it.
+    template <class Finder> Finder* GivePathfinder()
+    {
+        auto owned = std::make_unique<Finder>();
+        Finder* finder = owned.get();
+        manager->SetPathfinder(std::move(owned));
+        return finder;
+    }
+
     void SetTime(float t) { world.UpdateTimer(0.05, t); }
     // Sets the time and runs one update with the next stamp.
     void Frame(float t)
