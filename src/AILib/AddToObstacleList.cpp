@@ -1,7 +1,7 @@
 #include "AILib/AddToObstacleList.h"
 
 #include "AILib/ObjectIndexCell.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 
 bool AddToObstacleList::Visit(ObjectIndexCell& cell, const qlr::Vector2&, const qlr::Vector2&)
 {

@@ -3,14 +3,14 @@
 
 #include "AILib/QueryVisitor.h"
 
-class NavShape;
+class StampShape;
 
 class AddToObstacleList : public QueryVisitor {
 public:
-    explicit AddToObstacleList(NavShape* shape) : m_pShape(shape) {}
+    explicit AddToObstacleList(StampShape* shape) : m_pShape(shape) {}
 
     bool Visit(ObjectIndexCell& cell, const qlr::Vector2& min, const qlr::Vector2& max) override;
 
 private:
-    NavShape* m_pShape;
+    StampShape* m_pShape;
 };

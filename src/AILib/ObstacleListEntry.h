@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-class NavShape;
+class StampShape;
 
 struct ObstacleListEntry {
     std::uint32_t serial = 0;
-    NavShape* shape = nullptr;
+    StampShape* shape = nullptr;
 
     bool operator<(const ObstacleListEntry& other) const { return serial < other.serial; }
     bool operator==(const ObstacleListEntry& other) const { return serial == other.serial; }

@@ -6,7 +6,7 @@
 // terrain it stands on (null: none). Every answer of its queries is true
 // for free.
 //
-// The navigation graphs stamp shapes through NavShape: the shape's bounds
+// The navigation graphs stamp shapes through StampShape: the shape's bounds
 // and its point test for a unit. IsClearFor is the clearance test the
 // graph's free-point test asks every shape of the cells concerned: a shape
 // never blocks its own agent, an inactive shape blocks nothing, and the
@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
@@ -31,7 +31,7 @@ class Object;
 class ObstacleEntityFace;
 class ObstacleOwner;
 
-class ObstacleShape : public NavShape {
+class ObstacleShape : public StampShape {
 public:
     static constexpr std::uint8_t kBlocking = 0x01;
     static constexpr std::uint8_t kActive = 0x02;

@@ -1,7 +1,7 @@
 #include "AILib/RemoveFromObstacleList.h"
 
 #include "AILib/ObjectIndexCell.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 
 bool RemoveFromObstacleList::Visit(ObjectIndexCell& cell, const qlr::Vector2&, const qlr::Vector2&)
 {

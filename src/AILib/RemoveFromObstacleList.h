@@ -3,14 +3,14 @@
 
 #include "AILib/QueryVisitor.h"
 
-class NavShape;
+class StampShape;
 
 class RemoveFromObstacleList : public QueryVisitor {
 public:
-    explicit RemoveFromObstacleList(NavShape* shape) : m_pShape(shape) {}
+    explicit RemoveFromObstacleList(StampShape* shape) : m_pShape(shape) {}
 
     bool Visit(ObjectIndexCell& cell, const qlr::Vector2& min, const qlr::Vector2& max) override;
 
 private:
-    NavShape* m_pShape;
+    StampShape* m_pShape;
 };

@@ -3,12 +3,12 @@
 // of it outside the box, for every unit.
 #pragma once
 
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "math/qlr_vector.h"
 
 namespace gamestandins {
 
-class NavObstacleBox : public NavShape {
+class NavObstacleBox : public StampShape {
 public:
     explicit NavObstacleBox(const qlr::AAB& box) : m_box(box) {}
 

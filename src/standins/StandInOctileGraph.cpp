@@ -6,7 +6,7 @@
 
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavProgress.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "AILib/Pathfinding/ObstacleLayer.h"
 
 namespace gamestandins {
@@ -200,7 +200,7 @@ float StandInOctileGraph::EstimateCost(const NodeRef& from, const NodeRef& to) c
     return std::max(dx, dy) + (kDiagonal - 1.0f) * std::min(dx, dy);
 }
 
-std::vector<int> StandInOctileGraph::CellsUnder(const NavShape& shape) const
+std::vector<int> StandInOctileGraph::CellsUnder(const StampShape& shape) const
 {
     qlr::AAB box;
     shape.GetBounds(box);
@@ -217,7 +217,7 @@ std::vector<int> StandInOctileGraph::CellsUnder(const NavShape& shape) const
     return cells;
 }
 
-void StandInOctileGraph::StampObstacle(const NavShape& shape, int layerId)
+void StandInOctileGraph::StampObstacle(const StampShape& shape, int layerId)
 {
     const std::vector<int> cells = CellsUnder(shape);
     if (layerId == 0) {
@@ -234,7 +234,7 @@ void StandInOctileGraph::StampObstacle(const NavShape& shape, int layerId)
         AddStampedCells(shape, layerId, cells.data(), static_cast<int>(cells.size()));
 }
 
-void StandInOctileGraph::RemoveObstacle(const NavShape& shape, int layerId)
+void StandInOctileGraph::RemoveObstacle(const StampShape& shape, int layerId)
 {
     ObstacleLayer* layer = layerId == 0 ? nullptr : FindObstacleLayer(layerId);
     std::vector<int> cells;

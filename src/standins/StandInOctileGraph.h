@@ -49,9 +49,9 @@ public:
     float EstimateCost(const NodeRef& from, const NodeRef& to) const override;
     // Layer 0 blocks the cells whose centre the shape holds; another layer
     // is told -1.0 for them and remembers them for the removal.
-    void StampObstacle(const NavShape& shape, int layerId) override;
-    void RemoveObstacle(const NavShape& shape, int layerId) override;
-    void SetObstacleBlocking(NavShape&, int, bool) override {}
+    void StampObstacle(const StampShape& shape, int layerId) override;
+    void RemoveObstacle(const StampShape& shape, int layerId) override;
+    void SetObstacleBlocking(StampShape&, int, bool) override {}
     // True when every cell under the segment is open.
     bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
                              const NavUnit* unit) const override;
@@ -67,7 +67,7 @@ private:
     // The open directions from the cell (bit dir set: the step is taken),
     // from the frame.
     unsigned char OpenDirections(int id) const;
-    std::vector<int> CellsUnder(const NavShape& shape) const;
+    std::vector<int> CellsUnder(const StampShape& shape) const;
 
     int m_width;
     int m_height;

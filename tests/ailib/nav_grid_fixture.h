@@ -16,7 +16,7 @@
 
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/GridGraph.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "AILib/Pathfinding/NavUnit.h"
 
 namespace navtest {
@@ -100,7 +100,7 @@ public:
 };
 
 // A box in the plane as an obstacle: a point is clear outside it.
-class BoxShape : public NavShape {
+class BoxShape : public StampShape {
 public:
     BoxShape(float x0, float y0, float x1, float y1) : box(qlr::Vector3(x0, y0, -1e6f), qlr::Vector3(x1, y1, 1e6f)) {}
     void GetBounds(qlr::AAB& out) const override { out = box; }

@@ -13,7 +13,7 @@
 
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/NavGraph.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "nav_grid_fixture.h"
 
@@ -72,9 +72,9 @@ public:
         return n;
     }
     float EstimateCost(const NodeRef&, const NodeRef&) const override { return 0.0f; }
-    void StampObstacle(const NavShape&, int layerId) override { stamped.push_back(layerId); }
-    void RemoveObstacle(const NavShape&, int layerId) override { removed.push_back(layerId); }
-    void SetObstacleBlocking(NavShape&, int layerId, bool blocking) override
+    void StampObstacle(const StampShape&, int layerId) override { stamped.push_back(layerId); }
+    void RemoveObstacle(const StampShape&, int layerId) override { removed.push_back(layerId); }
+    void SetObstacleBlocking(StampShape&, int layerId, bool blocking) override
     {
         switched.push_back({layerId, blocking});
     }

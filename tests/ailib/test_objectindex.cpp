@@ -17,7 +17,7 @@
 #include "AILib/ObjectIndexCell.h"
 #include "AILib/ObjectIndexInner.h"
 #include "AILib/ObjectRegistry.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "AILib/RemoveFromGraphLinkList.h"
 #include "AILib/RemoveFromObjectList.h"
 #include "AILib/RemoveFromObstacleList.h"
@@ -89,7 +89,7 @@ std::vector<std::array<float, 2>> CellCorners(const RecordingVisitor& v)
 
 using indexfixture::BoxObject;
 
-class FiledShape : public NavShape {
+class FiledShape : public StampShape {
 public:
     void GetBounds(AAB& out) const override { out = AAB(0, 0, 0, 1, 1, 1); }
     bool IsPointClear(const Vector3&, const NavUnit*) const override { return true; }

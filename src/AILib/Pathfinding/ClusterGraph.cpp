@@ -7,7 +7,7 @@
 
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/MoveRequest.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "AILib/Pathfinding/NavTemplateSource.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
@@ -322,7 +322,7 @@ std::vector<int> ClusterGraph::ClustersBetween(int cornerA, int cornerB) const
     return out;
 }
 
-void ClusterGraph::StampObstacle(const NavShape& shape, int)
+void ClusterGraph::StampObstacle(const StampShape& shape, int)
 {
     if (!m_grid)
         return;
@@ -339,7 +339,7 @@ void ClusterGraph::StampObstacle(const NavShape& shape, int)
         RebuildType(type, clusters, a, b);
 }
 
-void ClusterGraph::RemoveObstacle(const NavShape& shape, int)
+void ClusterGraph::RemoveObstacle(const StampShape& shape, int)
 {
     if (!m_grid)
         return;
@@ -365,7 +365,7 @@ void ClusterGraph::RebuildClusters(const std::vector<int>& clusters, int cornerA
         RebuildType(type, clusters, cornerA, cornerB);
 }
 
-std::vector<int> ClusterGraph::GetObstacleClusters(const NavShape& shape) const
+std::vector<int> ClusterGraph::GetObstacleClusters(const StampShape& shape) const
 {
     std::lock_guard<std::mutex> hold(m_lock);
     for (const ObstacleClusters& record : m_obstacleClusters)

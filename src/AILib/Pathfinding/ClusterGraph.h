@@ -65,12 +65,12 @@ public:
     float EstimateCost(const NodeRef& from, const NodeRef& to) const override;
     // Rebuilds the gate tables of the clusters the shape's box covers and
     // remembers them (with the box's corner cells) for the shape's removal.
-    void StampObstacle(const NavShape& shape, int layerId) override;
+    void StampObstacle(const StampShape& shape, int layerId) override;
     // Rebuilds the clusters remembered for the shape and forgets them;
     // nothing for a shape that has no record.
-    void RemoveObstacle(const NavShape& shape, int layerId) override;
+    void RemoveObstacle(const StampShape& shape, int layerId) override;
     // The grid switches the shape's cells; the clusters have nothing to.
-    void SetObstacleBlocking(NavShape&, int, bool) override {}
+    void SetObstacleBlocking(StampShape&, int, bool) override {}
     bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
                              const NavUnit* unit) const override;
     // The grid's (1.0 without a grid).
@@ -97,7 +97,7 @@ public:
     // no-gates marker outside the table.
     TileGateRecord CopySlot(int layer, int cluster) const;
     // The clusters remembered for the shape (empty when none).
-    std::vector<int> GetObstacleClusters(const NavShape& shape) const;
+    std::vector<int> GetObstacleClusters(const StampShape& shape) const;
     int GetObstacleRecordCount() const;
 
     // Horizontal distance of two node positions.

@@ -13,7 +13,7 @@
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/NavProgress.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "common/qlr_memory.h"
 #include "files/qlr_iff.h"
 
@@ -412,7 +412,7 @@ bool GridGraph::IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3
     return true;
 }
 
-void GridGraph::StampObstacle(const NavShape& shape, int layerId)
+void GridGraph::StampObstacle(const StampShape& shape, int layerId)
 {
     ObstacleLayer* layer = nullptr;
     if (layerId != 0) {
@@ -470,7 +470,7 @@ void GridGraph::StampObstacle(const NavShape& shape, int layerId)
     m_stampCells.End();
 }
 
-void GridGraph::RemoveObstacle(const NavShape& shape, int layerId)
+void GridGraph::RemoveObstacle(const StampShape& shape, int layerId)
 {
     if (layerId == 0)
         return;

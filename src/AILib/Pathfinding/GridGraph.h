@@ -55,10 +55,10 @@ public:
     // Manhattan distance of the node positions in the plane, in cells of
     // the x size.
     float EstimateCost(const NodeRef& from, const NodeRef& to) const override;
-    void StampObstacle(const NavShape& shape, int layerId) override;
-    void RemoveObstacle(const NavShape& shape, int layerId) override;
+    void StampObstacle(const StampShape& shape, int layerId) override;
+    void RemoveObstacle(const StampShape& shape, int layerId) override;
     // A grid's blocks stay as stamped until the shape is removed.
-    void SetObstacleBlocking(NavShape&, int, bool) override {}
+    void SetObstacleBlocking(StampShape&, int, bool) override {}
     bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
                              const NavUnit* unit) const override;
     void FloodFill(NavProgress* progress) override;

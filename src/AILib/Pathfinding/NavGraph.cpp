@@ -7,7 +7,7 @@
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "AILib/Pathfinding/NavTemplateSource.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "files/qlr_iff.h"
@@ -309,7 +309,7 @@ bool NavGraph::IsBlockedByLayers(int nodeId, bool anyLayer, int layerId) const
     return false;
 }
 
-void NavGraph::AddStampedCells(const NavShape& shape, int layerId, const int* cells, int count)
+void NavGraph::AddStampedCells(const StampShape& shape, int layerId, const int* cells, int count)
 {
     if (!cells || count <= 0)
         return;
@@ -320,7 +320,7 @@ void NavGraph::AddStampedCells(const NavShape& shape, int layerId, const int* ce
             list.push_back(cells[i]);
 }
 
-bool NavGraph::TakeStampedCells(const NavShape& shape, int layerId, std::vector<int>& out)
+bool NavGraph::TakeStampedCells(const StampShape& shape, int layerId, std::vector<int>& out)
 {
     std::lock_guard<std::mutex> hold(m_stampedLock);
     const auto it = m_stampedCells.find({layerId, shape.GetSerial()});
@@ -331,14 +331,14 @@ bool NavGraph::TakeStampedCells(const NavShape& shape, int layerId, std::vector<
     return true;
 }
 
-std::vector<int> NavGraph::GetStampedCells(const NavShape& shape, int layerId) const
+std::vector<int> NavGraph::GetStampedCells(const StampShape& shape, int layerId) const
 {
     std::lock_guard<std::mutex> hold(m_stampedLock);
     const auto it = m_stampedCells.find({layerId, shape.GetSerial()});
     return it == m_stampedCells.end() ? std::vector<int>() : it->second;
 }
 
-void NavGraph::RunObstacleJob(const NavShape& shape, int layerId, bool add, std::uint64_t)
+void NavGraph::RunObstacleJob(const StampShape& shape, int layerId, bool add, std::uint64_t)
 {
     if (add)
         StampObstacle(shape, layerId);

@@ -44,7 +44,7 @@ class IFFOutput;
 
 class NavGraphReader;
 class NavProgress;
-class NavShape;
+class StampShape;
 class NavTemplateSource;
 class NavUnit;
 struct MoveRequest;
@@ -138,12 +138,12 @@ public:
     virtual float EstimateCost(const NodeRef& from, const NodeRef& to) const = 0;
     // Layer 0 stamps the graph's own flags; another id stamps the layer of
     // that id (nothing when the graph has none).
-    virtual void StampObstacle(const NavShape& shape, int layerId) = 0;
-    virtual void RemoveObstacle(const NavShape& shape, int layerId) = 0;
+    virtual void StampObstacle(const StampShape& shape, int layerId) = 0;
+    virtual void RemoveObstacle(const StampShape& shape, int layerId) = 0;
     // Switches the shape's blocks in the overlay of the id off (blocking
     // false) or back on; only graphs that record their shapes' cells per
     // overlay have anything to switch.
-    virtual void SetObstacleBlocking(NavShape& shape, int layerId, bool blocking) = 0;
+    virtual void SetObstacleBlocking(StampShape& shape, int layerId, bool blocking) = 0;
     // Attaches a graph as a sub-graph (the name names it for the log; this
     // base does not use it). A standalone graph joins without links; else
     // its connection nodes are linked to the container nodes that probes
@@ -190,7 +190,7 @@ public:
     // removal. ticket: what the graph gave the job when it was queued (0:
     // none), by which a graph may pass over a job that a later change has
     // made void; this base runs the family's operation.
-    virtual void RunObstacleJob(const NavShape& shape, int layerId, bool add, std::uint64_t ticket);
+    virtual void RunObstacleJob(const StampShape& shape, int layerId, bool add, std::uint64_t ticket);
 
     // ---- Shared rules and state.
     // The cost factor of a cell with these flags for the unit (null: a
@@ -266,11 +266,11 @@ public:
 
     // The cells a shape stamped into a layer, for its removal.
     // Appends cells not yet listed for the shape in that layer.
-    void AddStampedCells(const NavShape& shape, int layerId, const int* cells, int count);
+    void AddStampedCells(const StampShape& shape, int layerId, const int* cells, int count);
     // Moves the shape's list for the layer into out and forgets it; false
     // when it has none.
-    bool TakeStampedCells(const NavShape& shape, int layerId, std::vector<int>& out);
-    std::vector<int> GetStampedCells(const NavShape& shape, int layerId) const;
+    bool TakeStampedCells(const StampShape& shape, int layerId, std::vector<int>& out);
+    std::vector<int> GetStampedCells(const StampShape& shape, int layerId) const;
 
     // The cost of the node a search expanded last (searches on any thread
     // write it before they ask for neighbours).

@@ -6,7 +6,7 @@
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphFile.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
@@ -213,7 +213,7 @@ void NavGraphRegistry::StopAllWorkers()
             graph->StopWorker();
 }
 
-void NavGraphRegistry::AddObstacle(const NavShape& shape, int agentId)
+void NavGraphRegistry::AddObstacle(const StampShape& shape, int agentId)
 {
     if (m_maxLevel < 0)
         return;
@@ -224,7 +224,7 @@ void NavGraphRegistry::AddObstacle(const NavShape& shape, int agentId)
             graph->StampObstacle(shape, agentId);
 }
 
-void NavGraphRegistry::RemoveObstacle(const NavShape& shape, int agentId)
+void NavGraphRegistry::RemoveObstacle(const StampShape& shape, int agentId)
 {
     if (m_maxLevel < 0)
         return;
@@ -232,7 +232,7 @@ void NavGraphRegistry::RemoveObstacle(const NavShape& shape, int agentId)
         graph->RemoveObstacle(shape, agentId);
 }
 
-void NavGraphRegistry::SetObstacleBlocking(NavShape& shape, int agentId, bool blocking)
+void NavGraphRegistry::SetObstacleBlocking(StampShape& shape, int agentId, bool blocking)
 {
     if (m_maxLevel < 0)
         return;

@@ -62,11 +62,11 @@ public:
     void StopAllWorkers();
     // Stamps the shape for the agent into every level-0 graph whose bounds
     // overlap the shape's, and takes it out of every level-0 graph.
-    void AddObstacle(const NavShape& shape, int agentId);
-    void RemoveObstacle(const NavShape& shape, int agentId);
+    void AddObstacle(const StampShape& shape, int agentId);
+    void RemoveObstacle(const StampShape& shape, int agentId);
     // Switches the shape's blocks for the agent off or back on in every
     // level-0 graph (the graphs that record the shape's cells act).
-    void SetObstacleBlocking(NavShape& shape, int agentId, bool blocking);
+    void SetObstacleBlocking(StampShape& shape, int agentId, bool blocking);
 
     // The query graph's node position for the point (a negative height is
     // searched at 0; sub-graphs are tried). The point itself when it lies

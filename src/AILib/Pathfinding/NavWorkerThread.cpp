@@ -52,13 +52,13 @@ void NavWorkerThread::Stop()
         std::this_thread::yield();
 }
 
-void NavWorkerThread::PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId, std::uint64_t ticket)
+void NavWorkerThread::PostObstacleStamp(std::shared_ptr<const StampShape> shape, int layerId, std::uint64_t ticket)
 {
     m_obstacleJobsPosted.fetch_add(1);
     Post(new ObstacleStampJob(&m_scheduler, m_owner, std::move(shape), layerId, &m_obstacleJobsRun, ticket));
 }
 
-void NavWorkerThread::PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId, std::uint64_t ticket)
+void NavWorkerThread::PostObstacleRemoval(std::shared_ptr<const StampShape> shape, int layerId, std::uint64_t ticket)
 {
     m_obstacleJobsPosted.fetch_add(1);
     Post(new ObstacleRemovalJob(&m_scheduler, m_owner, std::move(shape), layerId, &m_obstacleJobsRun, ticket));

@@ -20,7 +20,7 @@
 #include "core/qlr_thread.h"
 
 class NavGraph;
-class NavShape;
+class StampShape;
 
 class NavWorkerThread : public qlr::CThread {
 public:
@@ -50,8 +50,8 @@ public:
     // posted (from any thread): the shape's stamp into the owner's cells
     // (layer 0) or obstacle layer, and its removal from a layer.
     // The ticket goes to the owner with the job (NavGraph::RunObstacleJob).
-    void PostObstacleStamp(std::shared_ptr<const NavShape> shape, int layerId, std::uint64_t ticket = 0);
-    void PostObstacleRemoval(std::shared_ptr<const NavShape> shape, int layerId, std::uint64_t ticket = 0);
+    void PostObstacleStamp(std::shared_ptr<const StampShape> shape, int layerId, std::uint64_t ticket = 0);
+    void PostObstacleRemoval(std::shared_ptr<const StampShape> shape, int layerId, std::uint64_t ticket = 0);
 
     void Run() override;
 

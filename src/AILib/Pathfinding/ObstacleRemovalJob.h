@@ -12,13 +12,13 @@
 #include "AILib/Pathfinding/TimeSlicedJob.h"
 
 class NavGraph;
-class NavShape;
+class StampShape;
 
 class ObstacleRemovalJob : public TimeSlicedJob {
 public:
     // ran (null: none) counts the jobs that have run; the graph gave the
     // ticket (NavGraph::RunObstacleJob).
-    ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape, int layerId,
+    ObstacleRemovalJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const StampShape> shape, int layerId,
                        std::atomic<unsigned>* ran = nullptr, std::uint64_t ticket = 0);
 
     bool Step() override;
@@ -27,7 +27,7 @@ public:
 
 private:
     NavGraph* const m_graph;
-    const std::shared_ptr<const NavShape> m_shape;
+    const std::shared_ptr<const StampShape> m_shape;
     const int m_layerId;
     std::atomic<unsigned>* const m_ran;
     const std::uint64_t m_ticket;

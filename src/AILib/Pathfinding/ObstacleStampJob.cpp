@@ -1,9 +1,9 @@
 #include "AILib/Pathfinding/ObstacleStampJob.h"
 
 #include "AILib/Pathfinding/NavGraph.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 
-ObstacleStampJob::ObstacleStampJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const NavShape> shape,
+ObstacleStampJob::ObstacleStampJob(JobScheduler* scheduler, NavGraph* graph, std::shared_ptr<const StampShape> shape,
                                    int layerId, std::atomic<unsigned>* ran, std::uint64_t ticket)
     : TimeSlicedJob(scheduler), m_graph(graph), m_shape(std::move(shape)), m_layerId(layerId), m_ran(ran),
       m_ticket(ticket)

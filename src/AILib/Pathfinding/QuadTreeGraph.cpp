@@ -11,7 +11,7 @@
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavDynamicTest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
-#include "AILib/Pathfinding/NavShape.h"
+#include "AILib/Pathfinding/StampShape.h"
 #include "AILib/Pathfinding/NavTemplateSource.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
@@ -898,12 +898,12 @@ int QuadTreeGraph::GetNeighbours(int nodeId, NeighbourLink* links, const NavUnit
 
 // ---- Obstacles.
 
-void QuadTreeGraph::StampObstacle(const NavShape& shape, int layerId)
+void QuadTreeGraph::StampObstacle(const StampShape& shape, int layerId)
 {
     AddObstacleNow(shape, layerId);
 }
 
-void QuadTreeGraph::RemoveObstacle(const NavShape& shape, int layerId)
+void QuadTreeGraph::RemoveObstacle(const StampShape& shape, int layerId)
 {
     RemoveObstacleNow(shape, layerId);
 }
@@ -915,7 +915,7 @@ bool QuadTreeGraph::StartWorker()
     return m_worker->StartWorker();
 }
 
-void QuadTreeGraph::AddObstacle(std::shared_ptr<const NavShape> shape, int overlayId)
+void QuadTreeGraph::AddObstacle(std::shared_ptr<const StampShape> shape, int overlayId)
 {
     if (!shape)
         return;
@@ -925,7 +925,7 @@ void QuadTreeGraph::AddObstacle(std::shared_ptr<const NavShape> shape, int overl
         AddObstacleNow(*shape, overlayId);
 }
 
-void QuadTreeGraph::RemoveObstacle(std::shared_ptr<const NavShape> shape, int overlayId, bool immediate)
+void QuadTreeGraph::RemoveObstacle(std::shared_ptr<const StampShape> shape, int overlayId, bool immediate)
 {
     if (!shape)
         return;
@@ -941,7 +941,7 @@ void QuadTreeGraph::RemoveObstacle(std::shared_ptr<const NavShape> shape, int ov
     RemoveObstacleNow(*shape, overlayId);
 }
 
-void QuadTreeGraph::RunObstacleJob(const NavShape& shape, int layerId, bool add, std::uint64_t ticket)
+void QuadTreeGraph::RunObstacleJob(const StampShape& shape, int layerId, bool add, std::uint64_t ticket)
 {
     if (add)
         AddObstacleFor(shape, layerId, ticket);
@@ -985,17 +985,17 @@ bool QuadTreeGraph::DropObstacleRecordLocked(ObstacleLayer& layer, const Obstacl
     return true;
 }
 
-int QuadTreeGraph::AddObstacleNow(const NavShape& shape, int overlayId)
+int QuadTreeGraph::AddObstacleNow(const StampShape& shape, int overlayId)
 {
     return AddObstacleFor(shape, overlayId, 0);
 }
 
-int QuadTreeGraph::RemoveObstacleNow(const NavShape& shape, int overlayId)
+int QuadTreeGraph::RemoveObstacleNow(const StampShape& shape, int overlayId)
 {
     return RemoveObstacleFor(shape, overlayId, 0);
 }
 
-int QuadTreeGraph::AddObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket)
+int QuadTreeGraph::AddObstacleFor(const StampShape& shape, int overlayId, std::uint64_t ticket)
 {
     ObstacleLayer* layer = overlayId != 0 ? FindObstacleLayer(overlayId) : nullptr;
     if (overlayId != 0 && !layer)
@@ -1062,7 +1062,7 @@ int QuadTreeGraph::AddObstacleFor(const NavShape& shape, int overlayId, std::uin
     return 0;
 }
 
-int QuadTreeGraph::RemoveObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket)
+int QuadTreeGraph::RemoveObstacleFor(const StampShape& shape, int overlayId, std::uint64_t ticket)
 {
     {
         std::lock_guard<std::recursive_mutex> hold(GetLock());
@@ -1083,7 +1083,7 @@ int QuadTreeGraph::RemoveObstacleFor(const NavShape& shape, int overlayId, std::
     return 0;
 }
 
-void QuadTreeGraph::SetObstacleBlocking(NavShape& shape, int overlayId, bool blocking)
+void QuadTreeGraph::SetObstacleBlocking(StampShape& shape, int overlayId, bool blocking)
 {
     {
         std::lock_guard<std::recursive_mutex> hold(GetLock());
@@ -1121,7 +1121,7 @@ bool QuadTreeGraph::SetCellTypeAt(int nodeId, std::uint8_t type)
     return true;
 }
 
-std::vector<int> QuadTreeGraph::GetObstacleCells(const NavShape& shape, int overlayId) const
+std::vector<int> QuadTreeGraph::GetObstacleCells(const StampShape& shape, int overlayId) const
 {
     std::lock_guard<std::recursive_mutex> hold(GetLock());
     const auto it = m_obstacles.find({overlayId, shape.GetSerial()});

@@ -107,12 +107,12 @@ public:
     float EstimateCost(const NodeRef& from, const NodeRef& to) const override;
     // The family's obstacle operations work at once, on the calling thread
     // (AddObstacleNow, RemoveObstacleNow).
-    void StampObstacle(const NavShape& shape, int layerId) override;
-    void RemoveObstacle(const NavShape& shape, int layerId) override;
+    void StampObstacle(const StampShape& shape, int layerId) override;
+    void RemoveObstacle(const StampShape& shape, int layerId) override;
     // A job queued by AddObstacle or RemoveObstacle: passed over when an
     // immediate removal of the shape from the overlay came after it was
     // queued.
-    void RunObstacleJob(const NavShape& shape, int layerId, bool add, std::uint64_t ticket) override;
+    void RunObstacleJob(const StampShape& shape, int layerId, bool add, std::uint64_t ticket) override;
     // Both ends and every cell of the line between them have a type
     // (GetCellType, the shared layer only) the unit may enter; the tree is
     // read under the graph's lock, as the worker writes it.
@@ -144,32 +144,32 @@ public:
     //
     // Queues the shape's addition on the worker, behind the jobs queued
     // before; without a running worker it is added here and now.
-    void AddObstacle(std::shared_ptr<const NavShape> shape, int overlayId);
+    void AddObstacle(std::shared_ptr<const StampShape> shape, int overlayId);
     // immediate: taken out here and now, and the jobs of the shape in the
     // overlay still queued (or running: both write under the graph's lock)
     // come to nothing; else queued like an addition.
-    void RemoveObstacle(std::shared_ptr<const NavShape> shape, int overlayId, bool immediate);
+    void RemoveObstacle(std::shared_ptr<const StampShape> shape, int overlayId, bool immediate);
     // Switches the shape's blocking and, when the overlay records it, takes
     // its blocks out of the overlay or puts them back. Nothing when the
     // record already stands so; an overlay id without an overlay changes
     // nothing (the graph logs the first such call).
-    void SetObstacleBlocking(NavShape& shape, int overlayId, bool blocking) override;
+    void SetObstacleBlocking(StampShape& shape, int overlayId, bool blocking) override;
     // The shape's cells: every cell of its box's rectangle (ends found as
     // FindNode's start cells) whose centre, moved half a cell toward the
     // box's centre, is not clear of the shape. They gain a block in the
     // overlay, which records them under the shape (an addition of a shape
     // already recorded there first takes back the old record). -1 for an
     // overlay id without an overlay, else 0.
-    int AddObstacleNow(const NavShape& shape, int overlayId);
+    int AddObstacleNow(const StampShape& shape, int overlayId);
     // Takes the shape's recorded blocks out of the overlay and forgets the
     // record; 0 (nothing done) for a shape the overlay does not record.
-    int RemoveObstacleNow(const NavShape& shape, int overlayId);
+    int RemoveObstacleNow(const StampShape& shape, int overlayId);
     // The type of the node's cell in the type tree; false for a node that
     // is not a cell or a packed tree, which cannot be edited.
     bool SetCellTypeAt(int nodeId, std::uint8_t type);
     // The cells an overlay records for the shape, ascending (none when it
     // records nothing).
-    std::vector<int> GetObstacleCells(const NavShape& shape, int overlayId) const;
+    std::vector<int> GetObstacleCells(const StampShape& shape, int overlayId) const;
     // The moving obstacles' test that queries asking for it consult (not
     // owned; null: none). Its speed ratio is always 0.
     void SetDynamicTest(const NavDynamicTest* test) { m_dynamicTest.store(test); }
@@ -322,8 +322,8 @@ private:
     bool DropObstacleRecordLocked(ObstacleLayer& layer, const ObstacleKey& key);
     // The work of AddObstacleNow and RemoveObstacleNow for a job's ticket
     // (0: no job), which an immediate removal since may have voided.
-    int AddObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket);
-    int RemoveObstacleFor(const NavShape& shape, int overlayId, std::uint64_t ticket);
+    int AddObstacleFor(const StampShape& shape, int overlayId, std::uint64_t ticket);
+    int RemoveObstacleFor(const StampShape& shape, int overlayId, std::uint64_t ticket);
     bool IsVoidLocked(const ObstacleKey& key, std::uint64_t ticket) const;
     // Under the graph's lock: whether the layer's single block on the node
     // is a shape of the unit's own.

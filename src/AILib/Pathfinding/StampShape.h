@@ -10,12 +10,12 @@
 
 class NavUnit;
 
-class NavShape {
+class StampShape {
 public:
-    NavShape();
-    NavShape(const NavShape&);
-    NavShape& operator=(const NavShape&) { return *this; }
-    virtual ~NavShape() = default;
+    StampShape();
+    StampShape(const StampShape&);
+    StampShape& operator=(const StampShape&) { return *this; }
+    virtual ~StampShape() = default;
 
     virtual void GetBounds(qlr::AAB& out) const = 0;
     // True when the point is clear of the shape for the unit (null: for
