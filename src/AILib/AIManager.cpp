@@ -594,10 +594,13 @@ void AIManager::CollectThreatMaps(const NavUnit* agent, std::vector<const Threat
 
 void AIManager::GatherThreatUnits(const void* side, std::vector<std::uint32_t>& serials) const
 {
-    for (const Object* object : m_dynamic)
-        if (object->GetPlayer() && static_cast<const void*>(static_cast<const qlr::Instance*>(object->GetPlayer())) == side &&
-            object->IsActive() && object->GetThreatFirepower() > 0.0f)
+    // A side is keyed by its player as a script instance.
+    for (const Object* object : m_dynamic) {
+        const qlr::Instance* player = object->GetPlayer();
+        if (player && static_cast<const void*>(player) == side && object->IsActive() &&
+            object->GetThreatFirepower() > 0.0f)
             serials.push_back(object->GetSerial());
+    }
 }
 
 const ThreatUnit* AIManager::FindThreatUnit(std::uint32_t serial) const

@@ -184,7 +184,9 @@ public:
     // (null for no player).
     ThreatMapSet* AddThreatMap(const qlr::Instance* player);
     void RemoveThreatMap(const qlr::Instance* player);
-    // Every player's threat map set but the given player's.
+    // Every player's threat map set but the given player's. The pathfinder
+    // thread collects them too; the sets are made at the world's set-up and
+    // go at teardown or with their player.
     void CollectThreatMaps(const qlr::Instance* player, std::vector<const ThreatMapSet*>& out) const;
     // The same for an agent's player (an agent that is no AI object has no
     // player, and gets every set).

@@ -41,8 +41,7 @@ TEST(ThreatMapGrid, TheBoxSnapsOutToHalfACellPastTheCellMultiples)
         {"a box across the origin", qlr::AAB(-100, -250, 5, 100, 250, 9), 100.0f, -150, -350, 150, 350, 3, 7},
         {"a box inside one cell", qlr::AAB(10, 10, 0, 20, 20, 0), 2048.0f, -1024, -1024, 3072, 3072, 2, 2},
         {"a box of no extent", qlr::AAB(0, 0, 0, 0, 0, 0), 2048.0f, -1024, -1024, 1024, 1024, 1, 1},
-        {"on the multiples already", qlr::AAB(-4096, 0, 0, 4096, 2048, 0), 2048.0f, -5120, -1024, 5120, 3072, 5,
-         2},
+        {"on the multiples already", qlr::AAB(-4096, 0, 0, 4096, 2048, 0), 2048.0f, -5120, -1024, 5120, 3072, 5, 2},
     };
     for (const Row& row : rows) {
         const ThreatMap map(row.box, row.cell, nullptr, nullptr);
@@ -262,8 +261,7 @@ TEST(ThreatMapRebuild, ASweepRecomputesOneCellAStepFromTheUnitsItGathered)
     FixedThreatUnit strong(P(-100, 0), 150.0f, 30.0f);
     world.units[4] = &strong;
     world.sides[4] = &side;
-    while (!map.RebuildStep()) {
-    }
+    while (!map.RebuildStep()) {}
     EXPECT_FALSE(map.RebuildStep());
     EXPECT_EQ(map.GetValue(0), 10.0f);
 }

@@ -15,7 +15,9 @@
 namespace threatfixture {
 
 struct FixedThreatUnit : ThreatUnit {
-    FixedThreatUnit(const qlr::Vector3& at, float reach, float power) : position(at), range(reach), firepower(power) {}
+    FixedThreatUnit(const qlr::Vector3& at, float reach, float power) : position(at), range(reach), firepower(power)
+    {
+    }
     void GetThreatPosition(qlr::Vector3& out) const override { out = position; }
     float GetThreatRange() const override { return range; }
     float GetThreatFirepower() const override { return firepower; }
@@ -51,8 +53,8 @@ inline std::unique_ptr<ThreatMap> MapOver(float minX, float minY, float maxX, fl
 // A set of one map over the area whose cells with centres in the painted
 // area hold the threat.
 inline std::unique_ptr<ThreatMapSet> PaintedSet(float minX, float minY, float maxX, float maxY, float cellSize,
-                                                float paintMinX, float paintMinY, float paintMaxX,
-                                                float paintMaxY, float threat)
+                                                float paintMinX, float paintMinY, float paintMaxX, float paintMaxY,
+                                                float threat)
 {
     auto map = MapOver(minX, minY, maxX, maxY, cellSize);
     Paint(*map, paintMinX, paintMinY, paintMaxX, paintMaxY, threat);

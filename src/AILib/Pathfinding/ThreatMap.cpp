@@ -92,8 +92,8 @@ float ThreatMap::UnitThreat(const ThreatUnit& unit, const qlr::Vector3& point, c
 
 void ThreatMap::Stamp(const ThreatUnit& unit, const qlr::Vector3& position, float range, bool add)
 {
-    qlr::AAB box(position.x - range, position.y - range, position.z - range, position.x + range,
-                 position.y + range, position.z + range);
+    qlr::AAB box(position.x - range, position.y - range, position.z - range, position.x + range, position.y + range,
+                 position.z + range);
     box.min.x = std::max(box.min.x, m_bounds.min.x);
     box.min.y = std::max(box.min.y, m_bounds.min.y);
     box.max.x = std::min(box.max.x, m_bounds.max.x);
