@@ -15,6 +15,7 @@
 #include "AILib/Pathfinding/JobScheduler.h"
 #include "AILib/Pathfinding/NavGraph.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
+#include "AILib/Pathfinding/StampShapeLease.h"
 #include "AILib/RouteObstacleShape.h"
 #include "AILib/ScopedMutexLock.h"
 #include "core/qlr_logseam.h"
@@ -66,6 +67,10 @@ Pathfinder::Pathfinder(const NavWorldQuery* world)
 
 Pathfinder::~Pathfinder()
 {
+    // The shapes still registered leave the graphs' jobs that hold them.
+    for (ObstacleRecord& record : m_obstacles)
+        if (record.lease)
+            record.lease->Withdraw();
     // The searches go before the queue that names them.
     m_searchQueue->ClearQueue();
     for (SearchSlot& slot : m_slots) {
