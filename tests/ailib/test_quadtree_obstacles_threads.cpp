@@ -100,7 +100,7 @@ TEST(QuadTreeObstacleThreads, ShapesThatMoveAndGoWhileTheirLeasedJobsAreQueuedRa
     // pathfinder holds its obstacle lock.
     auto guard = std::make_shared<qlr::CMutex>();
     unsigned queued = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 300; ++round) {
         const float x = 4.0f + 5.0f * static_cast<float>(round % 10), y = 4.0f + 7.0f * static_cast<float>(round % 7);
         auto shape = std::make_unique<OwnedBox>(x, y, x + 9.0f, y + 5.0f, round % 2 == 0 ? 3u : 0u, round % 5 == 0);
         auto lease = std::make_shared<StampShapeLease>(*shape, guard);
