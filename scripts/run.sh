@@ -140,15 +140,16 @@ fi
 # Every quad-tree graph loaded from it changed its cells on a worker thread
 # of its own: one "QuadTreeWorker" started per graph, each joined at the
 # world's teardown, telling how many obstacle jobs it ran of those it was
-# given; the main graph's worker had run them all by then, and some: the
-# path finder's stamps of the units' shapes that stood still (and their
-# removals) into the overlays of agent types 2 and 3 (the test world has no
+# given; the main graph's worker had run them all by then (the path
+# finder's stamps of the units' shapes that stood still, and their removals,
+# into the overlays of agent types 2 and 3, queued for the graphs under the
+# shapes: the test world's units stand off the island's graph, and it has no
 # entity that the obstacle filter takes).
 graphs=$(grep -Ec '^AI navigation: "[^"]+\.navspace" level [0-3] graph [0-9]+: kind 3,' "$log")
 started=$(grep -Ec '^AI navigation: level [0-3] graph [0-9]+: QuadTreeWorker started$' "$log")
 joined=$(grep -Ec '^AI navigation: level [0-3] graph [0-9]+: QuadTreeWorker joined, [0-9]+ of [0-9]+ obstacle jobs run$' "$log")
 if (( graphs < 1 || started != graphs || joined != graphs )) ||
-   ! grep -Eq '^AI navigation: level 0 graph 0: QuadTreeWorker joined, ([1-9][0-9]*) of \1 obstacle jobs run$' "$log"; then
+   ! grep -Eq '^AI navigation: level 0 graph 0: QuadTreeWorker joined, ([0-9]+) of \1 obstacle jobs run$' "$log"; then
   echo "run.sh: the quad-tree graphs' workers did not start and join once per graph, or left obstacle jobs unrun" >&2
   exit 1
 fi
