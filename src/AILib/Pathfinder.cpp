@@ -67,10 +67,11 @@ Pathfinder::Pathfinder(const NavWorldQuery* world)
 
 Pathfinder::~Pathfinder()
 {
-    // The shapes still registered leave the graphs' jobs that hold them.
+    // The shapes still registered leave the graphs' jobs that hold them
+    // (unread: their owners may have let them go already).
     for (ObstacleRecord& record : m_obstacles)
         if (record.lease)
-            record.lease->Withdraw();
+            record.lease->Abandon();
     // The searches go before the queue that names them.
     m_searchQueue->ClearQueue();
     for (SearchSlot& slot : m_slots) {

@@ -462,6 +462,19 @@ TEST(QuadTreeObstacles, ALeaseAnswersForItsShapeUntilWithdrawnAndThenFromWhatItC
     EXPECT_TRUE(lease.AffectsClusters());
     lease.Withdraw(); // a second withdrawal changes nothing
     EXPECT_FALSE(lease.IsPresent());
+    // Abandoned, a lease keeps the copies it made and never reads the
+    // shape again.
+    {
+        auto gone = std::make_unique<OwnedBox>(2, 2, 5.5f, 5.5f, 9);
+        StampShapeLease abandoned(*gone, guard);
+        gone.reset();
+        abandoned.Abandon();
+        EXPECT_FALSE(abandoned.IsPresent());
+        EXPECT_TRUE(abandoned.IsPointClear(qlr::Vector3(3, 3, 0), nullptr));
+        abandoned.GetBounds(box);
+        EXPECT_EQ(box.min.x, 2.0f);
+        EXPECT_EQ(abandoned.GetOwnerSerial(), 9u);
+    }
 
     // A graph adds nothing for a withdrawn lease.
     LoadedGraph g;

@@ -27,6 +27,13 @@ void StampShapeLease::Withdraw()
     m_shape = nullptr;
 }
 
+void StampShapeLease::Abandon()
+{
+    Hold outer(m_guard.get());
+    Hold inner(&m_lock);
+    m_shape = nullptr;
+}
+
 void StampShapeLease::Refresh()
 {
     Hold outer(m_guard.get());

@@ -25,6 +25,10 @@ public:
     // The shape goes: the lease copies what it answers from now on and lets
     // go of it. A second withdrawal does nothing.
     void Withdraw();
+    // The same without reading the shape again: the copies made when the
+    // lease was made or last refreshed stand (for an owner that goes
+    // without knowing whether the shape is still there).
+    void Abandon();
     // Copies the shape's owner serial and cluster flag again (they are
     // copied when the lease is made), for a shape whose owner or flags
     // changed since.
