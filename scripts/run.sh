@@ -112,11 +112,10 @@ if ! grep -q '^Tele-control: the game script made its TeleControl object$' "$log
   echo "run.sh: the game did not make its tele-control object from the game script" >&2
   exit 1
 fi
-# The AI laid a terrain grid over the island's 64 x 64 quads and ran one
-# search per path request slot on its navigation worker, each finding a path.
-if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "island", ' "$log" ||
-   ! grep -Eq '^AI navigation: 32 searches on QuadTreeWorker over the island grid: 32 paths, [0-9]+ path nodes \(lengths( [1-9][0-9]*){32}\), [0-9]+ expansions in [0-9]+\.[0-9]{3} ms$' "$log"; then
-  echo "run.sh: the AI did not build the island's grid or run its searches on the navigation worker" >&2
+# The AI laid a terrain grid over the island's 64 x 64 quads (the ships'
+# route searches run over it).
+if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "island", ' "$log"; then
+  echo "run.sh: the AI did not build the island's grid" >&2
   exit 1
 fi
 # The island's grid went into the profile folder as a graph file and came
@@ -141,9 +140,11 @@ fi
 # Every quad-tree graph loaded from it changed its cells on a worker thread
 # of its own: one "QuadTreeWorker" started per graph, each joined at the
 # world's teardown, telling how many obstacle jobs it ran of those it was
-# given; the main graph's worker had run them all by then (the filter's
-# obstacles into the overlays of agent types 2 and 3: the test world has
-# none that the filter takes).
+# given; the main graph's worker had run them all by then (the path
+# finder's stamps of the units' shapes that stood still, and their removals,
+# into the overlays of agent types 2 and 3, queued for the graphs under the
+# shapes: the test world's units stand off the island's graph, and it has no
+# entity that the obstacle filter takes).
 graphs=$(grep -Ec '^AI navigation: "[^"]+\.navspace" level [0-3] graph [0-9]+: kind 3,' "$log")
 started=$(grep -Ec '^AI navigation: level [0-3] graph [0-9]+: QuadTreeWorker started$' "$log")
 joined=$(grep -Ec '^AI navigation: level [0-3] graph [0-9]+: QuadTreeWorker joined, [0-9]+ of [0-9]+ obstacle jobs run$' "$log")

@@ -2,12 +2,16 @@
 // turned it was when last refiled, since when it stands still, the box
 // under which it is listed in the object-index cells, and whether it is
 // stamped into the navigation graphs (applied) and wanted as an obstacle
-// (blocking). The shape belongs to its owner.
+// (blocking). The shape belongs to its owner; the graphs' jobs stamp it
+// through its lease, which the pathfinder withdraws as the record goes.
 #pragma once
+
+#include <memory>
 
 #include "math/qlr_vector.h"
 
 class ObstacleShape;
+class StampShapeLease;
 
 class ObstacleRecord {
 public:
@@ -25,4 +29,5 @@ public:
     qlr::AAB box;
     bool applied = false;
     bool blocking = true;
+    std::shared_ptr<StampShapeLease> lease;
 };

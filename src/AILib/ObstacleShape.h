@@ -65,8 +65,8 @@ public:
     void SetCategory(std::uint8_t category) { m_category = category; }
     const qlr::Terrain* GetTerrain() const { return m_terrain; }
 
-    void SetBounds(const qlr::AAB& bounds) { m_bounds = bounds; }
-    void GetBounds(qlr::AAB& out) const override { out = m_bounds; }
+    // What the graphs stamp the shape over: its world box.
+    void GetBounds(qlr::AAB& out) const override { GetWorldBox(out); }
 
     // The AI object the shape belongs to (Object::AddObstacle sets it).
     void SetOwner(Object* owner);
@@ -133,6 +133,5 @@ private:
     std::uint8_t m_category = 0;
     std::uint8_t m_flags = kBlocking | kActive | kStampable;
     const qlr::Terrain* m_terrain = nullptr;
-    qlr::AAB m_bounds = qlr::AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     std::unique_ptr<ObstacleEntityFace> m_heldFace;
 };

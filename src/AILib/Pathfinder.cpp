@@ -15,6 +15,7 @@
 #include "AILib/Pathfinding/JobScheduler.h"
 #include "AILib/Pathfinding/NavGraph.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
+#include "AILib/Pathfinding/StampShapeLease.h"
 #include "AILib/RouteObstacleShape.h"
 #include "AILib/ScopedMutexLock.h"
 #include "core/qlr_logseam.h"
@@ -66,6 +67,11 @@ Pathfinder::Pathfinder(const NavWorldQuery* world)
 
 Pathfinder::~Pathfinder()
 {
+    // The shapes still registered leave the graphs' jobs that hold them
+    // (unread: their owners may have let them go already).
+    for (ObstacleRecord& record : m_obstacles)
+        if (record.lease)
+            record.lease->Abandon();
     // The searches go before the queue that names them.
     m_searchQueue->ClearQueue();
     for (SearchSlot& slot : m_slots) {

@@ -271,7 +271,10 @@ private:
     mutable qlr::CMutex m_slotLock;
     mutable qlr::CMutex m_queueLock;
     qlr::CEvent m_wake{true, false};
-    qlr::CMutex m_obstacleLock;
+    // Shared with the leases that the graphs' queued obstacle jobs hold of
+    // the registered shapes (a job may run after the pathfinder went).
+    std::shared_ptr<qlr::CMutex> m_obstacleLockHolder = std::make_shared<qlr::CMutex>();
+    qlr::CMutex& m_obstacleLock = *m_obstacleLockHolder;
     std::atomic<int> m_stop{0};
     std::atomic<int> m_pendingRequests{0};
     std::atomic<int> m_pendingRepairs{0};

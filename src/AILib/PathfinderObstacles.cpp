@@ -13,6 +13,7 @@
 #include "AILib/Pathfinder.h"
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
+#include "AILib/Pathfinding/StampShapeLease.h"
 #include "AILib/PointCellLocator.h"
 #include "AILib/RemoveFromObstacleList.h"
 #include "AILib/ScopedMutexLock.h"
@@ -111,6 +112,7 @@ void Pathfinder::AddObstacle(ObstacleShape* shape)
         return;
     ObstacleRecord record(shape);
     ScopedMutexLock hold(&m_obstacleLock);
+    record.lease = std::make_shared<StampShapeLease>(*shape, m_obstacleLockHolder);
     if (const Object* owner = OwnerOf(*shape)) {
         qlr::Vector3 position;
         owner->GetPositionLocked(position);
@@ -138,6 +140,10 @@ int Pathfinder::RemoveObstacle(ObstacleShape* shape)
         ScopedMutexLock records(&m_recordLock);
         m_obstacles.erase(m_obstacles.begin() + static_cast<std::ptrdiff_t>(at));
     }
+    // The graphs' jobs still queued for the shape stamp nothing from here
+    // on; the removal below finds the record by the lease's serial.
+    if (record.lease)
+        record.lease->Withdraw();
     if (record.applied)
         ApplyObstacle(record, false, true);
     // The shape leaves the cells it is listed in: those of the box it was
@@ -176,15 +182,16 @@ void Pathfinder::SetObstacleBlocking(ObstacleShape* shape, bool blocking)
 
 void Pathfinder::ApplyObstacle(ObstacleRecord& record, bool add, bool removal)
 {
-    (void)removal;
     ObstacleShape* shape = record.shape;
     const int id = shape->AffectsClusters() ? kClusterObstacleAgent : kObstacleAgent;
     NavGraphRegistry* registry = GetRegistry(kGroundClass);
     // The shape's flags are read by the clearance queries under the
     // obstacle lock.
     if (add) {
-        if (registry)
-            registry->AddObstacle(*shape, id);
+        if (registry && record.lease) {
+            record.lease->Refresh();
+            registry->AddObstacle(record.lease, id);
+        }
         // The graphs carry it now: the dynamic tests pass it over.
         {
             ScopedMutexLock hold(&m_obstacleLock);
@@ -193,8 +200,8 @@ void Pathfinder::ApplyObstacle(ObstacleRecord& record, bool add, bool removal)
         record.blocking = true;
         record.applied = true;
     } else {
-        if (registry)
-            registry->RemoveObstacle(*shape, id);
+        if (registry && record.lease)
+            registry->RemoveObstacle(record.lease, id, removal);
         record.applied = false;
         if (record.blocking) {
             ScopedMutexLock hold(&m_obstacleLock);

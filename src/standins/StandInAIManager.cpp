@@ -143,6 +143,7 @@ StandInAIManager::~StandInAIManager()
     // The path finder's thread ends before anything it could reach goes.
     if (m_pathfinder)
         m_pathfinder->Stop();
+    DropWorldObstacles();
     DropNavGraphs();
 }
 
@@ -369,6 +370,7 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
             obstacles.push_back(entity->GetBBox());
     qlr::Terrain* terrain = world->GetTerrainsCount() ? world->GetTerrain(0) : nullptr;
     BuildNavigationOver(std::move(obstacles), terrain, world);
+    MakeWorldObstacles(world);
     LoadNavGraphs(world, terrain);
     return true;
 }
@@ -414,9 +416,7 @@ bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Ter
                 qlr::LogSeamF(0, "AI navigation: level %d graph %d: %s %s", level, item, NavWorkerThread::kThreadName,
                               grid->StartWorker() ? "started" : "did not start");
     if (main)
-        for (int overlay : {2, 3})
-            for (const std::shared_ptr<NavObstacleBox>& shape : m_obstacleShapes)
-                main->AddObstacle(shape, overlay);
+        StampWorldObstacles(*main);
     m_navGraphs = std::move(registry);
     if (Pathfinder* pathfinder = GetWorldPathfinder())
         pathfinder->SetRegistry(Pathfinder::kGroundClass, m_navGraphs.get());
@@ -435,6 +435,12 @@ void StandInAIManager::DropNavGraphs()
             NavWorkerThread* worker = grid ? grid->GetWorker() : nullptr;
             if (!worker)
                 continue;
+            // The jobs queued so far (the path finder's last stamps and
+            // removals) run before the worker is joined, within the wait.
+            const auto until = std::chrono::steady_clock::now() + kWorkerWait;
+            while (worker->IsRunning() && worker->GetObstacleJobsRun() < worker->GetObstacleJobsPosted() &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             worker->Stop();
             const unsigned posted = worker->GetObstacleJobsPosted(), ran = worker->GetObstacleJobsRun();
             grid->StopWorker();
@@ -443,6 +449,62 @@ void StandInAIManager::DropNavGraphs()
         }
     m_navGraphs->StopAllWorkers();
     m_navGraphs.reset();
+}
+
+void StandInAIManager::MakeWorldObstacles(qlr::BaseWorld* world)
+{
+    DropWorldObstacles();
+    if (!world)
+        return;
+    const qlr::Terrain* terrain = world->GetTerrainsCount() ? world->GetTerrain(0) : nullptr;
+    for (qlr::Entity* entity = world->GetNextEntity(nullptr, nullptr); entity;
+         entity = world->GetNextEntity(entity, nullptr)) {
+        if (m_filter.Accept(entity, world))
+            AddWorldObstacle(*entity, terrain);
+    }
+}
+
+void StandInAIManager::AddWorldObstacle(qlr::Entity& entity, const qlr::Terrain* terrain)
+{
+    auto body = std::make_unique<WorldEntityObstacleBody>(entity);
+    WorldObstacle obstacle;
+    obstacle.entitySerial = entity.GetSerial();
+    obstacle.shape = std::make_unique<EntityObstacleShape>(body.get(), terrain);
+    obstacle.shape->HoldEntityFace(std::move(body));
+    obstacle.lease = std::make_shared<StampShapeLease>(*obstacle.shape, m_worldObstacleGuard);
+    m_worldObstacles.push_back(std::move(obstacle));
+}
+
+void StandInAIManager::StampWorldObstacles(QuadTreeGraph& main)
+{
+    for (WorldObstacle& obstacle : m_worldObstacles) {
+        for (int overlay : {2, 3})
+            main.AddObstacle(obstacle.lease, overlay);
+        // The graph carries it from now on: the dynamic tests pass it over.
+        m_worldObstacleGuard->Lock();
+        obstacle.shape->SetFlag(ObstacleShape::kBlocking, false);
+        m_worldObstacleGuard->Unlock();
+    }
+}
+
+void StandInAIManager::DropWorldObstacle(WorldObstacle& obstacle)
+{
+    obstacle.lease->Withdraw();
+    if (auto* main = m_navGraphs ? dynamic_cast<QuadTreeGraph*>(m_navGraphs->GetGraph(0, 0)) : nullptr)
+        for (int overlay : {2, 3})
+            main->RemoveObstacle(obstacle.lease, overlay, true);
+    if (obstacle.filed.min.x <= obstacle.filed.max.x) {
+        RemoveFromObstacleList remove(obstacle.shape.get());
+        m_objectIndex.Query(obstacle.filed, &remove);
+    }
+    obstacle.shape.reset();
+}
+
+void StandInAIManager::DropWorldObstacles()
+{
+    for (WorldObstacle& obstacle : m_worldObstacles)
+        DropWorldObstacle(obstacle);
+    m_worldObstacles.clear();
 }
 
 bool StandInAIManager::HasNavigationGraph() const
@@ -494,12 +556,6 @@ void StandInAIManager::DropGrid()
     m_grid.reset();
     if (m_pathfinder)
         m_pathfinder->SetOwner(nullptr);
-    for (const std::shared_ptr<NavObstacleBox>& shape : m_obstacleShapes) {
-        qlr::AAB box;
-        shape->GetBounds(box);
-        RemoveFromObstacleList remove(shape.get());
-        m_objectIndex.Query(box, &remove);
-    }
     m_obstacleShapes.clear();
 }
 
@@ -558,7 +614,6 @@ void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
     WriteIslandGraph(world ? world : m_world);
     if (world)
         BuildObjectIndex(world);
-    RunIslandSearches();
     if (m_module && m_module->GetFunctionIndex(kWorldGameDataFunction) >= 0)
         m_module->CallFunction(kWorldGameDataFunction);
 }
@@ -650,11 +705,10 @@ void StandInAIManager::BuildObjectIndex(const qlr::BaseWorld* world)
             terrains.push_back(terrain->GetBoundingBox());
     const qlr::AAB& bounds = world->GetBoundBox();
     m_objectIndex.Build(bounds, terrains, ObjectIndex::kWorldCellSize, ObjectIndex::kRefinementCellSize);
-    for (const std::shared_ptr<NavObstacleBox>& shape : m_obstacleShapes) {
-        qlr::AAB box;
-        shape->GetBounds(box);
-        AddToObstacleList add(shape.get());
-        m_objectIndex.Query(box, &add);
+    for (WorldObstacle& obstacle : m_worldObstacles) {
+        obstacle.shape->GetWorldBox(obstacle.filed);
+        AddToObstacleList add(obstacle.shape.get());
+        m_objectIndex.Query(obstacle.filed, &add);
     }
     // Each waypoint in the cell that holds its position.
     int filed = 0;
@@ -672,80 +726,8 @@ void StandInAIManager::BuildObjectIndex(const qlr::BaseWorld* world)
     CellCollector cells;
     m_objectIndex.Query(bounds, &cells);
     qlr::LogSeamF(0, "AI object index: %d cells, %u terrains refined, %zu obstacles, %d waypoints, %d objects",
-                  cells.GetResultCount(), world->GetTerrainsCount(), m_obstacleShapes.size(), filed,
+                  cells.GetResultCount(), world->GetTerrainsCount(), m_worldObstacles.size(), filed,
                   m_objectRegistry.GetCount());
-}
-
-bool StandInAIManager::RunIslandSearches()
-{
-    if (!m_grid || !m_pathfinder || !m_pathfinder->IsRunning() || !m_tally)
-        return false;
-    TerrainGrid& grid = *m_grid;
-    const qlr::AAB& bounds = grid.GetBounds();
-    const qlr::Vector3 centre = bounds.GetCenter();
-    const float reach = 0.4f * std::min(bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y);
-    const float lookAround = 8.0f * grid.GetCellSizeX();
-    // The plain request of the game's callers.
-    MoveRequest request;
-    request.Set(false, false, false, -1, -1);
-    m_tally->TakeSearchResults();
-    m_searchResults.clear();
-    std::vector<NavJobTally::SearchResult> answered;
-    JobScheduler& scheduler = m_pathfinder->GetScheduler();
-    const auto begin = std::chrono::steady_clock::now();
-    for (int slot = 0; slot < kIslandSearches; ++slot) {
-        // From a ring around the island's middle to a point further round it.
-        const double angle = 2.0 * 3.14159265358979 * slot / kIslandSearches;
-        const qlr::Vector3 from(centre.x + reach * static_cast<float>(std::cos(angle)),
-                                centre.y + reach * static_cast<float>(std::sin(angle)), centre.z);
-        const qlr::Vector3 to(centre.x + reach * static_cast<float>(std::cos(angle + 2.4)),
-                              centre.y + reach * static_cast<float>(std::sin(angle + 2.4)), centre.z);
-        const NodeRef start(&grid, grid.FindNode(from, lookAround, -1.0f, nullptr, false, false, request));
-        const NodeRef goal(&grid, grid.FindNode(to, lookAround, -1.0f, nullptr, false, false, request));
-        if (start.IsEmpty() || goal.IsEmpty()) {
-            answered.push_back({slot, 0, 0.0f, 0, false});
-            continue;
-        }
-        auto search = std::make_unique<AStarSearch>(&scheduler);
-        if (!search->Start(slot, &request, &start, &goal, &grid, nullptr)) {
-            answered.push_back({slot, static_cast<int>(search->GetPath().size()), search->GetPathCost(), 0, false});
-            continue;
-        }
-        search->MakeReady();
-        m_posted.fetch_add(1);
-        if (!scheduler.AddJob(search.get(), grid.EstimateCost(start, goal), true)) {
-            m_posted.fetch_sub(1);
-            answered.push_back({slot, 0, 0.0f, 0, false});
-            continue;
-        }
-        // The worker's scheduler deletes the search once it has run.
-        static_cast<void>(search.release());
-        m_pathfinder->Wake();
-    }
-    const bool done = WaitForWorker();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    std::vector<NavJobTally::SearchResult> results = m_tally->TakeSearchResults();
-    results.insert(results.end(), answered.begin(), answered.end());
-    std::sort(results.begin(), results.end(),
-              [](const NavJobTally::SearchResult& a, const NavJobTally::SearchResult& b) { return a.requestId < b.requestId; });
-    int paths = 0;
-    long long nodes = 0, expansions = 0;
-    std::string lengths;
-    for (const NavJobTally::SearchResult& result : results) {
-        paths += result.pathNodes > 0 ? 1 : 0;
-        nodes += result.pathNodes;
-        expansions += result.expansions;
-        char length[16];
-        std::snprintf(length, sizeof length, " %d", result.pathNodes);
-        lengths.append(length);
-    }
-    qlr::LogSeamF(0,
-                  "AI navigation: %d searches on %s over the island grid: %d paths, %lld path nodes (lengths%s), "
-                  "%lld expansions in %.3f ms",
-                  static_cast<int>(results.size()), NavWorkerThread::kThreadName, paths, nodes, lengths.c_str(),
-                  expansions, ms);
-    m_searchResults = std::move(results);
-    return done;
 }
 
 void StandInAIManager::AfterRestore()
@@ -770,6 +752,7 @@ void StandInAIManager::ResetWorldGlobals()
     m_aiWorld.store(false);
     m_navigationBuilt.store(false);
     m_obstacles.clear();
+    DropWorldObstacles();
     DropGrid();
     DropNavGraphs();
     DropRoutesAndWaypoints();
@@ -1095,6 +1078,12 @@ void StandInAIManager::ForgetEntity(const qlr::Entity* entity)
     if (!entity)
         return;
     m_unitWidgets.erase(entity->GetSerial());
+    for (std::size_t i = 0; i < m_worldObstacles.size(); ++i)
+        if (m_worldObstacles[i].entitySerial == entity->GetSerial()) {
+            DropWorldObstacle(m_worldObstacles[i]);
+            m_worldObstacles.erase(m_worldObstacles.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
     m_islandMap.erase(std::remove_if(m_islandMap.begin(), m_islandMap.end(),
                                      [entity](const IslandEntry& entry) { return entry.entity == entity; }),
                       m_islandMap.end());

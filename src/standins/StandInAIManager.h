@@ -13,7 +13,9 @@
 // reachable unless an obstacle's box (given to it) covers it, and a path is
 // a straight line that must pass every obstacle by the agent's half width;
 // before a world's navigation is built nothing is reachable. A world's build takes as obstacles the
-// boxes of the entities the obstacle filter accepts. Its navigation agents
+// boxes of the entities the obstacle filter accepts (stamped into the island's
+// grid, which the ships' route searches use) and makes those entities its
+// entity obstacle shapes (MakeWorldObstacles). Its navigation agents
 // are those it was given (per unit, and its default ones by number), and
 // the nearest reachable point a unit's move asks is the answer it was told
 // (else the obstacles' answer); it records those queries. Its unit template
@@ -23,7 +25,7 @@
 // are counted and recorded. Its frame step also gives the attack orders of
 // the units it was given (OrderAttacks). A world's game data builds the
 // AI's object index over the world's box (refined over its terrains) and
-// files the navigation's obstacle shapes and the waypoints in it, told in
+// files the world's obstacle shapes and the waypoints in it, told in
 // the log; then the AI's scripts hear of it (their "OnWorldGameData", when
 // they have one, runs), as its agents' scripts would find the routes by
 // name.
@@ -41,10 +43,12 @@
 #include <vector>
 
 #include "AILib/AIEventListener.h"
+#include "AILib/EntityObstacleShape.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectRegistry.h"
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
+#include "AILib/Pathfinding/StampShapeLease.h"
 #include "AILib/FormationHolder.h"
 #include "AILib/RouteInst.h"
 #include "AILib/WPInst.h"
@@ -56,11 +60,13 @@
 #include "standins/NavJobTally.h"
 #include "standins/NavObstacleBox.h"
 #include "standins/NavObstacleFilter.h"
+#include "standins/WorldEntityObstacleBody.h"
 #include "world/qlr_entity.h"
 #include "standins/StandInPathRequestManager.h"
 
 class DataTemplateStore;
 class Pathfinder;
+class QuadTreeGraph;
 
 namespace tideai {
 class AIManager;
@@ -284,6 +290,21 @@ public:
     void BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr::Terrain* terrain = nullptr,
                              const qlr::BaseWorld* world = nullptr);
     NavObstacleFilter& GetObstacleFilter() { return m_filter; }
+    // The world's obstacles as the AI set-up makes them: each entity of the
+    // world that the filter takes becomes an entity obstacle shape on the
+    // world's first terrain (the obstacles made before go first). They are
+    // filed in the object index by the world's game data and, when the
+    // world's navigation file loads, stamped into the main graph's overlays
+    // of agent types 2 and 3 on its worker (the shapes then no longer block
+    // the dynamic tests: the graph carries them). An entity that goes takes
+    // its shape along (ForgetEntity); the rest go with the world's globals.
+    void MakeWorldObstacles(qlr::BaseWorld* world);
+    // One entity's obstacle shape (on the terrain; null: none), made as
+    // MakeWorldObstacles makes each; filed and stamped by the set-up's
+    // steps that follow.
+    void AddWorldObstacle(qlr::Entity& entity, const qlr::Terrain* terrain);
+    std::size_t GetWorldObstacleCount() const { return m_worldObstacles.size(); }
+    const EntityObstacleShape& GetWorldObstacleShape(std::size_t i) const { return *m_worldObstacles[i].shape; }
     bool IsNavigationBuilt() const { return m_navigationBuilt.load(); }
     // The island's navigation graph: a terrain grid over the world's first
     // terrain, one open cell per terrain quad, with the obstacles stamped
@@ -298,22 +319,12 @@ public:
     // shows it when that leads to it in the world, else the terrain itself.
     // Null when the terrain is too small for a grid.
     static std::unique_ptr<TerrainGrid> MakeTerrainGrid(const qlr::BaseWorld* world, qlr::Terrain* terrain);
-    // The searches an island's load runs over its grid on the navigation
-    // worker, one per path request slot: from points on a ring around the
-    // island's middle (the nearest cells open to them) to points further
-    // round it; their path lengths, expansions and time are told in the
-    // log. False when there is no grid or no running worker, or when the
-    // worker did not finish them in time.
-    static constexpr int kIslandSearches = 32;
-    bool RunIslandSearches();
     // The island's grid written as a graph file into the profile folder
     // (kIslandGraphFile), read back and checked equal (the same bytes when
     // written again), its counts told in the log. False when there is no
     // grid, no profile folder, or the file did not come back equal.
     static constexpr const char* kIslandGraphFile = "$profile:island.navgraph";
     bool WriteIslandGraph(const qlr::BaseWorld* world);
-    // The last island searches' results, by their slot.
-    const std::vector<NavJobTally::SearchResult>& GetIslandSearchResults() const { return m_searchResults; }
     // The world's navigation graphs, read from the navigation file named
     // after its first terrain's file (with ".navspace") by its build, each
     // graph told in the log; null when the world has no such file (or it
@@ -412,8 +423,28 @@ private:
     std::unique_ptr<TerrainGrid> m_grid;
     std::unique_ptr<NavGraphRegistry> m_navGraphs;
     void DropNavGraphs();
-    // The shapes stamped into the grid, kept while it is.
+    // The boxes stamped into the island's grid (the naval route's), kept
+    // while it is.
     std::vector<std::shared_ptr<NavObstacleBox>> m_obstacleShapes;
+    // A world entity's obstacle: the entity (by its serial, for
+    // ForgetEntity), its shape, the lease the main graph's jobs stamp it
+    // through, and the box it is filed under in the object index (empty:
+    // not filed).
+    struct WorldObstacle {
+        unsigned entitySerial = 0;
+        std::unique_ptr<EntityObstacleShape> shape;
+        std::shared_ptr<StampShapeLease> lease;
+        qlr::AAB filed = qlr::AAB(1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f);
+    };
+    // Withdraws the obstacle's lease, takes it out of the main graph's
+    // overlays at once and out of the object index's cells.
+    void DropWorldObstacle(WorldObstacle& obstacle);
+    void DropWorldObstacles();
+    // Stamps the world's obstacles into the main graph's overlays.
+    void StampWorldObstacles(QuadTreeGraph& main);
+    std::vector<WorldObstacle> m_worldObstacles;
+    // Held while the leases call into the shapes and withdraw them.
+    std::shared_ptr<qlr::CMutex> m_worldObstacleGuard = std::make_shared<qlr::CMutex>();
     // The obstacle shapes are filed in the index while it and they last.
     ObjectIndex m_objectIndex;
     ObjectRegistry m_objectRegistry{m_objectIndex};
@@ -421,7 +452,6 @@ private:
     // (owned by its scheduler).
     std::atomic<unsigned> m_posted{0};
     NavJobTally* m_tally = nullptr;
-    std::vector<NavJobTally::SearchResult> m_searchResults;
     std::map<unsigned, NavigationAgent> m_unitAgents;
     std::map<int, NavigationAgent> m_defaultAgents;
     qlr::Vector3 m_toldReachable = qlr::Vector3(0.0f, 0.0f, 0.0f);

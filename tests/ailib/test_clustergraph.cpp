@@ -148,8 +148,28 @@ TEST(ClusterEntrances, FreeBordersGiveTheOpenMarkerWithItsFourMidpoints)
     ASSERT_NE(f.graph->GetSubGraph(1), nullptr);
     EXPECT_EQ(f.graph->GetSubGraph(1)->GetGraphKind(), 5) << "the cluster graph is sub-graph 1";
     EXPECT_EQ(f.graph->GetSubGraph(1)->GetNodeCount(), clusters.GetNodeCount());
-    // 0.3 of the 3D distance (20 x 0 cells apart).
-    EXPECT_NEAR(clusters.EstimateCost(NodeRef(nullptr, f.Cell(10, 5)), NodeRef(nullptr, f.Cell(30, 5))), 6.0f, 1e-4f);
+    // Without extra entrances or sub-graphs no edge costs less than the
+    // distance it spans: the estimate is the horizontal distance (20 x 0
+    // cells apart).
+    const NodeRef from(nullptr, f.Cell(10, 5)), to(nullptr, f.Cell(30, 5));
+    EXPECT_NEAR(clusters.EstimateCost(from, to), 20.0f, 1e-4f);
+}
+
+TEST(ClusterGraphSearch, TheEstimateStaysBelowTheCheapestEdgesOnceExtraEntrancesExist)
+{
+    Field f(96, 96);
+    f.BuildAll();
+    const ClusterGraph& clusters = f.Clusters();
+    const NodeRef from(nullptr, f.Cell(10, 5)), to(nullptr, f.Cell(30, 5));
+    RoadEntry extra;
+    extra.key = 4;
+    extra.nodes = {f.Cell(40, 40), f.Cell(50, 40)};
+    extra.bits.Resize(5);
+    extra.bits.Set(0);
+    f.graph->GetRoads()[4] = extra;
+    // Edges to and from extra entrances cost 0.3 of their distance: so
+    // does the estimate, of the 3D distance.
+    EXPECT_NEAR(clusters.EstimateCost(from, to), 6.0f, 1e-4f);
 }
 
 TEST(ClusterEntrances, EachRunOfOpenCrossingsGivesOneEntranceAtItsMiddle)

@@ -328,9 +328,10 @@ TEST(NavGraphRegistryQuery, PointsSnapToTheQueryGraphOrStayWherePathMeshesHoldTh
 TEST(NavGraphRegistryPasses, ObstaclesUpdatesAndWorkerStopsReachTheirGraphs)
 {
     NavGraphRegistry registry;
-    navtest::BoxShape shape(0, 0, 10, 10);
-    registry.AddObstacle(shape, 2); // nothing to reach
-    registry.RemoveObstacle(shape, 2);
+    auto held = std::make_shared<navtest::BoxShape>(0, 0, 10, 10);
+    navtest::BoxShape& shape = *held;
+    registry.AddObstacle(held, 2); // nothing to reach
+    registry.RemoveObstacle(held, 2);
     registry.SetObstacleBlocking(shape, 2, false);
     std::vector<PointGraph*> graphs;
     auto add = [&](std::vector<qlr::Vector3> points, int level) {
@@ -342,8 +343,8 @@ TEST(NavGraphRegistryPasses, ObstaclesUpdatesAndWorkerStopsReachTheirGraphs)
     add({{5, 5, 5}, {8, 8, 8}}, 0);       // under the shape
     add({{50, 50, 5}, {60, 60, 8}}, 0);   // away from it
     add({{5, 5, 5}, {8, 8, 8}}, 1);       // under it, on another level
-    registry.AddObstacle(shape, 2);
-    registry.RemoveObstacle(shape, 3);
+    registry.AddObstacle(held, 2);
+    registry.RemoveObstacle(held, 3);
     EXPECT_EQ(graphs[0]->stamped, std::vector<int>{2});
     EXPECT_TRUE(graphs[1]->stamped.empty());
     EXPECT_TRUE(graphs[2]->stamped.empty());

@@ -12,6 +12,7 @@
 #include "AILib/Pathfinder.h"
 #include "AILib/SphereObstacleShape.h"
 #include "ailib/pathfinder_fixture.h"
+#include "ailib/quadtree_obstacle_fixture.h"
 #include "support/ai_layers.h"
 
 namespace {
@@ -242,4 +243,46 @@ TEST(PathfinderObstacles, ShapesAreTestedOnlyWhileBlocking)
     EXPECT_FALSE(Pathfinder::IsPointClear(Vector3(100, 100, 0), nullptr, 0.0f, nullptr));
     w.pathfinder->RemoveObstacle(&shape);
     EXPECT_TRUE(Pathfinder::IsPointClear(Vector3(100, 100, 0), nullptr, 0.0f, nullptr));
+}
+
+TEST(PathfinderObstacles, TheGraphsWorkerRunsTheStampsOfStillShapesAndTheirRemovalsRestoreTheCells)
+{
+    qtobstacles::LoadedGraph g;
+    ASSERT_TRUE(g.graph->StartWorker());
+    const NavWorkerThread* worker = g.graph->GetWorker();
+    ailayers::AIWorld ai;
+    auto* pathfinder = ai.GivePathfinder<pftest::SteppedPathfinder>();
+    pathfinder->SetRegistry(Pathfinder::kGroundClass, &g.registry);
+    auto step = [&](float t) {
+        ai.SetTime(t);
+        pathfinder->UpdateObstacles();
+    };
+    const std::vector<float> free2 = g.Costs(2);
+    auto shape = std::make_unique<SphereObstacleShape>(Vector3(40, 40, 0), 5.0f, nullptr);
+    pathfinder->AddObstacle(shape.get());
+    step(1000.0f);
+    step(1100.0f);
+    step(3600.0f);
+    ASSERT_TRUE(pathfinder->FindObstacle(shape.get())->applied);
+    ASSERT_TRUE(g.WaitForJobs(1));
+    EXPECT_EQ(g.Cost(2, 20, 20), -1.0f) << "stamped on the worker into the overlay of agent 2";
+    EXPECT_EQ(g.Cost(3, 20, 20), 1.0f);
+
+    // Moving lifts it out (a queued removal), standing again stamps it anew.
+    shape->SetCentre(Vector3(60, 40, 0));
+    step(3700.0f);
+    ASSERT_TRUE(g.WaitForJobs(2));
+    EXPECT_EQ(g.Costs(2), free2);
+    step(3800.0f);
+    step(6300.0f);
+    ASSERT_TRUE(g.WaitForJobs(3));
+    EXPECT_EQ(g.Cost(2, 30, 20), -1.0f);
+    EXPECT_EQ(g.Cost(2, 20, 20), 1.0f);
+
+    // Unregistered, the shape leaves the graphs at once, before it goes.
+    EXPECT_EQ(pathfinder->RemoveObstacle(shape.get()), 0);
+    EXPECT_EQ(g.Costs(2), free2);
+    shape.reset();
+    EXPECT_EQ(worker->GetObstacleJobsPosted(), 3u);
+    EXPECT_EQ(worker->GetObstacleJobsRun(), 3u);
 }

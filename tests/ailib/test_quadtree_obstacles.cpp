@@ -17,6 +17,7 @@
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavDynamicTest.h"
 #include "AILib/Pathfinding/NeighbourLink.h"
+#include "AILib/Pathfinding/StampShapeLease.h"
 #include "AILib/Pathfinding/TimeSlicedJob.h"
 #include "core/qlr_thread.h"
 #include "quadtree_obstacle_fixture.h"
@@ -202,8 +203,14 @@ TEST(QuadTreeObstacles, TheRegistrysBlockingSwitchActsOnTheQuadTreeGraphAlone)
         return costs;
     };
 
-    OwnedBox shape(120, 4, 236, 30);
-    g.registry.AddObstacle(shape, 3);
+    auto held = std::make_shared<OwnedBox>(120, 4, 236, 30);
+    OwnedBox& shape = *held;
+    // The quad-tree graph queues the stamp on its worker; the grid graph
+    // stamps at once.
+    ASSERT_TRUE(g.graph->StartWorker());
+    const unsigned ran = g.graph->GetWorker()->GetObstacleJobsRun();
+    g.registry.AddObstacle(held, 3);
+    ASSERT_TRUE(g.WaitForJobs(ran + 1));
     const std::vector<float> quadBlocked = g.Costs(3), gridBlocked = gridCosts();
     ASSERT_EQ(g.Cost(3, 61, 5), -1.0f);
     ASSERT_NE(std::count(gridBlocked.begin(), gridBlocked.end(), -1.0f), 0);
@@ -220,7 +227,8 @@ TEST(QuadTreeObstacles, TheRegistrysBlockingSwitchActsOnTheQuadTreeGraphAlone)
     EXPECT_TRUE(shape.IsBlocking());
 
     // The removal still takes every block out of both.
-    g.registry.RemoveObstacle(shape, 3);
+    g.registry.RemoveObstacle(held, 3);
+    ASSERT_TRUE(g.WaitForJobs(ran + 2));
     EXPECT_EQ(g.Costs(3), std::vector<float>(qtobstacles::kSide * qtobstacles::kSide, 1.0f));
     EXPECT_EQ(gridCosts(), std::vector<float>(gridBlocked.size(), 1.0f));
 }
@@ -423,4 +431,90 @@ TEST(QuadTreeObstacles, AnImmediateRemovalVoidsTheShapesJobsStillQueued)
     EXPECT_EQ(g.Cost(3, 15, 15), -1.0f);
     EXPECT_EQ(g.Cost(2, 15, 15), 1.0f) << "the voided addition left no block behind";
     EXPECT_TRUE(g.graph->GetObstacleCells(*other, 2).empty());
+}
+
+TEST(QuadTreeObstacles, ALeaseAnswersForItsShapeUntilWithdrawnAndThenFromWhatItCopied)
+{
+    auto guard = std::make_shared<qlr::CMutex>();
+    OwnedBox shape(8, 8, 13.5f, 13.5f, 7, true);
+    StampShapeLease lease(shape, guard);
+    EXPECT_EQ(lease.GetSerial(), shape.GetSerial()) << "the graphs' records are the shape's";
+    EXPECT_TRUE(lease.IsPresent());
+    EXPECT_FALSE(lease.IsPointClear(qlr::Vector3(10, 10, 0), nullptr));
+    EXPECT_EQ(lease.GetOwnerSerial(), 7u);
+    EXPECT_TRUE(lease.AffectsClusters());
+    // While the shape is there the lease follows it.
+    shape.MoveTo(20, 20, 25.5f, 25.5f);
+    qlr::AAB box;
+    lease.GetBounds(box);
+    EXPECT_EQ(box.min, shape.box.min);
+    EXPECT_TRUE(lease.IsPointClear(qlr::Vector3(10, 10, 0), nullptr));
+
+    lease.Withdraw();
+    const qlr::AAB withdrawnAt = shape.box;
+    shape.MoveTo(40, 40, 45.5f, 45.5f);
+    EXPECT_FALSE(lease.IsPresent());
+    EXPECT_TRUE(lease.IsPointClear(qlr::Vector3(22, 22, 0), nullptr)) << "clear everywhere once withdrawn";
+    lease.GetBounds(box);
+    EXPECT_EQ(box.min, withdrawnAt.min);
+    EXPECT_EQ(box.max, withdrawnAt.max);
+    EXPECT_EQ(lease.GetOwnerSerial(), 7u);
+    EXPECT_TRUE(lease.AffectsClusters());
+    lease.Withdraw(); // a second withdrawal changes nothing
+    EXPECT_FALSE(lease.IsPresent());
+    // Abandoned, a lease keeps the copies it made and never reads the
+    // shape again.
+    {
+        auto gone = std::make_unique<OwnedBox>(2, 2, 5.5f, 5.5f, 9);
+        StampShapeLease abandoned(*gone, guard);
+        gone.reset();
+        abandoned.Abandon();
+        EXPECT_FALSE(abandoned.IsPresent());
+        EXPECT_TRUE(abandoned.IsPointClear(qlr::Vector3(3, 3, 0), nullptr));
+        abandoned.GetBounds(box);
+        EXPECT_EQ(box.min.x, 2.0f);
+        EXPECT_EQ(abandoned.GetOwnerSerial(), 9u);
+    }
+
+    // A graph adds nothing for a withdrawn lease.
+    LoadedGraph g;
+    const std::vector<float> free3 = g.Costs(3);
+    EXPECT_EQ(g.graph->AddObstacleNow(lease, 3), 0);
+    EXPECT_EQ(g.Costs(3), free3);
+}
+
+TEST(QuadTreeObstacles, QueuedJobsOutliveTheShapesTheyStampThroughTheirLeases)
+{
+    LoadedGraph g;
+    ASSERT_TRUE(g.graph->StartWorker());
+    NavWorkerThread* worker = g.graph->GetWorker();
+    auto guard = std::make_shared<qlr::CMutex>();
+    const std::vector<float> free3 = g.Costs(3);
+    // One shape already stamped, whose removal is queued as it goes; one
+    // whose stamp is still queued when it goes.
+    auto standing = std::make_unique<OwnedBox>(8, 8, 13.5f, 13.5f);
+    auto late = std::make_unique<OwnedBox>(30, 30, 33.5f, 33.5f);
+    auto standingLease = std::make_shared<StampShapeLease>(*standing, guard);
+    auto lateLease = std::make_shared<StampShapeLease>(*late, guard);
+    g.registry.AddObstacle(standingLease, 3);
+    ASSERT_TRUE(g.WaitForJobs(1));
+    ASSERT_EQ(g.Cost(3, 5, 5), -1.0f);
+
+    qlr::CEvent entered(true, false), release(true, false);
+    worker->GetScheduler().AddJob(new GateJob(worker->GetScheduler(), entered, release), -10.0f, true);
+    worker->Wake();
+    ASSERT_EQ(qlr::CThread::WaitForSingle(entered, 60000), 0);
+    g.registry.AddObstacle(lateLease, 3);
+    standingLease->Withdraw();
+    g.registry.RemoveObstacle(standingLease, 3);
+    lateLease->Withdraw();
+    // The owners are gone, and so are their hands on the leases: only the
+    // queued jobs hold them now.
+    standing.reset();
+    late.reset();
+    standingLease.reset();
+    lateLease.reset();
+    release.Set();
+    ASSERT_TRUE(g.WaitForJobs(3));
+    EXPECT_EQ(g.Costs(3), free3) << "the withdrawn shape's stamp came to nothing; the removal freed the other's cells";
 }

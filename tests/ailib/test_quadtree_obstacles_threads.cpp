@@ -13,6 +13,8 @@
 #include "AILib/Pathfinding/ClusterGraph.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NeighbourLink.h"
+#include "AILib/Pathfinding/StampShapeLease.h"
+#include "core/qlr_thread.h"
 #include "quadtree_obstacle_fixture.h"
 
 using qtobstacles::LoadedGraph;
@@ -87,4 +89,43 @@ TEST(QuadTreeObstacleThreads, MainThreadChangesWhileTheWorkerDrainsLeaveTheOverl
         EXPECT_TRUE(g.graph->GetObstacleCells(*shape, 3).empty());
         EXPECT_TRUE(g.graph->GetObstacleCells(*shape, 2).empty());
     }
+}
+
+TEST(QuadTreeObstacleThreads, ShapesThatMoveAndGoWhileTheirLeasedJobsAreQueuedRaceWithNothing)
+{
+    LoadedGraph g;
+    ASSERT_TRUE(g.graph->StartWorker());
+    const std::vector<float> free3 = g.Costs(3);
+    // The lock the shapes' owner holds while it moves them, as the
+    // pathfinder holds its obstacle lock.
+    auto guard = std::make_shared<qlr::CMutex>();
+    unsigned queued = 0;
+    for (int round = 0; round < 300; ++round) {
+        const float x = 4.0f + 5.0f * static_cast<float>(round % 10), y = 4.0f + 7.0f * static_cast<float>(round % 7);
+        auto shape = std::make_unique<OwnedBox>(x, y, x + 9.0f, y + 5.0f, round % 2 == 0 ? 3u : 0u, round % 5 == 0);
+        auto lease = std::make_shared<StampShapeLease>(*shape, guard);
+        g.registry.AddObstacle(lease, 3);
+        ++queued;
+        {
+            // Moved while its stamp may be running.
+            guard->Lock();
+            shape->MoveTo(x + 2.0f, y + 1.0f, x + 11.0f, y + 6.0f);
+            guard->Unlock();
+        }
+        if (round % 3 == 0) {
+            g.registry.RemoveObstacle(lease, 3);
+            g.registry.AddObstacle(lease, 3);
+            queued += 2;
+        }
+        // It goes: withdrawn, its removal queued (every other one taken out
+        // at once), and the shape destroyed with the jobs still queued.
+        lease->Withdraw();
+        const bool immediate = round % 2 == 1;
+        g.registry.RemoveObstacle(lease, 3, immediate);
+        queued += immediate ? 0 : 1;
+        shape.reset();
+    }
+    EXPECT_TRUE(g.WaitForJobs(queued));
+    EXPECT_EQ(g.graph->GetWorker()->GetObstacleJobsRun(), queued);
+    EXPECT_EQ(g.Costs(3), free3);
 }

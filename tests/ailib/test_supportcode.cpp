@@ -207,11 +207,12 @@ public:
         return answer;
     }
     bool IsBoxFree(const qlr::AAB&, const qlr::Matrix43&, const Object*) const override { return answer; }
-    void GetWorldBox(qlr::AAB& out) const override { GetBounds(out); }
-    void GetLocalBox(qlr::AAB& out) const override { GetBounds(out); }
+    void GetWorldBox(qlr::AAB& out) const override { out = box; }
+    void GetLocalBox(qlr::AAB& out) const override { out = box; }
     void GetPosition(qlr::Vector3& out) const override { out = qlr::Vector3(0.0f, 0.0f, 0.0f); }
     float GetPitch() const override { return 0.0f; }
     bool answer = false;
+    qlr::AAB box = qlr::AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     mutable int asked = 0;
     mutable qlr::Vector3 askedCentre = qlr::Vector3(0.0f, 0.0f, 0.0f);
     mutable float askedRadius = 0.0f;
@@ -226,7 +227,7 @@ TEST(ObstacleShape, StartsActiveWithItsKindValueAndFlags)
     EXPECT_FLOAT_EQ(shape.GetValue(), 1.5f);
     EXPECT_EQ(shape.GetFlags(), 0x0B) << "bits 0, 1 and 3 set, bit 2 clear";
     EXPECT_TRUE(shape.IsActive());
-    shape.SetBounds(qlr::AAB(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f));
+    shape.box = qlr::AAB(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f);
     qlr::AAB box;
     shape.GetBounds(box);
     EXPECT_EQ(box.min, qlr::Vector3(1.0f, 2.0f, 3.0f));

@@ -372,6 +372,42 @@ TEST_F(AIManagerTest, ObstacleClassKindFollowsTheScriptClassChain)
     EXPECT_FALSE(filter.Accept(static_cast<const qlr::Entity*>(nullptr), nullptr));
 }
 
+TEST_F(AIManagerTest, TheWorldsObstacleEntitiesBecomeEntityShapesThatGoWithTheirEntities)
+{
+    qlr::Entity* tree = Unit(10.0f, 20.0f, 3.0f);
+    qlr::Entity* hut = Unit(50.0f, 60.0f);
+    ai.AddWorldObstacle(*tree, nullptr);
+    ai.AddWorldObstacle(*hut, nullptr);
+    ASSERT_EQ(ai.GetWorldObstacleCount(), 2u);
+    // Each shape reads its own entity: where it stands, and as it moves.
+    const auto positionOf = [&](std::size_t i) {
+        qlr::Vector3 at;
+        ai.GetWorldObstacleShape(i).GetPosition(at);
+        return at;
+    };
+    EXPECT_EQ(positionOf(0), qlr::Vector3(10.0f, 20.0f, 3.0f));
+    EXPECT_EQ(positionOf(1), qlr::Vector3(50.0f, 60.0f, 0.0f));
+    hut->ISetOrigin(qlr::Vector3(55.0f, 60.0f, 0.0f));
+    EXPECT_EQ(positionOf(1), qlr::Vector3(55.0f, 60.0f, 0.0f));
+    const EntityObstacleShape& shape = ai.GetWorldObstacleShape(0);
+    EXPECT_TRUE(shape.IsBlocking());
+    EXPECT_TRUE(shape.IsStampable());
+    EXPECT_EQ(shape.GetOwner(), nullptr) << "a world entity's shape belongs to no AI object";
+
+    // An entity that goes takes its shape along; the others stay.
+    ai.ForgetEntity(tree);
+    ASSERT_EQ(ai.GetWorldObstacleCount(), 1u);
+    EXPECT_EQ(positionOf(0), qlr::Vector3(55.0f, 60.0f, 0.0f));
+    ai.ForgetEntity(tree);
+    EXPECT_EQ(ai.GetWorldObstacleCount(), 1u);
+    // A new world's set-up starts from none; the globals' reset drops them.
+    ai.MakeWorldObstacles(nullptr);
+    EXPECT_EQ(ai.GetWorldObstacleCount(), 0u);
+    ai.AddWorldObstacle(*hut, nullptr);
+    ai.ResetWorldGlobals();
+    EXPECT_EQ(ai.GetWorldObstacleCount(), 0u);
+}
+
 TEST_F(AIManagerTest, NavigationAnswersAroundTheObstaclesOnceBuilt)
 {
     // Before a world's navigation is built nothing is reachable and no

@@ -122,14 +122,11 @@ TEST(IslandGrid, AMoveRequestFindsThePointOfTheGridsAreaWithinItsRadius)
 
 namespace {
 
-TEST(IslandGrid, TheWorkerStampsTheObstaclesAndRunsTheIslandsSearches)
+TEST(IslandGrid, TheWorkerStampsTheObstaclesIntoTheGrid)
 {
     const qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(nullptr, qlr::Vector3(100, 200, 50), 32, 32, 4.0f));
     StandInAIManager ai;
-    // Without a grid or a worker there is nothing to search.
-    EXPECT_FALSE(ai.RunIslandSearches());
     ASSERT_TRUE(ai.StartPathfinder());
-    EXPECT_FALSE(ai.RunIslandSearches());
     // A wall up the middle, from the bottom edge nearly to the top; kept
     // two cells inside the border, it leaves the lowest rows and the top
     // ones open.
@@ -142,21 +139,6 @@ TEST(IslandGrid, TheWorkerStampsTheObstaclesAndRunsTheIslandsSearches)
         const std::uint8_t wall = row <= 27 ? 0x02 : (row == 28 ? 0x10 : 0x01);
         EXPECT_EQ(grid->GetCellFlags(grid->NodeOfCell(16, row)), wall) << row;
     }
-    ASSERT_TRUE(ai.RunIslandSearches());
-    const auto& results = ai.GetIslandSearchResults();
-    ASSERT_EQ(results.size(), static_cast<size_t>(StandInAIManager::kIslandSearches));
-    int around = 0;
-    for (size_t i = 0; i < results.size(); ++i) {
-        EXPECT_EQ(results[i].requestId, static_cast<int>(i));
-        EXPECT_FALSE(results[i].failed);
-        EXPECT_GT(results[i].pathNodes, 1) << "search " << i;
-        EXPECT_GT(results[i].expansions, 0) << "search " << i;
-        EXPECT_GE(results[i].pathCost, static_cast<float>(results[i].pathNodes - 1) * 0.999f) << "search " << i;
-        // The ways that cross from one side of the wall to the other go
-        // round by the gap: longer than the straight way across.
-        around += results[i].pathNodes > 30;
-    }
-    EXPECT_GT(around, 0);
 }
 
 } // namespace

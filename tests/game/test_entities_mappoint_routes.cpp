@@ -172,6 +172,37 @@ TEST_F(MapPointRoutes, TheAIsLoadMakesTheWorldsRoutesAndWaypointsUntilItsReset)
     EXPECT_EQ(FiledWaypoints(ai, watch), 0);
 }
 
+// The world's obstacle shapes the index holds in the cell at the point.
+int FiledObstacles(gamestandins::StandInAIManager& ai, const qlr::Vector3& at)
+{
+    CellLocator locator;
+    ai.GetObjectIndex().Query(qlr::AAB(at, at), &locator);
+    return locator.GetResult(0) ? static_cast<int>(locator.GetResult(0)->GetObstacles().Count()) : -1;
+}
+
+TEST_F(MapPointRoutes, TheWorldsObstacleShapesAreFiledInTheIndexUntilTheirEntitiesGo)
+{
+    std::vector<game::GameEntity*> made = Load("$ent WayPoint Post {\n flags \"1\"\n}\n"
+                                               "$ent WayPoint Tower {\n flags \"1\"\n}\n");
+    ASSERT_EQ(made.size(), 2u) << LogText();
+    gamestandins::StandInAIManager ai;
+    // As the set-up makes them for the entities the obstacle filter takes.
+    ai.AddWorldObstacle(*made[0], nullptr);
+    ai.AddWorldObstacle(*made[1], nullptr);
+    LogCapture log;
+    ai.LoadGameDataFromWorld(world);
+    const qlr::Vector3 origin(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(FiledObstacles(ai, origin), 2);
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+        return line.find("0 AI object index: ") == 0 && line.find(", 2 obstacles, ") != std::string::npos;
+    })) << LogText();
+    // An entity that goes leaves the index's cells with its shape.
+    ai.ForgetEntity(made[0]);
+    EXPECT_EQ(FiledObstacles(ai, origin), 1);
+    ai.ResetWorldGlobals();
+    EXPECT_EQ(FiledObstacles(ai, origin), 0);
+}
+
 // The AI's script: it walks a route found by name along its next nodes,
 // noting each node's name and whether its links agree (the next node leads
 // back, the node's route is the route), until it comes back to the first

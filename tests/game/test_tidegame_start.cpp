@@ -111,17 +111,12 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(loading, hall);
     EXPECT_LT(hall, active);
     EXPECT_LT(active, exiting);
-    // The AI laid a terrain grid over the island's 64 x 64 quads and ran
-    // one search per path request slot on its navigation worker: every one
-    // found a path of at least two nodes.
+    // The AI laid a terrain grid over the island's 64 x 64 quads.
     const size_t grid =
         run.output.find("\nAI navigation: a terrain grid of 64 x 64 cells of 4 units over \"island\", ");
-    const size_t searches =
-        run.output.find("\nAI navigation: 32 searches on QuadTreeWorker over the island grid: 32 paths, ");
-    ASSERT_NE(searches, std::string::npos) << run.output;
+    ASSERT_NE(grid, std::string::npos) << run.output;
     EXPECT_LT(loading, grid);
-    EXPECT_LT(grid, searches);
-    EXPECT_LT(searches, exiting);
+    EXPECT_LT(grid, exiting);
     // It made the test world's routes (a ring of three points and a run of
     // two walked back and forth) and its two waypoints, and read the
     // formations file.
@@ -130,18 +125,6 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(loading, routes);
     EXPECT_LT(routes, formations);
     EXPECT_LT(formations, exiting);
-    {
-        const size_t open = run.output.find("(lengths", searches);
-        const size_t close = run.output.find(')', open);
-        ASSERT_NE(close, std::string::npos) << run.output;
-        std::istringstream lengths(run.output.substr(open + 8, close - open - 8));
-        std::vector<int> nodes;
-        for (int n = 0; lengths >> n;)
-            nodes.push_back(n);
-        ASSERT_EQ(nodes.size(), 32u) << run.output.substr(searches, close - searches);
-        for (int n : nodes)
-            EXPECT_GE(n, 2);
-    }
     // Its parts, two crates, a bollard and a stack of 64 sacks, took their
     // Component rows from the data root, and the quay door, the repair pad
     // and the beam's caster are parts of their own (the impact manager's

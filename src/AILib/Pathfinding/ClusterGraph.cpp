@@ -288,6 +288,14 @@ float ClusterGraph::EstimateCost(const NodeRef& from, const NodeRef& to) const
     GetNodePosition(a, from.nodeId);
     GetNodePosition(b, to.nodeId);
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    // Without extra entrances and sub-graphs every edge costs the
+    // horizontal distance it spans, so no way costs less than the straight
+    // horizontal distance: the estimate stays a lower bound (and consistent)
+    // at its full value, and the search expands far fewer entrances. Else
+    // the cheapest edges cost 0.3 of their distance, and so does the
+    // estimate.
+    if (m_grid && m_grid->GetRoads().empty() && m_grid->GetSubGraphCount() == 0)
+        return std::sqrt(dx * dx + dy * dy);
     return std::sqrt(dx * dx + dy * dy + dz * dz) * kExtraFactor;
 }
 

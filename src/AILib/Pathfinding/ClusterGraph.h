@@ -8,7 +8,9 @@
 //
 // Every edge is priced by the horizontal distance d of its two nodes: d
 // between entrances, to the cell across a border and to link nodes, d x 0.3
-// from or to an extra entrance. The estimate is 0.3 of the 3D distance.
+// from or to an extra entrance. The estimate is the horizontal distance
+// over a grid without extra entrances and sub-graphs (no edge costs less
+// than the distance it spans), else 0.3 of the 3D distance.
 //
 // Obstacles that change clusters rebuild the gate tables of the clusters
 // their box covers (and of the neighbours across the borders it reaches),

@@ -346,6 +346,18 @@ void NavGraph::RunObstacleJob(const StampShape& shape, int layerId, bool add, st
         RemoveObstacle(shape, layerId);
 }
 
+void NavGraph::PostObstacle(const std::shared_ptr<const StampShape>& shape, int layerId)
+{
+    if (shape)
+        StampObstacle(*shape, layerId);
+}
+
+void NavGraph::PostObstacleRemoval(const std::shared_ptr<const StampShape>& shape, int layerId, bool)
+{
+    if (shape)
+        RemoveObstacle(*shape, layerId);
+}
+
 bool NavGraph::SetFileVersion(int version)
 {
     if (version < kOldestFileVersion || version > kFileVersion)

@@ -141,6 +141,12 @@ public:
     // that id (nothing when the graph has none).
     virtual void StampObstacle(const StampShape& shape, int layerId) = 0;
     virtual void RemoveObstacle(const StampShape& shape, int layerId) = 0;
+    // The same, for a graph with a worker thread of its own queued on it
+    // behind the changes queued before (the job holds the shape until it
+    // has run); an immediate removal works at once and voids the shape's
+    // jobs still queued. This base works at once on the calling thread.
+    virtual void PostObstacle(const std::shared_ptr<const StampShape>& shape, int layerId);
+    virtual void PostObstacleRemoval(const std::shared_ptr<const StampShape>& shape, int layerId, bool immediate);
     // Switches the shape's blocks in the overlay of the id off (blocking
     // false) or back on; only graphs that record their shapes' cells per
     // overlay have anything to switch.

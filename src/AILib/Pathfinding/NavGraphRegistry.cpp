@@ -213,23 +213,23 @@ void NavGraphRegistry::StopAllWorkers()
             graph->StopWorker();
 }
 
-void NavGraphRegistry::AddObstacle(const StampShape& shape, int agentId)
+void NavGraphRegistry::AddObstacle(const std::shared_ptr<const StampShape>& shape, int agentId)
 {
-    if (m_maxLevel < 0)
+    if (m_maxLevel < 0 || !shape)
         return;
     qlr::AAB box;
-    shape.GetBounds(box);
+    shape->GetBounds(box);
     for (const std::unique_ptr<NavGraph>& graph : m_levels[0])
         if (graph->GetBounds().Intersects(box))
-            graph->StampObstacle(shape, agentId);
+            graph->PostObstacle(shape, agentId);
 }
 
-void NavGraphRegistry::RemoveObstacle(const StampShape& shape, int agentId)
+void NavGraphRegistry::RemoveObstacle(const std::shared_ptr<const StampShape>& shape, int agentId, bool immediate)
 {
-    if (m_maxLevel < 0)
+    if (m_maxLevel < 0 || !shape)
         return;
     for (const std::unique_ptr<NavGraph>& graph : m_levels[0])
-        graph->RemoveObstacle(shape, agentId);
+        graph->PostObstacleRemoval(shape, agentId, immediate);
 }
 
 void NavGraphRegistry::SetObstacleBlocking(StampShape& shape, int agentId, bool blocking)

@@ -61,9 +61,11 @@ public:
     // Stops the worker threads of the graphs that have them.
     void StopAllWorkers();
     // Stamps the shape for the agent into every level-0 graph whose bounds
-    // overlap the shape's, and takes it out of every level-0 graph.
-    void AddObstacle(const StampShape& shape, int agentId);
-    void RemoveObstacle(const StampShape& shape, int agentId);
+    // overlap the shape's, and takes it out of every level-0 graph; a graph
+    // with a worker thread queues the change there (NavGraph::PostObstacle),
+    // its job holding the shape, unless the removal is immediate.
+    void AddObstacle(const std::shared_ptr<const StampShape>& shape, int agentId);
+    void RemoveObstacle(const std::shared_ptr<const StampShape>& shape, int agentId, bool immediate = false);
     // Switches the shape's blocks for the agent off or back on in every
     // level-0 graph (the graphs that record the shape's cells act).
     void SetObstacleBlocking(StampShape& shape, int agentId, bool blocking);

@@ -910,6 +910,16 @@ void QuadTreeGraph::RemoveObstacle(const StampShape& shape, int layerId)
     RemoveObstacleNow(shape, layerId);
 }
 
+void QuadTreeGraph::PostObstacle(const std::shared_ptr<const StampShape>& shape, int layerId)
+{
+    AddObstacle(shape, layerId);
+}
+
+void QuadTreeGraph::PostObstacleRemoval(const std::shared_ptr<const StampShape>& shape, int layerId, bool immediate)
+{
+    RemoveObstacle(shape, layerId, immediate);
+}
+
 bool QuadTreeGraph::StartWorker()
 {
     if (!m_worker)
@@ -1002,6 +1012,8 @@ int QuadTreeGraph::AddObstacleFor(const StampShape& shape, int overlayId, std::u
     ObstacleLayer* layer = overlayId != 0 ? FindObstacleLayer(overlayId) : nullptr;
     if (overlayId != 0 && !layer)
         return -1;
+    if (!shape.IsPresent())
+        return 0;
     qlr::AAB box;
     shape.GetBounds(box);
     const int a = SearchStartCell(box.min), b = SearchStartCell(box.max);
@@ -1033,7 +1045,9 @@ int QuadTreeGraph::AddObstacleFor(const StampShape& shape, int overlayId, std::u
         }
         std::lock_guard<std::recursive_mutex> hold(GetLock());
         const ObstacleKey record{overlayId, shape.GetSerial()};
-        if (IsVoidLocked(record, ticket))
+        // A shape that went while its cells were looked for leaves no
+        // record: the removal that follows its going may have run already.
+        if (IsVoidLocked(record, ticket) || !shape.IsPresent())
             return 0;
         // An addition queued after the last voiding removal ends the need
         // to remember it.

@@ -109,6 +109,9 @@ public:
     // (AddObstacleNow, RemoveObstacleNow).
     void StampObstacle(const StampShape& shape, int layerId) override;
     void RemoveObstacle(const StampShape& shape, int layerId) override;
+    // AddObstacle and RemoveObstacle below.
+    void PostObstacle(const std::shared_ptr<const StampShape>& shape, int layerId) override;
+    void PostObstacleRemoval(const std::shared_ptr<const StampShape>& shape, int layerId, bool immediate) override;
     // A job queued by AddObstacle or RemoveObstacle: passed over when an
     // immediate removal of the shape from the overlay came after it was
     // queued.
@@ -171,7 +174,8 @@ public:
     // box's centre, is not clear of the shape. They gain a block in the
     // overlay, which records them under the shape (an addition of a shape
     // already recorded there first takes back the old record). -1 for an
-    // overlay id without an overlay, else 0.
+    // overlay id without an overlay, else 0; a shape no longer present
+    // (StampShape::IsPresent) adds nothing.
     int AddObstacleNow(const StampShape& shape, int overlayId);
     // Takes the shape's recorded blocks out of the overlay and forgets the
     // record; 0 (nothing done) for a shape the overlay does not record.

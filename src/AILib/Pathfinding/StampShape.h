@@ -32,6 +32,15 @@ public:
     virtual bool IsBlocking() const { return true; }
     // Tells the shape that the graphs switched its blocking.
     virtual void SetBlocking(bool) {}
+    // False once the shape that a stand-in answers for has gone: a queued
+    // stamp of it then does nothing (its removal still runs).
+    virtual bool IsPresent() const { return true; }
+
+protected:
+    // A stand-in that answers for another shape under that shape's serial
+    // (StampShapeLease).
+    struct SameSerial {};
+    StampShape(const StampShape& shape, SameSerial) : m_serial(shape.m_serial) {}
 
 private:
     std::uint32_t m_serial;
