@@ -78,7 +78,9 @@ size_t Count(const std::string& text, const std::string& piece)
 
 TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
 {
-    const ProcessRun run = Start(kArgs);
+    // Seeded, with a fixed time slice: what the world's fights and moves do
+    // in a frame does not follow how long the frame took on a loaded machine.
+    const ProcessRun run = Start(std::string(kArgs) + " -seed 7 -timeslice 16.667");
     EXPECT_EQ(run.code, 0) << run.output;
     const size_t loading = run.output.find("LOADING MAP: \"worlds/Test.ent\"");
     const size_t exiting = run.output.find("EXECUTING AUTOEXIT...");
@@ -209,9 +211,8 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // turrets and their AI fought, each hitting the other, each kill told
     // once (a shot in flight may still kill its shooter's killer). The
     // fight's summary comes at most once, 240 frames after the world's
-    // first shot: whether this run plays that many and what they count
-    // follows the frames' lengths, which it does not fix (run.sh checks the
-    // summary with a fixed time slice).
+    // first shot, if the run plays that many (run.sh checks the summary
+    // itself).
     const size_t armed = run.output.find("'Arena: Harrier and Warden armed'\n");
     const size_t harrierHit = run.output.find("\nHit Harrier: ");
     const size_t wardenHit = run.output.find("\nHit Warden: ");
