@@ -200,9 +200,9 @@ void PlanSave(const uint8_t* data, size_t size)
     // Without an agent an action asks nothing and reports no waypoints.
     for (const auto& action : again) {
         std::vector<qlr::Vector3> points;
-        (void)action->IsFinished();
-        action->Update();
-        if (action->CollectWaypoints(points))
+        (void)action->IsDone();
+        action->Update(0.0f);
+        if (action->GetWaypoints(points))
             __builtin_trap();
     }
 }
