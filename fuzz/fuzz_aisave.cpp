@@ -6,8 +6,8 @@
 // objects. Every object is gone once the manager is.
 //
 // The same bytes are also read as plans and their unit actions ("AIPL",
-// "AIGL" by type name, over plain "AIOB" objects): a load that fails keeps
-// no plan that holds anything, and after one that succeeds every action of
+// "AIGL" by type name, over plain "AIOB" objects): a load that fails hands
+// out no plan, and after one that succeeds every action of
 // a plan is that plan's, its current action is one of its own, and the
 // plans written again read back to the same bytes.
 //
@@ -221,8 +221,12 @@ bool LoadPlans(const uint8_t* data, size_t size, std::vector<uint8_t>* again)
     std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
     PlanReader reader(&input, pool.get(), maker);
     if (!reader.Load()) {
+        // Nothing is handed out; what the blocks hold goes with them. A plan
+        // whose own record was whole may hold actions, but only its own.
+        if (!reader.plans.empty())
+            __builtin_trap();
         for (AIPlan* plan : reader.blocks.GetPlans())
-            if (plan->HasActions() || plan->GetDefaultAction() || plan->GetCurrent())
+            if (plan->GetCurrent() && !Owns(*plan, plan->GetCurrent()))
                 __builtin_trap();
         return false;
     }
