@@ -56,7 +56,7 @@ public:
     void PostLoad() override;
 
     void Write(qlr::SerializeOutputAdapter& out) override;
-    bool Read(qlr::SerializeInputAdapter& in) override;
+    bool Read(qlr::SerializeInputAdapter& in, HandlerLoadResolver& resolver) override;
 
 private:
     // Copies: a child's step may change the children.

@@ -29,6 +29,7 @@ class SerializeOutputAdapter;
 class Variable;
 } // namespace qlr
 
+class HandlerLoadResolver;
 class Object;
 class UnitAction;
 
@@ -113,10 +114,11 @@ public:
     const char* GetClassName() const override { return m_className.c_str(); }
     void Write(qlr::SerializeOutputAdapter& out) override;
     // False (with the adapter's read error set) for a record cut short or
-    // one that names what the load did not make.
-    virtual bool Read(qlr::SerializeInputAdapter& in);
+    // one whose references the resolver does not vouch for.
+    virtual bool Read(qlr::SerializeInputAdapter& in, HandlerLoadResolver& resolver);
     void Serialize(qlr::SerializeOutputAdapter& out) override { Write(out); }
-    void Serialize(qlr::SerializeInputAdapter& in) override { Read(in); }
+    // Through a resolver of the library's own objects.
+    void Serialize(qlr::SerializeInputAdapter& in) override;
     // Handlers are deleted by their owner (the AI manager or the parent),
     // never by the scripts' delete.
     void Delete() override {}
@@ -141,13 +143,19 @@ public:
     void NativeRegisterDestroyCallback(qlr::Instance* instance, const char* method);
     void NativeRemoveAllCallbacks(qlr::Instance* instance);
 
+    // The process-wide scratch lists the handlers' queries use, emptied at
+    // each use: 0 the queries of the base and the natives, 1 the position,
+    // 2 the natives' answers, 3 free for a derived class.
+    static constexpr int kScratchLists = 4;
+    static std::vector<Object*>& ScratchList(int slot);
+
 protected:
     // Calls every destroy callback once (in the order of the instances'
     // serials) and empties the list; the first step of every destructor.
     void RunDestroyCallbacks();
     // The callbacks and the parent as the record holds them.
     void WriteBase(qlr::SerializeOutputAdapter& out) const;
-    bool ReadBase(qlr::SerializeInputAdapter& in);
+    bool ReadBase(qlr::SerializeInputAdapter& in, HandlerLoadResolver& resolver);
 
 private:
     struct DestroyCallback {

@@ -17,6 +17,9 @@
 
 class AIEventThrottle;
 class AIPlan;
+namespace tideai {
+class AICombatSolverFace;
+}
 
 class SingleObjectHandler : public ObjectHandlerBase {
 public:
@@ -36,10 +39,9 @@ public:
 
     Object* GetObject() const { return m_object.Get(); }
     AIPlan* GetPlan() const { return m_plan.get(); }
-    // The unit's combat solver (owned; deleted through the engine with the
-    // handler). Null: none.
-    qlr::Instance* GetCombatSolver() const { return m_combatSolver; }
-    void SetCombatSolver(qlr::Instance* solver);
+    // The unit's combat solver (owned; the one there was goes). Null: none.
+    tideai::AICombatSolverFace* GetCombatSolver() const { return m_combatSolver.get(); }
+    void SetCombatSolver(std::unique_ptr<tideai::AICombatSolverFace> solver);
     AIEventThrottle* GetRetargetThrottle() const { return m_retarget.get(); }
 
     void Update(float timeSlice) override;
@@ -64,7 +66,7 @@ public:
     void PostLoad() override;
 
     void Write(qlr::SerializeOutputAdapter& out) override;
-    bool Read(qlr::SerializeInputAdapter& in) override;
+    bool Read(qlr::SerializeInputAdapter& in, HandlerLoadResolver& resolver) override;
 
 private:
     // A plan when there is none, the throttle, and the AI manager's
@@ -73,6 +75,6 @@ private:
 
     ObjectRef m_object;
     std::unique_ptr<AIPlan> m_plan;
-    qlr::Instance* m_combatSolver = nullptr;
+    std::unique_ptr<tideai::AICombatSolverFace> m_combatSolver;
     std::unique_ptr<AIEventThrottle> m_retarget;
 };
