@@ -109,6 +109,7 @@ struct RecordingBehavior : tideai::AIBehaviorFace {
     void OnEnabledForAgent(Object* o) override { log.push_back(name + " enabled " + Name(o)); }
     void OnDisabledForAgent(Object* o) override { log.push_back(name + " disabled " + Name(o)); }
     void OnIdle(Object* o) override { log.push_back(name + " idle " + Name(o)); }
+    void OnAction(Object* o) override { log.push_back(name + " action " + Name(o)); }
     Log& log;
     std::string name;
 };
@@ -123,7 +124,8 @@ struct RecordingHandler : tideai::AIHandlerFace {
     void Update(float) override { log.push_back("handler " + name); }
     void AfterUpdate() override { log.push_back("handler after " + name); }
     void AfterLoad() override { log.push_back("handler loaded " + name); }
-    const char* GetClassName() const override { return "SingleObjectHandler"; }
+    // A class no reader makes: its block is passed over.
+    const char* GetClassName() const override { return "RecordingHandler"; }
     void Write(qlr::SerializeOutputAdapter& out) override { out.WriteString(qlr::CStr(name.c_str())); }
     Log& log;
     std::string name;
