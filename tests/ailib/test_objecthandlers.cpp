@@ -238,6 +238,12 @@ TEST_F(HandlerTest, AGroupAnswersOverItsChildrenAndDeletesThem)
     EXPECT_EQ(group->CountObjects(), 1);
     b->SetParentLink(nullptr);
     delete b;
+    // A child deleted while in the group leaves it.
+    SingleObjectHandler* c = Single(qlr::Vector3(90.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(c->SetParent(group));
+    EXPECT_EQ(group->CountObjects(), 2);
+    delete c;
+    EXPECT_EQ(group->CountObjects(), 1);
     // The group deletes its remaining child with it; the object it held
     // loses its handler.
     Object* object = a->GetObject();
