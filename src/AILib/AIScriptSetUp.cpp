@@ -9,7 +9,9 @@
 #include "AILib/AIScriptGlobals.h"
 #include "AILib/AIScriptMethod.h"
 #include "AILib/Behavior.h"
+#include "AILib/ObjectHandlerBase.h"
 #include "AILib/BehaviorClass.h"
+#include "AILib/HandlerClass.h"
 #include "AILib/Player.h"
 #include "AILib/RegisteredBehavior.h"
 #include "AILib/RouteInst.h"
@@ -70,8 +72,13 @@ constexpr ClassRow kClasses[] = {
     {"TacticBase", -1},         {"Tactic", 3},         {"TacticsManagerBase", -1},
     {"TacticsManager", 5},      {"ExpertBase", -1},    {"Expert", 7},
     {"TargetSelectorBase", -1}, {"TargetSelector", 9}, {"Behavior", -1},
-    {"FightGroupBase", -1},     {"FightGroup", 12},
+    {"FightGroupBase", -1},     {"FightGroup", 12},    {"ObjectHandlerBase", -1},
 };
+// The handlers' base class, whose instances are native handlers; the
+// scripts derive the handler classes from it ("SingleObjectHandler",
+// "MultiObjectHandler", "SquadHandler") once its body is given, so that
+// they inherit its natives.
+constexpr std::size_t kFirstHandlerClass = 14;
 
 using MethodLinker = qlr::Funct* (*)(qlr::ScriptModule* module, const char* cls, const char* name);
 struct MethodRow {
@@ -145,30 +152,30 @@ const MethodRow kMethods[] = {
     {"Object", "GetHitZonePosition", nullptr},
     {"Player", "IsEnemyOf", &LinkEntry<&Player::IsEnemyOf>},
     {"Player", "GetName", &LinkEntry<&Player::GetName>},
-    {"ObjectHandlerBase", "PlanAction", nullptr},
-    {"ObjectHandlerBase", "ClearAllActions", nullptr},
-    {"ObjectHandlerBase", "HasActions", nullptr},
-    {"ObjectHandlerBase", "GetTopParent", nullptr},
-    {"ObjectHandlerBase", "BuildObjectList", nullptr},
-    {"ObjectHandlerBase", "SetStance", nullptr},
-    {"ObjectHandlerBase", "SetParent", nullptr},
-    {"ObjectHandlerBase", "GetPosition", nullptr},
-    {"ObjectHandlerBase", "GetCoherency", nullptr},
-    {"ObjectHandlerBase", "GetType", nullptr},
-    {"ObjectHandlerBase", "GetAttackers", nullptr},
-    {"ObjectHandlerBase", "GetAllies", nullptr},
-    {"ObjectHandlerBase", "GetFoes", nullptr},
-    {"ObjectHandlerBase", "SetCombatBehavior", nullptr},
-    {"ObjectHandlerBase", "RegisterDestroyCallback", nullptr},
-    {"ObjectHandlerBase", "RemoveAllCallbacks", nullptr},
-    {"SingleObjectHandler", "PlanAction", nullptr},
-    {"SingleObjectHandler", "ClearAllActions", nullptr},
-    {"SingleObjectHandler", "HasActions", nullptr},
-    {"SingleObjectHandler", "SetStance", nullptr},
-    {"MultiObjectHandler", "PlanAction", nullptr},
-    {"MultiObjectHandler", "ClearAllActions", nullptr},
-    {"MultiObjectHandler", "HasActions", nullptr},
-    {"MultiObjectHandler", "SetStance", nullptr},
+    {"ObjectHandlerBase", "PlanAction", &LinkEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"ObjectHandlerBase", "ClearAllActions", &LinkEntry<&ObjectHandlerBase::NativeClearAllActions>},
+    {"ObjectHandlerBase", "HasActions", &LinkEntry<&ObjectHandlerBase::NativeHasActions>},
+    {"ObjectHandlerBase", "GetTopParent", &LinkEntry<&ObjectHandlerBase::NativeGetTopParent>},
+    {"ObjectHandlerBase", "BuildObjectList", &LinkEntry<&ObjectHandlerBase::NativeBuildObjectList>},
+    {"ObjectHandlerBase", "SetStance", &LinkEntry<&ObjectHandlerBase::NativeSetStance>},
+    {"ObjectHandlerBase", "SetParent", &LinkEntry<&ObjectHandlerBase::NativeSetParent>},
+    {"ObjectHandlerBase", "GetPosition", &LinkEntry<&ObjectHandlerBase::NativeGetPosition>},
+    {"ObjectHandlerBase", "GetCoherency", &LinkEntry<&ObjectHandlerBase::NativeGetCoherency>},
+    {"ObjectHandlerBase", "GetType", &LinkEntry<&ObjectHandlerBase::NativeGetType>},
+    {"ObjectHandlerBase", "GetAttackers", &LinkEntry<&ObjectHandlerBase::NativeGetAttackers>},
+    {"ObjectHandlerBase", "GetAllies", &LinkEntry<&ObjectHandlerBase::NativeGetAllies>},
+    {"ObjectHandlerBase", "GetFoes", &LinkEntry<&ObjectHandlerBase::NativeGetFoes>},
+    {"ObjectHandlerBase", "SetCombatBehavior", &LinkEntry<&ObjectHandlerBase::NativeSetCombatBehavior>},
+    {"ObjectHandlerBase", "RegisterDestroyCallback", &LinkEntry<&ObjectHandlerBase::NativeRegisterDestroyCallback>},
+    {"ObjectHandlerBase", "RemoveAllCallbacks", &LinkEntry<&ObjectHandlerBase::NativeRemoveAllCallbacks>},
+    {"SingleObjectHandler", "PlanAction", &LinkEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"SingleObjectHandler", "ClearAllActions", &LinkEntry<&ObjectHandlerBase::NativeClearAllActions>},
+    {"SingleObjectHandler", "HasActions", &LinkEntry<&ObjectHandlerBase::NativeHasActions>},
+    {"SingleObjectHandler", "SetStance", &LinkEntry<&ObjectHandlerBase::NativeSetStance>},
+    {"MultiObjectHandler", "PlanAction", &LinkEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"MultiObjectHandler", "ClearAllActions", &LinkEntry<&ObjectHandlerBase::NativeClearAllActions>},
+    {"MultiObjectHandler", "HasActions", &LinkEntry<&ObjectHandlerBase::NativeHasActions>},
+    {"MultiObjectHandler", "SetStance", &LinkEntry<&ObjectHandlerBase::NativeSetStance>},
     {"SquadHandler", "Build", &LinkEntry<&SquadHandler::NativeBuild>},
     {"SquadHandler", "PlanAction", &LinkEntry<&ObjectHandlerBase::NativePlanAction>},
     {"SquadHandler", "Disband", &LinkEntry<&SquadHandler::NativeDisband>},
@@ -401,9 +408,13 @@ void RegisterAIScriptClasses()
     for (std::size_t i = 0; i < sizeof kClasses / sizeof kClasses[0]; ++i) {
         const ClassRow& row = kClasses[i];
         qlr::Class* base = row.base < 0 ? rootClass : made[row.base];
-        AIScriptClass* cls = std::string(row.name) == kBehaviorClass
-                                 ? new BehaviorClass(module, row.name, base)
-                                 : new AIScriptClass(module, row.name, header, base);
+        AIScriptClass* cls = nullptr;
+        if (std::string(row.name) == kBehaviorClass)
+            cls = new BehaviorClass(module, row.name, base);
+        else if (i >= kFirstHandlerClass)
+            cls = new HandlerClass(module, row.name, base);
+        else
+            cls = new AIScriptClass(module, row.name, header, base);
         if (!module->AddClass(cls, qlr::CF_OPEN)) {
             delete cls;
             continue;
