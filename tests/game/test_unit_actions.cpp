@@ -192,7 +192,9 @@ TEST(UnitActions, ATurnFinishesWithinItsCosine)
         turn.Update(0.0f);
         EXPECT_EQ(agent.Count("face"), 1);
     }
-    EXPECT_EQ(TurnAction().GetKind(), 0);
+    // The save reader's turn is of the same kind as the one made in play:
+    // the kind is not saved.
+    EXPECT_EQ(TurnAction().GetKind(), 5);
 }
 
 TEST(UnitActions, AnAttackNeedsAnEnemyAndEndsWithItsPartOrTarget)
@@ -410,7 +412,7 @@ TEST(UnitActions, AMoveToAPointGoesThereUntilItsTokenArrives)
         EXPECT_EQ(move->GetToken(), AgentAction::NO_TOKEN);
         EXPECT_FALSE(move->HasArrived());
         EXPECT_EQ(move->GetTarget(), point);
-        EXPECT_EQ(move->GetFlags(), 0);
+        EXPECT_EQ(move->GetState(), 0);
 
         Agent agent;
         Start(*move, agent);
@@ -495,7 +497,7 @@ public:
                 return target.get();
         return nullptr;
     }
-    std::vector<std::unique_ptr<UnitAction>> actions;
+    std::vector<std::unique_ptr<AgentAction>> actions;
     std::vector<std::unique_ptr<Target>> targets;
     bool vouch = true;
 };
