@@ -92,6 +92,15 @@ template <auto Entry> qlr::Funct* LinkEntry(qlr::ScriptModule* module, const cha
     return module->LinkMethod(cls, name, Entry);
 }
 
+// A handler's native runs on the handler the receiver is: only a class of
+// the handlers' kind (whose instances only native code makes) gets it.
+template <auto Entry> qlr::Funct* LinkHandlerEntry(qlr::ScriptModule* module, const char* cls, const char* name)
+{
+    if (!dynamic_cast<const HandlerClass*>(module->FindClass(cls)))
+        return nullptr;
+    return module->LinkMethod(cls, name, Entry);
+}
+
 // The binding table of the natives of the AI's script classes, in its order.
 const MethodRow kMethods[] = {
     {"Object", "GetPosition", nullptr},
@@ -152,36 +161,36 @@ const MethodRow kMethods[] = {
     {"Object", "GetHitZonePosition", nullptr},
     {"Player", "IsEnemyOf", &LinkEntry<&Player::IsEnemyOf>},
     {"Player", "GetName", &LinkEntry<&Player::GetName>},
-    {"ObjectHandlerBase", "PlanAction", &LinkEntry<&ObjectHandlerBase::NativePlanAction>},
-    {"ObjectHandlerBase", "ClearAllActions", &LinkEntry<&ObjectHandlerBase::NativeClearAllActions>},
-    {"ObjectHandlerBase", "HasActions", &LinkEntry<&ObjectHandlerBase::NativeHasActions>},
-    {"ObjectHandlerBase", "GetTopParent", &LinkEntry<&ObjectHandlerBase::NativeGetTopParent>},
-    {"ObjectHandlerBase", "BuildObjectList", &LinkEntry<&ObjectHandlerBase::NativeBuildObjectList>},
-    {"ObjectHandlerBase", "SetStance", &LinkEntry<&ObjectHandlerBase::NativeSetStance>},
-    {"ObjectHandlerBase", "SetParent", &LinkEntry<&ObjectHandlerBase::NativeSetParent>},
-    {"ObjectHandlerBase", "GetPosition", &LinkEntry<&ObjectHandlerBase::NativeGetPosition>},
-    {"ObjectHandlerBase", "GetCoherency", &LinkEntry<&ObjectHandlerBase::NativeGetCoherency>},
-    {"ObjectHandlerBase", "GetType", &LinkEntry<&ObjectHandlerBase::NativeGetType>},
-    {"ObjectHandlerBase", "GetAttackers", &LinkEntry<&ObjectHandlerBase::NativeGetAttackers>},
-    {"ObjectHandlerBase", "GetAllies", &LinkEntry<&ObjectHandlerBase::NativeGetAllies>},
-    {"ObjectHandlerBase", "GetFoes", &LinkEntry<&ObjectHandlerBase::NativeGetFoes>},
-    {"ObjectHandlerBase", "SetCombatBehavior", &LinkEntry<&ObjectHandlerBase::NativeSetCombatBehavior>},
-    {"ObjectHandlerBase", "RegisterDestroyCallback", &LinkEntry<&ObjectHandlerBase::NativeRegisterDestroyCallback>},
-    {"ObjectHandlerBase", "RemoveAllCallbacks", &LinkEntry<&ObjectHandlerBase::NativeRemoveAllCallbacks>},
-    {"SingleObjectHandler", "PlanAction", &LinkEntry<&ObjectHandlerBase::NativePlanAction>},
-    {"SingleObjectHandler", "ClearAllActions", &LinkEntry<&ObjectHandlerBase::NativeClearAllActions>},
-    {"SingleObjectHandler", "HasActions", &LinkEntry<&ObjectHandlerBase::NativeHasActions>},
-    {"SingleObjectHandler", "SetStance", &LinkEntry<&ObjectHandlerBase::NativeSetStance>},
-    {"MultiObjectHandler", "PlanAction", &LinkEntry<&ObjectHandlerBase::NativePlanAction>},
-    {"MultiObjectHandler", "ClearAllActions", &LinkEntry<&ObjectHandlerBase::NativeClearAllActions>},
-    {"MultiObjectHandler", "HasActions", &LinkEntry<&ObjectHandlerBase::NativeHasActions>},
-    {"MultiObjectHandler", "SetStance", &LinkEntry<&ObjectHandlerBase::NativeSetStance>},
-    {"SquadHandler", "Build", &LinkEntry<&SquadHandler::NativeBuild>},
-    {"SquadHandler", "PlanAction", &LinkEntry<&ObjectHandlerBase::NativePlanAction>},
-    {"SquadHandler", "Disband", &LinkEntry<&SquadHandler::NativeDisband>},
-    {"SquadHandler", "TempDisband", &LinkEntry<&SquadHandler::NativeTempDisband>},
-    {"SquadHandler", "Regroup", &LinkEntry<&SquadHandler::NativeRegroup>},
-    {"SquadHandler", "GetLeader", &LinkEntry<&SquadHandler::NativeGetLeader>},
+    {"ObjectHandlerBase", "PlanAction", &LinkHandlerEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"ObjectHandlerBase", "ClearAllActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeClearAllActions>},
+    {"ObjectHandlerBase", "HasActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeHasActions>},
+    {"ObjectHandlerBase", "GetTopParent", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetTopParent>},
+    {"ObjectHandlerBase", "BuildObjectList", &LinkHandlerEntry<&ObjectHandlerBase::NativeBuildObjectList>},
+    {"ObjectHandlerBase", "SetStance", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetStance>},
+    {"ObjectHandlerBase", "SetParent", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetParent>},
+    {"ObjectHandlerBase", "GetPosition", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetPosition>},
+    {"ObjectHandlerBase", "GetCoherency", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetCoherency>},
+    {"ObjectHandlerBase", "GetType", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetType>},
+    {"ObjectHandlerBase", "GetAttackers", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetAttackers>},
+    {"ObjectHandlerBase", "GetAllies", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetAllies>},
+    {"ObjectHandlerBase", "GetFoes", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetFoes>},
+    {"ObjectHandlerBase", "SetCombatBehavior", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetCombatBehavior>},
+    {"ObjectHandlerBase", "RegisterDestroyCallback", &LinkHandlerEntry<&ObjectHandlerBase::NativeRegisterDestroyCallback>},
+    {"ObjectHandlerBase", "RemoveAllCallbacks", &LinkHandlerEntry<&ObjectHandlerBase::NativeRemoveAllCallbacks>},
+    {"SingleObjectHandler", "PlanAction", &LinkHandlerEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"SingleObjectHandler", "ClearAllActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeClearAllActions>},
+    {"SingleObjectHandler", "HasActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeHasActions>},
+    {"SingleObjectHandler", "SetStance", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetStance>},
+    {"MultiObjectHandler", "PlanAction", &LinkHandlerEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"MultiObjectHandler", "ClearAllActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeClearAllActions>},
+    {"MultiObjectHandler", "HasActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeHasActions>},
+    {"MultiObjectHandler", "SetStance", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetStance>},
+    {"SquadHandler", "Build", &LinkHandlerEntry<&SquadHandler::NativeBuild>},
+    {"SquadHandler", "PlanAction", &LinkHandlerEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"SquadHandler", "Disband", &LinkHandlerEntry<&SquadHandler::NativeDisband>},
+    {"SquadHandler", "TempDisband", &LinkHandlerEntry<&SquadHandler::NativeTempDisband>},
+    {"SquadHandler", "Regroup", &LinkHandlerEntry<&SquadHandler::NativeRegroup>},
+    {"SquadHandler", "GetLeader", &LinkHandlerEntry<&SquadHandler::NativeGetLeader>},
     {"TargetSelector", "GetParent", nullptr},
     {"AIWeapon", "GetParent", nullptr},
     {"AIWeapon", "GetRemainingMagazineAmmo", nullptr},
