@@ -283,7 +283,8 @@ bool Load(const uint8_t* data, size_t size, tideai::AIManager& manager)
 {
     qlr::CBufferInputStream input(data, static_cast<int>(size));
     std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-    tideai::AIStateReader reader(kSave, 1, 0, &input, pool.get(), manager);
+    static const CountMaker maker;
+    tideai::AIStateReader reader(kSave, 1, 0, &input, pool.get(), manager, &maker);
     return reader.Load();
 }
 
@@ -298,12 +299,12 @@ void WriteHandlerSeeds(std::vector<std::vector<uint8_t>>& inputs)
         manager->AddObject(objects.back());
     }
     auto* lone = new SingleObjectHandler(objects[0]);
+    lone->PlanAction(std::make_unique<CountAction>(2).release(), true, false);
     auto* group = new MultiObjectHandler();
     auto* inner = new MultiObjectHandler();
     for (Object* object : {objects[1], objects[2]})
         (new SingleObjectHandler(object))->SetParent(group);
     inner->SetParent(group);
-    (void)lone;
     inputs.push_back(Write(*manager));
     for (Object* object : objects)
         object->ReleaseReference();
