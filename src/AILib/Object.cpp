@@ -132,6 +132,7 @@ void Object::Reset()
     m_randomValue = 0.0f;
     if (m_collision)
         SetCollisionRecord(nullptr);
+    m_avoidance.Release();
     DropObstacles();
     m_currentMode = 0;
     m_ignoreMask = 0;
@@ -249,6 +250,7 @@ void Object::Detach()
     m_stances.clear();
     m_currentStance = nullptr;
     SetCollisionRecord(nullptr);
+    m_avoidance.Release();
     m_targeting.Clear();
     m_targeting.SetHealth(0.0f);
     SetBehavior(nullptr);

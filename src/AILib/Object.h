@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "AILib/AIScriptInstance.h"
+#include "AILib/AvoidanceState.h"
 #include "AILib/CollisionRecord.h"
 #include "AILib/MovementState.h"
 #include "AILib/ObjectRef.h"
@@ -240,6 +241,9 @@ public:
     int GetCurrentMode() const { return m_currentMode; }
     tideai::CollisionRecord* GetCollisionRecord() const { return m_collision.get(); }
     void SetCollisionRecord(std::unique_ptr<tideai::CollisionRecord> record);
+    // The collision monitor's latest warnings for the object.
+    AvoidanceState& GetAvoidanceState() { return m_avoidance; }
+    const AvoidanceState& GetAvoidanceState() const { return m_avoidance; }
     bool IsPreciseArrival() const { return m_preciseArrival; }
     void SetPreciseArrival(bool on) { m_preciseArrival = on; }
     float GetVisibility() const { return m_visibility; }
@@ -416,6 +420,7 @@ private:
     float m_visibility = 0.0f;
     float m_randomValue = 0.0f;
     std::unique_ptr<tideai::CollisionRecord> m_collision;
+    AvoidanceState m_avoidance;
     std::map<int, std::vector<ObstacleEntry>> m_obstacles;
     int m_currentMode = 0;
     std::uint32_t m_ignoreMask = 0;

@@ -1,0 +1,76 @@
+#include "AILib/AvoidanceState.h"
+
+#include <cmath>
+#include <utility>
+
+void AvoidanceState::StoreCollision(const CollisionWarning& warning, float now)
+{
+    // The copy first: the warning may be this state's own.
+    CollisionWarning copy = warning;
+    m_collision.other.Reset();
+    m_collision = std::move(copy);
+    m_collisionTime = now;
+}
+
+void AvoidanceState::StoreObstacle(const ObstacleWarning& warning, float now)
+{
+    m_obstacle = warning;
+    m_obstacleTime = now;
+}
+
+void AvoidanceState::StoreBoundary(const BoundaryWarning& warning, float now)
+{
+    m_boundary = warning;
+    m_boundaryTime = now;
+}
+
+CollisionWarning AvoidanceState::GetMostUrgent(float now)
+{
+    if (m_collision.IsSet() && std::fabs(now - m_collisionTime) > kExpiry)
+        m_collision = CollisionWarning();
+    if (m_obstacle.IsSet() && std::fabs(now - m_obstacleTime) > kExpiry)
+        m_obstacle = ObstacleWarning();
+    if (m_boundary.IsSet() && std::fabs(now - m_boundaryTime) > kExpiry)
+        m_boundary = BoundaryWarning();
+
+    enum class Pick { kNone, kCollision, kObstacle, kBoundary };
+    Pick pick = Pick::kNone;
+    float best = 3.4028235e38f;
+    if (m_collision.IsSet()) {
+        pick = Pick::kCollision;
+        best = m_collision.time;
+    }
+    if (m_obstacle.IsSet() && m_obstacle.time < best) {
+        pick = Pick::kObstacle;
+        best = m_obstacle.time;
+    }
+    if (m_boundary.IsSet() && m_boundary.time < best)
+        pick = Pick::kBoundary;
+
+    CollisionWarning result;
+    switch (pick) {
+    case Pick::kCollision:
+        result = m_collision;
+        break;
+    case Pick::kObstacle:
+        result.point = m_obstacle.point;
+        result.direction = m_obstacle.normal;
+        result.time = m_obstacle.time;
+        break;
+    case Pick::kBoundary:
+        result.point = m_boundary.point;
+        result.direction = m_boundary.normal;
+        result.time = m_boundary.time;
+        break;
+    case Pick::kNone:
+        break;
+    }
+    return result;
+}
+
+void AvoidanceState::Release()
+{
+    m_collision = CollisionWarning();
+    m_obstacle = ObstacleWarning();
+    m_boundary = BoundaryWarning();
+}

@@ -1,0 +1,110 @@
+// The AI's collision monitor: it warns moving agents of trouble ahead.
+// For each member that moved since its last look it predicts a close
+// approach with every other member of the same movement class within 1600
+// units, probes for obstacles five AI seconds ahead and for the edges of
+// the flight box (sea level, the agent's ceiling and the world's four
+// sides), and stores what it finds in the agents' avoidance states, where
+// their steering reads it.
+//
+// A pass runs only when some member moved, handles at most 31 moved
+// members and resumes with the next in the following pass; the set is
+// clean once a pass went through to its end. The records belong to their
+// objects. Main thread only; positions and velocities are read through the
+// objects' locked snapshots.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "AILib/AICollisionMonitorFace.h"
+#include "AILib/CollisionRecordSet.h"
+#include "AILib/CollisionWarning.h"
+#include "AILib/SegmentHit.h"
+#include "AILib/UnitAI/BoundaryWarning.h"
+#include "AILib/UnitAI/ObstacleWarning.h"
+#include "math/qlr_vector.h"
+
+namespace qlr {
+class BaseWorld;
+class Terrain;
+} // namespace qlr
+
+class Object;
+
+namespace tideai {
+
+struct CollisionRecord;
+
+class CollisionMonitor : public AICollisionMonitorFace {
+public:
+    // Members handled by one pass.
+    static constexpr int kRecordsPerPass = 31;
+    // Pairs further apart than this (straight) are not tested.
+    static constexpr float kPairRange = 1600.0f;
+    // How far ahead the probes look, in AI seconds of travel.
+    static constexpr float kLookAheadTime = 5.0f;
+    // The side probes' spread: tan(15 degrees).
+    static constexpr float kSpread = 0.26794919f;
+    // Slower than this, no obstacle or boundary is probed for.
+    static constexpr float kMinSpeed = 0.001f;
+    // A segment crosses a plane only when its ends lie beyond this on
+    // either side.
+    static constexpr float kCrossingMargin = 1.0f / 32.0f;
+    // Two agents closer than this have no line between them of their own.
+    static constexpr float kCoincident = 1.0e-3f;
+
+    // The world whose box bounds the flight box (none: no boundary probe).
+    explicit CollisionMonitor(const qlr::BaseWorld* world);
+    CollisionMonitor(const CollisionMonitor&) = delete;
+    CollisionMonitor& operator=(const CollisionMonitor&) = delete;
+    ~CollisionMonitor() override;
+
+    // ---- AICollisionMonitorFace
+    void Pass() override { Run(); }
+    // Joins the set when the record names its object.
+    void AddRecord(CollisionRecord* record) override;
+    // Leaves the set (null is passed over).
+    void RemoveRecord(CollisionRecord* record) override;
+    void MarkDirty() override { m_members.SetDirty(true); }
+
+    // The world set-up hands over every terrain; the pass reads none.
+    void AddTerrain(const qlr::Terrain* terrain) { m_terrains.push_back(terrain); }
+    std::size_t GetTerrainCount() const { return m_terrains.size(); }
+
+    void Run();
+
+    // The warnings of a close approach of the two, for each of them; false
+    // when none is predicted.
+    static bool PredictPair(const CollisionRecord& a, const CollisionRecord& b, CollisionWarning& forA,
+                            CollisionWarning& forB);
+    // The flight box's first edge the record's agent crosses in five AI
+    // seconds at the speed its motion answer plans, straight ahead (sea
+    // level and the sides) or along one of four probes spread 15 degrees
+    // about its heading (every plane).
+    bool ProbeBoundary(const CollisionRecord& record, BoundaryWarning& out) const;
+
+    // The ends of the two obstacle probes from p at velocity v (speed s):
+    // forward, to either side and down, 15 degrees off the heading.
+    static void ObstacleProbeEnds(const qlr::Vector3& p, const qlr::Vector3& v, float s, qlr::Vector3 out[2]);
+    // The local vector turned onto the heading of the unit direction dir:
+    // its yaw and pitch, no roll (x ahead, y to the left, z up).
+    static qlr::Vector3 HeadingRotate(const qlr::Vector3& dir, const qlr::Vector3& local);
+    // atan2 with both arguments zero (of either sign) answering 0.
+    static float Angle(float y, float x);
+
+    const CollisionRecordSet& GetMembers() const { return m_members; }
+    int GetResumeIndex() const { return m_resume; }
+
+private:
+    // The AI world's time (AI ms) warnings are stamped with.
+    static float Now();
+    // One moved member: its pairs, its obstacles and its flight box.
+    void Handle(CollisionRecord& record, float now);
+
+    std::vector<const qlr::Terrain*> m_terrains;
+    CollisionRecordSet m_members;
+    int m_resume = 0;
+    const qlr::BaseWorld* m_world;
+};
+
+} // namespace tideai
