@@ -4,6 +4,7 @@
 
 #include "AILib/AvoidanceState.h"
 #include "AILib/CollisionRecord.h"
+#include "AILib/NavShapeRegistry.h"
 #include "AILib/Object.h"
 #include "AILib/Pathfinding/AITuningRecord.h"
 #include "AILib/UnitAI/AIEventQueue.h"
@@ -250,6 +251,44 @@ void CollisionMonitor::ObstacleProbeEnds(const qlr::Vector3& p, const qlr::Vecto
     const qlr::Vector3 dir = v * (1.0f / s);
     out[0] = p + HeadingRotate(dir, qlr::Vector3(ahead, side, -side));
     out[1] = p + HeadingRotate(dir, qlr::Vector3(ahead, -side, -side));
+}
+
+bool CollisionMonitor::CastSegment(const qlr::Vector3& from, const qlr::Vector3& to, SegmentHit& out) const
+{
+    if (!m_shapes)
+        return false;
+    const SegmentHit hit = m_shapes->IntersectSegment(from, to);
+    if (!hit.IsHit())
+        return false;
+    out.point = hit.point;
+    out.normal = hit.normal;
+    out.fraction = hit.fraction;
+    return true;
+}
+
+bool CollisionMonitor::ProbeObstacles(const CollisionRecord& record, ObstacleWarning& out) const
+{
+    if (!record.object)
+        return false;
+    qlr::Vector3 p;
+    qlr::Vector3 v;
+    record.object->GetPositionLocked(p);
+    record.object->GetVelocityLocked(v);
+    const float s = v.Length();
+    if (s < kMinSpeed)
+        return false;
+    qlr::Vector3 ends[2];
+    ObstacleProbeEnds(p, v, s, ends);
+    for (const qlr::Vector3& end : ends) {
+        SegmentHit hit;
+        if (!CastSegment(p, end, hit))
+            continue;
+        out.point = hit.point;
+        out.normal = hit.normal;
+        out.time = (hit.point - p).Length() / s;
+        return true;
+    }
+    return false;
 }
 
 bool CollisionMonitor::ProbeBoundary(const CollisionRecord& record, BoundaryWarning& out) const

@@ -19,7 +19,7 @@
 #include "AILib/AICollisionMonitorFace.h"
 #include "AILib/CollisionRecordSet.h"
 #include "AILib/CollisionWarning.h"
-#include "AILib/SegmentHit.h"
+#include "AILib/Pathfinding/SegmentHit.h"
 #include "AILib/UnitAI/BoundaryWarning.h"
 #include "AILib/UnitAI/ObstacleWarning.h"
 #include "math/qlr_vector.h"
@@ -29,6 +29,7 @@ class BaseWorld;
 class Terrain;
 } // namespace qlr
 
+class NavShapeRegistry;
 class Object;
 
 namespace tideai {
@@ -71,12 +72,24 @@ public:
     void AddTerrain(const qlr::Terrain* terrain) { m_terrains.push_back(terrain); }
     std::size_t GetTerrainCount() const { return m_terrains.size(); }
 
+    // The shapes the obstacle probes are cast against (not owned; null:
+    // none, and no obstacle is ever found).
+    void SetShapeRegistry(NavShapeRegistry* shapes) { m_shapes = shapes; }
+    NavShapeRegistry* GetShapeRegistry() const { return m_shapes; }
+
     void Run();
 
     // The warnings of a close approach of the two, for each of them; false
     // when none is predicted.
     static bool PredictPair(const CollisionRecord& a, const CollisionRecord& b, CollisionWarning& forA,
                             CollisionWarning& forB);
+    // The first obstacle one of two probes from the record's agent meets
+    // in five AI seconds at its velocity: forward, 15 degrees to the left
+    // and down, then to the right and down.
+    bool ProbeObstacles(const CollisionRecord& record, ObstacleWarning& out) const;
+    // The nearest hit of the segment on the registered shapes: the hit
+    // point and normal; false when it hits none.
+    bool CastSegment(const qlr::Vector3& from, const qlr::Vector3& to, SegmentHit& out) const;
     // The flight box's first edge the record's agent crosses in five AI
     // seconds at the speed its motion answer plans, straight ahead (sea
     // level and the sides) or along one of four probes spread 15 degrees
@@ -105,6 +118,7 @@ private:
     CollisionRecordSet m_members;
     int m_resume = 0;
     const qlr::BaseWorld* m_world;
+    NavShapeRegistry* m_shapes = nullptr;
 };
 
 } // namespace tideai
