@@ -519,6 +519,16 @@ if [[ -z "$aishapes" ]] || ! awk -v n="${aiobjects%% *}" '{ exit !($1 >= n && $2
   exit 1
 fi
 echo "AI obstacle shapes: $aishapes (on the objects, with the path finder, stamped, freed)"
+# The world's AI runs its own collision monitor: the soldiers, the drones
+# and the Rizirs join it with their collision records, its passes handled
+# the members that moved, and the warnings it stored are counted at the exit
+# (told, not checked: the test world's units may never meet).
+aicollide=$(sed -nE 's/^AI collision monitor: ([0-9]+) members, ([0-9]+) passes, ([0-9]+) moved members handled, ([0-9]+) collision warnings, ([0-9]+) obstacle warnings, ([0-9]+) boundary warnings$/\1 \2 \3 \4 \5 \6/p' "$log" | tail -1)
+if [[ -z "$aicollide" ]] || ! awk '{ exit !($1 >= 1 && $2 >= 1 && $3 >= 1) }' <<< "$aicollide"; then
+  echo "run.sh: the world's collision monitor had no members, or its passes handled none that moved" >&2
+  exit 1
+fi
+echo "AI collision monitor: $aicollide (members, passes, handled, collision, obstacle and boundary warnings)"
 # The moving units' classes (the Roridu, the characters, the barque and the
 # carrier) plan their motion with the AI's motion controller; the main
 # thread's time of the world's AI updates is told at the exit (aim: below

@@ -192,7 +192,7 @@ void AvoidanceSteering::AvoidObject(Object& object, MotionGoal& goal, const Coll
     const Vector3 entry = goal.point;
     const float now = Now();
     // An object that has no heading or barely moves is standing.
-    const Situation s = Measure(object, *m_other, goal);
+    const Situation s = Measure(object, *m_other.Get(), goal);
     const bool kept = !IsSmall(s.u) && s.vo > kStandingSpeed ? AvoidMoving(object, goal, now, s)
                                                                 : AvoidStanding(object, goal, now, s);
     if (!kept)
@@ -211,7 +211,7 @@ bool AvoidanceSteering::AvoidMoving(Object& object, MotionGoal& goal, float now,
             return false;
         }
     } else {
-        if (!SteersAround(object, *m_other, CollisionSteeringEntry::kAvoidMoving)) {
+        if (!SteersAround(object, *m_other.Get(), CollisionSteeringEntry::kAvoidMoving)) {
             Release();
             return false;
         }
@@ -269,7 +269,7 @@ bool AvoidanceSteering::AvoidStanding(Object& object, MotionGoal& goal, float no
         m_other.Reset();
         return true;
     }
-    if (!SteersAround(object, *m_other, CollisionSteeringEntry::kAvoidStanding)) {
+    if (!SteersAround(object, *m_other.Get(), CollisionSteeringEntry::kAvoidStanding)) {
         Release();
         return false;
     }

@@ -1,6 +1,8 @@
 #include "AILib/CollisionMonitor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "AILib/AvoidanceState.h"
 #include "AILib/CollisionRecord.h"
@@ -97,61 +99,140 @@ void CollisionMonitor::RemoveRecord(CollisionRecord* record)
         --m_resume;
 }
 
+std::uint64_t CollisionMonitor::CellKey(const qlr::Vector3& p)
+{
+    // 21 bits a component, offset so that negative cells sort too.
+    const auto cell = [](float v) {
+        const double c = std::floor(double(v) / double(kCellSize));
+        const double clamped = std::clamp(c, -1048575.0, 1048575.0);
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(clamped) + 1048576);
+    };
+    return (cell(p.x) << 42) | (cell(p.y) << 21) | cell(p.z);
+}
+
+void CollisionMonitor::TakeSnapshot()
+{
+    const std::size_t count = m_members.Count();
+    m_snapshot.resize(count);
+    m_cells.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        CollisionRecord* record = m_members.At(i);
+        Member& m = m_snapshot[i];
+        m.record = record;
+        m.object = ObjectRef(record->object);
+        m.hasVelocity = false;
+        if (!record->object)
+            continue;
+        record->object->GetPositionLocked(m.position);
+        m.movementClass = MovementClassOf(*record->object);
+        // Only a member that may be warned about is filed.
+        if (record->enabled)
+            m_cells.push_back({CellKey(m.position), static_cast<int>(i)});
+    }
+    std::sort(m_cells.begin(), m_cells.end());
+}
+
+const qlr::Vector3& CollisionMonitor::VelocityOf(Member& m)
+{
+    if (!m.hasVelocity) {
+        m.record->object->GetVelocityLocked(m.velocity);
+        m.hasVelocity = true;
+    }
+    return m.velocity;
+}
+
 void CollisionMonitor::Run()
 {
     if (!m_members.IsDirty())
         return;
     const int start = m_resume;
     const float now = Now();
-    // Storing a warning lets the reference of the one before go, which may
-    // take an object (and its record) with it: the count is read afresh,
-    // and the record in hand is kept by a reference on its object.
-    while (static_cast<std::size_t>(m_resume) < m_members.Count()) {
-        CollisionRecord* r = m_members.At(static_cast<std::size_t>(m_resume));
-        const ObjectRef keep(r->object);
-        if (r->enabled && r->moved && r->object)
-            Handle(*r, now);
-        r->moved = false;
+    ++m_counts.passes;
+    // The members' positions as the pass begins, each member's object held:
+    // storing a warning lets the reference of the one before go, and no
+    // member may go (nor its record leave the set) before the pass ends.
+    TakeSnapshot();
+    bool finished = true;
+    while (static_cast<std::size_t>(m_resume) < m_snapshot.size()) {
+        Member& r = m_snapshot[static_cast<std::size_t>(m_resume)];
+        if (r.record->enabled && r.record->moved && r.object) {
+            Handle(static_cast<std::size_t>(m_resume), now);
+            ++m_counts.handled;
+        }
+        r.record->moved = false;
         ++m_resume;
-        if (m_resume - start > kRecordsPerPass - 1)
-            return;
+        if (m_resume - start > kRecordsPerPass - 1) {
+            finished = false;
+            break;
+        }
     }
-    m_members.SetDirty(false);
-    m_resume = 0;
+    if (finished) {
+        m_members.SetDirty(false);
+        m_resume = 0;
+    }
+    // The references go last; a member that goes with them leaves the set
+    // (and the resume index follows).
+    std::vector<Member> held;
+    held.swap(m_snapshot);
+    held.clear();
+    m_snapshot.swap(held);
 }
 
-void CollisionMonitor::Handle(CollisionRecord& r, float now)
+void CollisionMonitor::Handle(std::size_t index, float now)
 {
-    Object& self = *r.object;
-    qlr::Vector3 p;
-    self.GetPositionLocked(p);
-    const int movementClass = MovementClassOf(self);
-    for (std::size_t i = 0; i < m_members.Count(); ++i) {
-        CollisionRecord* q = m_members.At(i);
-        if (q == &r || !q->enabled || !q->object || MovementClassOf(*q->object) != movementClass)
+    Member& r = m_snapshot[index];
+    CollisionRecord& record = *r.record;
+    Object& self = *r.object.Get();
+    // The members in the 27 cells around r's, in the set's order.
+    m_candidates.clear();
+    const std::uint64_t centre = CellKey(r.position);
+    constexpr std::uint64_t kOne[3] = {std::uint64_t(1) << 42, std::uint64_t(1) << 21, 1};
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) {
+                const std::uint64_t key = centre + kOne[0] * std::uint64_t(std::int64_t(dx)) +
+                                          kOne[1] * std::uint64_t(std::int64_t(dy)) +
+                                          kOne[2] * std::uint64_t(std::int64_t(dz));
+                auto it = std::lower_bound(m_cells.begin(), m_cells.end(), std::pair<std::uint64_t, int>(key, -1));
+                for (; it != m_cells.end() && it->first == key; ++it)
+                    m_candidates.push_back(it->second);
+            }
+    std::sort(m_candidates.begin(), m_candidates.end());
+
+    for (const int i : m_candidates) {
+        if (static_cast<std::size_t>(i) == index)
             continue;
-        qlr::Vector3 o;
-        q->object->GetPositionLocked(o);
-        if (qlr::Vector3::DistanceSq(p, o) > kPairRange * kPairRange)
+        Member& q = m_snapshot[static_cast<std::size_t>(i)];
+        if (!q.record->enabled || !q.object || q.movementClass != r.movementClass)
             continue;
-        if (r.IsIgnored(q->object->GetSerial()))
+        if (qlr::Vector3::DistanceSq(r.position, q.position) > kPairRange * kPairRange)
+            continue;
+        Object& other = *q.object.Get();
+        if (record.IsIgnored(other.GetSerial()))
             continue;
         CollisionWarning forR;
         CollisionWarning forQ;
-        if (!PredictPair(r, *q, forR, forQ))
+        if (!Predict(self, r.position, VelocityOf(r), other, q.position, VelocityOf(q), forR, forQ))
             continue;
-        // The warnings hold both objects while they are stored.
-        if (!q->quiet)
-            q->object->GetAvoidanceState().StoreCollision(forQ, now);
-        if (!r.quiet)
+        if (!q.record->quiet) {
+            other.GetAvoidanceState().StoreCollision(forQ, now);
+            ++m_counts.collisions;
+        }
+        if (!record.quiet) {
             self.GetAvoidanceState().StoreCollision(forR, now);
+            ++m_counts.collisions;
+        }
     }
     ObstacleWarning obstacle;
-    if (r.probeObstacles && ProbeObstacles(r, obstacle))
+    if (record.probeObstacles && ProbeObstacles(record, obstacle)) {
         self.GetAvoidanceState().StoreObstacle(obstacle, now);
+        ++m_counts.obstacles;
+    }
     BoundaryWarning boundary;
-    if (r.probeBoundary && ProbeBoundary(r, boundary))
+    if (record.probeBoundary && ProbeBoundary(record, boundary)) {
         self.GetAvoidanceState().StoreBoundary(boundary, now);
+        ++m_counts.boundaries;
+    }
 }
 
 bool CollisionMonitor::PredictPair(const CollisionRecord& a, const CollisionRecord& b, CollisionWarning& forA,
@@ -159,16 +240,21 @@ bool CollisionMonitor::PredictPair(const CollisionRecord& a, const CollisionReco
 {
     if (!a.object || !b.object)
         return false;
-    Object& objectA = *a.object;
-    Object& objectB = *b.object;
     qlr::Vector3 pA;
     qlr::Vector3 pB;
-    objectA.GetPositionLocked(pA);
-    objectB.GetPositionLocked(pB);
+    a.object->GetPositionLocked(pA);
+    b.object->GetPositionLocked(pB);
     qlr::Vector3 vA;
     qlr::Vector3 vB;
-    objectA.GetVelocityLocked(vA);
-    objectB.GetVelocityLocked(vB);
+    a.object->GetVelocityLocked(vA);
+    b.object->GetVelocityLocked(vB);
+    return Predict(*a.object, pA, vA, *b.object, pB, vB, forA, forB);
+}
+
+bool CollisionMonitor::Predict(Object& objectA, const qlr::Vector3& pA, const qlr::Vector3& vA, Object& objectB,
+                               const qlr::Vector3& pB, const qlr::Vector3& vB, CollisionWarning& forA,
+                               CollisionWarning& forB)
+{
     const qlr::Vector3 d = pB - pA;
     const float rA = RadiusOf(objectA);
     const float rB = RadiusOf(objectB);

@@ -6,14 +6,19 @@
 // sides), and stores what it finds in the agents' avoidance states, where
 // their steering reads it.
 //
-// A pass runs only when some member moved, handles at most 31 moved
-// members and resumes with the next in the following pass; the set is
-// clean once a pass went through to its end. The records belong to their
+// A pass runs only when some member moved, handles at most 31 members and
+// resumes with the next in the following pass; the set is clean once a
+// pass went through to its end. A pass files the members' positions in
+// cells of the pair range once, so a member is tested only against those
+// in the cells around it, in the set's order as a test of every other
+// member would take them. The records belong to their
 // objects. Main thread only; positions and velocities are read through the
 // objects' locked snapshots.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "AILib/AICollisionMonitorFace.h"
@@ -108,17 +113,56 @@ public:
     const CollisionRecordSet& GetMembers() const { return m_members; }
     int GetResumeIndex() const { return m_resume; }
 
+    // What the passes did so far: the passes run, the members handled, and
+    // the warnings stored of each kind.
+    struct Counts {
+        std::uint64_t passes = 0;
+        std::uint64_t handled = 0;
+        std::uint64_t collisions = 0;
+        std::uint64_t obstacles = 0;
+        std::uint64_t boundaries = 0;
+    };
+    const Counts& GetCounts() const { return m_counts; }
+
 private:
+    // A member as the pass sees it: its record, its object (held for the
+    // pass), its position as the pass began, its velocity once read, its
+    // movement class.
+    struct Member {
+        CollisionRecord* record = nullptr;
+        ObjectRef object;
+        qlr::Vector3 position{0.0f, 0.0f, 0.0f};
+        qlr::Vector3 velocity{0.0f, 0.0f, 0.0f};
+        bool hasVelocity = false;
+        int movementClass = 0;
+    };
+    // Members closer than the pair range lie in neighbouring cells of this
+    // size (a little over the range, against rounding).
+    static constexpr float kCellSize = kPairRange * 1.001f;
+
     // The AI world's time (AI ms) warnings are stamped with.
     static float Now();
-    // One moved member: its pairs, its obstacles and its flight box.
-    void Handle(CollisionRecord& record, float now);
+    static std::uint64_t CellKey(const qlr::Vector3& position);
+    static bool Predict(Object& a, const qlr::Vector3& pA, const qlr::Vector3& vA, Object& b,
+                        const qlr::Vector3& pB, const qlr::Vector3& vB, CollisionWarning& forA,
+                        CollisionWarning& forB);
+    void TakeSnapshot();
+    static const qlr::Vector3& VelocityOf(Member& member);
+    // One moved member: its pairs (the members within range, in the set's
+    // order), its obstacles and its flight box.
+    void Handle(std::size_t index, float now);
 
     std::vector<const qlr::Terrain*> m_terrains;
     CollisionRecordSet m_members;
     int m_resume = 0;
     const qlr::BaseWorld* m_world;
     NavShapeRegistry* m_shapes = nullptr;
+    // The pass's scratch: the members, their cells (key, index) sorted, and
+    // one member's candidates.
+    std::vector<Member> m_snapshot;
+    std::vector<std::pair<std::uint64_t, int>> m_cells;
+    std::vector<int> m_candidates;
+    Counts m_counts;
 };
 
 } // namespace tideai

@@ -26,15 +26,15 @@ namespace {
 
 using qlr::Vector3;
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-3f)
+void ExpectGoalNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-3f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-struct Body {
-    Body(int type, const Vector3& position, const Vector3& velocity, int movementClass)
+struct AvoidBody {
+    AvoidBody(int type, const Vector3& position, const Vector3& velocity, int movementClass)
     {
         entity.position = position;
         entity.velocity = velocity;
@@ -68,18 +68,18 @@ protected:
     // moving and standing objects of every type.
     void Build(int movementClass, const Vector3& velocity = {0, 0, 0}, Pathfinder* pathfinder = nullptr)
     {
-        unit = std::make_unique<Body>(1, Vector3(0, 0, 0), velocity, movementClass);
+        unit = std::make_unique<AvoidBody>(1, Vector3(0, 0, 0), velocity, movementClass);
         auto record = std::make_unique<tideai::CollisionRecord>();
         record->defaultSteering = CollisionSteeringEntry::Timed(0, 1.0f, true, true);
         unit->object->SetCollisionRecord(std::move(record));
         steering = std::make_unique<AvoidanceSteering>(*unit->object, pathfinder);
     }
-    Body& Other(const Vector3& position, const Vector3& velocity)
+    AvoidBody& Other(const Vector3& position, const Vector3& velocity)
     {
-        others.push_back(std::make_unique<Body>(2, position, velocity, unit->info.movementKind));
+        others.push_back(std::make_unique<AvoidBody>(2, position, velocity, unit->info.movementKind));
         return *others.back();
     }
-    void WarnOf(Body& other)
+    void WarnOf(AvoidBody& other)
     {
         CollisionWarning warning;
         warning.other = ObjectRef(other.object.get());
@@ -99,8 +99,8 @@ protected:
     }
 
     ai_test::TestEventQueue queue;
-    std::vector<std::unique_ptr<Body>> others;
-    std::unique_ptr<Body> unit;
+    std::vector<std::unique_ptr<AvoidBody>> others;
+    std::unique_ptr<AvoidBody> unit;
     std::unique_ptr<AvoidanceSteering> steering;
 };
 
@@ -122,7 +122,7 @@ TEST_F(AvoidanceTest, AnObstacleOrAnEdgeTurnsTheGoalSeventyPercentTowardItsNorma
         SCOPED_TRACE(c.name);
         Build(c.movementClass);
         unit->object->GetAvoidanceState().StoreObstacle({{50, 0, 0}, c.normal, 1.0f}, 0.0f);
-        ExpectNear(Steer({100, 0, 0}).point, c.expected);
+        ExpectGoalNear(Steer({100, 0, 0}).point, c.expected);
         EXPECT_EQ(steering->GetOther(), nullptr);
         // No goal: nothing to turn.
         EXPECT_TRUE(Steer({0, 0, 0}).IsEmpty());
@@ -159,14 +159,14 @@ TEST_F(AvoidanceTest, TheGoalBendsAroundAnObjectByItsSpeed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Build(2, c.unitVelocity);
-        Body& other = Other(c.otherAt, c.otherVelocity);
+        AvoidBody& other = Other(c.otherAt, c.otherVelocity);
         WarnOf(other);
         const MotionGoal goal = Steer({100, 0, 0});
         EXPECT_EQ(steering->GetOther(), other.object.get());
         EXPECT_TRUE(steering->IsAvoiding());
         EXPECT_NEAR(goal.point.Length(), 64.0f, 1e-3f);
         if (c.exact) {
-            ExpectNear(goal.point, c.goal);
+            ExpectGoalNear(goal.point, c.goal);
         } else {
             EXPECT_GT(goal.point.x, 0.0f);
             EXPECT_GT(goal.point.y * c.side, 1.0f) << goal.point.y;
@@ -180,10 +180,10 @@ TEST_F(AvoidanceTest, TheGoalBendsAroundAnObjectByItsSpeed)
 TEST_F(AvoidanceTest, AMovingObjectWithoutAGoalIsSteppedAsideFrom)
 {
     Build(2, {0, 0, 0});
-    Body& other = Other({30, 0, 0}, {-10, 0, 0});
+    AvoidBody& other = Other({30, 0, 0}, {-10, 0, 0});
     WarnOf(other);
     // u = (-1, 0, 0), D = (1, 0, 0): N1 and N2 tie, N2 = (0, -1, 0) wins.
-    ExpectNear(Steer({0, 0, 0}).point, {0, -64, 0});
+    ExpectGoalNear(Steer({0, 0, 0}).point, {0, -64, 0});
     // Coming no closer than the radii: released.
     other.Move({30, 60, 0}, {-10, 0, 0});
     queue.now = 1000.0f;
@@ -195,7 +195,7 @@ TEST_F(AvoidanceTest, AMovingObjectWithoutAGoalIsSteppedAsideFrom)
 TEST_F(AvoidanceTest, TheManoeuvreIsHeldForEightHundredMillisecondsThenReleased)
 {
     Build(2, {10, 0, 0});
-    Body& other = Other({30, 0, 0}, {-10, 0, 0});
+    AvoidBody& other = Other({30, 0, 0}, {-10, 0, 0});
     WarnOf(other);
     Steer({100, 0, 0});
     ASSERT_TRUE(steering->IsAvoiding());
@@ -205,34 +205,34 @@ TEST_F(AvoidanceTest, TheManoeuvreIsHeldForEightHundredMillisecondsThenReleased)
     queue.now = 800.0f;
     const MotionGoal held = Steer({100, 0, 0});
     EXPECT_EQ(steering->GetOther(), other.object.get()) << "within the grace period";
-    ExpectNear(held.point, {64, 0, 0}) << "held 64 ahead";
+    ExpectGoalNear(held.point, {64, 0, 0});
     queue.now = 800.5f;
     const MotionGoal released = Steer({100, 0, 0});
     EXPECT_EQ(steering->GetOther(), nullptr);
     EXPECT_FALSE(steering->IsAvoiding());
-    ExpectNear(released.point, {100, 0, 0});
+    ExpectGoalNear(released.point, {100, 0, 0});
 }
 
 TEST_F(AvoidanceTest, ADeadObjectIsForgottenWithoutANewWarning)
 {
     Build(2);
-    Body& other = Other({30, 5, 0}, {0, 0, 0});
+    AvoidBody& other = Other({30, 5, 0}, {0, 0, 0});
     WarnOf(other);
     Steer({100, 0, 0});
     ASSERT_EQ(steering->GetOther(), other.object.get());
     other.object->SetHealth(0.0f);
     queue.now = 701.0f; // the warning is stale
-    ExpectNear(Steer({100, 0, 0}).point, {100, 0, 0});
+    ExpectGoalNear(Steer({100, 0, 0}).point, {100, 0, 0});
     EXPECT_EQ(steering->GetOther(), nullptr);
 }
 
 TEST_F(AvoidanceTest, CollisionCheckingSwitchedOffLeavesTheGoal)
 {
     Build(2);
-    Body& other = Other({30, 5, 0}, {0, 0, 0});
+    AvoidBody& other = Other({30, 5, 0}, {0, 0, 0});
     WarnOf(other);
     unit->object->GetCollisionRecord()->enabled = false;
-    ExpectNear(Steer({100, 0, 0}).point, {100, 0, 0});
+    ExpectGoalNear(Steer({100, 0, 0}).point, {100, 0, 0});
     EXPECT_EQ(steering->GetOther(), nullptr);
     unit->object->GetCollisionRecord()->enabled = true;
     EXPECT_NEAR(Steer({100, 0, 0}).point.Length(), 64.0f, 1e-3f);
@@ -242,9 +242,9 @@ TEST_F(AvoidanceTest, AStandingObjectOfATypeNotAvoidedIsLetBe)
 {
     Build(2);
     unit->object->GetCollisionRecord()->AddSteering(CollisionSteeringEntry::Timed(2, 1.0f, true, false));
-    Body& other = Other({30, 5, 0}, {0, 0, 0});
+    AvoidBody& other = Other({30, 5, 0}, {0, 0, 0});
     WarnOf(other);
-    ExpectNear(Steer({100, 0, 0}).point, {100, 0, 0});
+    ExpectGoalNear(Steer({100, 0, 0}).point, {100, 0, 0});
     EXPECT_EQ(steering->GetOther(), nullptr);
 }
 
@@ -267,11 +267,11 @@ TEST_F(AvoidanceTest, AGroundUnitKeepsItsGoalWhereTheBentOneCannotBeWalkedStraig
         pathfinder.SetRegistry(Pathfinder::kGroundClass, &registry);
         Build(1, {0, 0, 0}, &pathfinder);
         unit->Move({50, 50, 0}, {0, 0, 0});
-        Body& other = Other({80, 55, 0}, {0, 0, 0});
+        AvoidBody& other = Other({80, 55, 0}, {0, 0, 0});
         WarnOf(other);
         const MotionGoal goal = Steer({150, 50, 0});
         if (walled) {
-            ExpectNear(goal.point, {150, 50, 0});
+            ExpectGoalNear(goal.point, {150, 50, 0});
         } else {
             EXPECT_NEAR((goal.point - Vector3(50, 50, 0)).Length(), 64.0f, 1e-3f);
             EXPECT_LT(goal.point.y, 45.0f);

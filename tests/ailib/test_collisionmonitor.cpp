@@ -28,12 +28,12 @@ using qlr::Vector3;
 using tideai::CollisionMonitor;
 using tideai::CollisionRecord;
 
-bool Finite(const Vector3& v)
+bool AllFinite(const Vector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-3f)
+void ExpectVectorNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-3f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -41,15 +41,15 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance 
 }
 
 // A world whose box the test gives.
-struct BoxWorld : qlr::PlainWorld {
-    explicit BoxWorld(const qlr::AAB& box) { m_BoundBox = box; }
+struct BoundedWorld : qlr::PlainWorld {
+    explicit BoundedWorld(const qlr::AAB& box) { m_BoundBox = box; }
 };
 
 // One agent: its body (position and velocity), its navigation info, its
 // object with a collision record, and a motion answer that plans the same
 // velocity.
-struct Agent {
-    Agent(int type, const Vector3& position, const Vector3& velocity, float radius, float height = 10.0f,
+struct FlyingAgent {
+    FlyingAgent(int type, const Vector3& position, const Vector3& velocity, float radius, float height = 10.0f,
           int movementClass = 2)
     {
         entity.position = position;
@@ -67,7 +67,7 @@ struct Agent {
         object->AddChannel(channel);
         Plan(velocity);
     }
-    ~Agent() { object->GetAvoidanceState().Release(); }
+    ~FlyingAgent() { object->GetAvoidanceState().Release(); }
 
     void Plan(const Vector3& velocity)
     {
@@ -88,18 +88,21 @@ protected:
     void SetUp() override { AIEventQueue::Choose(&queue); }
     void TearDown() override
     {
-        // The monitor forgets its members before their objects go.
+        // The monitor forgets its members before their objects go, and
+        // the warnings, which hold the agents on one another, go first.
         monitor.reset();
+        for (auto& agent : agents)
+            agent->object->GetAvoidanceState().Release();
         agents.clear();
         AIEventQueue::Choose(nullptr);
     }
 
-    Agent& Add(const Vector3& position, const Vector3& velocity, float radius = 10.0f, float height = 10.0f,
+    FlyingAgent& Add(const Vector3& position, const Vector3& velocity, float radius = 10.0f, float height = 10.0f,
                int movementClass = 2)
     {
-        agents.push_back(std::make_unique<Agent>(static_cast<int>(agents.size()) + 1, position, velocity, radius,
+        agents.push_back(std::make_unique<FlyingAgent>(static_cast<int>(agents.size()) + 1, position, velocity, radius,
                                                  height, movementClass));
-        Agent& agent = *agents.back();
+        FlyingAgent& agent = *agents.back();
         monitor->AddRecord(&agent.Record());
         return agent;
     }
@@ -111,8 +114,8 @@ protected:
     }
 
     ai_test::TestEventQueue queue;
-    BoxWorld world{qlr::AAB(0.0f, 0.0f, -100.0f, 1000.0f, 1000.0f, 100.0f)};
-    std::vector<std::unique_ptr<Agent>> agents;
+    BoundedWorld world{qlr::AAB(0.0f, 0.0f, -100.0f, 1000.0f, 1000.0f, 100.0f)};
+    std::vector<std::unique_ptr<FlyingAgent>> agents;
     std::unique_ptr<CollisionMonitor> monitor = std::make_unique<CollisionMonitor>(&world);
 };
 
@@ -145,8 +148,8 @@ TEST_F(CollisionMonitorTest, PairPredictionFindsCloseApproachesOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Agent a(1, c.pA, c.vA, c.radius, c.height);
-        Agent b(2, c.pB, c.vB, c.radius, c.height);
+        FlyingAgent a(1, c.pA, c.vA, c.radius, c.height);
+        FlyingAgent b(2, c.pB, c.vB, c.radius, c.height);
         CollisionWarning forA;
         CollisionWarning forB;
         ASSERT_EQ(CollisionMonitor::PredictPair(a.Record(), b.Record(), forA, forB), c.warned);
@@ -154,11 +157,11 @@ TEST_F(CollisionMonitorTest, PairPredictionFindsCloseApproachesOnly)
             continue;
         EXPECT_EQ(forA.other.Get(), b.object.get());
         EXPECT_EQ(forB.other.Get(), a.object.get());
-        ExpectNear(forA.point, c.pointA);
-        ExpectNear(forA.direction, c.directionA);
+        ExpectVectorNear(forA.point, c.pointA);
+        ExpectVectorNear(forA.direction, c.directionA);
         EXPECT_NEAR(forA.time, c.time, 1e-4f);
-        ExpectNear(forB.point, c.pointB);
-        ExpectNear(forB.direction, c.directionB);
+        ExpectVectorNear(forB.point, c.pointB);
+        ExpectVectorNear(forB.direction, c.directionB);
         EXPECT_NEAR(forB.time, c.time, 1e-4f);
     }
 }
@@ -170,8 +173,8 @@ TEST_F(CollisionMonitorTest, AVerticalSeparationBeyondBothHeightsSuppressesTheWa
     // of 10 each do not reach it; 25 each do.
     for (const float height : {10.0f, 25.0f}) {
         SCOPED_TRACE(height);
-        Agent a(1, {100, 100, 0}, {10, 0, 0}, 50.0f, height);
-        Agent b(2, {400, 100, 60}, {-10, 0, 0}, 50.0f, height);
+        FlyingAgent a(1, {100, 100, 0}, {10, 0, 0}, 50.0f, height);
+        FlyingAgent b(2, {400, 100, 60}, {-10, 0, 0}, 50.0f, height);
         CollisionWarning forA;
         CollisionWarning forB;
         EXPECT_EQ(CollisionMonitor::PredictPair(a.Record(), b.Record(), forA, forB), height == 25.0f);
@@ -194,16 +197,16 @@ TEST_F(CollisionMonitorTest, AgentsOnTopOfOneAnotherPartAlongAnAxisOfTheirOwn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Agent a(1, {300, 300, 0}, {0, 0, 0}, c.radius);
-        Agent b(2, {300, 300, 0}, c.vB, c.radius);
+        FlyingAgent a(1, {300, 300, 0}, {0, 0, 0}, c.radius);
+        FlyingAgent b(2, {300, 300, 0}, c.vB, c.radius);
         CollisionWarning forA;
         CollisionWarning forB;
         ASSERT_TRUE(CollisionMonitor::PredictPair(a.Record(), b.Record(), forA, forB));
-        EXPECT_TRUE(Finite(forA.point) && Finite(forA.direction) && std::isfinite(forA.time));
-        EXPECT_TRUE(Finite(forB.point) && Finite(forB.direction) && std::isfinite(forB.time));
-        ExpectNear(forA.point, {300, 300, 0});
-        ExpectNear(forA.direction, c.directionA);
-        ExpectNear(forB.direction, c.directionA * -1.0f);
+        EXPECT_TRUE(AllFinite(forA.point) && AllFinite(forA.direction) && std::isfinite(forA.time));
+        EXPECT_TRUE(AllFinite(forB.point) && AllFinite(forB.direction) && std::isfinite(forB.time));
+        ExpectVectorNear(forA.point, {300, 300, 0});
+        ExpectVectorNear(forA.direction, c.directionA);
+        ExpectVectorNear(forB.direction, c.directionA * -1.0f);
     }
 }
 
@@ -277,8 +280,8 @@ TEST_F(CollisionMonitorTest, ThePassWarnsOnlyThoseWhoAskAndOnlyAboutTheirOwnKind
         TearDown();
         SetUp();
         monitor = std::make_unique<CollisionMonitor>(&world);
-        Agent& a = Add({100, 100, 0}, {0, 0, 0}, 1000.0f);
-        Agent& b = Add({100 + c.distance, 100, 0}, {0, 0, 0}, 1000.0f, 10.0f, c.movementClass);
+        FlyingAgent& a = Add({100, 100, 0}, {0, 0, 0}, 1000.0f);
+        FlyingAgent& b = Add({100 + c.distance, 100, 0}, {0, 0, 0}, 1000.0f, 10.0f, c.movementClass);
         a.Record().quiet = c.aQuiet;
         b.Record().quiet = c.bQuiet;
         b.Record().enabled = !c.bDisabled;
@@ -322,28 +325,28 @@ TEST_F(CollisionMonitorTest, TheFlightBoxProbeFindsTheFirstPlaneInOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Agent agent(1, c.p, c.v, 10.0f);
+        FlyingAgent agent(1, c.p, c.v, 10.0f);
         BoundaryWarning warning;
         ASSERT_EQ(monitor->ProbeBoundary(agent.Record(), warning), c.crosses);
         if (!c.crosses)
             continue;
         EXPECT_EQ(warning.plane, c.plane);
-        ExpectNear(warning.point, c.point);
+        ExpectVectorNear(warning.point, c.point);
         EXPECT_NEAR(warning.time, (c.point - c.p).Length() / c.v.Length(), 1e-3f);
     }
 }
 
 TEST_F(CollisionMonitorTest, TheFlightBoxProbeNeedsAPlannedMotion)
 {
-    Agent slow(1, {990, 500, 100}, {0.0005f, 0, 0}, 10.0f);
+    FlyingAgent slow(1, {990, 500, 100}, {0.0005f, 0, 0}, 10.0f);
     BoundaryWarning warning;
     EXPECT_FALSE(monitor->ProbeBoundary(slow.Record(), warning));
     // Its body moves, its plan does not: the plan counts.
-    Agent unplanned(2, {990, 500, 100}, {10, 0, 0}, 10.0f);
+    FlyingAgent unplanned(2, {990, 500, 100}, {10, 0, 0}, 10.0f);
     unplanned.Plan({0, 0, 0});
     EXPECT_FALSE(monitor->ProbeBoundary(unplanned.Record(), warning));
     // The pass stores what the probe finds.
-    Agent& flying = Add({990, 500, 100}, {10, 0, 0});
+    FlyingAgent& flying = Add({990, 500, 100}, {10, 0, 0});
     flying.Record().probeBoundary = true;
     queue.now = 50.0f;
     MoveAll();
@@ -369,7 +372,7 @@ TEST(CollisionMonitorHeading, ProbesTurnWithYawAndPitchWithoutRoll)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectNear(CollisionMonitor::HeadingRotate(c.dir, c.local), c.expected);
+        ExpectVectorNear(CollisionMonitor::HeadingRotate(c.dir, c.local), c.expected);
     }
     EXPECT_EQ(CollisionMonitor::Angle(-0.0f, -0.0f), 0.0f);
     EXPECT_EQ(CollisionMonitor::Angle(0.0f, -0.0f), 0.0f);
@@ -411,19 +414,19 @@ TEST(AvoidanceStateTest, TheMostUrgentWarningWinsTiesInOrderAndAgesOut)
         const std::string kind = c.expected;
         if (kind == "none") {
             EXPECT_FALSE(result.IsSet());
-            ExpectNear(result.direction, {0, 0, 0});
+            ExpectVectorNear(result.direction, {0, 0, 0});
         } else if (kind == "collision") {
             EXPECT_EQ(result.other.Get(), other.get());
-            ExpectNear(result.point, {1, 2, 3});
+            ExpectVectorNear(result.point, {1, 2, 3});
         } else if (kind == "obstacle") {
             EXPECT_EQ(result.other.Get(), nullptr);
-            ExpectNear(result.point, {4, 5, 6});
-            ExpectNear(result.direction, {0, 1, 0});
+            ExpectVectorNear(result.point, {4, 5, 6});
+            ExpectVectorNear(result.direction, {0, 1, 0});
             EXPECT_EQ(result.time, c.obstacle);
         } else {
             EXPECT_EQ(result.other.Get(), nullptr);
-            ExpectNear(result.point, {7, 8, 9});
-            ExpectNear(result.direction, {0, 0, -1});
+            ExpectVectorNear(result.point, {7, 8, 9});
+            ExpectVectorNear(result.direction, {0, 0, -1});
             EXPECT_EQ(result.time, c.boundary);
         }
     }
@@ -443,7 +446,7 @@ TEST(AvoidanceStateTest, TheMostUrgentWarningWinsTiesInOrderAndAgesOut)
     EXPECT_EQ(state.GetMostUrgent(1700.0f).other.Get(), other.get());
     const CollisionWarning later = state.GetMostUrgent(1700.5f);
     EXPECT_EQ(later.other.Get(), nullptr);
-    ExpectNear(later.point, {4, 5, 6});
+    ExpectVectorNear(later.point, {4, 5, 6});
     EXPECT_EQ(other->GetReferences(), held);
     EXPECT_FALSE(state.GetMostUrgent(2000.5f).IsSet());
 }
@@ -469,4 +472,57 @@ TEST(AvoidanceStateTest, ANewCollisionWarningLetsTheOldOtherGo)
     EXPECT_EQ(state.GetCollision().other.Get(), second.get());
     state.Release();
     EXPECT_EQ(second->GetReferences(), held);
+}
+
+TEST(CollisionMonitorManager, TheManagersOwnMonitorWarnsUnitsThatMovedAndForgetsUnitsTakenOut)
+{
+    tideai::AIManager::ResetCollisionClock();
+    BoundedWorld world(qlr::AAB(0.0f, 0.0f, 0.0f, 1000.0f, 1000.0f, 1000.0f));
+    auto manager = std::make_unique<tideai::AIManager>(&world);
+    manager->Init();
+    manager->GetObjectIndex()->Build(qlr::AAB(0.0f, 0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f), {}, 500.0f, 500.0f);
+    auto* monitor = dynamic_cast<CollisionMonitor*>(manager->GetCollisionMonitor());
+    ASSERT_NE(monitor, nullptr);
+
+    AITuningRecord info;
+    info.movementKind = AITuningRecord::kAir;
+    info.radius = 10.0f;
+    info.verticalExtent = 10.0f;
+    ailayers::MovingEntity left;
+    ailayers::MovingEntity right;
+    left.position = {100, 500, 0};
+    left.velocity = {10, 0, 0};
+    right.position = {300, 500, 0};
+    right.velocity = {-10, 0, 0};
+    std::vector<Object*> units;
+    for (ailayers::MovingEntity* entity : {&left, &right}) {
+        auto* unit = new Object(static_cast<int>(units.size()) + 1, entity);
+        unit->SetNavigationProfile(&info);
+        unit->SetCollisionRecord(std::make_unique<CollisionRecord>());
+        // The manager's lists hold the unit from here.
+        unit->ReleaseReference();
+        units.push_back(unit);
+    }
+    EXPECT_EQ(monitor->GetMembers().Count(), 2u);
+
+    manager->Start();
+    left.position = {110, 500, 0};
+    right.position = {290, 500, 0};
+    manager->Start();
+    world.UpdateTimer(0.05, 250.0);
+    manager->Update(1, 0.05f);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const AvoidanceState& state = units[i]->GetAvoidanceState();
+        ASSERT_TRUE(state.GetCollision().IsSet());
+        EXPECT_EQ(state.GetCollision().other.Get(), units[1 - i]);
+        EXPECT_EQ(state.GetCollisionTime(), 250.0f);
+        EXPECT_NEAR(state.GetCollision().time, 8.0f, 1e-3f);
+    }
+
+    manager->RemoveObject(units[0]);
+    EXPECT_EQ(monitor->GetMembers().Count(), 1u);
+    EXPECT_EQ(units[0]->GetCollisionRecord()->owner, nullptr);
+    // Two units warned of one another go with the manager all the same.
+    manager.reset();
 }
