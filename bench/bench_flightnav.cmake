@@ -1,3 +1,3 @@
-# The flight navigation's queries against plain Bullet: the AI library with
-# the stand-ins the game's set-up chooses.
-target_link_libraries(bench_flightnav PRIVATE tideshell)
+# The navigation shape registry's segment casts over height grids against
+# Bullet's height field (the engine links Bullet).
+target_link_libraries(bench_flightnav PRIVATE tideai)

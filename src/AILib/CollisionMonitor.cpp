@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "AILib/AIManager.h"
 #include "AILib/AvoidanceState.h"
 #include "AILib/CollisionRecord.h"
 #include "AILib/NavShapeRegistry.h"
@@ -341,9 +342,14 @@ void CollisionMonitor::ObstacleProbeEnds(const qlr::Vector3& p, const qlr::Vecto
 
 bool CollisionMonitor::CastSegment(const qlr::Vector3& from, const qlr::Vector3& to, SegmentHit& out) const
 {
-    if (!m_shapes)
+    NavShapeRegistry* shapes = m_shapes;
+    if (!shapes) {
+        const AIManager* manager = AIManager::GetInstance();
+        shapes = manager ? manager->GetNavShapes() : nullptr;
+    }
+    if (!shapes)
         return false;
-    const SegmentHit hit = m_shapes->IntersectSegment(from, to);
+    const SegmentHit hit = shapes->IntersectSegment(from, to);
     if (!hit.IsHit())
         return false;
     out.point = hit.point;

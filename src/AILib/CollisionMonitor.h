@@ -77,8 +77,8 @@ public:
     void AddTerrain(const qlr::Terrain* terrain) { m_terrains.push_back(terrain); }
     std::size_t GetTerrainCount() const { return m_terrains.size(); }
 
-    // The shapes the obstacle probes are cast against (not owned; null:
-    // none, and no obstacle is ever found).
+    // The shapes the obstacle probes are cast against (not owned; none
+    // given: the AI manager's navigation shapes, when there are any).
     void SetShapeRegistry(NavShapeRegistry* shapes) { m_shapes = shapes; }
     NavShapeRegistry* GetShapeRegistry() const { return m_shapes; }
 
