@@ -102,10 +102,14 @@ void CollisionMonitor::RemoveRecord(CollisionRecord* record)
 
 std::uint64_t CollisionMonitor::CellKey(const qlr::Vector3& p)
 {
-    // 21 bits a component, offset so that negative cells sort too.
+    // 21 bits a component, offset so that negative cells sort too, and
+    // kept one cell inside either end so that a neighbour's key stays in
+    // its own bits.
     const auto cell = [](float v) {
-        const double c = std::floor(double(v) / double(kCellSize));
-        const double clamped = std::clamp(c, -1048575.0, 1048575.0);
+        double c = std::floor(double(v) / double(kCellSize));
+        if (!std::isfinite(c))
+            c = 0.0;
+        const double clamped = std::clamp(c, -1048574.0, 1048574.0);
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(clamped) + 1048576);
     };
     return (cell(p.x) << 42) | (cell(p.y) << 21) | cell(p.z);

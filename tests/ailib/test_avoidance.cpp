@@ -281,3 +281,31 @@ TEST_F(AvoidanceTest, AGroundUnitKeepsItsGoalWhereTheBentOneCannotBeWalkedStraig
         SetUp();
     }
 }
+
+TEST_F(AvoidanceTest, TheObjectAvoidedStaysReadableUntilItIsForgotten)
+{
+    Build(2);
+    ailayers::MovingEntity entity;
+    entity.position = {30, 5, 0};
+    auto* other = new Object(2, &entity);
+    AITuningRecord info;
+    info.movementKind = 2;
+    info.radius = 10.0f;
+    other->SetNavigationProfile(&info);
+    CollisionWarning warning;
+    warning.other = ObjectRef(other);
+    warning.point = entity.position;
+    warning.direction = {-1, 0, 0};
+    unit->object->GetAvoidanceState().StoreCollision(warning, 0.0f);
+    warning = CollisionWarning();
+    Steer({100, 0, 0});
+    ASSERT_EQ(steering->GetOther(), other);
+    // Its unit goes: the maker's reference is let go while the steering
+    // still remembers it, and it dies.
+    other->SetHealth(0.0f);
+    other->ReleaseReference();
+    queue.now = 701.0f;
+    ExpectGoalNear(Steer({100, 0, 0}).point, {100, 0, 0});
+    EXPECT_EQ(steering->GetOther(), nullptr);
+    EXPECT_FALSE(unit->object->GetAvoidanceState().GetCollision().IsSet());
+}

@@ -13,8 +13,10 @@
 #include "AILib/AvoidanceState.h"
 #include "AILib/CollisionMonitor.h"
 #include "AILib/CollisionRecord.h"
+#include "AILib/NavShapeRegistry.h"
 #include "AILib/Object.h"
 #include "AILib/Pathfinding/AITuningRecord.h"
+#include "AILib/Pathfinding/NavShape.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/MotionOutput.h"
 #include "AILib/UnitAI/MoveTarget.h"
@@ -81,6 +83,29 @@ struct FlyingAgent {
     ailayers::MovingEntity entity;
     AITuningRecord info;
     std::unique_ptr<Object> object;
+};
+
+// Solid ground everywhere below z = 0: a segment from above to below hits
+// it where it crosses.
+struct GroundPlane : NavShape {
+    void Stamp(qlr::Entity*, const qlr::AAB&, bool) override {}
+    void StampEntity(qlr::Entity*, bool) override {}
+    void StampEntityLowered(qlr::Entity*, float) override {}
+    bool GetHeight(const Vector3&, float& height, const NavUnit*) const override
+    {
+        height = 0.0f;
+        return true;
+    }
+    void IntersectSegment(SegmentHit& hit, const Vector3& from, const Vector3& to) const override
+    {
+        if (!(from.z > 0.0f && to.z <= 0.0f))
+            return;
+        hit.fraction = from.z / (from.z - to.z);
+        hit.point = from + (to - from) * hit.fraction;
+        hit.normal = Vector3(0.0f, 0.0f, 1.0f);
+    }
+    bool IsGlobal() const override { return true; }
+    qlr::AAB GetWorldBox() const override { return qlr::AAB(-1e6f, -1e6f, -1e6f, 1e6f, 1e6f, 0.0f); }
 };
 
 class CollisionMonitorTest : public ::testing::Test {
@@ -353,6 +378,45 @@ TEST_F(CollisionMonitorTest, TheFlightBoxProbeNeedsAPlannedMotion)
     monitor->Run();
     EXPECT_TRUE(flying.object->GetAvoidanceState().GetBoundary().IsSet());
     EXPECT_EQ(flying.object->GetAvoidanceState().GetBoundary().plane, 3);
+}
+
+TEST_F(CollisionMonitorTest, ObstacleProbesLookAheadToEitherSideAndDown)
+{
+    NavShapeRegistry shapes(nullptr);
+    shapes.Add(std::make_unique<GroundPlane>());
+    monitor->SetShapeRegistry(&shapes);
+    // Speed 10: 50 ahead, 13.4 to the side and down.
+    const float w = CollisionMonitor::kSpread * 50.0f;
+    const struct {
+        const char* name;
+        Vector3 p, v;
+        bool hit;
+        Vector3 point;
+    } cases[] = {
+        {"level, high enough", {100, 100, 20}, {10, 0, 0}, false, {}},
+        // The left probe first: it hits where it reaches the ground.
+        {"level, low", {100, 100, 10}, {10, 0, 0}, true, {100 + 50 * 10 / w, 100 + 10, 0}},
+        {"diving", {100, 100, 30}, {0, 0, -10}, true, {100 - w * 0.6f, 100 + w * 0.6f, 0}},
+        {"too slow to probe", {100, 100, 1}, {0.0005f, 0, 0}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlyingAgent agent(1, c.p, c.v, 10.0f);
+        ObstacleWarning warning;
+        ASSERT_EQ(monitor->ProbeObstacles(agent.Record(), warning), c.hit);
+        if (!c.hit)
+            continue;
+        ExpectVectorNear(warning.point, c.point);
+        ExpectVectorNear(warning.normal, {0, 0, 1});
+        EXPECT_NEAR(warning.time, (c.point - c.p).Length() / c.v.Length(), 1e-3f);
+    }
+    // The pass stores what the probe finds.
+    FlyingAgent& low = Add({100, 100, 10}, {10, 0, 0});
+    low.Record().probeObstacles = true;
+    MoveAll();
+    monitor->Run();
+    EXPECT_TRUE(low.object->GetAvoidanceState().GetObstacle().IsSet());
+    monitor->SetShapeRegistry(nullptr);
 }
 
 TEST(CollisionMonitorHeading, ProbesTurnWithYawAndPitchWithoutRoll)
