@@ -1,9 +1,11 @@
 // The flight navigation's geometry against plain Bullet.
 //
-// Segment casts over height grids: a world of 65536 x 32768 units carries
-// four height grids of 512-unit cells (scale 160), each over a quarter of
-// it, filed in the AI's object index (16000-unit cells) through the
-// navigation shape registry; the heights are rolling islands and sea. Each
+// Segment casts over a height grid: a world of 65536 x 32768 units carries
+// a height grid of 512-unit cells (scale 160), filed in the AI's object
+// index (16000-unit cells, so that a cast walks several) through the
+// navigation shape registry; the heights are rolling islands and sea. (A
+// segment that leaves a grid gets no hit from it, so one grid over the
+// whole world keeps the two sides' surfaces alike.) Each
 // side casts the same 4000 segments and counts the hits: half of them
 // probes of flying units (from 200 to 2500 high, 1500 to 6000 long, some
 // diving), half vertical height queries from 4000 down to -4000. Ours is
@@ -84,27 +86,19 @@ struct CastWorld {
 
     CastWorld()
     {
-        // The cell centres lie at 512 c + 256, as the grids' do.
-        const qlr::AAB world(0.0f, 0.0f, -4000.0f, kColumns * kCell, kRows * kCell, 4000.0f);
+        // Cell (c, r) of the world is centred on (512 c, 512 r).
+        const qlr::AAB world(-kCell, -kCell, -4000.0f, kColumns * kCell, kRows * kCell, 4000.0f);
         index.Build(world, {}, ObjectIndex::kWorldCellSize, ObjectIndex::kRefinementCellSize);
         registry = std::make_unique<NavShapeRegistry>(&index);
-        // Four quarters; a grid's box snaps out by half a cell, so a box of
-        // 512 (n - 1) from 512 c0 + 256 gives n cells with centres on the
-        // world's.
-        const int halfC = kColumns / 2, halfR = kRows / 2;
-        for (int q = 0; q < 4; ++q) {
-            const int c0 = (q % 2) * halfC, r0 = (q / 2) * halfR;
-            const qlr::AAB box(c0 * kCell + 512.0f, r0 * kCell + 512.0f, 0.0f, (c0 + halfC - 1) * kCell,
-                               (r0 + halfR - 1) * kCell, 0.0f);
-            auto grid = std::make_unique<HeightGrid>(box, kCell, kScale);
-            for (int r = 0; r < grid->GetRows(); ++r)
-                for (int c = 0; c < grid->GetColumns(); ++c) {
-                    const qlr::Vector3 centre = grid->CellCentre(c, r);
-                    const int wc = static_cast<int>(centre.x / kCell), wr = static_cast<int>(centre.y / kCell);
-                    grid->SetCell(c, r, static_cast<std::int8_t>(CellValue(wc, wr)));
-                }
-            registry->Add(std::move(grid));
-        }
+        // The grid's box snaps out by half a cell, so the box from centre
+        // (0, 0) to centre (512 (columns - 1), 512 (rows - 1)) gives the
+        // world's cells.
+        auto grid = std::make_unique<HeightGrid>(
+            qlr::AAB(0.0f, 0.0f, 0.0f, (kColumns - 1) * kCell, (kRows - 1) * kCell, 0.0f), kCell, kScale);
+        for (int r = 0; r < grid->GetRows(); ++r)
+            for (int c = 0; c < grid->GetColumns(); ++c)
+                grid->SetCell(c, r, static_cast<std::int8_t>(CellValue(c, r)));
+        registry->Add(std::move(grid));
         heights.resize(static_cast<std::size_t>(kColumns) * kRows);
         float lo = 0.0f, hi = 0.0f;
         for (int r = 0; r < kRows; ++r)
@@ -118,15 +112,15 @@ struct CastWorld {
         auto* field = new btHeightfieldTerrainShape(kColumns, kRows, heights.data(), 1.0f, lo, hi, 2, PHY_FLOAT, false);
         field->setLocalScaling(btVector3(kCell, kCell, 1.0f));
         btCollisionObject* object = peer->AddStatic(field, btCollisionObject::CF_STATIC_OBJECT);
-        // The field is centred on its box: vertex (0, 0) at (256, 256).
+        // The field is centred on its box: vertex (0, 0) at the origin.
         object->setWorldTransform(btTransform(btMatrix3x3::getIdentity(),
-                                              btVector3(256.0f + (kColumns - 1) * kCell / 2.0f,
-                                                        256.0f + (kRows - 1) * kCell / 2.0f, (lo + hi) / 2.0f)));
+                                              btVector3((kColumns - 1) * kCell / 2.0f, (kRows - 1) * kCell / 2.0f,
+                                                        (lo + hi) / 2.0f)));
         peer->World()->updateAabbs();
 
         std::mt19937 random(7);
-        std::uniform_real_distribution<float> x(2000.0f, kColumns * kCell - 2000.0f);
-        std::uniform_real_distribution<float> y(2000.0f, kRows * kCell - 2000.0f);
+        std::uniform_real_distribution<float> x(2000.0f, (kColumns - 1) * kCell - 2000.0f);
+        std::uniform_real_distribution<float> y(2000.0f, (kRows - 1) * kCell - 2000.0f);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         for (int i = 0; i < kSegments; ++i) {
             const qlr::Vector3 start(x(random), y(random), 0.0f);

@@ -36,6 +36,8 @@ bool FlightNavigationSetUp::Build(qlr::BaseWorld* world, tideai::AIManager* mana
 
     auto flight = std::make_unique<NavGraphRegistry>();
     std::unique_ptr<NavGraph> graph = std::make_unique<HeightMapGraph>(shapes, bounds);
+    // Straight moves under a threat limit read the other sides' threat maps.
+    graph->SetThreatSource(manager);
     const auto* heightMap = static_cast<const HeightMapGraph*>(graph.get());
     const int columns = heightMap->GetColumns();
     const int rows = heightMap->GetRows();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/flat_terrain.h"
+#include "../support/threat_fixture.h"
 #include "AILib/NavPath.h"
 #include "AILib/NavShapeRegistry.h"
 #include "AILib/ObjectIndex.h"
@@ -13,7 +14,7 @@
 #include "AILib/Pathfinding/HeightGrid.h"
 #include "AILib/Pathfinding/HeightMapGraph.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
-#include "AILib/Pathfinding/PathSearchAI.h"
+#include "AILib/Pathfinding/ThreatMapSource.h"
 #include "ailib/pathfinder_fixture.h"
 
 namespace heightmaptest {
@@ -182,32 +183,24 @@ TEST(HeightMapGraph, NeighboursAreTheOpenProbesAtTheirStepCosts)
     EXPECT_EQ(graph.GetNeighbours(171, links, nullptr, request), 0);
 }
 
-// Threat maps of the other sides: a fixed threat each, counting who asks.
-struct FixedThreat : ThreatMap {
-    explicit FixedThreat(float value) : threat(value) {}
-    float GetThreatAt(const Vector3&) const override { return threat; }
-    float threat;
-};
-
-class ThreatAI : public PathSearchAI {
+// The other sides' threat maps, each set evenly threatening, counting the
+// collections.
+class SideThreats : public ThreatMapSource {
 public:
-    ThreatAI() : m_previous(PathSearchAI::Get()) { PathSearchAI::Choose(this); }
-    ~ThreatAI() override { PathSearchAI::Choose(m_previous); }
-    bool HasPathRequestManager() const override { return false; }
-    bool GetWorldTime(double*) const override { return false; }
-    int CollectThreatMaps(const NavUnit*, std::vector<const ThreatMap*>& out) const override
+    void Add(float threat)
+    {
+        m_sets.push_back(threatfixture::PaintedSet(0, 0, 10000, 5000, 2048, 0, 0, 10000, 5000, threat));
+    }
+    void CollectThreatMaps(const NavUnit*, std::vector<const ThreatMapSet*>& out) const override
     {
         ++collected;
-        for (const FixedThreat& map : maps)
-            out.push_back(&map);
-        return static_cast<int>(out.size());
+        for (const auto& set : m_sets)
+            out.push_back(set.get());
     }
-    const ThreatMap* GetThreatMap(const NavUnit*) const override { return nullptr; }
-    std::vector<FixedThreat> maps;
     mutable int collected = 0;
 
 private:
-    PathSearchAI* m_previous;
+    std::vector<std::unique_ptr<ThreatMapSet>> m_sets;
 };
 
 TEST(HeightMapGraph, StraightMovesProbeEvery480From240)
@@ -237,8 +230,10 @@ TEST(HeightMapGraph, StraightMovesFailOverTheLimitOrThroughThreat)
     // A ridge of 1000 between x 1600 and 1800, under the second probe east.
     HeightField field([](float x, float) { return x > 1600.0f && x < 1800.0f ? 1000.0f : 0.0f; });
     HeightMapGraph graph(&field, kWorld);
-    ThreatAI ai;
-    ai.maps = {FixedThreat(2.0f), FixedThreat(6.0f)};
+    SideThreats ai;
+    ai.Add(2.0f);
+    ai.Add(6.0f);
+    graph.SetThreatSource(&ai);
     const Vector3 from(1000.0f, 1000.0f, 0.0f), across(3000.0f, 1000.0f, 0.0f), along(1000.0f, 3000.0f, 0.0f);
     MoveRequest calm;
     MoveRequest bold;

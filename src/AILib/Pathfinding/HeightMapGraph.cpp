@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "AILib/Pathfinding/AITuningRecord.h"
@@ -10,7 +11,8 @@
 #include "AILib/Pathfinding/NavHeightSource.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/Pathfinding/ObstacleLayer.h"
-#include "AILib/Pathfinding/PathSearchAI.h"
+#include "AILib/Pathfinding/ThreatMapSet.h"
+#include "AILib/Pathfinding/ThreatMapSource.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ HeightMapGraph::HeightMapGraph(NavHeightSource* heights, const qlr::AAB& worldBo
     SetBounds(worldBox);
     m_columns = std::max(static_cast<int>((worldBox.max.x - worldBox.min.x) / kCellSize), 0);
     m_rows = std::max(static_cast<int>((worldBox.max.y - worldBox.min.y) / kCellSize), 0);
+    if (static_cast<long long>(m_columns) * m_rows > kMaxCells)
+        m_columns = m_rows = 0;
     SetOwnNodeCount(m_columns * m_rows);
 }
 
@@ -112,15 +116,17 @@ int HeightMapGraph::FindNode(const qlr::Vector3& position, float radius, float, 
         return -1;
     const std::size_t room = static_cast<std::size_t>(2 * k + 1) * static_cast<std::size_t>(2 * k + 1);
     const float reach = radius + kCellSize;
+    // The list's cells, also as a set (the list stays small, the grid may
+    // be huge).
     std::vector<int> visits;
-    std::vector<bool> listed(static_cast<std::size_t>(m_firstExtraNode), false);
-    visits.reserve(std::min<std::size_t>(room, static_cast<std::size_t>(m_firstExtraNode)));
+    std::unordered_set<int> listed;
+    visits.reserve(std::min<std::size_t>(room, 1024));
     visits.push_back(start);
-    listed[static_cast<std::size_t>(start)] = true;
+    listed.insert(start);
     for (std::size_t i = 0; i < visits.size(); ++i)
         for (int direction = 0; direction < kDirections; ++direction) {
             const int next = GetNeighbourCell(visits[i], direction);
-            if (next < 0 || listed[static_cast<std::size_t>(next)])
+            if (next < 0 || listed.count(next))
                 continue;
             const qlr::Vector3 centre = CellCentre(next % m_columns, next / m_columns);
             if (HorizontalDistance(centre, position) > reach)
@@ -129,7 +135,7 @@ int HeightMapGraph::FindNode(const qlr::Vector3& position, float radius, float, 
                 return next;
             if (visits.size() < room) {
                 visits.push_back(next);
-                listed[static_cast<std::size_t>(next)] = true;
+                listed.insert(next);
             }
         }
     return -1;
@@ -202,17 +208,17 @@ bool HeightMapGraph::CanWalkStraight(const qlr::Vector3& from, const qlr::Vector
     const qlr::Vector3 u = d * (1.0f / length);
     const AITuningRecord* profile = agent ? agent->GetNavigationProfile() : nullptr;
     const bool heightTest = profile && IsFlightKind(*profile);
-    PathSearchAI* ai = request.threatWeight >= 0.0f && agent ? PathSearchAI::Get() : nullptr;
-    std::vector<const ThreatMap*> maps;
-    if (ai)
-        ai->CollectThreatMaps(agent, maps);
+    const ThreatMapSource* source = request.threatWeight >= 0.0f && agent ? GetThreatSource() : nullptr;
+    std::vector<const ThreatMapSet*> sides;
+    if (source)
+        source->CollectThreatMaps(agent, sides);
     for (float t = kFirstProbe; t < length; t += kProbeStep) {
         const qlr::Vector3 q = from + u * t;
         float threat = 0.0f;
-        for (const ThreatMap* map : maps)
-            if (map)
-                threat = std::max(threat, map->GetThreatAt(q));
-        if (!maps.empty() && threat > request.threatWeight)
+        for (const ThreatMapSet* side : sides)
+            if (side)
+                threat = std::max(threat, side->GetThreatAt(q));
+        if (!sides.empty() && threat > request.threatWeight)
             return false;
         if (heightTest && profile->heightLimit < HeightAt(q.x, q.y, agent))
             return false;

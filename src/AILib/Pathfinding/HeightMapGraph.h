@@ -15,8 +15,9 @@
 //
 // Straight moves probe every 480 units from 240 on (not the ends): a probe
 // over a surface above the height limit fails the move for kinds 2 and 3,
-// and so does one where the enemy threat exceeds the request's threat limit
-// (a limit below 0 asks no threat map).
+// and so does one where the highest threat of the other sides' sets
+// (the graph's threat source) exceeds the request's threat limit (a limit
+// below 0 asks no threat map).
 //
 // Threads: every query takes the graph's lock, then the registry takes its
 // own; the path search and the main thread query the graph.
@@ -35,6 +36,8 @@ public:
     static constexpr int kHeightMapKind = 4;
     static constexpr float kCellSize = 512.0f;
     static constexpr int kDirections = 8;
+    // A world box of more cells than node ids can number gives no cells.
+    static constexpr long long kMaxCells = 1ll << 30;
     // The surface height HeightAt answers where no shape gives one, and the
     // one GetHeight answers.
     static constexpr float kNoSurface = -3200.0f;
