@@ -3,13 +3,12 @@
 #include <cmath>
 #include <utility>
 
-void AvoidanceState::StoreCollision(const CollisionWarning& warning, float now)
+ObjectRef AvoidanceState::StoreCollision(CollisionWarning warning, float now)
 {
-    // The copy first: the warning may be this state's own.
-    CollisionWarning copy = warning;
-    m_collision.other.Reset();
-    m_collision = std::move(copy);
+    ObjectRef displaced = std::move(m_collision.other);
+    m_collision = std::move(warning);
     m_collisionTime = now;
+    return displaced;
 }
 
 void AvoidanceState::StoreObstacle(const ObstacleWarning& warning, float now)

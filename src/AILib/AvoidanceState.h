@@ -15,8 +15,9 @@ public:
     static constexpr float kExpiry = 700.0f;
 
     // Copies of the warnings, stamped with now; a collision warning holds
-    // its own reference on the other object (the one before lets its go).
-    void StoreCollision(const CollisionWarning& warning, float now);
+    // its own reference on the other object. The reference the one before
+    // held is handed back, for the caller to let go when it suits it.
+    ObjectRef StoreCollision(CollisionWarning warning, float now);
     void StoreObstacle(const ObstacleWarning& warning, float now);
     void StoreBoundary(const BoundaryWarning& warning, float now);
 

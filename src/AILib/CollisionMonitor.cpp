@@ -85,8 +85,10 @@ float CollisionMonitor::Now()
 
 void CollisionMonitor::AddRecord(CollisionRecord* record)
 {
-    if (record && record->object)
+    if (record && record->object) {
         m_members.Add(record);
+        m_snapshotValid = false;
+    }
 }
 
 void CollisionMonitor::RemoveRecord(CollisionRecord* record)
@@ -95,6 +97,7 @@ void CollisionMonitor::RemoveRecord(CollisionRecord* record)
         return;
     // A record before the resume index leaves: the next pass still starts
     // at the record it was to start at.
+    m_snapshotValid = false;
     const int index = m_members.Remove(record);
     if (index >= 0 && index < m_resume)
         --m_resume;
@@ -115,32 +118,47 @@ std::uint64_t CollisionMonitor::CellKey(const qlr::Vector3& p)
     return (cell(p.x) << 42) | (cell(p.y) << 21) | cell(p.z);
 }
 
-void CollisionMonitor::TakeSnapshot()
+void CollisionMonitor::Refresh()
 {
     const std::size_t count = m_members.Count();
+    bool refile = !m_snapshotValid || m_snapshot.size() != count;
     m_snapshot.resize(count);
-    m_cells.clear();
     for (std::size_t i = 0; i < count; ++i) {
         CollisionRecord* record = m_members.At(i);
         Member& m = m_snapshot[i];
-        m.record = record;
-        m.object = ObjectRef(record->object);
         m.hasVelocity = false;
-        if (!record->object)
+        Object* object = record->object;
+        const bool filed = object && record->enabled;
+        const void* profile = object ? object->GetNavigationProfile() : nullptr;
+        const std::uint32_t version = object ? object->GetPositionVersion() : 0;
+        if (m_snapshotValid && m.record == record && m.object == object && m.profile == profile &&
+            m.version == version && m.filed == filed)
             continue;
-        record->object->GetPositionLocked(m.position);
-        m.movementClass = MovementClassOf(*record->object);
-        // Only a member that may be warned about is filed.
-        if (record->enabled)
-            m_cells.push_back({CellKey(m.position), static_cast<int>(i)});
+        m.record = record;
+        m.object = object;
+        m.profile = profile;
+        m.version = version;
+        m.filed = filed;
+        m.movementClass = object ? MovementClassOf(*object) : 0;
+        if (object)
+            object->GetPositionLocked(m.position);
+        refile = true;
     }
+    m_snapshotValid = true;
+    if (!refile)
+        return;
+    // Only a member that may be warned about is filed.
+    m_cells.clear();
+    for (std::size_t i = 0; i < count; ++i)
+        if (m_snapshot[i].filed)
+            m_cells.push_back({CellKey(m_snapshot[i].position), static_cast<int>(i)});
     std::sort(m_cells.begin(), m_cells.end());
 }
 
 const qlr::Vector3& CollisionMonitor::VelocityOf(Member& m)
 {
     if (!m.hasVelocity) {
-        m.record->object->GetVelocityLocked(m.velocity);
+        m.object->GetVelocityLocked(m.velocity);
         m.hasVelocity = true;
     }
     return m.velocity;
@@ -153,10 +171,7 @@ void CollisionMonitor::Run()
     const int start = m_resume;
     const float now = Now();
     ++m_counts.passes;
-    // The members' positions as the pass begins, each member's object held:
-    // storing a warning lets the reference of the one before go, and no
-    // member may go (nor its record leave the set) before the pass ends.
-    TakeSnapshot();
+    Refresh();
     bool finished = true;
     while (static_cast<std::size_t>(m_resume) < m_snapshot.size()) {
         Member& r = m_snapshot[static_cast<std::size_t>(m_resume)];
@@ -175,44 +190,51 @@ void CollisionMonitor::Run()
         m_members.SetDirty(false);
         m_resume = 0;
     }
-    // The references go last; a member that goes with them leaves the set
-    // (and the resume index follows).
-    std::vector<Member> held;
-    held.swap(m_snapshot);
-    held.clear();
-    m_snapshot.swap(held);
+    // The references the stored warnings let go of go last; a member that
+    // goes with them leaves the set (and the resume index follows).
+    std::vector<ObjectRef> released;
+    released.swap(m_released);
+    released.clear();
+    if (m_released.empty())
+        m_released.swap(released);
 }
 
 void CollisionMonitor::Handle(std::size_t index, float now)
 {
     Member& r = m_snapshot[index];
     CollisionRecord& record = *r.record;
-    Object& self = *r.object.Get();
-    // The members in the 27 cells around r's, in the set's order.
+    Object& self = *r.object;
+    // The members in the 27 cells around r's.
     m_candidates.clear();
     const std::uint64_t centre = CellKey(r.position);
-    constexpr std::uint64_t kOne[3] = {std::uint64_t(1) << 42, std::uint64_t(1) << 21, 1};
+    // The three cells of one column (x, y) are next to one another in key
+    // order: one range each.
+    constexpr std::uint64_t kX = std::uint64_t(1) << 42;
+    constexpr std::uint64_t kY = std::uint64_t(1) << 21;
     for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dz = -1; dz <= 1; ++dz) {
-                const std::uint64_t key = centre + kOne[0] * std::uint64_t(std::int64_t(dx)) +
-                                          kOne[1] * std::uint64_t(std::int64_t(dy)) +
-                                          kOne[2] * std::uint64_t(std::int64_t(dz));
-                auto it = std::lower_bound(m_cells.begin(), m_cells.end(), std::pair<std::uint64_t, int>(key, -1));
-                for (; it != m_cells.end() && it->first == key; ++it)
-                    m_candidates.push_back(it->second);
-            }
-    std::sort(m_candidates.begin(), m_candidates.end());
-
+        for (int dy = -1; dy <= 1; ++dy) {
+            const std::uint64_t column =
+                centre + kX * std::uint64_t(std::int64_t(dx)) + kY * std::uint64_t(std::int64_t(dy));
+            const std::uint64_t low = column - 1;
+            const std::uint64_t high = column + 1;
+            auto it = std::lower_bound(m_cells.begin(), m_cells.end(), std::pair<std::uint64_t, int>(low, -1));
+            for (; it != m_cells.end() && it->first <= high; ++it)
+                m_candidates.push_back(it->second);
+        }
+    // Each other member gets at most one warning from r's pairs, so only r's
+    // own is ordered: of its pairs' warnings the last in the set's order
+    // stays, as storing them one by one would leave it.
+    int lastPair = -1;
+    CollisionWarning forSelf;
     for (const int i : m_candidates) {
         if (static_cast<std::size_t>(i) == index)
             continue;
         Member& q = m_snapshot[static_cast<std::size_t>(i)];
-        if (!q.record->enabled || !q.object || q.movementClass != r.movementClass)
+        if (!q.filed || q.movementClass != r.movementClass)
             continue;
         if (qlr::Vector3::DistanceSq(r.position, q.position) > kPairRange * kPairRange)
             continue;
-        Object& other = *q.object.Get();
+        Object& other = *q.object;
         if (record.IsIgnored(other.GetSerial()))
             continue;
         CollisionWarning forR;
@@ -220,14 +242,19 @@ void CollisionMonitor::Handle(std::size_t index, float now)
         if (!Predict(self, r.position, VelocityOf(r), other, q.position, VelocityOf(q), forR, forQ))
             continue;
         if (!q.record->quiet) {
-            other.GetAvoidanceState().StoreCollision(forQ, now);
+            m_released.push_back(other.GetAvoidanceState().StoreCollision(std::move(forQ), now));
             ++m_counts.collisions;
         }
         if (!record.quiet) {
-            self.GetAvoidanceState().StoreCollision(forR, now);
             ++m_counts.collisions;
+            if (i > lastPair) {
+                lastPair = i;
+                forSelf = std::move(forR);
+            }
         }
     }
+    if (lastPair >= 0)
+        m_released.push_back(self.GetAvoidanceState().StoreCollision(std::move(forSelf), now));
     ObstacleWarning obstacle;
     if (record.probeObstacles && ProbeObstacles(record, obstacle)) {
         self.GetAvoidanceState().StoreObstacle(obstacle, now);

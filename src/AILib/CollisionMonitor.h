@@ -125,15 +125,19 @@ public:
     const Counts& GetCounts() const { return m_counts; }
 
 private:
-    // A member as the pass sees it: its record, its object (held for the
-    // pass), its position as the pass began, its velocity once read, its
-    // movement class.
+    // A member as the passes see it: its record and object, the position
+    // last read (and the object's position version then), its movement
+    // class, whether it was filed to be warned about, and its velocity once
+    // a pass read it. A position is read again only when it changed.
     struct Member {
         CollisionRecord* record = nullptr;
-        ObjectRef object;
+        Object* object = nullptr;
+        const void* profile = nullptr;
+        std::uint32_t version = 0;
         qlr::Vector3 position{0.0f, 0.0f, 0.0f};
         qlr::Vector3 velocity{0.0f, 0.0f, 0.0f};
         bool hasVelocity = false;
+        bool filed = false;
         int movementClass = 0;
     };
     // Members closer than the pair range lie in neighbouring cells of this
@@ -146,7 +150,9 @@ private:
     static bool Predict(Object& a, const qlr::Vector3& pA, const qlr::Vector3& vA, Object& b,
                         const qlr::Vector3& pB, const qlr::Vector3& vB, CollisionWarning& forA,
                         CollisionWarning& forB);
-    void TakeSnapshot();
+    // The members as the pass begins: positions read again where they
+    // changed, the cells filed again when any did.
+    void Refresh();
     static const qlr::Vector3& VelocityOf(Member& member);
     // One moved member: its pairs (the members within range, in the set's
     // order), its obstacles and its flight box.
@@ -157,9 +163,13 @@ private:
     int m_resume = 0;
     const qlr::BaseWorld* m_world;
     NavShapeRegistry* m_shapes = nullptr;
-    // The pass's scratch: the members, their cells (key, index) sorted, and
-    // one member's candidates.
+    // The passes' view of the members, their cells (key, index) sorted, one
+    // member's candidates, and the references the warnings stored in a
+    // pass let go of (they go when the pass ends, so that no member goes
+    // while it runs).
     std::vector<Member> m_snapshot;
+    bool m_snapshotValid = false;
+    std::vector<ObjectRef> m_released;
     std::vector<std::pair<std::uint64_t, int>> m_cells;
     std::vector<int> m_candidates;
     Counts m_counts;

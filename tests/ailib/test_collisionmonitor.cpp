@@ -327,6 +327,56 @@ TEST_F(CollisionMonitorTest, ThePassWarnsOnlyThoseWhoAskAndOnlyAboutTheirOwnKind
     }
 }
 
+TEST_F(CollisionMonitorTest, PairsAreFoundAcrossCellsUpToTheRangeAndTheLastPairWarnsTheMover)
+{
+    // Radii 1000: every pair found within range overlaps and is warned.
+    const struct {
+        const char* name;
+        Vector3 a, b;
+        bool warned;
+    } cases[] = {
+        {"exactly 1600 apart across a cell edge", {1599, 0, 0}, {3199, 0, 0}, true},
+        {"diagonal neighbours below zero", {-1, -1, 0}, {1130, 1130, 0}, true},
+        {"across a height cell", {0, 0, 1500}, {0, 0, 3100}, true},
+        {"just beyond the range", {1599, 0, 0}, {3199.5f, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        monitor = std::make_unique<CollisionMonitor>(&world);
+        FlyingAgent& a = Add(c.a, {0, 0, 0}, 1000.0f, 2000.0f);
+        FlyingAgent& b = Add(c.b, {0, 0, 0}, 1000.0f, 2000.0f);
+        a.Record().moved = true;
+        monitor->MarkDirty();
+        monitor->Run();
+        EXPECT_EQ(a.Collision().IsSet(), c.warned);
+        EXPECT_EQ(b.Collision().IsSet(), c.warned);
+    }
+
+    // Three in a heap, the first moved: each other one is warned of it, and
+    // the mover keeps the warning of the last in the set's order.
+    TearDown();
+    SetUp();
+    monitor = std::make_unique<CollisionMonitor>(&world);
+    FlyingAgent& first = Add({100, 100, 0}, {0, 0, 0}, 20.0f);
+    FlyingAgent& second = Add({110, 100, 0}, {0, 0, 0}, 20.0f);
+    FlyingAgent& third = Add({100, 110, 0}, {0, 0, 0}, 20.0f);
+    first.Record().moved = true;
+    monitor->MarkDirty();
+    monitor->Run();
+    EXPECT_EQ(first.Collision().other.Get(), third.object.get());
+    EXPECT_EQ(second.Collision().other.Get(), first.object.get());
+    EXPECT_EQ(third.Collision().other.Get(), first.object.get());
+    EXPECT_EQ(monitor->GetCounts().collisions, 4u);
+    // The pass after the second one moved: it is now warned of the third.
+    second.Record().moved = true;
+    monitor->MarkDirty();
+    monitor->Run();
+    EXPECT_EQ(second.Collision().other.Get(), third.object.get());
+    EXPECT_EQ(first.Collision().other.Get(), second.object.get());
+}
+
 TEST_F(CollisionMonitorTest, TheFlightBoxProbeFindsTheFirstPlaneInOrder)
 {
     // The world box is 0..1000 in x and y; the ceiling 1000; speed 10
