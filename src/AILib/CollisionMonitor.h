@@ -8,12 +8,13 @@
 //
 // A pass runs only when some member moved, handles at most 31 members and
 // resumes with the next in the following pass; the set is clean once a
-// pass went through to its end. A pass files the members' positions in
-// cells of the pair range once, so a member is tested only against those
-// in the cells around it, in the set's order as a test of every other
-// member would take them. The records belong to their
-// objects. Main thread only; positions and velocities are read through the
-// objects' locked snapshots.
+// pass went through to its end. The members' positions are kept between
+// passes (read again where an object's position changed) and filed in
+// cells of the pair range, so a member is tested only against those in the
+// cells around it, with the warnings a test of every other member in the
+// set's order would leave. The records belong to their objects. Main thread
+// only; positions and velocities are read through the objects' locked
+// snapshots.
 #pragma once
 
 #include <cstddef>
