@@ -48,7 +48,7 @@ TEST(ThreatMapThreads, ReadersSeeOnlyValuesTheStampsLeave)
     EXPECT_EQ(set.GetThreatAt(qlr::Vector3(500, 500, 0)), 0.0f);
 }
 
-class Agent : public NavUnit {
+class WalkingAgent : public NavUnit {
 public:
     const AITuningRecord* GetNavigationProfile() const override { return &m_profile; }
 
@@ -56,7 +56,7 @@ private:
     AITuningRecord m_profile;
 };
 
-struct OtherSides : ThreatMapSource {
+struct ThreatOfOtherSides : ThreatMapSource {
     void CollectThreatMaps(const NavUnit*, std::vector<const ThreatMapSet*>& out) const override
     {
         out.push_back(set);
@@ -71,10 +71,10 @@ TEST(ThreatMapThreads, StraightWalksUnderAThreatLimitRunOnSeveralThreads)
     ASSERT_TRUE(graph.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(32, 32, 1)), 2.0f, 1));
     graph.GetNodeTree()->SetRoot(2.0f, qlr::Vector2(0, 0), qlr::Vector2(32, 32));
     const auto theirs = threatfixture::PaintedSet(0, 0, 32, 32, 4.0f, 14, 6, 18, 10, 5.0f);
-    OtherSides sides;
+    ThreatOfOtherSides sides;
     sides.set = theirs.get();
     graph.SetThreatSource(&sides);
-    const Agent agent;
+    const WalkingAgent agent;
     struct Line {
         qlr::Vector3 from, to;
         float limit;
