@@ -11,7 +11,7 @@
 #include "ZeveDed/Bridge/AIObjectGroup.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
 #include "ZeveDed/Bridge/PlainObjectClass.h"
-#include "ZeveDed/Entities/Actions/WPMoveAction.h"
+#include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "bridge_fixture.h"
@@ -138,7 +138,7 @@ TEST_F(AIGroupTest, AnActionPlannedForTheGroupReachesEveryMemberAsItsOwn)
     game::EntityAI& second = Member(50.0f, 3);
     AIScriptAction* made = PlainObjectClass<AIScriptAction>::Make();
     ASSERT_NE(made, nullptr);
-    made->m_action = std::make_shared<game::WPMoveAction>(qlr::Vector3(5.0f, 0.0f, 0.0f));
+    made->m_action = std::make_shared<game::TurnAction>(qlr::Vector3(5.0f, 0.0f, 0.0f));
     Global("planned")->value.p = made;
     Read();
     EXPECT_EQ(IntOf("busy"), 0);
@@ -148,9 +148,9 @@ TEST_F(AIGroupTest, AnActionPlannedForTheGroupReachesEveryMemberAsItsOwn)
     EXPECT_EQ(first.m_plan[0].action, made->m_action);
     ASSERT_NE(second.m_plan[0].action, nullptr);
     EXPECT_NE(second.m_plan[0].action.get(), made->m_action.get()) << "a copy of its own";
-    auto* copy = dynamic_cast<game::WPMoveAction*>(second.m_plan[0].action.get());
+    auto* copy = dynamic_cast<game::TurnAction*>(second.m_plan[0].action.get());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetTarget(), qlr::Vector3(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(copy->GetDirection(), qlr::Vector3(5.0f, 0.0f, 0.0f));
     Read();
     EXPECT_EQ(IntOf("busy"), 1);
 

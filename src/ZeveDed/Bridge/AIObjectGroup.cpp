@@ -39,11 +39,12 @@ std::vector<const game::EntityAI*> AIObjectGroup::BuildObjectList() const
 void AIObjectGroup::PlanAction(qlr::Instance* action, bool append, bool replace)
 {
     auto* made = dynamic_cast<AIScriptAction*>(action);
-    if (!made || !made->m_action)
+    const auto planned = made ? std::dynamic_pointer_cast<game::AgentAction>(made->m_action) : nullptr;
+    if (!planned)
         return;
     bool first = true;
     for (game::EntityAI* object : LiveMembers(m_members)) {
-        std::shared_ptr<game::AgentAction> own = first ? made->m_action : std::shared_ptr<game::AgentAction>(made->m_action->CloneAction());
+        std::shared_ptr<game::AgentAction> own = first ? planned : std::shared_ptr<game::AgentAction>(planned->CloneAction());
         first = false;
         game::AIObjectAccess::PlanAction(*object, std::move(own), append, replace);
     }

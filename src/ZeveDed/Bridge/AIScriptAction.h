@@ -6,11 +6,9 @@
 
 #include "script/qlr_instance.h"
 
-namespace game {
-class AgentAction;
-} // namespace game
+class UnitAction;
 
 class AIScriptAction : public qlr::Instance {
 public:
-    std::shared_ptr<game::AgentAction> m_action;
+    std::shared_ptr<UnitAction> m_action;
 };
