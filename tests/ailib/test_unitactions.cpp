@@ -17,6 +17,7 @@
 
 #include "../support/ai_layers.h"
 #include "../support/memory_save.h"
+#include "../support/plan_save.h"
 #include "AILib/AIActionMaker.h"
 #include "AILib/AIPlan.h"
 #include "AILib/AIUnitFace.h"
@@ -66,11 +67,6 @@ struct ActionUnit : ailayers::TestEntity, tideai::AIUnitFace {
     int readyNotices = 0;
     int movementNotices = 0;
     qlr::CallQueue* calls = nullptr;
-};
-
-// The plan as a unit's handler holds it.
-struct TestPlan final : AIPlan {
-    using AIPlan::AIPlan;
 };
 
 // A unit with a motion channel steered by waypoint steering, its
@@ -130,7 +126,7 @@ public:
     qlr::CallQueue calls;
     std::unique_ptr<ActionUnit> entity;
     Object* object = nullptr;
-    std::optional<TestPlan> plan;
+    std::optional<AIPlan> plan;
 };
 
 // A, B, C (and D) along x, 1000 apart.
@@ -861,6 +857,89 @@ TEST(UnitActionSaveTest, ARouteActionWhoseRouteWentEndsWithoutMoving)
     EXPECT_TRUE(back->IsDone());
     EXPECT_FALSE(restored.object->IsMoveReached(back->GetTicket()));
     EXPECT_EQ(restored.Request().GetMode(), MoveTarget::kModeNone);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UnitActionSaveTest, APlanHoldingEveryClassComesBackWholeAndWritesTheSameBytes)
+{
+    ailayers::AIWorld ai;
+    auto* route = MakeRoute("watch", 3, true, false).release();
+    ASSERT_TRUE(ai.manager->AddRoute(route));
+    ActionFixture unit(ai, qlr::Vector3(100.0f, 100.0f, 0.0f));
+    ai.SetTime(500.0f);
+    AIPlan& plan = *unit.plan;
+    plan.SetDefaultAction(std::make_unique<RizirHooverAction>());
+    plan.Append(std::make_unique<WPMoveAction>(qlr::Vector3(800.0f, 0.0f, 0.0f)));
+    plan.Append(std::make_unique<IdleAction>());
+    plan.Append(std::make_unique<WaitAction>(300.0f));
+    plan.Append(std::make_unique<SoldierIdleAction>());
+    plan.Append(std::make_unique<UnitSelectAction>());
+    plan.Append(std::make_unique<UnitReadyAction>());
+    plan.Append(std::make_unique<IWPMoveAction>(qlr::Vector3(900.0f, 0.0f, 0.0f)));
+    plan.Append(std::make_unique<RouteFollowAction>(route, true, false, route->GetNode(1), nullptr));
+    plan.Append(std::make_unique<IRouteFollowAction>(route, false, true, nullptr, route->GetNode(0)));
+    // The first move becomes current and runs.
+    plan.Update(0.05f);
+    ASSERT_EQ(plan.GetCurrent(), plan.GetAction(0));
+    const int ticket = static_cast<WPMoveAction*>(plan.GetAction(0))->GetTicket();
+    unit.object->MarkMoveReached(ticket);
+
+    const std::vector<std::string> names = {"RizirHooverAction", "WPMoveAction",      "IdleAction",
+                                            "WaitAction",        "SoldierIdleAction", "UnitSelectAction",
+                                            "UnitReadyAction",   "IWPMoveAction",     "RouteFollowAction",
+                                            "IRouteFollowAction"};
+    plansave::RegisterNames(names);
+    const std::vector<unsigned char> bytes = plansave::Save({&plan}, {unit.object});
+    plansave::SaveBytes save(bytes);
+    ActionFixture restored(ai);
+    const AIActionMaker maker;
+    plansave::PlanSaveReader reader(save.stream.get(), save.pool.get(), maker, {restored.object});
+    ASSERT_TRUE(reader.Load());
+    std::vector<AIPlan*> plans = reader.blocks.GetPlans();
+    ASSERT_EQ(plans.size(), 1u);
+    std::unique_ptr<AIPlan> read = reader.blocks.TakePlan(plans[0]);
+    ASSERT_NE(read, nullptr);
+    read->PostLoad();
+    qlr::SerializeFactory::Clear();
+
+    ASSERT_EQ(read->GetActionCount(), names.size() - 1);
+    std::vector<UnitAction*> actions = {read->GetDefaultAction()};
+    std::vector<UnitAction*> originals = {plan.GetDefaultAction()};
+    for (int i = 0; i < int(read->GetActionCount()); ++i) {
+        actions.push_back(read->GetAction(i));
+        originals.push_back(plan.GetAction(i));
+    }
+    for (size_t i = 0; i < actions.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_NE(actions[i], nullptr);
+        EXPECT_STREQ(actions[i]->GetTypeName(), names[i].c_str());
+        EXPECT_EQ(actions[i]->GetKind(), originals[i]->GetKind());
+        EXPECT_EQ(actions[i]->IsQueued(), originals[i]->IsQueued());
+        EXPECT_EQ(actions[i]->IsRunning(), originals[i]->IsRunning());
+        EXPECT_EQ(actions[i]->GetPlan(), read.get());
+    }
+    EXPECT_EQ(read->GetCurrent(), read->GetAction(0));
+    EXPECT_TRUE(read->GetAction(0)->IsRunning());
+    EXPECT_FALSE(read->GetDefaultAction()->IsRunning());
+    // The tickets are the restored object's, as they were.
+    EXPECT_TRUE(restored.object->IsMoveReached(ticket));
+    for (int i : {7, 8}) {
+        auto* follow = static_cast<RouteFollowAction*>(read->GetAction(i));
+        EXPECT_EQ(follow->GetRoute(), route);
+        EXPECT_EQ(follow->GetCursor().owner, restored.object);
+        EXPECT_TRUE(follow->Repeats());
+    }
+    EXPECT_EQ(static_cast<RouteFollowAction*>(read->GetAction(7))->GetCursor().node, route->GetNode(1));
+    EXPECT_EQ(static_cast<RouteFollowAction*>(read->GetAction(8))->GetEndNode(), route->GetNode(0));
+    EXPECT_EQ(static_cast<WaitAction*>(read->GetAction(2))->GetStartTime(), 500.0f);
+
+    // Written again, the same bytes.
+    plansave::RegisterNames(names);
+    EXPECT_EQ(plansave::Save({read.get()}, {restored.object}), bytes);
+    qlr::SerializeFactory::Clear();
 }
 
 } // namespace

@@ -521,7 +521,7 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
     ASSERT_EQ(reader.targets.size(), 1u);
     std::vector<qlr::Vector3> points;
     Agent other;
-    reader.actions[3]->SetAgent(&other);
+    static_cast<AgentAction&>(*reader.actions[3]).SetAgent(&other);
     reader.targets[0]->position = qlr::Vector3(4.0f, 0.0f, 0.0f);
     ASSERT_TRUE(reader.actions[3]->GetWaypoints(points));
     EXPECT_EQ(points.back().x, 4.0f);
