@@ -24,6 +24,7 @@
 #include "AILib/IRouteFollowAction.h"
 #include "AILib/IWPMoveAction.h"
 #include "AILib/IdleAction.h"
+#include "AILib/NavShapeRegistry.h"
 #include "AILib/RizirHooverAction.h"
 #include "AILib/RouteFollowAction.h"
 #include "AILib/RouteInst.h"
@@ -506,6 +507,52 @@ TEST(RizirHooverTest, CirclesClockwiseAndDescendsAtMost320ASecond)
         hover->Stop();
         EXPECT_FALSE(hover->IsCircling());
         EXPECT_FALSE(unit.entity->autoLevel);
+    }
+}
+
+// A surface that reaches the given height around one point (x-y, within
+// 100), asked by every query.
+struct Tower : NavShape {
+    Tower(const qlr::Vector3& at, float top) : at(at), top(top) {}
+    void Stamp(qlr::Entity*, const qlr::AAB&, bool) override {}
+    void StampEntity(qlr::Entity*, bool) override {}
+    void StampEntityLowered(qlr::Entity*, float) override {}
+    bool GetHeight(const qlr::Vector3& point, float& height, const NavUnit*) const override
+    {
+        if (std::fabs(point.x - at.x) > 100.0f || std::fabs(point.y - at.y) > 100.0f)
+            return false;
+        height = top;
+        return true;
+    }
+    void IntersectSegment(SegmentHit&, const qlr::Vector3&, const qlr::Vector3&) const override {}
+    bool IsGlobal() const override { return true; }
+    qlr::AAB GetWorldBox() const override { return qlr::AAB(at.x, at.y, 0.0f, at.x, at.y, top); }
+    qlr::Vector3 at;
+    float top;
+};
+
+TEST(RizirHooverTest, TheCentreRisesAboveTheShapesBeneathIt)
+{
+    struct Case {
+        const char* what;
+        qlr::Vector3 tower;
+        float top;
+        float centreZ;
+    };
+    const Case cases[] = {
+        {"a tower under the centre above 1480", qlr::Vector3(0.0f, 2000.0f, 0.0f), 2600.0f, 2600.0f},
+        {"a tower under the centre below 1480", qlr::Vector3(0.0f, 2000.0f, 0.0f), 900.0f, 1480.0f},
+        {"a tower elsewhere", qlr::Vector3(3000.0f, 0.0f, 0.0f), 2600.0f, 1480.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ailayers::AIWorld ai;
+        ASSERT_NE(ai.manager->GetNavShapes(), nullptr);
+        ai.manager->GetNavShapes()->Add(std::make_unique<Tower>(c.tower, c.top));
+        ActionFixture unit(ai, qlr::Vector3(0.0f, 0.0f, 100.0f));
+        auto* hover = unit.Queue(std::make_unique<RizirHooverAction>());
+        hover->Start();
+        EXPECT_EQ(hover->GetCentre().z, c.centreZ);
     }
 }
 
