@@ -150,7 +150,7 @@ std::vector<uint8_t> SavePlan(const Plan& plan)
 {
     return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         for (const auto& action : plan) {
-            out.BeginObject(game::AgentAction::TAG_ACTION, action->GetClassName(), action.get());
+            out.BeginObject(game::AgentAction::TAG_ACTION, action->GetTypeName(), action.get());
             action->Write(out);
             out.EndObject();
         }
@@ -271,7 +271,7 @@ std::vector<uint8_t> SavePlanBlocks(bool handler)
         if (handler)
             SavedPlans::WriteHandlerTasks(out, ai, nullptr);
         out.EndObject();
-        out.BeginObject(game::AgentAction::TAG_ACTION, grab.GetClassName(), &grab);
+        out.BeginObject(game::AgentAction::TAG_ACTION, grab.GetTypeName(), &grab);
         grab.Write(out);
         out.EndObject();
     });
