@@ -188,7 +188,9 @@ TEST(UnitActions, ATurnFinishesWithinItsCosine)
         turn.Update(0.0f);
         EXPECT_EQ(agent.Count("face"), 1);
     }
-    EXPECT_EQ(TurnAction().GetKind(), 0);
+    // The save reader's turn is of the same kind as the one made in play:
+    // the kind is not saved.
+    EXPECT_EQ(TurnAction().GetKind(), 5);
 }
 
 TEST(UnitActions, AnAttackNeedsAnEnemyAndEndsWithItsPartOrTarget)
@@ -445,7 +447,7 @@ public:
                 return target.get();
         return nullptr;
     }
-    std::vector<std::unique_ptr<UnitAction>> actions;
+    std::vector<std::unique_ptr<AgentAction>> actions;
     std::vector<std::unique_ptr<Target>> targets;
     bool vouch = true;
 };
