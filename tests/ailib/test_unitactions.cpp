@@ -17,11 +17,14 @@
 
 #include "../support/ai_layers.h"
 #include "../support/memory_save.h"
+#include "../support/plan_save.h"
+#include "AILib/AIActionMaker.h"
 #include "AILib/AIPlan.h"
 #include "AILib/AIUnitFace.h"
 #include "AILib/IRouteFollowAction.h"
 #include "AILib/IWPMoveAction.h"
 #include "AILib/IdleAction.h"
+#include "AILib/NavShapeRegistry.h"
 #include "AILib/RizirHooverAction.h"
 #include "AILib/RouteFollowAction.h"
 #include "AILib/RouteInst.h"
@@ -35,6 +38,10 @@
 #include "AILib/UnitAI/MotionController.h"
 #include "AILib/UnitAI/MotionOutput.h"
 #include "AILib/UnitAI/WaypointSteering.h"
+#include "AILib/UnitAI/ActionPlanResolver.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
 #include "core/qlr_callqueue.h"
 
 namespace {
@@ -62,9 +69,6 @@ struct ActionUnit : ailayers::TestEntity, tideai::AIUnitFace {
     int movementNotices = 0;
     qlr::CallQueue* calls = nullptr;
 };
-
-// The plan as a unit's handler holds it.
-using TestPlan = AIPlan;
 
 // A unit with a motion channel steered by waypoint steering, its
 // navigation info and its plan.
@@ -123,7 +127,7 @@ public:
     qlr::CallQueue calls;
     std::unique_ptr<ActionUnit> entity;
     Object* object = nullptr;
-    std::optional<TestPlan> plan;
+    std::optional<AIPlan> plan;
 };
 
 // A, B, C (and D) along x, 1000 apart.
@@ -506,6 +510,52 @@ TEST(RizirHooverTest, CirclesClockwiseAndDescendsAtMost320ASecond)
     }
 }
 
+// A surface that reaches the given height around one point (x-y, within
+// 100), asked by every query.
+struct Tower : NavShape {
+    Tower(const qlr::Vector3& at, float top) : at(at), top(top) {}
+    void Stamp(qlr::Entity*, const qlr::AAB&, bool) override {}
+    void StampEntity(qlr::Entity*, bool) override {}
+    void StampEntityLowered(qlr::Entity*, float) override {}
+    bool GetHeight(const qlr::Vector3& point, float& height, const NavUnit*) const override
+    {
+        if (std::fabs(point.x - at.x) > 100.0f || std::fabs(point.y - at.y) > 100.0f)
+            return false;
+        height = top;
+        return true;
+    }
+    void IntersectSegment(SegmentHit&, const qlr::Vector3&, const qlr::Vector3&) const override {}
+    bool IsGlobal() const override { return true; }
+    qlr::AAB GetWorldBox() const override { return qlr::AAB(at.x, at.y, 0.0f, at.x, at.y, top); }
+    qlr::Vector3 at;
+    float top;
+};
+
+TEST(RizirHooverTest, TheCentreRisesAboveTheShapesBeneathIt)
+{
+    struct Case {
+        const char* what;
+        qlr::Vector3 tower;
+        float top;
+        float centreZ;
+    };
+    const Case cases[] = {
+        {"a tower under the centre above 1480", qlr::Vector3(0.0f, 2000.0f, 0.0f), 2600.0f, 2600.0f},
+        {"a tower under the centre below 1480", qlr::Vector3(0.0f, 2000.0f, 0.0f), 900.0f, 1480.0f},
+        {"a tower elsewhere", qlr::Vector3(3000.0f, 0.0f, 0.0f), 2600.0f, 1480.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ailayers::AIWorld ai;
+        ASSERT_NE(ai.manager->GetNavShapes(), nullptr);
+        ai.manager->GetNavShapes()->Add(std::make_unique<Tower>(c.tower, c.top));
+        ActionFixture unit(ai, qlr::Vector3(0.0f, 0.0f, 100.0f));
+        auto* hover = unit.Queue(std::make_unique<RizirHooverAction>());
+        hover->Start();
+        EXPECT_EQ(hover->GetCentre().z, c.centreZ);
+    }
+}
+
 TEST(OneTickActionsTest, SelectAndReadyAreDoneAfterOneUpdate)
 {
     ailayers::AIWorld ai;
@@ -620,6 +670,323 @@ TEST(RouteFollowTest, AUnitFollowsARouteToTheNodeBeforeItsEndNode)
         Step(unit, t, 0.05f);
     EXPECT_LT(steps, 2000);
     EXPECT_LT(qlr::Vector3::Distance(unit.entity->position, route->GetNode(2)->GetPosition()), 160.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A save of one action: written by its own Write, read back into the
+// action the maker makes of its type name, the plan references resolving
+// to the reading unit's plan.
+class ActionSave {
+public:
+    static constexpr qlr::uint SAVE = qlr::MakeTypeCode('S', 'A', 'V', 'E');
+
+    ActionSave() : m_saved(qlr::g_pStatic), m_pool(qlr::CreateStaticBuffer(1 << 20, 0))
+    {
+        qlr::g_pStatic = m_pool.get();
+        for (const char* name : {"AIPlan", "IdleAction", "RizirHooverAction", "WaitAction", "SoldierIdleAction", "UnitSelectAction",
+                                 "UnitReadyAction", "WPMoveAction", "IWPMoveAction", "RouteFollowAction",
+                                 "IRouteFollowAction"})
+            qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
+    }
+    ~ActionSave()
+    {
+        qlr::SerializeFactory::Clear();
+        qlr::g_pStatic = m_saved;
+    }
+    ActionSave(const ActionSave&) = delete;
+    ActionSave& operator=(const ActionSave&) = delete;
+
+    bool Save(const UnitAction& action)
+    {
+        m_buffer = std::make_unique<qlr::MemoryBuffer>();
+        qlr::CMemoryOutputStream stream(m_buffer.get());
+        qlr::SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+        // The plan the action's record refers to, as an object of the save.
+        out.BeginObject(AIGoal::TAG_PLAN, "AIPlan", action.GetPlan());
+        out.EndObject();
+        out.BeginObject(AIGoal::TAG_GOAL, action.GetTypeName(), &action);
+        action.Write(out);
+        out.EndObject();
+        return out.Close();
+    }
+    // The restored action, read for the plan; null when the save does not
+    // read back.
+    std::unique_ptr<UnitAction> Load(AIPlan& plan)
+    {
+        m_buffer->Seek(0);
+        qlr::CMemoryInputStream input(m_buffer.get());
+        std::unique_ptr<qlr::StaticBuffer> readPool(qlr::CreateStaticBuffer(1 << 16, 0));
+        Reader reader(&input, readPool.get(), plan);
+        if (!reader.IsValid() || !reader.CreateAllObjects())
+            return nullptr;
+        reader.RestoreAllObjects();
+        return std::move(reader.made);
+    }
+
+private:
+    class Reader : public qlr::SerializeInputAdapter, public ActionPlanResolver {
+    public:
+        Reader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, AIPlan& plan)
+            : qlr::SerializeInputAdapter(SAVE, 1, 0, stream, pool), m_plan(plan)
+        {
+        }
+        void* CreateObject(qlr::uint, qlr::uint, const char* className) override
+        {
+            if (className && std::strcmp(className, "AIPlan") == 0)
+                return static_cast<ActionPlan*>(&m_plan);
+            made = AIActionMaker().Create(className);
+            return made.get();
+        }
+        void RestoreObject(void* object, qlr::uint, const char*) override
+        {
+            if (object && object == made.get())
+                made->Read(*this);
+        }
+        ActionPlan* ResolveActionPlan(void*) override { return &m_plan; }
+
+        std::unique_ptr<UnitAction> made;
+
+    private:
+        AIPlan& m_plan;
+    };
+
+    qlr::StaticBuffer* m_saved;
+    std::unique_ptr<qlr::StaticBuffer> m_pool;
+    std::unique_ptr<qlr::MemoryBuffer> m_buffer;
+};
+
+// Writes the action and reads it back for the other unit's plan.
+template <class A> std::unique_ptr<A> RoundTrip(const A& action, ActionFixture& reading)
+{
+    ActionSave save;
+    EXPECT_TRUE(save.Save(action));
+    std::unique_ptr<UnitAction> back = save.Load(*reading.plan);
+    EXPECT_NE(back, nullptr);
+    if (!back)
+        return nullptr;
+    EXPECT_STREQ(back->GetTypeName(), action.GetTypeName());
+    EXPECT_EQ(back->GetKind(), action.GetKind());
+    EXPECT_EQ(back->GetState(), action.GetState());
+    EXPECT_EQ(back->GetPlan(), reading.plan ? &*reading.plan : nullptr);
+    back->PostLoad();
+    auto* typed = dynamic_cast<A*>(back.get());
+    EXPECT_NE(typed, nullptr);
+    if (!typed)
+        return nullptr;
+    back.release();
+    return std::unique_ptr<A>(typed);
+}
+
+TEST(UnitActionSaveTest, EveryClassComesBackWithItsKindStateAndFields)
+{
+    ailayers::AIWorld ai;
+    ActionFixture unit(ai, qlr::Vector3(100.0f, 200.0f, 1900.0f));
+    ActionFixture restored(ai);
+
+    {
+        auto* idle = unit.Queue(std::make_unique<IdleAction>());
+        idle->Start();
+        auto back = RoundTrip(*idle, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetKind(), 0);
+        EXPECT_TRUE(back->IsRunning());
+        EXPECT_EQ(back->GetIdlePoint(), idle->GetIdlePoint());
+    }
+    {
+        // The default action that is not current: queued, not running.
+        unit.plan->SetDefaultAction(std::make_unique<RizirHooverAction>());
+        auto* hover = static_cast<RizirHooverAction*>(unit.plan->GetDefaultAction());
+        hover->Start();
+        hover->Update(0.1f);
+        hover->SetHoverDisabled(true);
+        hover->Stop();
+        auto back = RoundTrip(*hover, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->IsQueued());
+        EXPECT_FALSE(back->IsRunning());
+        EXPECT_FALSE(back->IsCircling());
+        EXPECT_TRUE(back->IsHoverDisabled());
+        EXPECT_EQ(back->GetBearing(), hover->GetBearing());
+        EXPECT_EQ(back->GetCentre(), hover->GetCentre());
+    }
+    {
+        ai.SetTime(2500.0f);
+        auto* wait = unit.Queue(std::make_unique<WaitAction>(750.0f));
+        auto back = RoundTrip(*wait, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetDuration(), 750.0f);
+        EXPECT_EQ(back->GetStartTime(), 2500.0f);
+        EXPECT_FALSE(back->KeepsStart());
+    }
+    {
+        auto* select = unit.Queue(std::make_unique<UnitSelectAction>());
+        select->Update(0.1f);
+        auto* ready = unit.Queue(std::make_unique<UnitReadyAction>());
+        auto* soldier = unit.Queue(std::make_unique<SoldierIdleAction>());
+        EXPECT_TRUE(RoundTrip(*select, restored)->IsDone());
+        EXPECT_FALSE(RoundTrip(*ready, restored)->IsDone());
+        auto back = RoundTrip(*soldier, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetSoldier(), nullptr);
+    }
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct);
+        std::unique_ptr<WPMoveAction> made = direct ? std::make_unique<IWPMoveAction>(qlr::Vector3(900.0f, 0.0f, 0.0f))
+                                                    : std::make_unique<WPMoveAction>(qlr::Vector3(900.0f, 0.0f, 0.0f));
+        made->AddWaypoint(qlr::Vector3(400.0f, 50.0f, 0.0f));
+        made->AddWaypoint(qlr::Vector3(600.0f, 70.0f, 0.0f));
+        WPMoveAction* move = unit.Queue(std::move(made));
+        unit.object->MarkMoveReached(move->GetTicket());
+        auto back = RoundTrip(*move, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetKind(), 1);
+        EXPECT_EQ(back->GetEndPoint().x, 900.0f);
+        EXPECT_EQ(Xs(back->GetPendingWaypoints()), std::vector<float>({400.0f, 600.0f}));
+        EXPECT_EQ(back->GetTicket(), move->GetTicket());
+        // The reading unit holds the ticket, reached as it was.
+        EXPECT_TRUE(restored.object->IsMoveReached(move->GetTicket()));
+    }
+}
+
+TEST(UnitActionSaveTest, ARestoredRouteActionFindsItsRouteOnceTheSaveIsRead)
+{
+    ailayers::AIWorld ai;
+    auto* route = MakeRoute("patrol", 4, false, true).release();
+    ASSERT_TRUE(ai.manager->AddRoute(route));
+    ActionFixture unit(ai);
+    ActionFixture restored(ai);
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct);
+        std::unique_ptr<RouteFollowAction> made =
+            direct ? std::make_unique<IRouteFollowAction>(route, false, true, route->GetNode(3), route->GetNode(0))
+                   : std::make_unique<RouteFollowAction>(route, false, true, route->GetNode(3), route->GetNode(0));
+        RouteFollowAction* follow = unit.Queue(std::move(made));
+        follow->Start();
+        follow->Update(0.05f);
+        auto back = RoundTrip(*follow, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetKind(), 1);
+        EXPECT_EQ(back->GetRoute(), route);
+        EXPECT_EQ(back->GetStartNode(), route->GetNode(3));
+        EXPECT_EQ(back->GetEndNode(), route->GetNode(0));
+        EXPECT_EQ(back->GetCursor().node, route->GetNode(3));
+        EXPECT_EQ(back->GetCursor().owner, restored.object);
+        EXPECT_FALSE(back->GetCursor().forward);
+        EXPECT_EQ(back->GetTargetPoint(), follow->GetTargetPoint());
+        EXPECT_FALSE(back->IsForwardAtStart());
+        EXPECT_TRUE(back->GetExtraFlag());
+        EXPECT_FALSE(back->IsFinished());
+        EXPECT_FALSE(back->NeedsRebuild());
+        EXPECT_TRUE(back->Repeats());
+        EXPECT_EQ(back->GetTicket(), follow->GetTicket());
+        EXPECT_TRUE(back->IsRunning());
+        // The points are not saved: they come back with the next rebuild.
+        EXPECT_TRUE(back->GetPoints().empty());
+    }
+}
+
+TEST(UnitActionSaveTest, ARouteActionWhoseRouteWentEndsWithoutMoving)
+{
+    ailayers::AIWorld ai;
+    const auto gone = MakeRoute("gone", 3, true, false);
+    ActionFixture unit(ai);
+    ActionFixture restored(ai);
+    auto* follow = unit.Queue(std::make_unique<RouteFollowAction>(gone.get(), true, false, nullptr, nullptr));
+    follow->Update(0.05f);
+    auto back = RoundTrip(*follow, restored);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetRoute(), nullptr);
+    EXPECT_EQ(back->GetCursor().node, nullptr);
+    // Done at its first check, before its plan would update it.
+    EXPECT_TRUE(back->IsDone());
+    EXPECT_FALSE(restored.object->IsMoveReached(back->GetTicket()));
+    EXPECT_EQ(restored.Request().GetMode(), MoveTarget::kModeNone);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UnitActionSaveTest, APlanHoldingEveryClassComesBackWholeAndWritesTheSameBytes)
+{
+    ailayers::AIWorld ai;
+    auto* route = MakeRoute("watch", 3, true, false).release();
+    ASSERT_TRUE(ai.manager->AddRoute(route));
+    ActionFixture unit(ai, qlr::Vector3(100.0f, 100.0f, 0.0f));
+    ai.SetTime(500.0f);
+    AIPlan& plan = *unit.plan;
+    plan.SetDefaultAction(std::make_unique<RizirHooverAction>());
+    plan.Append(std::make_unique<WPMoveAction>(qlr::Vector3(800.0f, 0.0f, 0.0f)));
+    plan.Append(std::make_unique<IdleAction>());
+    plan.Append(std::make_unique<WaitAction>(300.0f));
+    plan.Append(std::make_unique<SoldierIdleAction>());
+    plan.Append(std::make_unique<UnitSelectAction>());
+    plan.Append(std::make_unique<UnitReadyAction>());
+    plan.Append(std::make_unique<IWPMoveAction>(qlr::Vector3(900.0f, 0.0f, 0.0f)));
+    plan.Append(std::make_unique<RouteFollowAction>(route, true, false, route->GetNode(1), nullptr));
+    plan.Append(std::make_unique<IRouteFollowAction>(route, false, true, nullptr, route->GetNode(0)));
+    // The first move becomes current and runs.
+    plan.Update(0.05f);
+    ASSERT_EQ(plan.GetCurrent(), plan.GetAction(0));
+    const int ticket = static_cast<WPMoveAction*>(plan.GetAction(0))->GetTicket();
+    unit.object->MarkMoveReached(ticket);
+
+    const std::vector<std::string> names = {"RizirHooverAction", "WPMoveAction",      "IdleAction",
+                                            "WaitAction",        "SoldierIdleAction", "UnitSelectAction",
+                                            "UnitReadyAction",   "IWPMoveAction",     "RouteFollowAction",
+                                            "IRouteFollowAction"};
+    plansave::RegisterNames(names);
+    const std::vector<unsigned char> bytes = plansave::Save({&plan}, {unit.object});
+    plansave::SaveBytes save(bytes);
+    ActionFixture restored(ai);
+    const AIActionMaker maker;
+    plansave::PlanSaveReader reader(save.stream.get(), save.pool.get(), maker, {restored.object});
+    ASSERT_TRUE(reader.Load());
+    std::vector<AIPlan*> plans = reader.blocks.GetPlans();
+    ASSERT_EQ(plans.size(), 1u);
+    std::unique_ptr<AIPlan> read = reader.blocks.TakePlan(plans[0]);
+    ASSERT_NE(read, nullptr);
+    read->PostLoad();
+    qlr::SerializeFactory::Clear();
+
+    ASSERT_EQ(read->GetActionCount(), names.size() - 1);
+    std::vector<UnitAction*> actions = {read->GetDefaultAction()};
+    std::vector<UnitAction*> originals = {plan.GetDefaultAction()};
+    for (int i = 0; i < int(read->GetActionCount()); ++i) {
+        actions.push_back(read->GetAction(i));
+        originals.push_back(plan.GetAction(i));
+    }
+    for (size_t i = 0; i < actions.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_NE(actions[i], nullptr);
+        EXPECT_STREQ(actions[i]->GetTypeName(), names[i].c_str());
+        EXPECT_EQ(actions[i]->GetKind(), originals[i]->GetKind());
+        EXPECT_EQ(actions[i]->IsQueued(), originals[i]->IsQueued());
+        EXPECT_EQ(actions[i]->IsRunning(), originals[i]->IsRunning());
+        EXPECT_EQ(actions[i]->GetPlan(), read.get());
+    }
+    EXPECT_EQ(read->GetCurrent(), read->GetAction(0));
+    EXPECT_TRUE(read->GetAction(0)->IsRunning());
+    EXPECT_FALSE(read->GetDefaultAction()->IsRunning());
+    // The tickets are the restored object's, as they were.
+    EXPECT_TRUE(restored.object->IsMoveReached(ticket));
+    for (int i : {7, 8}) {
+        auto* follow = static_cast<RouteFollowAction*>(read->GetAction(i));
+        EXPECT_EQ(follow->GetRoute(), route);
+        EXPECT_EQ(follow->GetCursor().owner, restored.object);
+        EXPECT_TRUE(follow->Repeats());
+    }
+    EXPECT_EQ(static_cast<RouteFollowAction*>(read->GetAction(7))->GetCursor().node, route->GetNode(1));
+    EXPECT_EQ(static_cast<RouteFollowAction*>(read->GetAction(8))->GetEndNode(), route->GetNode(0));
+    EXPECT_EQ(static_cast<WaitAction*>(read->GetAction(2))->GetStartTime(), 500.0f);
+
+    // Written again, the same bytes.
+    plansave::RegisterNames(names);
+    EXPECT_EQ(plansave::Save({read.get()}, {restored.object}), bytes);
+    qlr::SerializeFactory::Clear();
 }
 
 } // namespace

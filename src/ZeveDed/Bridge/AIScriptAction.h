@@ -14,5 +14,5 @@ public:
     // A clone of the action (a handler plans its own copy).
     std::unique_ptr<UnitAction> CopyAction() const override { return m_action ? m_action->Clone() : nullptr; }
 
-    std::shared_ptr<game::AgentAction> m_action;
+    std::shared_ptr<UnitAction> m_action;
 };
