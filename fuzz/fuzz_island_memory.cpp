@@ -23,10 +23,11 @@
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/IslandMemoryWorld.h"
+#include "AILib/UnitAI/ActionPlan.h"
 #include "ZeveDed/Entities/Actions/AnchorResolver.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
 #include "ZeveDed/Entities/Actions/RizirGrabAction.h"
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 #include "ZeveDed/Session/SavedPlans.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -144,13 +145,13 @@ bool Load(const uint8_t* data, size_t size, std::vector<std::unique_ptr<IslandMe
     return fuzzsave::LoadWhole<Reader>(data, size, memories);
 }
 
-using Plan = std::vector<std::unique_ptr<game::UnitAction>>;
+using Plan = std::vector<std::unique_ptr<game::AgentAction>>;
 
 std::vector<uint8_t> SavePlan(const Plan& plan)
 {
     return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         for (const auto& action : plan) {
-            out.BeginObject(game::UnitAction::TAG_ACTION, action->GetClassName(), action.get());
+            out.BeginObject(game::AgentAction::TAG_ACTION, action->GetTypeName(), action.get());
             action->Write(out);
             out.EndObject();
         }
@@ -165,9 +166,9 @@ public:
     }
     void* CreateObject(uint, uint type, const char* className) override
     {
-        if (type != game::UnitAction::TAG_ACTION || m_plan.size() >= 64)
+        if (type != game::AgentAction::TAG_ACTION || m_plan.size() >= 64)
             return nullptr;
-        std::unique_ptr<game::UnitAction> action = game::UnitAction::Create(className);
+        std::unique_ptr<game::AgentAction> action = game::AgentAction::Create(className);
         if (!action)
             return nullptr;
         m_plan.push_back(std::move(action));
@@ -175,8 +176,8 @@ public:
     }
     void RestoreObject(void* object, uint type, const char*) override
     {
-        if (object && type == game::UnitAction::TAG_ACTION)
-            static_cast<game::UnitAction*>(object)->Read(*this);
+        if (object && type == game::AgentAction::TAG_ACTION)
+            static_cast<game::AgentAction*>(object)->Read(*this);
     }
 
 private:
@@ -200,9 +201,9 @@ void PlanSave(const uint8_t* data, size_t size)
     // Without an agent an action asks nothing and reports no waypoints.
     for (const auto& action : again) {
         std::vector<qlr::Vector3> points;
-        (void)action->IsFinished();
-        action->Update();
-        if (action->CollectWaypoints(points))
+        (void)action->IsDone();
+        action->Update(0.0f);
+        if (action->GetWaypoints(points))
             __builtin_trap();
     }
 }
@@ -219,7 +220,7 @@ public:
     }
     void RestoreObject(void* object, uint type, const char*) override { m_plans.Read(object, type, *this, nullptr); }
     game::ReferenceAnchor* ResolveAnchor(void* object, uint tag) override { return m_plans.ResolveAnchor(object, tag); }
-    const void* ResolvePlan(void* object) override { return m_plans.ResolvePlan(object); }
+    ActionPlan* ResolveActionPlan(void* object) override { return m_plans.ResolvePlan(object); }
 
 private:
     SavedPlans& m_plans;
@@ -248,18 +249,22 @@ std::vector<uint8_t> SavePlanBlocks(bool handler)
         route.routeName = "Shore";
         route.routePoints = {Vector3(1.0f, 2.0f, 3.0f)};
         game::EntityAI::Task grab;
-        grab.action = game::UnitAction::Create("RizirGrabAction");
+        grab.action = game::AgentAction::Create("RizirGrabAction");
         ai.m_plan = {wait, grab, route};
     }
     game::ReferenceAnchor cargo;
-    int plan = 0;
+    // A plan that only gives the blocks a key.
+    struct KeyPlan : ActionPlan {
+        ChannelOwner* GetActionOwner() const override { return nullptr; }
+        int NewTicket() override { return -1; }
+    } plan;
     game::RizirGrabAction grab(&cargo);
     grab.SetPlan(&plan);
     return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
-        out.BeginObject(game::UnitAction::TAG_INSTANCE, nullptr, &cargo);
+        out.BeginObject(game::AgentAction::TAG_INSTANCE, nullptr, &cargo);
         out.WriteUInt32(9);
         out.EndObject();
-        out.BeginObject(game::UnitAction::TAG_PLAN, nullptr, &plan);
+        out.BeginObject(game::AgentAction::TAG_PLAN, nullptr, static_cast<const ActionPlan*>(&plan));
         out.WriteUInt32(7);
         out.WriteUInt32(1);
         out.WriteInt32(10);
@@ -271,7 +276,7 @@ std::vector<uint8_t> SavePlanBlocks(bool handler)
         if (handler)
             SavedPlans::WriteHandlerTasks(out, ai, nullptr);
         out.EndObject();
-        out.BeginObject(game::UnitAction::TAG_ACTION, grab.GetClassName(), &grab);
+        out.BeginObject(game::AgentAction::TAG_ACTION, grab.GetTypeName(), &grab);
         grab.Write(out);
         out.EndObject();
     });
@@ -324,7 +329,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     Plan plan;
     for (const char* name : {"AttackAction", "CarrierLandAction", "HelpAction", "TurnAction", "UndockAction",
                              "ReplenishAction", "HackBuildAction", "RizirGrabAction"})
-        plan.push_back(game::UnitAction::Create(name));
+        plan.push_back(game::AgentAction::Create(name));
     inputs.push_back(fuzzsave::WithMode(1, SavePlan(plan)));
     inputs.push_back(fuzzsave::WithMode(2, SavePlanBlocks(false)));
     inputs.push_back(fuzzsave::WithMode(2, SavePlanBlocks(true)));

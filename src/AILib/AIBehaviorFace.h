@@ -1,6 +1,8 @@
 // A script behaviour as the AI drives it: one shared instance per
 // behaviour class, named, updated once per AI update, and told when an
-// object takes it up, lets it go, or goes idle under it.
+// object takes it up, lets it go, goes idle under it (its plan turns to the
+// default action) or takes up an order again (a queued action takes over
+// from the default action).
 #pragma once
 
 class Object;
@@ -16,6 +18,7 @@ public:
     virtual void OnEnabledForAgent(Object* object) = 0;
     virtual void OnDisabledForAgent(Object* object) = 0;
     virtual void OnIdle(Object* object) = 0;
+    virtual void OnAction(Object* object) = 0;
 };
 
 } // namespace tideai

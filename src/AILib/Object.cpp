@@ -636,7 +636,7 @@ bool Object::ForceHitZone(Object* target, int hitZone, int hitZoneCount)
 
 void Object::AddMove(int id)
 {
-    m_moves[id] = false;
+    m_moves.try_emplace(id, false);
 }
 
 void Object::MarkMoveReached(int id)

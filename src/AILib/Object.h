@@ -259,12 +259,12 @@ public:
     bool ForceHitZone(Object* target, int hitZone, int hitZoneCount);
 
     // ---- moves (tickets of the unit actions in progress)
-    void AddMove(int id);
+    void AddMove(int id) override;
     void MarkMoveReached(int id) override;
-    bool IsMoveReached(int id) const;
-    void RemoveMove(int id);
-    void WriteMove(int id, qlr::SerializeOutputAdapter& out) const;
-    int ReadMove(qlr::SerializeInputAdapter& in);
+    bool IsMoveReached(int id) const override;
+    void RemoveMove(int id) override;
+    void WriteMove(int id, qlr::SerializeOutputAdapter& out) const override;
+    int ReadMove(qlr::SerializeInputAdapter& in) override;
 
     // ---- the motion channel's answers
     void SetMaxSpeed(float speed);

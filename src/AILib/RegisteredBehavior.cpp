@@ -48,3 +48,9 @@ void RegisteredBehavior::OnIdle(Object* object)
     if (Behavior* behavior = GetBehavior())
         behavior->OnIdle(object);
 }
+
+void RegisteredBehavior::OnAction(Object* object)
+{
+    if (Behavior* behavior = GetBehavior())
+        behavior->OnAction(object);
+}

@@ -25,6 +25,7 @@ public:
     void OnEnabledForAgent(Object* object) override;
     void OnDisabledForAgent(Object* object) override;
     void OnIdle(Object* object) override;
+    void OnAction(Object* object) override;
 
     // The instance while its class lives; null after.
     Behavior* GetBehavior() const;

@@ -46,6 +46,24 @@ public:
             it->second = true;
     }
 
+    void AddMove(int id) override { moves.try_emplace(id, false); }
+    bool IsMoveReached(int id) const override { return IsReached(id); }
+    void RemoveMove(int id) override { moves.erase(id); }
+    void WriteMove(int id, qlr::SerializeOutputAdapter& out) const override
+    {
+        auto it = moves.find(id);
+        out.WriteInt32(id);
+        out.WriteInt8(static_cast<signed char>(it == moves.end() ? 0 : (it->second ? 3 : 1)));
+    }
+    int ReadMove(qlr::SerializeInputAdapter& in) override
+    {
+        const int id = in.ReadInt32();
+        const int flags = in.ReadInt8();
+        if ((flags & 1) != 0)
+            moves[id] = (flags & 2) != 0;
+        return id;
+    }
+
     MoveTarget& Request() { return static_cast<MoveTarget&>(*channel->GetInput()); }
     MotionOutput& Answer() { return static_cast<MotionOutput&>(*channel->GetOutput()); }
     MotionController& Controller() { return static_cast<MotionController&>(*channel->GetProcessor()); }

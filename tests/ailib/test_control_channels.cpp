@@ -27,6 +27,11 @@ struct CountedOwner : ChannelOwner {
     void GetNavPoint(qlr::Vector3& out) const override { out = qlr::Vector3(0.0f, 0.0f, 0.0f); }
     const AITuningRecord* GetNavigationProfile() const override { return nullptr; }
     void MarkMoveReached(int) override {}
+    void AddMove(int) override {}
+    bool IsMoveReached(int) const override { return false; }
+    void RemoveMove(int) override {}
+    void WriteMove(int, qlr::SerializeOutputAdapter&) const override {}
+    int ReadMove(qlr::SerializeInputAdapter&) override { return -1; }
 };
 
 using Log = std::vector<std::string>;

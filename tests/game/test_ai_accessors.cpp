@@ -325,14 +325,14 @@ TEST_F(AIAccessorTest, PlanActionReplacesAppendsOrPutsInFrontInterruptingTheRunn
     game::AIObjectAccess::PlanAction(*ai, move(2.0f), true, false);
     EXPECT_EQ(targets(), (std::vector<float>{1.0f, 2.0f})) << "appended";
     ai->RunPlan();
-    const std::shared_ptr<game::UnitAction> running = ai->m_plan.front().action;
-    ASSERT_TRUE(running->IsActive());
+    const std::shared_ptr<game::AgentAction> running = ai->m_plan.front().action;
+    ASSERT_TRUE(running->IsRunning());
 
     game::AIObjectAccess::PlanAction(*ai, move(3.0f), false, false);
     EXPECT_EQ(targets(), (std::vector<float>{3.0f, 1.0f, 2.0f})) << "in front";
-    EXPECT_FALSE(running->IsActive()) << "the running action is interrupted";
+    EXPECT_FALSE(running->IsRunning()) << "the running action is interrupted";
     ai->RunPlan();
-    EXPECT_TRUE(ai->m_plan.front().action->IsActive());
+    EXPECT_TRUE(ai->m_plan.front().action->IsRunning());
 
     game::AIObjectAccess::PlanAction(*ai, move(4.0f), true, true);
     EXPECT_EQ(targets(), std::vector<float>{4.0f}) << "replace clears first";

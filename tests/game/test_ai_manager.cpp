@@ -507,9 +507,9 @@ TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
     auto* landing = dynamic_cast<game::CarrierLandAction*>(first->m_action.get());
     ASSERT_NE(landing, nullptr);
     EXPECT_EQ(landing->GetKind(), 3);
-    EXPECT_EQ(landing->GetToken(), game::UnitAction::NO_TOKEN);
+    EXPECT_EQ(landing->GetToken(), game::AgentAction::NO_TOKEN);
     EXPECT_EQ(landing->GetLandingPoint().x, 0.0f);
-    EXPECT_EQ(landing->GetFlags(), 0);
+    EXPECT_EQ(landing->GetState(), 0);
     // An object without a unit gets no help, assist or attack action.
     EXPECT_EQ(Global("helpless")->value.p, nullptr);
     EXPECT_EQ(Global("assistless")->value.p, nullptr);
@@ -539,25 +539,25 @@ TEST_F(AIManagerTest, AnAssistActionOfKindFiveKeepsItsObjectsUnitWhileItStands)
     auto* assist = dynamic_cast<game::AssistAction*>(first->m_action.get());
     ASSERT_NE(assist, nullptr);
     EXPECT_EQ(assist->GetKind(), 5);
-    EXPECT_STREQ(assist->GetClassName(), "AssistAction");
+    EXPECT_STREQ(assist->GetTypeName(), "AssistAction");
     // Both actions hold the unit.
     EXPECT_EQ(unit->CountReferences(), held + 2);
     EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(assist->GetAssisted())), unit->GetSerial());
-    EXPECT_FALSE(assist->IsFinished());
-    EXPECT_EQ(assist->GetFlags(), 0);
-    const std::unique_ptr<game::UnitAction> copy = assist->Clone();
+    EXPECT_FALSE(assist->IsDone());
+    EXPECT_EQ(assist->GetState(), 0);
+    const std::unique_ptr<game::AgentAction> copy = assist->CloneAction();
     EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(static_cast<game::AssistAction&>(*copy).GetAssisted())),
               unit->GetSerial());
     EXPECT_EQ(unit->CountReferences(), held + 3) << "the copy holds the unit too";
     // A save's reader makes it by its name, with its kind and no object.
-    const std::unique_ptr<game::UnitAction> read = game::UnitAction::Create("AssistAction");
+    const std::unique_ptr<game::AgentAction> read = game::AgentAction::Create("AssistAction");
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetKind(), 5);
-    EXPECT_TRUE(read->IsFinished());
+    EXPECT_TRUE(read->IsDone());
     // The unit gone, the action ends.
     unit.reset();
-    EXPECT_TRUE(assist->IsFinished());
-    EXPECT_TRUE(copy->IsFinished());
+    EXPECT_TRUE(assist->IsDone());
+    EXPECT_TRUE(copy->IsDone());
     first->Delete();
     second->Delete();
 }

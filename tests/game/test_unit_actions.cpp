@@ -38,7 +38,7 @@ using game::RizirGrabAction;
 using game::TurnAction;
 using game::IWPMoveAction;
 using game::UndockAction;
-using game::UnitAction;
+using game::AgentAction;
 using game::WPMoveAction;
 
 namespace {
@@ -142,8 +142,8 @@ public:
 template <class A> A& Start(A& action, Agent& agent)
 {
     action.SetAgent(&agent);
-    action.Begin();
-    action.Activate();
+    action.OnAdded();
+    action.Start();
     return action;
 }
 
@@ -167,13 +167,13 @@ TEST(UnitActions, TheRizirSlowsNearItsCargoAndGrabsItLowEnough)
         cargo.position = qlr::Vector3(c.distance * 0.6f, c.distance * 0.8f, c.height);
         RizirGrabAction& grab = Start(*new RizirGrabAction(&cargo), agent);
         std::unique_ptr<RizirGrabAction> owned(&grab);
-        EXPECT_FALSE(grab.IsFinished());
-        grab.Update();
+        EXPECT_FALSE(grab.IsDone());
+        grab.Update(0.0f);
         EXPECT_EQ(agent.hooked != nullptr, c.grabbed);
         if (agent.hooked) {
             EXPECT_STREQ(static_cast<Target*>(agent.hooked)->name, "cargo");
         }
-        EXPECT_EQ(grab.IsFinished(), c.grabbed);
+        EXPECT_EQ(grab.IsDone(), c.grabbed);
         EXPECT_NEAR(agent.speed, c.speed, 1e-6f);
         EXPECT_EQ(agent.destination.z, c.height);
     }
@@ -188,11 +188,13 @@ TEST(UnitActions, ATurnFinishesWithinItsCosine)
         TurnAction turn(qlr::Vector3(1.0f, 0.0f, 0.0f));
         EXPECT_EQ(turn.GetKind(), 5);
         Start(turn, agent);
-        EXPECT_EQ(turn.IsFinished(), finished) << degrees;
-        turn.Update();
+        EXPECT_EQ(turn.IsDone(), finished) << degrees;
+        turn.Update(0.0f);
         EXPECT_EQ(agent.Count("face"), 1);
     }
-    EXPECT_EQ(TurnAction().GetKind(), 0);
+    // The save reader's turn is of the same kind as the one made in play:
+    // the kind is not saved.
+    EXPECT_EQ(TurnAction().GetKind(), 5);
 }
 
 TEST(UnitActions, AnAttackNeedsAnEnemyAndEndsWithItsPartOrTarget)
@@ -203,23 +205,23 @@ TEST(UnitActions, AnAttackNeedsAnEnemyAndEndsWithItsPartOrTarget)
     Target friendly;
     friendly.enemy = false;
     AttackAction onFriend(&friendly, -1);
-    EXPECT_TRUE(Start(onFriend, agent).IsFinished());
+    EXPECT_TRUE(Start(onFriend, agent).IsDone());
     AttackAction onSelf(&agent.self, -1);
-    EXPECT_TRUE(Start(onSelf, agent).IsFinished());
+    EXPECT_TRUE(Start(onSelf, agent).IsDone());
     Target enemy;
     enemy.name = "enemy";
     agent.aiType = 3;
     agent.healer = true;
     AttackAction byHealer(&enemy, -1);
-    EXPECT_TRUE(Start(byHealer, agent).IsFinished());
+    EXPECT_TRUE(Start(byHealer, agent).IsDone());
     agent.aiType = 1;
 
     // A part while it is active, then the target whole.
     enemy.activeParts = {3};
     AttackAction onPart(&enemy, 3);
     Start(onPart, agent);
-    EXPECT_FALSE(onPart.IsFinished());
-    onPart.Update();
+    EXPECT_FALSE(onPart.IsDone());
+    onPart.Update(0.0f);
     EXPECT_EQ(agent.notes.back(), "attack 3");
     // Its clone attacks the whole target.
     std::unique_ptr<UnitAction> clone = onPart.Clone();
@@ -227,18 +229,18 @@ TEST(UnitActions, AnAttackNeedsAnEnemyAndEndsWithItsPartOrTarget)
     ASSERT_NE(static_cast<AttackAction&>(*clone).GetTarget(), nullptr);
     EXPECT_STREQ(static_cast<Target*>(static_cast<AttackAction&>(*clone).GetTarget())->name, "enemy");
     enemy.activeParts.clear();
-    EXPECT_TRUE(onPart.IsFinished());
+    EXPECT_TRUE(onPart.IsDone());
 
     // A target that goes finishes the action, whose hold drops with it.
     auto doomed = std::make_unique<Target>();
     AttackAction onDoomed(doomed.get(), -1);
     Start(onDoomed, agent);
     std::vector<qlr::Vector3> points;
-    EXPECT_TRUE(onDoomed.CollectWaypoints(points));
+    EXPECT_TRUE(onDoomed.GetWaypoints(points));
     doomed.reset();
-    EXPECT_TRUE(onDoomed.IsFinished());
+    EXPECT_TRUE(onDoomed.IsDone());
     EXPECT_EQ(onDoomed.GetTarget(), nullptr);
-    EXPECT_FALSE(onDoomed.CollectWaypoints(points));
+    EXPECT_FALSE(onDoomed.GetWaypoints(points));
 }
 
 TEST(UnitActions, UndockingAsksTheCarrierOnce)
@@ -247,12 +249,12 @@ TEST(UnitActions, UndockingAsksTheCarrierOnce)
     UndockAction undock;
     Start(undock, agent);
     for (int i = 0; i < 5; ++i)
-        undock.Update();
+        undock.Update(0.0f);
     EXPECT_EQ(agent.Count("deploy"), 1);
-    EXPECT_TRUE(undock.IsRunning());
-    EXPECT_FALSE(undock.IsFinished());
+    EXPECT_TRUE(undock.IsActive());
+    EXPECT_FALSE(undock.IsDone());
     agent.undocked = true;
-    EXPECT_TRUE(undock.IsFinished());
+    EXPECT_TRUE(undock.IsDone());
 }
 
 TEST(UnitActions, LandingOnTheCarrierByUnitKindAndSlot)
@@ -278,24 +280,24 @@ TEST(UnitActions, LandingOnTheCarrierByUnitKindAndSlot)
         CarrierLandAction land;
         Start(land, agent);
         EXPECT_EQ(land.HasFailed(), c.failed);
-        EXPECT_TRUE(land.IsRunning());
+        EXPECT_TRUE(land.IsActive());
         if (c.failed) {
             // Finished before it moves.
-            EXPECT_TRUE(land.IsFinished());
-            land.Update();
+            EXPECT_TRUE(land.IsDone());
+            land.Update(0.0f);
             EXPECT_EQ(agent.Count("move"), 0);
             continue;
         }
         EXPECT_EQ(land.GetLandingPoint().y, c.y);
-        land.Update();
+        land.Update(0.0f);
         EXPECT_EQ(agent.destination.y, c.y);
-        EXPECT_FALSE(land.IsFinished());
+        EXPECT_FALSE(land.IsDone());
         // Arrived: the carrier is asked once to take the unit in.
         agent.doneTokens.insert(land.GetToken());
-        land.Update();
-        land.Update();
+        land.Update(0.0f);
+        land.Update(0.0f);
         EXPECT_EQ(agent.Count("take in"), 1);
-        EXPECT_TRUE(land.IsFinished());
+        EXPECT_TRUE(land.IsDone());
         EXPECT_TRUE(agent.tokens.empty());
     }
 }
@@ -307,16 +309,16 @@ TEST(UnitActions, HelpTakesAPositionTheAllyOffersOrFails)
     HelpAction help(&ally);
     Start(help, agent);
     agent.ready = false;
-    help.Update();
-    EXPECT_FALSE(help.IsFinished());
+    help.Update(0.0f);
+    EXPECT_FALSE(help.IsDone());
     agent.ready = true;
     agent.helpPositions = {qlr::Vector3(1.0f, 2.0f, 3.0f)};
-    help.Update();
+    help.Update(0.0f);
     EXPECT_EQ(agent.Count("attack point"), 1);
-    EXPECT_FALSE(help.IsFinished());
+    EXPECT_FALSE(help.IsDone());
     agent.helpPositions.clear();
-    help.Update();
-    EXPECT_TRUE(help.HasFailed() && help.IsFinished());
+    help.Update(0.0f);
+    EXPECT_TRUE(help.HasFailed() && help.IsDone());
 }
 
 TEST(UnitActions, ReplenishingTakesItsKindFromTheSupplierAndEndsWhenFull)
@@ -334,7 +336,7 @@ TEST(UnitActions, ReplenishingTakesItsKindFromTheSupplierAndEndsWhenFull)
         ReplenishAction replenish(&supplier);
         Start(replenish, agent);
         EXPECT_EQ(replenish.GetSupplyKind(), c.kind);
-        EXPECT_EQ(replenish.IsFinished(), c.dropped);
+        EXPECT_EQ(replenish.IsDone(), c.dropped);
     }
     Agent agent;
     Target supplier;
@@ -343,27 +345,27 @@ TEST(UnitActions, ReplenishingTakesItsKindFromTheSupplierAndEndsWhenFull)
     ReplenishAction replenish(&supplier);
     Start(replenish, agent);
     ASSERT_EQ(agent.tokens.size(), 1u);
-    replenish.Update();
+    replenish.Update(0.0f);
     EXPECT_EQ(agent.destination.x, 5.0f);
     agent.doneTokens = agent.tokens;
-    replenish.Update();
+    replenish.Update(0.0f);
     EXPECT_EQ(agent.Count("serve"), 1);
     EXPECT_TRUE(agent.suppressed[0]);
-    EXPECT_FALSE(replenish.IsFinished());
+    EXPECT_FALSE(replenish.IsDone());
     agent.second = 1.0f;
-    EXPECT_TRUE(replenish.IsFinished());
+    EXPECT_TRUE(replenish.IsDone());
     // Leaving the service releases the unit.
     agent.second = 0.5f;
     agent.inService = false;
-    EXPECT_TRUE(replenish.IsFinished());
+    EXPECT_TRUE(replenish.IsDone());
     EXPECT_EQ(agent.Count("release"), 1);
-    replenish.Deactivate();
+    replenish.Stop();
     EXPECT_FALSE(agent.suppressed[0]);
     // Ended before arriving: the token goes.
     ReplenishAction early(&supplier);
     Start(early, agent);
     EXPECT_EQ(agent.tokens.size(), 1u);
-    early.Deactivate();
+    early.Stop();
     EXPECT_TRUE(agent.tokens.empty());
 }
 
@@ -385,14 +387,14 @@ TEST(UnitActions, HackOrBuildByWhatTheBuildingTakes)
         HackBuildAction action(&building);
         Start(action, agent);
         EXPECT_EQ(action.IsByOwner(), c.builder);
-        EXPECT_FALSE(action.IsFinished());
+        EXPECT_FALSE(action.IsDone());
         agent.doneTokens = agent.tokens;
-        action.Update();
+        action.Update(0.0f);
         EXPECT_EQ(agent.Count(c.act), 1);
         EXPECT_TRUE(agent.suppressed[0] && agent.suppressed[1]);
         building.state = 3;
-        EXPECT_TRUE(action.IsFinished());
-        action.Deactivate();
+        EXPECT_TRUE(action.IsDone());
+        action.Stop();
         EXPECT_FALSE(agent.suppressed[0] || agent.suppressed[1]);
     }
 }
@@ -403,60 +405,60 @@ TEST(UnitActions, AMoveToAPointGoesThereUntilItsTokenArrives)
     WPMoveAction plain(point);
     IWPMoveAction interrupting(point);
     for (WPMoveAction* move : {&plain, static_cast<WPMoveAction*>(&interrupting)}) {
-        SCOPED_TRACE(move->GetClassName());
+        SCOPED_TRACE(move->GetTypeName());
         // As made: kind 1, no token yet, not arrived, the point its target.
         EXPECT_EQ(move->GetKind(), 1);
         EXPECT_EQ(move->GetValue(), 0);
-        EXPECT_EQ(move->GetToken(), UnitAction::NO_TOKEN);
-        EXPECT_FALSE(move->IsDone());
+        EXPECT_EQ(move->GetToken(), AgentAction::NO_TOKEN);
+        EXPECT_FALSE(move->HasArrived());
         EXPECT_EQ(move->GetTarget(), point);
-        EXPECT_EQ(move->GetFlags(), 0);
+        EXPECT_EQ(move->GetState(), 0);
 
         Agent agent;
         Start(*move, agent);
         const std::uint32_t token = move->GetToken();
-        ASSERT_NE(token, UnitAction::NO_TOKEN);
+        ASSERT_NE(token, AgentAction::NO_TOKEN);
         EXPECT_EQ(agent.tokens.count(token), 1u);
-        move->Update();
+        move->Update(0.0f);
         EXPECT_EQ(agent.destination, point);
-        EXPECT_FALSE(move->IsFinished());
+        EXPECT_FALSE(move->IsDone());
         std::vector<qlr::Vector3> points;
-        ASSERT_TRUE(move->CollectWaypoints(points));
+        ASSERT_TRUE(move->GetWaypoints(points));
         EXPECT_EQ(points.back(), qlr::Vector3(7.0f, 7.0f, 7.0f)) << "the agent's path while it runs";
         agent.doneTokens.insert(token);
-        move->Update();
-        EXPECT_TRUE(move->IsFinished());
+        move->Update(0.0f);
+        EXPECT_TRUE(move->IsDone());
         EXPECT_EQ(agent.tokens.count(token), 0u) << "an arrived token goes";
-        EXPECT_EQ(move->GetTargetPosition(), qlr::Vector3(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(move->GetDestination(), qlr::Vector3(0.0f, 0.0f, 0.0f));
 
         const std::unique_ptr<UnitAction> copy = move->Clone();
-        EXPECT_STREQ(copy->GetClassName(), move->GetClassName());
+        EXPECT_STREQ(copy->GetTypeName(), move->GetTypeName());
         EXPECT_EQ(static_cast<WPMoveAction&>(*copy).GetTarget(), point);
-        EXPECT_FALSE(copy->IsFinished()) << "a copy starts afresh";
+        EXPECT_FALSE(copy->IsDone()) << "a copy starts afresh";
     }
     // Ended before it arrived, the move drops its token.
     Agent agent;
     WPMoveAction cut(point);
     Start(cut, agent);
-    cut.Deactivate();
+    cut.Stop();
     EXPECT_TRUE(agent.tokens.empty());
-    EXPECT_FALSE(cut.IsActive());
+    EXPECT_FALSE(cut.IsRunning());
 }
 
 TEST(UnitActions, TokensArePositiveAndActivationRestartsTheMovement)
 {
     for (int i = 0; i < 100; ++i) {
-        const std::uint32_t token = UnitAction::TakeToken();
+        const std::uint32_t token = AgentAction::TakeToken();
         EXPECT_GT(token, 0u);
         EXPECT_LE(token, 0x7FFFFFFFu);
     }
     Agent agent;
     TurnAction turn(qlr::Vector3(0.0f, 1.0f, 0.0f));
     Start(turn, agent);
-    EXPECT_TRUE(turn.IsActive());
+    EXPECT_TRUE(turn.IsRunning());
     EXPECT_EQ(agent.Count("restart"), 1);
-    turn.Deactivate();
-    EXPECT_FALSE(turn.IsActive());
+    turn.Stop();
+    EXPECT_FALSE(turn.IsRunning());
 }
 
 namespace {
@@ -472,30 +474,30 @@ public:
     void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
     {
         // The entities the plan's targets point at.
-        if (type == UnitAction::TAG_INSTANCE) {
+        if (type == AgentAction::TAG_INSTANCE) {
             targets.push_back(std::make_unique<Target>());
             return targets.back().get();
         }
-        if (type != UnitAction::TAG_ACTION)
+        if (type != AgentAction::TAG_ACTION)
             return nullptr;
-        actions.push_back(UnitAction::Create(className));
+        actions.push_back(AgentAction::Create(className));
         return actions.back().get();
     }
     void RestoreObject(void* object, qlr::uint type, const char*) override
     {
-        if (object && type == UnitAction::TAG_ACTION)
+        if (object && type == AgentAction::TAG_ACTION)
             static_cast<UnitAction*>(object)->Read(*this);
     }
     ReferenceAnchor* ResolveAnchor(void* object, qlr::uint tag) override
     {
-        if (!vouch || tag != UnitAction::TAG_INSTANCE)
+        if (!vouch || tag != AgentAction::TAG_INSTANCE)
             return nullptr;
         for (const auto& target : targets)
             if (target.get() == object)
                 return target.get();
         return nullptr;
     }
-    std::vector<std::unique_ptr<UnitAction>> actions;
+    std::vector<std::unique_ptr<AgentAction>> actions;
     std::vector<std::unique_ptr<Target>> targets;
     bool vouch = true;
 };
@@ -507,11 +509,11 @@ std::vector<unsigned char> SavePlan(const std::vector<UnitAction*>& plan, const 
         qlr::CMemoryOutputStream stream(&buffer);
         qlr::SerializeOutputAdapter out(qlr::MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, &stream);
         if (entity) {
-            out.BeginObject(UnitAction::TAG_INSTANCE, "Target", entity);
+            out.BeginObject(AgentAction::TAG_INSTANCE, "Target", entity);
             out.EndObject();
         }
         for (UnitAction* action : plan) {
-            out.BeginObject(UnitAction::TAG_ACTION, action->GetClassName(), action);
+            out.BeginObject(AgentAction::TAG_ACTION, action->GetTypeName(), action);
             action->Write(out);
             out.EndObject();
         }
@@ -533,7 +535,7 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
     agent.slot = 5;
     Start(land, agent);
     undock.SetAgent(&agent);
-    undock.Update();
+    undock.Update(0.0f);
     RizirGrabAction grab(&cargo);
     // The save names the action classes it may make.
     for (const char* name : {"TurnAction", "UndockAction", "CarrierLandAction", "RizirGrabAction", "Target"})
@@ -557,13 +559,13 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
     std::vector<std::string> names;
     for (const auto& action : reader.actions) {
         ASSERT_NE(action, nullptr);
-        names.push_back(action->GetClassName());
+        names.push_back(action->GetTypeName());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"TurnAction", "UndockAction", "CarrierLandAction", "RizirGrabAction"}));
     EXPECT_EQ(static_cast<TurnAction&>(*reader.actions[0]).GetDirection().y, 1.0f);
     EXPECT_FALSE(static_cast<UndockAction&>(*reader.actions[1]).IsPending());
     auto& landed = static_cast<CarrierLandAction&>(*reader.actions[2]);
-    EXPECT_TRUE(landed.IsActive());
+    EXPECT_TRUE(landed.IsRunning());
     EXPECT_FALSE(landed.IsAsRizir());
     EXPECT_EQ(landed.GetLandingPoint().y, 320.0f);
     EXPECT_EQ(landed.GetToken(), land.GetToken());
@@ -573,7 +575,7 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
     Agent other;
     reader.actions[3]->SetAgent(&other);
     reader.targets[0]->position = qlr::Vector3(4.0f, 0.0f, 0.0f);
-    ASSERT_TRUE(reader.actions[3]->CollectWaypoints(points));
+    ASSERT_TRUE(reader.actions[3]->GetWaypoints(points));
     EXPECT_EQ(points.back().x, 4.0f);
     // Saved again, the same bytes but for the cargo's address.
     std::vector<UnitAction*> again;
@@ -591,12 +593,12 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
         ASSERT_TRUE(doubtful.IsValid() && doubtful.CreateAllObjects());
         doubtful.RestoreAllObjects();
         ASSERT_EQ(doubtful.actions.size(), 4u);
-        EXPECT_TRUE(doubtful.actions[3]->IsFinished()) << "a grab without its cargo is over";
+        EXPECT_TRUE(doubtful.actions[3]->IsDone()) << "a grab without its cargo is over";
     }
-    EXPECT_EQ(UnitAction::Create("NoSuchAction"), nullptr);
+    EXPECT_EQ(AgentAction::Create("NoSuchAction"), nullptr);
     for (const char* name : {"AssistAction", "AttackAction", "CarrierLandAction", "HelpAction", "TurnAction",
                              "UndockAction", "ReplenishAction", "HackBuildAction", "RizirGrabAction",
                              "WPMoveAction", "IWPMoveAction"})
-        EXPECT_STREQ(UnitAction::Create(name)->GetClassName(), name);
+        EXPECT_STREQ(AgentAction::Create(name)->GetTypeName(), name);
     qlr::g_pStatic = saved;
 }

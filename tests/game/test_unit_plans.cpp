@@ -36,7 +36,7 @@ unsigned AnchorSerialOf(const game::ReferenceAnchor* anchor)
 
 // Which AI object an action's plan is (the AI object sets itself as the
 // plan of the actions it runs).
-unsigned PlanSerialOf(const game::UnitAction* action)
+unsigned PlanSerialOf(const game::AgentAction* action)
 {
     return identity::SerialOf(static_cast<const game::EntityAI*>(action->GetPlan()));
 }
@@ -88,7 +88,7 @@ TEST_F(UnitPlanTest, AnAttackOrderAimsTheAttackAtTheEnemyUntilItIsGone)
 
     ai->RunPlan();
     ASSERT_EQ(ai->m_plan.size(), 1u);
-    EXPECT_TRUE(ai->m_plan[0].action->IsActive());
+    EXPECT_TRUE(ai->m_plan[0].action->IsRunning());
     EXPECT_EQ(AnchorSerialOf(ai->m_attack.target.Get()), identity::SerialOf(enemy.get()));
     EXPECT_EQ(ai->m_attack.part, -1);
     EXPECT_TRUE(ai->m_attack.enabled);
@@ -271,9 +271,9 @@ TEST_F(UnitPlanTest, AnUndockAsksTheSideOnceAndTheTickRunsOnlyEnabledAIs)
     ai->PlanUnitAction(std::make_shared<game::RizirGrabAction>(ally.get()), game::EntityAI::KindAction, true, true);
     ai->RunPlan();
     const auto action = ai->m_plan.at(0).action;
-    EXPECT_TRUE(action->IsActive());
+    EXPECT_TRUE(action->IsRunning());
     ai->ClearAllActions();
-    EXPECT_FALSE(action->IsActive());
+    EXPECT_FALSE(action->IsRunning());
     EXPECT_EQ(action->GetAgent(), nullptr);
 }
 
@@ -296,7 +296,7 @@ public:
     {
         return plans.ResolveAnchor(object, tag);
     }
-    const void* ResolvePlan(void* object) override { return plans.ResolvePlan(object); }
+    ActionPlan* ResolveActionPlan(void* object) override { return plans.ResolvePlan(object); }
     SavedPlans plans;
 
 private:
@@ -399,7 +399,7 @@ TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
         EXPECT_EQ(task.second, tasks[i].second) << i;
         if (tasks[i].name) {
             ASSERT_NE(task.action, nullptr) << i;
-            EXPECT_STREQ(task.action->GetClassName(), tasks[i].name);
+            EXPECT_STREQ(task.action->GetTypeName(), tasks[i].name);
             EXPECT_EQ(PlanSerialOf(task.action.get()), identity::SerialOf(read));
             continue;
         }
@@ -423,7 +423,7 @@ TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
     EXPECT_EQ(read->m_plan[5].target, nullptr);
     EXPECT_EQ(read->m_plan[5].targetAI, nullptr);
     auto& attack = static_cast<game::AttackAction&>(*read->m_plan[0].action);
-    EXPECT_TRUE(attack.IsActive());
+    EXPECT_TRUE(attack.IsRunning());
     EXPECT_EQ(AnchorSerialOf(attack.GetTarget()), identity::SerialOf(enemy.get()));
     EXPECT_TRUE(read->IsTokenDone(77));
     EXPECT_FALSE(read->IsTokenDone(78));
@@ -435,7 +435,7 @@ TEST_F(UnitPlanTest, PlansAreSavedUnderTheirUnitsAndReadBackIntoTheRemadeUnits)
     EXPECT_EQ(AnchorSerialOf(read->m_attack.target.Get()), identity::SerialOf(enemy.get()));
     // The grab whose cargo is gone has no target.
     std::vector<qlr::Vector3> points;
-    EXPECT_FALSE(read->m_plan[6].action->CollectWaypoints(points));
+    EXPECT_FALSE(read->m_plan[6].action->GetWaypoints(points));
     Remove(again);
     Remove(enemy);
     Remove(ally);

@@ -6,9 +6,12 @@
 //
 // The motion processors and their modifiers also read the object's
 // channels (the motion request), the point it steers from, its interned
-// navigation info, and record the moves it reached.
+// navigation info, and record the moves it reached. Unit actions keep
+// their completion tickets in the object's move map: one entry per ticket
+// with its reached flag.
 #pragma once
 
+#include "core/qlr_serialize.h"
 #include "math/qlr_vector.h"
 
 class ControlChannel;
@@ -28,6 +31,17 @@ public:
     // The move of that ticket is reached (a negative or unknown ticket
     // changes nothing).
     virtual void MarkMoveReached(int id) = 0;
+    // Enters the ticket, not reached (an entry it has stays as it is).
+    virtual void AddMove(int id) = 0;
+    // False for a negative ticket or one the map does not hold.
+    virtual bool IsMoveReached(int id) const = 0;
+    virtual void RemoveMove(int id) = 0;
+    // The ticket (int32), then a byte: bit 0 the map holds it, bit 1 it
+    // was reached.
+    virtual void WriteMove(int id, qlr::SerializeOutputAdapter& out) const = 0;
+    // Reads what WriteMove wrote, enters the ticket when bit 0 is set, and
+    // answers the ticket.
+    virtual int ReadMove(qlr::SerializeInputAdapter& in) = 0;
 
 protected:
     ~ChannelOwner() = default;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 
 namespace game {
 
-void AIObjectAccess::PlanAction(EntityAI& ai, std::shared_ptr<UnitAction> action, bool append, bool replace)
+void AIObjectAccess::PlanAction(EntityAI& ai, std::shared_ptr<AgentAction> action, bool append, bool replace)
 {
     if (!action)
         return;

@@ -26,7 +26,7 @@ namespace ainatives {
 namespace {
 
 // The scripts' object for the action; null when it cannot be made.
-AIScriptAction* MakeAIScriptActionObject(std::shared_ptr<game::UnitAction> action)
+AIScriptAction* MakeAIScriptActionObject(std::shared_ptr<game::AgentAction> action)
 {
     AIScriptAction* made = PlainObjectClass<AIScriptAction>::Make();
     if (made)

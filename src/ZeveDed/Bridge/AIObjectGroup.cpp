@@ -5,7 +5,7 @@
 
 #include "ZeveDed/AI/AIObjectAccess.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 
 namespace {
@@ -43,7 +43,7 @@ void AIObjectGroup::PlanAction(qlr::Instance* action, bool append, bool replace)
         return;
     bool first = true;
     for (game::EntityAI* object : LiveMembers(m_members)) {
-        std::shared_ptr<game::UnitAction> own = first ? made->m_action : std::shared_ptr<game::UnitAction>(made->m_action->Clone());
+        std::shared_ptr<game::AgentAction> own = first ? made->m_action : std::shared_ptr<game::AgentAction>(made->m_action->CloneAction());
         first = false;
         game::AIObjectAccess::PlanAction(*object, std::move(own), append, replace);
     }

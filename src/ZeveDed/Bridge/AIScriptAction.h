@@ -7,10 +7,10 @@
 #include "script/qlr_instance.h"
 
 namespace game {
-class UnitAction;
+class AgentAction;
 } // namespace game
 
 class AIScriptAction : public qlr::Instance {
 public:
-    std::shared_ptr<game::UnitAction> m_action;
+    std::shared_ptr<game::AgentAction> m_action;
 };

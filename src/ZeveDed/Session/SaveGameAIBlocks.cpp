@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -52,7 +52,7 @@ void SaveGameAIBlocks::Write(qlr::SerializeOutputAdapter& out, const std::vector
         // The plan's block is the object's own (written with the units'
         // plans); an empty plan has none.
         out.BeginObject(TAG_HANDLER, kAIBlockSingleHandler, ai->HandlerKey());
-        ai->WriteHandlerRecord(out, ai->m_plan.empty() ? nullptr : static_cast<const void*>(ai));
+        ai->WriteHandlerRecord(out, ai->m_plan.empty() ? nullptr : static_cast<const ActionPlan*>(ai));
         out.EndObject();
     }
 }
@@ -115,7 +115,7 @@ bool SaveGameAIBlocks::ReadHandler(HandlerRecord& handler, qlr::SerializeInputAd
     if (handler.className == kAIBlockSingleHandler) {
         void* object = in.ReadReference(TAG_OBJECT);
         // The plan is restored from its own block.
-        in.ReadReference(game::UnitAction::TAG_PLAN);
+        in.ReadReference(game::AgentAction::TAG_PLAN);
         if (in.HasReadError() || !in.CheckEnd(in.GetCurrentObject()))
             return false;
         auto made = std::find(m_objects.begin(), m_objects.end(), static_cast<game::EntityAI*>(object));

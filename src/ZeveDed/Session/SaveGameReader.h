@@ -105,7 +105,7 @@ public:
     {
         return m_plans.ResolveAnchor(object, tag);
     }
-    const void* ResolvePlan(void* object) override { return m_plans.ResolvePlan(object); }
+    ActionPlan* ResolveActionPlan(void* object) override { return m_plans.ResolvePlan(object); }
     size_t AttachPlans() { return m_plans.AttachPlans(); }
     // The AI objects read: their targets, their handlers; those no entity
     // took are deleted (answers how many entities took one).

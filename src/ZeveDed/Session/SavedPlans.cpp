@@ -5,7 +5,7 @@
 #include <map>
 
 #include "ZeveDed/Entities/Actions/EntityActionAgent.h"
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Session/SaveGameBlocks.h"
@@ -31,7 +31,7 @@ void SavedPlans::Write(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
         for (const auto& task : ai->m_plan) {
             if (!task.action)
                 continue;
-            std::vector<game::UnitAction::SavedReference> references;
+            std::vector<game::AgentAction::SavedReference> references;
             task.action->CollectReferences(references);
             for (const auto& reference : references) {
                 game::InteractiveEntity* entity = game::EntityActionAgent::EntityOf(reference.anchor);
@@ -45,7 +45,7 @@ void SavedPlans::Write(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
             }
         }
     for (game::EntityAI* ai : plans) {
-        out.BeginObject(game::UnitAction::TAG_PLAN, nullptr, ai);
+        out.BeginObject(game::AgentAction::TAG_PLAN, nullptr, static_cast<const ActionPlan*>(ai));
         out.WriteUInt32(ai->GetEntity()->GetID());
         qlr::uint count = 0;
         for (const auto& task : ai->m_plan)
@@ -66,7 +66,7 @@ void SavedPlans::Write(qlr::SerializeOutputAdapter& out, qlr::BaseWorld* world)
         out.EndObject();
         for (const auto& task : ai->m_plan)
             if (task.action) {
-                out.BeginObject(game::UnitAction::TAG_ACTION, task.action->GetClassName(), task.action.get());
+                out.BeginObject(game::AgentAction::TAG_ACTION, task.action->GetTypeName(), task.action.get());
                 task.action->Write(out);
                 out.EndObject();
             }
@@ -183,10 +183,10 @@ bool SavedPlans::ReadHandlerTasks(qlr::SerializeInputAdapter& in, qlr::BaseWorld
 
 bool SavedPlans::Accepts(qlr::uint type, const char* className)
 {
-    if (type == game::UnitAction::TAG_ACTION)
-        return game::UnitAction::Create(className) != nullptr;
-    return (type == game::UnitAction::TAG_PLAN || type == game::UnitAction::TAG_INSTANCE ||
-            type == game::UnitAction::TAG_AIOBJECT) &&
+    if (type == game::AgentAction::TAG_ACTION)
+        return game::AgentAction::Create(className) != nullptr;
+    return (type == game::AgentAction::TAG_PLAN || type == game::AgentAction::TAG_INSTANCE ||
+            type == game::AgentAction::TAG_AIOBJECT) &&
            !className;
 }
 
@@ -194,12 +194,12 @@ void* SavedPlans::CreateObject(qlr::uint type, const char* className)
 {
     if (!Accepts(type, className))
         return nullptr;
-    if (type == game::UnitAction::TAG_ACTION) {
-        std::shared_ptr<game::UnitAction> action = game::UnitAction::Create(className);
+    if (type == game::AgentAction::TAG_ACTION) {
+        std::shared_ptr<game::AgentAction> action = game::AgentAction::Create(className);
         m_actions.push_back(action);
         return action.get();
     }
-    if (type == game::UnitAction::TAG_PLAN) {
+    if (type == game::AgentAction::TAG_PLAN) {
         m_plans.push_back(std::make_unique<PlanBlock>());
         return m_plans.back().get();
     }
@@ -211,14 +211,14 @@ void SavedPlans::Read(void* object, qlr::uint type, qlr::SerializeInputAdapter& 
 {
     if (!object)
         return;
-    if (type == game::UnitAction::TAG_ACTION) {
-        static_cast<game::UnitAction*>(object)->Read(in);
+    if (type == game::AgentAction::TAG_ACTION) {
+        static_cast<game::AgentAction*>(object)->Read(in);
         return;
     }
     const qlr::uint id = in.ReadUInt32();
     qlr::Entity* found = world && !in.HasReadError() ? world->FindEntityByID(id) : nullptr;
     auto* entity = dynamic_cast<game::InteractiveEntity*>(found);
-    if (type != game::UnitAction::TAG_PLAN) {
+    if (type != game::AgentAction::TAG_PLAN) {
         static_cast<EntityBlock*>(object)->entity = entity;
         return;
     }
@@ -260,7 +260,7 @@ void SavedPlans::Read(void* object, qlr::uint type, qlr::SerializeInputAdapter& 
 
 game::ReferenceAnchor* SavedPlans::ResolveAnchor(void* object, qlr::uint type) const
 {
-    if (type != game::UnitAction::TAG_INSTANCE && type != game::UnitAction::TAG_AIOBJECT)
+    if (type != game::AgentAction::TAG_INSTANCE && type != game::AgentAction::TAG_AIOBJECT)
         return nullptr;
     for (const auto& block : m_entities)
         if (block.get() == object)
@@ -268,7 +268,7 @@ game::ReferenceAnchor* SavedPlans::ResolveAnchor(void* object, qlr::uint type) c
     return nullptr;
 }
 
-const void* SavedPlans::ResolvePlan(void* object) const
+ActionPlan* SavedPlans::ResolvePlan(void* object) const
 {
     for (const auto& plan : m_plans)
         if (plan.get() == object)
@@ -276,11 +276,21 @@ const void* SavedPlans::ResolvePlan(void* object) const
     return nullptr;
 }
 
+ChannelOwner* SavedPlans::PlanBlock::GetActionOwner() const
+{
+    return ai ? ai->GetActionOwner() : nullptr;
+}
+
+int SavedPlans::PlanBlock::NewTicket()
+{
+    return ai ? ai->NewTicket() : -1;
+}
+
 size_t SavedPlans::AttachPlans()
 {
     size_t attached = 0;
     for (const auto& plan : m_plans) {
-        std::vector<std::shared_ptr<game::UnitAction>> actions;
+        std::vector<std::shared_ptr<game::AgentAction>> actions;
         for (const auto& action : m_actions)
             if (action->GetPlan() == plan.get())
                 actions.push_back(action);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "AILib/UnitAI/ActionPlan.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "core/qlr_serialize.h"
 
@@ -31,7 +32,7 @@ class BaseWorld;
 namespace game {
 class GameEntity;
 class ReferenceAnchor;
-class UnitAction;
+class AgentAction;
 } // namespace game
 
 class SavedPlans {
@@ -46,7 +47,7 @@ public:
     // are found in the world.
     void Read(void* object, qlr::uint type, qlr::SerializeInputAdapter& in, qlr::BaseWorld* world);
     game::ReferenceAnchor* ResolveAnchor(void* object, qlr::uint type) const;
-    const void* ResolvePlan(void* object) const;
+    ActionPlan* ResolvePlan(void* object) const;
     // Hands the actions and the handler's tasks read to their AI objects;
     // answers how many.
     size_t AttachPlans();
@@ -69,7 +70,11 @@ private:
         qlr::uint place;
         game::EntityAI::Task task;
     };
-    struct PlanBlock {
+    // A plan read, as its actions see it until they go back to the AI
+    // object: that object's plan.
+    struct PlanBlock final : ActionPlan {
+        ChannelOwner* GetActionOwner() const override;
+        int NewTicket() override;
         game::EntityAI* ai = nullptr;
         std::vector<TaskRecord> tasks;
         std::vector<HandlerTask> handlerTasks;
@@ -79,5 +84,5 @@ private:
 
     std::vector<std::unique_ptr<EntityBlock>> m_entities;
     std::vector<std::unique_ptr<PlanBlock>> m_plans;
-    std::vector<std::shared_ptr<game::UnitAction>> m_actions;
+    std::vector<std::shared_ptr<game::AgentAction>> m_actions;
 };

@@ -5,21 +5,21 @@
 // (does not implement this face) gives the actions no targets.
 #pragma once
 
+#include "AILib/UnitAI/ActionPlanResolver.h"
 #include "core/qlr_serialize.h"
 
 namespace game {
 
 class ReferenceAnchor;
 
-class AnchorResolver {
+class AnchorResolver : public virtual ActionPlanResolver {
 public:
     virtual ~AnchorResolver() = default;
     // The anchor of the object the reference of this tag resolved to; null
     // when the object is not an entity this reader made.
     virtual ReferenceAnchor* ResolveAnchor(void* object, qlr::uint tag) = 0;
-    // The plan the reference resolved to; null when the object is not a
-    // plan this reader made.
-    virtual const void* ResolvePlan(void*) { return nullptr; }
+    // A reader that makes no plans vouches for none.
+    ActionPlan* ResolveActionPlan(void*) override { return nullptr; }
 };
 
 } // namespace game

@@ -17,7 +17,7 @@ void ApproachAction::DropTokenUnlessDone()
         m_agent->RemoveToken(m_token);
 }
 
-void ApproachAction::Update()
+void ApproachAction::Update(float)
 {
     if (m_done || !m_agent)
         return;
@@ -27,18 +27,18 @@ void ApproachAction::Update()
         FinalAct();
         return;
     }
-    m_agent->SetDestination(GetDestination(), m_token);
+    m_agent->SetDestination(GetApproachPoint(), m_token);
     m_agent->EnableMovement();
 }
 
-bool ApproachAction::CollectWaypoints(std::vector<qlr::Vector3>& points)
+bool ApproachAction::GetWaypoints(std::vector<qlr::Vector3>& points)
 {
-    return CollectRoute(points, GetDestination());
+    return CollectRoute(points, GetApproachPoint());
 }
 
-qlr::Vector3 ApproachAction::GetTargetPosition()
+qlr::Vector3 ApproachAction::GetDestination()
 {
-    return IsFinished() ? qlr::Vector3(0.0f, 0.0f, 0.0f) : GetDestination();
+    return IsDone() ? qlr::Vector3(0.0f, 0.0f, 0.0f) : GetApproachPoint();
 }
 
 } // namespace game

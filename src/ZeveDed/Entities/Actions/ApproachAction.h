@@ -6,26 +6,26 @@
 // The waypoints are the agent's path while active, else the destination.
 #pragma once
 
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 
 namespace game {
 
-class ApproachAction : public UnitAction {
+class ApproachAction : public AgentAction {
 public:
-    explicit ApproachAction(int kind) : UnitAction(kind) {}
+    explicit ApproachAction(int kind) : AgentAction(kind) {}
 
-    void Update() override;
-    bool CollectWaypoints(std::vector<qlr::Vector3>& points) override;
-    qlr::Vector3 GetTargetPosition() override;
+    void Update(float timeSlice) override;
+    bool GetWaypoints(std::vector<qlr::Vector3>& points) override;
+    qlr::Vector3 GetDestination() override;
 
     std::uint32_t GetToken() const { return m_token; }
-    bool IsDone() const { return m_done != 0; }
+    bool HasArrived() const { return m_done != 0; }
 
 protected:
     void TakeAndRegisterToken();
     // The token goes when the action ends before it arrived.
     void DropTokenUnlessDone();
-    virtual qlr::Vector3 GetDestination() = 0;
+    virtual qlr::Vector3 GetApproachPoint() = 0;
     virtual void FinalAct() = 0;
 
     std::uint32_t m_token = NO_TOKEN;

@@ -5,12 +5,12 @@
 
 namespace game {
 
-AttackAction::AttackAction(ReferenceAnchor* target, int part) : UnitAction(2), m_part(part)
+AttackAction::AttackAction(ReferenceAnchor* target, int part) : AgentAction(2), m_part(part)
 {
     m_target.Set(target);
 }
 
-void AttackAction::Begin()
+void AttackAction::OnAdded()
 {
     ReferenceAnchor* target = m_target.Get();
     if (!m_agent || !target)
@@ -20,7 +20,7 @@ void AttackAction::Begin()
         m_target.Reset();
 }
 
-bool AttackAction::IsFinished()
+bool AttackAction::IsDone()
 {
     ReferenceAnchor* target = m_target.Get();
     if (!target || !m_agent || !m_agent->IsEnemy(target))
@@ -28,7 +28,7 @@ bool AttackAction::IsFinished()
     return m_part >= 0 && !m_agent->IsPartActive(target, m_part);
 }
 
-void AttackAction::Update()
+void AttackAction::Update(float)
 {
     ReferenceAnchor* target = m_target.Get();
     if (!m_agent || !target)
@@ -57,17 +57,17 @@ void AttackAction::Read(qlr::SerializeInputAdapter& in)
     m_part = in.ReadInt32();
 }
 
-bool AttackAction::CollectWaypoints(std::vector<qlr::Vector3>& points)
+bool AttackAction::GetWaypoints(std::vector<qlr::Vector3>& points)
 {
-    if (IsFinished())
+    if (IsDone())
         return false;
     points.push_back(m_agent->GetTargetPosition(m_target.Get()));
     return true;
 }
 
-qlr::Vector3 AttackAction::GetTargetPosition()
+qlr::Vector3 AttackAction::GetDestination()
 {
-    return IsFinished() ? qlr::Vector3(0.0f, 0.0f, 0.0f) : m_agent->GetTargetPosition(m_target.Get());
+    return IsDone() ? qlr::Vector3(0.0f, 0.0f, 0.0f) : m_agent->GetTargetPosition(m_target.Get());
 }
 
 } // namespace game

@@ -5,18 +5,18 @@
 // or loses the part named.
 #pragma once
 
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 
 namespace game {
 
-class AttackAction : public UnitAction {
+class AttackAction : public AgentAction {
 public:
-    AttackAction() : UnitAction(2) {}
+    AttackAction() : AgentAction(2) {}
     AttackAction(ReferenceAnchor* target, int part);
 
-    void Begin() override;
-    bool IsFinished() override;
-    void Update() override;
+    void OnAdded() override;
+    bool IsDone() override;
+    void Update(float timeSlice) override;
     // A clone attacks the whole target.
     std::unique_ptr<UnitAction> Clone() const override;
     void CollectReferences(std::vector<SavedReference>& out) const override
@@ -26,9 +26,9 @@ public:
     }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
-    const char* GetClassName() const override { return "AttackAction"; }
-    bool CollectWaypoints(std::vector<qlr::Vector3>& points) override;
-    qlr::Vector3 GetTargetPosition() override;
+    const char* GetTypeName() const override { return "AttackAction"; }
+    bool GetWaypoints(std::vector<qlr::Vector3>& points) override;
+    qlr::Vector3 GetDestination() override;
 
     // The target while it stands; null otherwise.
     ReferenceAnchor* GetTarget() const { return m_target.Get(); }

@@ -4,7 +4,7 @@
 
 namespace game {
 
-void CarrierLandAction::Begin()
+void CarrierLandAction::OnAdded()
 {
     if (!m_agent)
         return;
@@ -34,14 +34,14 @@ void CarrierLandAction::ComputeLandingPoint()
     m_landing = point;
 }
 
-bool CarrierLandAction::IsFinished()
+bool CarrierLandAction::IsDone()
 {
     if (!m_agent || !m_agent->GetEntity() || m_failed || !m_agent->HasCarrier())
         return true;
     return m_agent->IsDocked();
 }
 
-void CarrierLandAction::Update()
+void CarrierLandAction::Update(float)
 {
     if (!m_agent || m_failed || m_token == NO_TOKEN)
         return;
@@ -58,12 +58,12 @@ void CarrierLandAction::Update()
     m_failed = true;
 }
 
-void CarrierLandAction::Deactivate()
+void CarrierLandAction::Stop()
 {
     if (m_agent && m_token != NO_TOKEN)
         m_agent->RemoveToken(m_token);
     m_token = NO_TOKEN;
-    UnitAction::Deactivate();
+    AgentAction::Stop();
 }
 
 void CarrierLandAction::Write(qlr::SerializeOutputAdapter& out) const
@@ -84,14 +84,14 @@ void CarrierLandAction::Read(qlr::SerializeInputAdapter& in)
     m_token = in.ReadUInt32();
 }
 
-bool CarrierLandAction::CollectWaypoints(std::vector<qlr::Vector3>& points)
+bool CarrierLandAction::GetWaypoints(std::vector<qlr::Vector3>& points)
 {
     return CollectRoute(points, m_landing);
 }
 
-qlr::Vector3 CarrierLandAction::GetTargetPosition()
+qlr::Vector3 CarrierLandAction::GetDestination()
 {
-    return IsFinished() ? qlr::Vector3(0.0f, 0.0f, 0.0f) : m_landing;
+    return IsDone() ? qlr::Vector3(0.0f, 0.0f, 0.0f) : m_landing;
 }
 
 } // namespace game

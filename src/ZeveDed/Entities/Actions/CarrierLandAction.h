@@ -6,27 +6,27 @@
 // unit in; the action then counts as over.
 #pragma once
 
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 
 namespace game {
 
-class CarrierLandAction : public UnitAction {
+class CarrierLandAction : public AgentAction {
 public:
     static constexpr float kRoriduOffset = 320.0f;
 
-    CarrierLandAction() : UnitAction(3), m_landing(0.0f, 0.0f, 0.0f) {}
+    CarrierLandAction() : AgentAction(3), m_landing(0.0f, 0.0f, 0.0f) {}
 
-    void Begin() override;
-    bool IsFinished() override;
-    bool IsRunning() override { return true; }
-    void Update() override;
-    void Deactivate() override;
+    void OnAdded() override;
+    bool IsDone() override;
+    bool IsActive() override { return true; }
+    void Update(float timeSlice) override;
+    void Stop() override;
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<CarrierLandAction>(); }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
-    const char* GetClassName() const override { return "CarrierLandAction"; }
-    bool CollectWaypoints(std::vector<qlr::Vector3>& points) override;
-    qlr::Vector3 GetTargetPosition() override;
+    const char* GetTypeName() const override { return "CarrierLandAction"; }
+    bool GetWaypoints(std::vector<qlr::Vector3>& points) override;
+    qlr::Vector3 GetDestination() override;
 
     bool HasFailed() const { return m_failed; }
     bool IsAsRizir() const { return m_asRizir; }

@@ -5,7 +5,7 @@
 
 namespace game {
 
-void HackBuildAction::Begin()
+void HackBuildAction::OnAdded()
 {
     if (!m_agent)
         return;
@@ -14,21 +14,21 @@ void HackBuildAction::Begin()
     TakeAndRegisterToken();
 }
 
-bool HackBuildAction::IsFinished()
+bool HackBuildAction::IsDone()
 {
     if (!m_target || !m_agent)
         return true;
     return m_agent->GetState(m_target.Get()) != (m_byOwner ? 1 : 2);
 }
 
-void HackBuildAction::Deactivate()
+void HackBuildAction::Stop()
 {
     SuppressMotion(false, -1);
     DropTokenUnlessDone();
-    UnitAction::Deactivate();
+    AgentAction::Stop();
 }
 
-qlr::Vector3 HackBuildAction::GetDestination()
+qlr::Vector3 HackBuildAction::GetApproachPoint()
 {
     return m_agent && m_target ? m_agent->GetApproachPosition(m_target.Get()) : qlr::Vector3(0.0f, 0.0f, 0.0f);
 }

@@ -13,9 +13,9 @@ public:
     HackBuildAction() : ApproachAction(6) {}
     explicit HackBuildAction(ReferenceAnchor* building) : ApproachAction(6) { m_target.Set(building); }
 
-    void Begin() override;
-    bool IsFinished() override;
-    void Deactivate() override;
+    void OnAdded() override;
+    bool IsDone() override;
+    void Stop() override;
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<HackBuildAction>(m_target.Get()); }
     void CollectReferences(std::vector<SavedReference>& out) const override
     {
@@ -25,12 +25,12 @@ public:
     }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
-    const char* GetClassName() const override { return "HackBuildAction"; }
+    const char* GetTypeName() const override { return "HackBuildAction"; }
 
     bool IsByOwner() const { return m_byOwner; }
 
 private:
-    qlr::Vector3 GetDestination() override;
+    qlr::Vector3 GetApproachPoint() override;
     void FinalAct() override;
 
     TrackingRef<ReferenceAnchor> m_target;

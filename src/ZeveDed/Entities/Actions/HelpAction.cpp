@@ -5,7 +5,7 @@
 
 namespace game {
 
-void HelpAction::Update()
+void HelpAction::Update(float)
 {
     if (!m_agent || !m_target || !m_agent->IsStateReady())
         return;
@@ -30,17 +30,17 @@ void HelpAction::Read(qlr::SerializeInputAdapter& in)
     ReadTarget(in, TAG_AIOBJECT, m_target);
 }
 
-bool HelpAction::CollectWaypoints(std::vector<qlr::Vector3>& points)
+bool HelpAction::GetWaypoints(std::vector<qlr::Vector3>& points)
 {
-    if (IsFinished() || !m_agent)
+    if (IsDone() || !m_agent)
         return false;
     points.push_back(m_agent->GetTargetPosition(m_target.Get()));
     return true;
 }
 
-qlr::Vector3 HelpAction::GetTargetPosition()
+qlr::Vector3 HelpAction::GetDestination()
 {
-    return IsFinished() || !m_agent ? qlr::Vector3(0.0f, 0.0f, 0.0f) : m_agent->GetTargetPosition(m_target.Get());
+    return IsDone() || !m_agent ? qlr::Vector3(0.0f, 0.0f, 0.0f) : m_agent->GetTargetPosition(m_target.Get());
 }
 
 } // namespace game

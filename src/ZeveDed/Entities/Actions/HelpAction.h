@@ -4,19 +4,19 @@
 // fails. It runs while the ally stands and it has not failed.
 #pragma once
 
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 
 namespace game {
 
-class HelpAction : public UnitAction {
+class HelpAction : public AgentAction {
 public:
     static constexpr float kHelpRange = 15000.0f;
 
-    HelpAction() : UnitAction(5) {}
-    explicit HelpAction(ReferenceAnchor* ally) : UnitAction(5) { m_target.Set(ally); }
+    HelpAction() : AgentAction(5) {}
+    explicit HelpAction(ReferenceAnchor* ally) : AgentAction(5) { m_target.Set(ally); }
 
-    bool IsFinished() override { return !m_target || m_failed != 0; }
-    void Update() override;
+    bool IsDone() override { return !m_target || m_failed != 0; }
+    void Update(float timeSlice) override;
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<HelpAction>(m_target.Get()); }
     void CollectReferences(std::vector<SavedReference>& out) const override
     {
@@ -25,9 +25,9 @@ public:
     }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
-    const char* GetClassName() const override { return "HelpAction"; }
-    bool CollectWaypoints(std::vector<qlr::Vector3>& points) override;
-    qlr::Vector3 GetTargetPosition() override;
+    const char* GetTypeName() const override { return "HelpAction"; }
+    bool GetWaypoints(std::vector<qlr::Vector3>& points) override;
+    qlr::Vector3 GetDestination() override;
 
     bool HasFailed() const { return m_failed != 0; }
 

@@ -12,7 +12,7 @@ public:
     explicit IWPMoveAction(const qlr::Vector3& target) : WPMoveAction(target) {}
 
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<IWPMoveAction>(GetTarget()); }
-    const char* GetClassName() const override { return "IWPMoveAction"; }
+    const char* GetTypeName() const override { return "IWPMoveAction"; }
 };
 
 } // namespace game

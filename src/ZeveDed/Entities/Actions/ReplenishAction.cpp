@@ -5,7 +5,7 @@
 
 namespace game {
 
-void ReplenishAction::Begin()
+void ReplenishAction::OnAdded()
 {
     if (!m_agent)
         return;
@@ -22,7 +22,7 @@ void ReplenishAction::Begin()
     TakeAndRegisterToken();
 }
 
-bool ReplenishAction::IsFinished()
+bool ReplenishAction::IsDone()
 {
     if (!m_target || !m_agent || m_agent->GetState(m_target.Get()) != 2)
         return true;
@@ -40,14 +40,14 @@ bool ReplenishAction::IsFinished()
     }
 }
 
-void ReplenishAction::Deactivate()
+void ReplenishAction::Stop()
 {
     SuppressMotion(false);
     DropTokenUnlessDone();
-    UnitAction::Deactivate();
+    AgentAction::Stop();
 }
 
-qlr::Vector3 ReplenishAction::GetDestination()
+qlr::Vector3 ReplenishAction::GetApproachPoint()
 {
     return m_agent && m_target ? m_agent->GetApproachPosition(m_target.Get()) : qlr::Vector3(0.0f, 0.0f, 0.0f);
 }

@@ -14,9 +14,9 @@ public:
     ReplenishAction() : ApproachAction(7) {}
     explicit ReplenishAction(ReferenceAnchor* supplier) : ApproachAction(7) { m_target.Set(supplier); }
 
-    void Begin() override;
-    bool IsFinished() override;
-    void Deactivate() override;
+    void OnAdded() override;
+    bool IsDone() override;
+    void Stop() override;
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<ReplenishAction>(m_target.Get()); }
     void CollectReferences(std::vector<SavedReference>& out) const override
     {
@@ -26,12 +26,12 @@ public:
     }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
-    const char* GetClassName() const override { return "ReplenishAction"; }
+    const char* GetTypeName() const override { return "ReplenishAction"; }
 
     std::uint32_t GetSupplyKind() const { return m_supplyKind; }
 
 private:
-    qlr::Vector3 GetDestination() override;
+    qlr::Vector3 GetApproachPoint() override;
     void FinalAct() override;
 
     TrackingRef<ReferenceAnchor> m_target;

@@ -13,12 +13,12 @@ float RizirGrabAction::SpeedFactorAt(float distance)
     return distance < kSlowDistance ? std::max(distance / kSlowDistance * 0.2f, 0.08f) : 1.0f;
 }
 
-bool RizirGrabAction::IsFinished()
+bool RizirGrabAction::IsDone()
 {
     return !m_target || !m_agent || m_agent->GetHookedCargo() == m_target.Get();
 }
 
-void RizirGrabAction::Update()
+void RizirGrabAction::Update(float)
 {
     ReferenceAnchor* cargo = m_target.Get();
     if (!m_agent || !cargo)
@@ -48,19 +48,19 @@ void RizirGrabAction::Read(qlr::SerializeInputAdapter& in)
     ReadTarget(in, TAG_INSTANCE, m_target);
 }
 
-bool RizirGrabAction::CollectWaypoints(std::vector<qlr::Vector3>& points)
+bool RizirGrabAction::GetWaypoints(std::vector<qlr::Vector3>& points)
 {
     if (!m_agent)
         return false;
     const size_t before = points.size();
-    if (IsActive())
+    if (IsRunning())
         m_agent->AppendPath(points);
     else if (m_target)
         points.push_back(m_agent->GetTargetPosition(m_target.Get()));
     return points.size() > before;
 }
 
-qlr::Vector3 RizirGrabAction::GetTargetPosition()
+qlr::Vector3 RizirGrabAction::GetDestination()
 {
     return m_agent && m_target ? m_agent->GetTargetPosition(m_target.Get()) : qlr::Vector3(0.0f, 0.0f, 0.0f);
 }

@@ -4,21 +4,21 @@
 // cargo goes.
 #pragma once
 
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 
 namespace game {
 
-class RizirGrabAction : public UnitAction {
+class RizirGrabAction : public AgentAction {
 public:
     static constexpr float kSlowDistance = 3200.0f;
     static constexpr float kGrabDistance = 160.0f;
     static constexpr float kGrabHeight = 1024.0f;
 
-    RizirGrabAction() : UnitAction(1) {}
-    explicit RizirGrabAction(ReferenceAnchor* cargo) : UnitAction(1) { m_target.Set(cargo); }
+    RizirGrabAction() : AgentAction(1) {}
+    explicit RizirGrabAction(ReferenceAnchor* cargo) : AgentAction(1) { m_target.Set(cargo); }
 
-    bool IsFinished() override;
-    void Update() override;
+    bool IsDone() override;
+    void Update(float timeSlice) override;
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<RizirGrabAction>(m_target.Get()); }
     void CollectReferences(std::vector<SavedReference>& out) const override
     {
@@ -27,9 +27,9 @@ public:
     }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
-    const char* GetClassName() const override { return "RizirGrabAction"; }
-    bool CollectWaypoints(std::vector<qlr::Vector3>& points) override;
-    qlr::Vector3 GetTargetPosition() override;
+    const char* GetTypeName() const override { return "RizirGrabAction"; }
+    bool GetWaypoints(std::vector<qlr::Vector3>& points) override;
+    qlr::Vector3 GetDestination() override;
 
     // The speed factor at a distance from the cargo (1 beyond the slowing
     // distance, where the factor is left as it is).

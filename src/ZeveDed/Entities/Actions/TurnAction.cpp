@@ -4,7 +4,7 @@
 
 namespace game {
 
-bool TurnAction::IsFinished()
+bool TurnAction::IsDone()
 {
     if (!m_agent)
         return true;
@@ -12,7 +12,7 @@ bool TurnAction::IsFinished()
     return axis.x * m_direction.x + axis.y * m_direction.y + axis.z * m_direction.z > kFacingCosine;
 }
 
-void TurnAction::Update()
+void TurnAction::Update(float)
 {
     if (!m_agent)
         return;
@@ -37,7 +37,7 @@ void TurnAction::Read(qlr::SerializeInputAdapter& in)
     in.ReadVector3(m_direction);
 }
 
-qlr::Vector3 TurnAction::GetTargetPosition()
+qlr::Vector3 TurnAction::GetDestination()
 {
     return m_agent ? m_agent->GetPosition() : qlr::Vector3(0.0f, 0.0f, 0.0f);
 }

@@ -4,12 +4,12 @@
 
 namespace game {
 
-bool UndockAction::IsFinished()
+bool UndockAction::IsDone()
 {
     return !m_agent || m_agent->IsUndockFinished();
 }
 
-void UndockAction::Update()
+void UndockAction::Update(float)
 {
     if (!m_pending || !m_agent)
         return;

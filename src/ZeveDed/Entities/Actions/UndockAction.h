@@ -3,23 +3,23 @@
 // finishes the action.
 #pragma once
 
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 
 namespace game {
 
-class UndockAction : public UnitAction {
+class UndockAction : public AgentAction {
 public:
-    UndockAction() : UnitAction(4) {}
+    UndockAction() : AgentAction(4) {}
 
-    bool IsFinished() override;
-    bool IsRunning() override { return true; }
-    void Update() override;
+    bool IsDone() override;
+    bool IsActive() override { return true; }
+    void Update(float timeSlice) override;
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<UndockAction>(); }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
-    const char* GetClassName() const override { return "UndockAction"; }
-    bool CollectWaypoints(std::vector<qlr::Vector3>&) override { return false; }
-    qlr::Vector3 GetTargetPosition() override { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
+    const char* GetTypeName() const override { return "UndockAction"; }
+    bool GetWaypoints(std::vector<qlr::Vector3>&) override { return false; }
+    qlr::Vector3 GetDestination() override { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
 
     bool IsPending() const { return m_pending; }
 

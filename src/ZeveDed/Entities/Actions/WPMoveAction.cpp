@@ -2,10 +2,10 @@
 
 namespace game {
 
-void WPMoveAction::Deactivate()
+void WPMoveAction::Stop()
 {
     DropTokenUnlessDone();
-    UnitAction::Deactivate();
+    AgentAction::Stop();
 }
 
 void WPMoveAction::Write(qlr::SerializeOutputAdapter& out) const

@@ -16,18 +16,18 @@ public:
     WPMoveAction() : WPMoveAction(qlr::Vector3(0.0f, 0.0f, 0.0f)) {}
     explicit WPMoveAction(const qlr::Vector3& target) : ApproachAction(kKind), m_target(target) {}
 
-    void Begin() override { TakeAndRegisterToken(); }
-    bool IsFinished() override { return m_done != 0; }
-    void Deactivate() override;
+    void OnAdded() override { TakeAndRegisterToken(); }
+    bool IsDone() override { return m_done != 0; }
+    void Stop() override;
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<WPMoveAction>(m_target); }
     void Read(qlr::SerializeInputAdapter& in) override;
     void Write(qlr::SerializeOutputAdapter& out) const override;
-    const char* GetClassName() const override { return "WPMoveAction"; }
+    const char* GetTypeName() const override { return "WPMoveAction"; }
 
     const qlr::Vector3& GetTarget() const { return m_target; }
 
 protected:
-    qlr::Vector3 GetDestination() override { return m_target; }
+    qlr::Vector3 GetApproachPoint() override { return m_target; }
     // Arriving is all a move does.
     void FinalAct() override {}
 

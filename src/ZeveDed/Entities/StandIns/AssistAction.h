@@ -5,23 +5,23 @@
 // at once.
 #pragma once
 
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 
 namespace game {
 
-class AssistAction : public UnitAction {
+class AssistAction : public AgentAction {
 public:
     static constexpr int Kind = 5;
 
-    AssistAction() : UnitAction(Kind) {}
-    explicit AssistAction(ReferenceAnchor* assisted) : UnitAction(Kind) { m_assisted.Set(assisted); }
+    AssistAction() : AgentAction(Kind) {}
+    explicit AssistAction(ReferenceAnchor* assisted) : AgentAction(Kind) { m_assisted.Set(assisted); }
 
-    bool IsFinished() override { return !m_assisted; }
-    void Update() override {}
+    bool IsDone() override { return !m_assisted; }
+    void Update(float) override {}
     std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<AssistAction>(m_assisted.Get()); }
-    const char* GetClassName() const override { return "AssistAction"; }
-    bool CollectWaypoints(std::vector<qlr::Vector3>&) override { return false; }
-    qlr::Vector3 GetTargetPosition() override { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
+    const char* GetTypeName() const override { return "AssistAction"; }
+    bool GetWaypoints(std::vector<qlr::Vector3>&) override { return false; }
+    qlr::Vector3 GetDestination() override { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
 
     ReferenceAnchor* GetAssisted() const { return m_assisted.Get(); }
 

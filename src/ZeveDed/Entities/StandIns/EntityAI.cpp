@@ -25,7 +25,7 @@
 #include "ZeveDed/Entities/Actions/HelpAction.h"
 #include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/Entities/Actions/UndockAction.h"
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Parts/ShapeObstacle.h"
@@ -326,10 +326,16 @@ void EntityAI::NotePart(const std::string& kind, unsigned size, const std::vecto
 
 void EntityAI::Withdraw(Task& task)
 {
-    if (task.action && task.action->IsActive())
-        task.action->Deactivate();
+    if (task.action && task.action->IsRunning())
+        task.action->Stop();
     if (task.action)
         task.action->SetAgent(nullptr);
+}
+
+int EntityAI::NewTicket()
+{
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    return manager ? manager->NewTicket() : -1;
 }
 
 void EntityAI::ClearAllActions()
@@ -363,8 +369,7 @@ void EntityAI::PlanAction(const Task& task, bool first, bool second)
     planned.second = second;
     if (planned.action) {
         planned.action->SetAgent(m_agent.get());
-        planned.action->SetPlan(this);
-        planned.action->Begin();
+        planned.action->TakeInto(this);
     } else if (planned.kind == 1) {
         // A move the handler carries out itself runs the follow component
         // towards its point.
@@ -378,7 +383,7 @@ void EntityAI::PlanAction(const Task& task, bool first, bool second)
     m_plan.push_back(std::move(planned));
 }
 
-std::shared_ptr<UnitAction> EntityAI::MakeOrderAction(const Task& task)
+std::shared_ptr<AgentAction> EntityAI::MakeOrderAction(const Task& task)
 {
     auto* target = dynamic_cast<InteractiveEntity*>(task.target);
     switch (task.kind) {
@@ -397,7 +402,7 @@ std::shared_ptr<UnitAction> EntityAI::MakeOrderAction(const Task& task)
     }
 }
 
-void EntityAI::PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second)
+void EntityAI::PlanUnitAction(std::shared_ptr<AgentAction> action, int kind, bool first, bool second)
 {
     if (!action)
         return;
@@ -407,22 +412,21 @@ void EntityAI::PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool
     PlanAction(task, first, second);
 }
 
-void EntityAI::PlanUnitActionFirst(std::shared_ptr<UnitAction> action)
+void EntityAI::PlanUnitActionFirst(std::shared_ptr<AgentAction> action)
 {
     if (!action)
         return;
-    if (!m_plan.empty() && m_plan.front().action && m_plan.front().action->IsActive())
-        m_plan.front().action->Deactivate();
+    if (!m_plan.empty() && m_plan.front().action && m_plan.front().action->IsRunning())
+        m_plan.front().action->Stop();
     action->SetAgent(m_agent.get());
-    action->SetPlan(this);
-    action->Begin();
+    action->TakeInto(this);
     Task task;
     task.kind = KindAction;
     task.action = std::move(action);
     m_plan.insert(m_plan.begin(), std::move(task));
 }
 
-void EntityAI::RestoreUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second)
+void EntityAI::RestoreUnitAction(std::shared_ptr<AgentAction> action, int kind, bool first, bool second)
 {
     if (!action)
         return;
@@ -684,12 +688,12 @@ void EntityAI::RunPlan()
     auto current = std::find_if(m_plan.begin(), m_plan.end(), [](const Task& task) { return task.action != nullptr; });
     if (current == m_plan.end() || current != m_plan.begin())
         return;
-    std::shared_ptr<UnitAction> action = current->action;
-    if (!action->IsActive() && !action->IsFinished())
-        action->Activate();
-    if (!action->IsFinished())
-        action->Update();
-    if (!action->IsFinished())
+    std::shared_ptr<AgentAction> action = current->action;
+    if (!action->IsRunning() && !action->IsDone())
+        action->Start();
+    if (!action->IsDone())
+        action->Update(0.0f);
+    if (!action->IsDone())
         return;
     // The update may have changed the plan (an order cleared it).
     auto still = std::find_if(m_plan.begin(), m_plan.end(), [&](const Task& task) { return task.action == action; });

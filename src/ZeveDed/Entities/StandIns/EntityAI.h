@@ -32,6 +32,7 @@
 #include "AILib/AIWeaponOwner.h"
 #include "AILib/Object.h"
 #include "AILib/FollowTarget.h"
+#include "AILib/UnitAI/ActionPlan.h"
 #include "ZeveDed/Entities/StandIns/EntityAIHandler.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_handleserial.h"
@@ -54,9 +55,9 @@ class AIBehaviour;
 class GameEntity;
 class InteractiveEntity;
 class ReferenceAnchor;
-class UnitAction;
+class AgentAction;
 
-class EntityAI : public qlr::Instance, public AIWeaponOwner {
+class EntityAI : public qlr::Instance, public AIWeaponOwner, public ActionPlan {
     // Declared first: the AI library's object is made before the members
     // that mirror into it.
     Object* m_agentObject;
@@ -106,7 +107,7 @@ public:
         // The unit action the task runs (attack, turn, undock, help,
         // landing, grab, replenish, hack or build); none for the tasks
         // the handler itself carries out.
-        std::shared_ptr<UnitAction> action;
+        std::shared_ptr<AgentAction> action;
     };
     // The unit actions' kinds beside the orders' (1 move, 2 attack, 3 dock).
     static constexpr int KindWait = 4;
@@ -199,6 +200,10 @@ public:
     void BookDamage(float amount, EntityAI* attacker);
     // The AI library's object standing for this one (never null).
     Object* GetAgentObject() const { return m_agentObject; }
+    // The plan the actions of its tasks belong to: the AI library's object
+    // carries them out, their tickets come from the AI manager.
+    ChannelOwner* GetActionOwner() const override { return m_agentObject; }
+    int NewTicket() override;
     // The game registered the unit: its object gets a motion channel (kind
     // 0) and an aim channel (kind 2) when it lacks them, and is attached to
     // the entity with the AI type and filed with the world's AI manager
@@ -270,16 +275,16 @@ public:
     // (2 attack the target's part index1, KindHelp help the target, 3 land
     // on the carrier, KindTurn turn to the point, KindUndock undock); none
     // for the orders the handler carries out itself.
-    static std::shared_ptr<UnitAction> MakeOrderAction(const Task& task);
+    static std::shared_ptr<AgentAction> MakeOrderAction(const Task& task);
     // A unit action handed over as a task of that kind (KindAction when no
     // order makes it); its agent is this object's.
-    void PlanUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second);
+    void PlanUnitAction(std::shared_ptr<AgentAction> action, int kind, bool first, bool second);
     // A unit action put at the front of the plan (as a KindAction task):
     // the action running at the front is interrupted (deactivated) and
     // stays in the plan behind it.
-    void PlanUnitActionFirst(std::shared_ptr<UnitAction> action);
+    void PlanUnitActionFirst(std::shared_ptr<AgentAction> action);
     // An action read back from a save: appended as it was, not begun again.
-    void RestoreUnitAction(std::shared_ptr<UnitAction> action, int kind, bool first, bool second);
+    void RestoreUnitAction(std::shared_ptr<AgentAction> action, int kind, bool first, bool second);
     // A token read back from a save with its bits.
     void RestoreToken(std::uint32_t token, std::uint8_t bits) { m_tokens[token] = bits; }
     // One AI tick of the plan: the movement component marks its token done

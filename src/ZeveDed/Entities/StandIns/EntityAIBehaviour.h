@@ -21,6 +21,7 @@ public:
     void OnEnabledForAgent(Object*) override {}
     void OnDisabledForAgent(Object*) override {}
     void OnIdle(Object*) override {}
+    void OnAction(Object*) override {}
 
 private:
     explicit EntityAIBehaviour(std::string name) : m_name(std::move(name)) {}

@@ -28,7 +28,7 @@ void EntityAIHandler::Write(qlr::SerializeOutputAdapter& out)
 {
     // The plan's block is the object's own (written with the units'
     // plans); an empty plan has none.
-    m_ai.WriteHandlerRecord(out, m_ai.m_plan.empty() ? nullptr : static_cast<const void*>(&m_ai));
+    m_ai.WriteHandlerRecord(out, m_ai.m_plan.empty() ? nullptr : static_cast<const ActionPlan*>(&m_ai));
 }
 
 } // namespace game

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ZeveDed/Entities/Actions/EntityActionAgent.h"
-#include "ZeveDed/Entities/Actions/UnitAction.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityAIBehaviour.h"
@@ -113,8 +113,8 @@ void EntityAI::WriteHandlerRecord(qlr::SerializeOutputAdapter& out, const void* 
 {
     out.WriteReference(kEntityAIHandlerTag, nullptr);
     out.WriteUInt32(0);
-    out.WriteReference(UnitAction::TAG_AIOBJECT, ObjectKey());
-    out.WriteReference(UnitAction::TAG_PLAN, plan);
+    out.WriteReference(AgentAction::TAG_AIOBJECT, ObjectKey());
+    out.WriteReference(AgentAction::TAG_PLAN, plan);
 }
 
 bool EntityAI::AttachEntity(InteractiveEntity* entity)
