@@ -14,7 +14,8 @@
 // objects, groups holding them. A load that fails leaves the manager no
 // handler; one that succeeds lists only top-level handlers, each handler
 // under exactly one owner, naming only objects of the manager, and the
-// second load lists as many handlers with as many objects.
+// second load lists as many handlers with as many objects. Squads come
+// back with their flags and formation id and build themselves again.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/aisave).
@@ -40,6 +41,7 @@
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/UnitAI/UnitActionMaker.h"
 #include "AILib/SingleObjectHandler.h"
+#include "AILib/SquadHandler.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -306,6 +308,28 @@ void WriteHandlerSeeds(std::vector<std::vector<uint8_t>>& inputs)
         object->ReleaseReference();
 }
 
+// A squad of two units' handlers broken up by its script, with a group
+// inside it, asking for formation 1; and a squad that never had members.
+void WriteSquadSeeds(std::vector<std::vector<uint8_t>>& inputs)
+{
+    auto manager = NewManager();
+    std::vector<Object*> objects;
+    for (int i = 1; i <= 2; ++i) {
+        objects.push_back(new Object(i, nullptr));
+        manager->AddObject(objects.back());
+    }
+    auto* squad = new SquadHandler();
+    for (Object* object : objects)
+        (new SingleObjectHandler(object))->SetParent(squad);
+    (new MultiObjectHandler())->SetParent(squad);
+    squad->Build(1);
+    squad->TempDisband();
+    (void)new SquadHandler();
+    inputs.push_back(Write(*manager));
+    for (Object* object : objects)
+        object->ReleaseReference();
+}
+
 // The handlers' shape: per top-level handler its object count, and
 // whether every object it names is one of the manager's.
 std::vector<int> CheckHandlers(const tideai::AIManager& manager)
@@ -378,6 +402,7 @@ void WriteSeeds()
         b->ReleaseReference();
     }
     WriteHandlerSeeds(inputs);
+    WriteSquadSeeds(inputs);
     fuzz_seeds::WriteSeeds(inputs);
 }
 

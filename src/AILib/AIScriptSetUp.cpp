@@ -16,6 +16,7 @@
 #include "AILib/RegisteredBehavior.h"
 #include "AILib/RouteInst.h"
 #include "AILib/RouteNode.h"
+#include "AILib/SquadHandler.h"
 #include "AILib/WPInst.h"
 #include "core/qlr_logseam.h"
 #include "script/qlr_funct.h"
@@ -184,12 +185,12 @@ const MethodRow kMethods[] = {
     {"MultiObjectHandler", "ClearAllActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeClearAllActions>},
     {"MultiObjectHandler", "HasActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeHasActions>},
     {"MultiObjectHandler", "SetStance", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetStance>},
-    {"SquadHandler", "Build", nullptr},
-    {"SquadHandler", "PlanAction", nullptr},
-    {"SquadHandler", "Disband", nullptr},
-    {"SquadHandler", "TempDisband", nullptr},
-    {"SquadHandler", "Regroup", nullptr},
-    {"SquadHandler", "GetLeader", nullptr},
+    {"SquadHandler", "Build", &LinkHandlerEntry<&SquadHandler::NativeBuild>},
+    {"SquadHandler", "PlanAction", &LinkHandlerEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"SquadHandler", "Disband", &LinkHandlerEntry<&SquadHandler::NativeDisband>},
+    {"SquadHandler", "TempDisband", &LinkHandlerEntry<&SquadHandler::NativeTempDisband>},
+    {"SquadHandler", "Regroup", &LinkHandlerEntry<&SquadHandler::NativeRegroup>},
+    {"SquadHandler", "GetLeader", &LinkHandlerEntry<&SquadHandler::NativeGetLeader>},
     {"TargetSelector", "GetParent", nullptr},
     {"AIWeapon", "GetParent", nullptr},
     {"AIWeapon", "GetRemainingMagazineAmmo", nullptr},
@@ -301,7 +302,7 @@ const FunctionRow kFunctions[] = {
     {"CreateCarrierLandAction", nullptr},
     {"CreateRouteFollowAction", nullptr},
     {"CreateEmptyGroup", nullptr},
-    {"CreateEmptySquad", nullptr},
+    {"CreateEmptySquad", &LinkFunctionEntry<&SquadHandler::NativeCreateEmptySquad>},
 };
 static_assert(sizeof kFunctions / sizeof kFunctions[0] == AIScriptNativeCounts::kFunctions);
 

@@ -47,12 +47,13 @@
 
 #include "AILib/AIScriptInstance.h"
 #include "AILib/CollisionRecord.h"
+#include "AILib/FormationMember.h"
 #include "AILib/MovementState.h"
 #include "AILib/ObjectRef.h"
 #include "AILib/ObstacleOwner.h"
 #include "AILib/Pathfinding/NavUnit.h"
+#include "AILib/Pathfinding/SegmentHit.h"
 #include "AILib/Pathfinding/ThreatUnit.h"
-#include "AILib/SegmentHit.h"
 #include "AILib/SteeredObject.h"
 #include "AILib/TargetingComponent.h"
 #include "AILib/UnitAI/ChannelOwner.h"
@@ -89,7 +90,8 @@ class Object : public AIScriptInstance,
                public SteeredObject,
                public ObstacleOwner,
                public ChannelOwner,
-               public ThreatUnit {
+               public ThreatUnit,
+               public FormationMember {
 public:
     // The save record's tag: "AIOB" as the save stores it (the stored
     // number's lowest byte is the first character; the adapter swaps the
@@ -138,6 +140,9 @@ public:
     // never deletes (the count stays at 0 at least). Both answer the count.
     int AddRef();
     int Release();
+    // A formation's slot holds a reference like any other holder.
+    void AddFormationRef() override { AddReference(); }
+    void ReleaseFormationRef() override { ReleaseReference(); }
 
     // ---- the AI object's life
     // Every field back to its start: flags idle, 3 and refresh targeting;
@@ -344,14 +349,14 @@ public:
     // or foes (the references they held go).
     void Detach();
 
-    void GetPositionLocked(qlr::Vector3& out) const;
+    void GetPositionLocked(qlr::Vector3& out) const override;
     void SetPositionLocked(const qlr::Vector3& position);
     // The transform: its axes (rows, the first the object's direction) and
     // its position, both set at once.
     void TransformLocked(qlr::Matrix33& axes, qlr::Vector3& position) const;
     void SetTransformLocked(const qlr::Matrix33& axes, const qlr::Vector3& position);
     // The first axis of the transform.
-    void GetDirectionLocked(qlr::Vector3& out) const;
+    void GetDirectionLocked(qlr::Vector3& out) const override;
     void GetSteeringOrigin(qlr::Vector3& out) const override;
     void SetSteeringOriginLocked(const qlr::Vector3& origin);
 
