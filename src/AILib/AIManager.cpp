@@ -117,9 +117,10 @@ AIManager::~AIManager()
     m_collisionMonitor.reset();
     m_collisionThrottle.reset();
     m_calls.reset();
-    for (AITacticsManagerFace* tactics : m_tactics)
-        delete tactics;
-    m_tactics.clear();
+    std::vector<AITacticsManagerFace*> tactics;
+    tactics.swap(m_tactics);
+    for (AITacticsManagerFace* manager : tactics)
+        manager->Release();
     m_threatMaps.clear();
     m_index.reset();
     m_relations.reset();
@@ -438,7 +439,7 @@ void AIManager::RefileObjects(float worldTime)
 void AIManager::RunFightGroups()
 {
     for (auto it = m_fightGroups.begin(); it != m_fightGroups.end();) {
-        if ((*it)->IsAlive()) {
+        if ((*it)->UpdateMembers()) {
             ++it;
             continue;
         }

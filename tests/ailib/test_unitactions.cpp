@@ -64,9 +64,7 @@ struct ActionUnit : ailayers::TestEntity, tideai::AIUnitFace {
 };
 
 // The plan as a unit's handler holds it.
-struct TestPlan final : AIPlan {
-    using AIPlan::AIPlan;
-};
+using TestPlan = AIPlan;
 
 // A unit with a motion channel steered by waypoint steering, its
 // navigation info and its plan.
