@@ -57,6 +57,9 @@ TacticsManagerBase::TacticsManagerBase(const void*)
 
 TacticsManagerBase::~TacticsManagerBase()
 {
+    // A manager the scripts delete is not left in the AI manager's list.
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->RemoveTacticsManager(this);
     std::vector<qlr::InstanceRef> tactics;
     tactics.swap(m_tactics);
     std::vector<qlr::InstanceRef> records;

@@ -6,9 +6,9 @@
 // every hook. TacticsManager (script class "TacticsManager") makes each
 // hook call the script method of the same name.
 //
-// Built, it registers with the AI manager there is; it does not leave it
-// when destroyed: its owner calls AIManager::RemoveTacticsManager first,
-// and the AI manager's teardown releases those it still has.
+// Built, it registers with the AI manager there is; the AI manager's
+// teardown releases those it still has, and one deleted before (by its
+// owner or the scripts) leaves the AI manager's list as it goes.
 //
 // Each update (Update): every record whose tactic no longer validates,
 // manages or needs its handler is dropped, the handler's actions cleared
