@@ -150,9 +150,10 @@ std::string Script()
         " proto native int ReturnObject(ObjectHandlerBase handler);\n"
         " proto native void DropAllObjects();\n proto native void ReturnAllObjects();\n"
         " proto native int Manages(ObjectHandlerBase handler);\n proto native string GetName();\n}\n"
+        "class Rec\n{\n ObjectHandlerBase handler;\n Tactic tactic;\n}\n"
         "class TacticsManagerBase\n{\n}\n"
         "class TacticsManager\n{\n"
-        " proto native void GetManagedObjects(out class records[], out int count);\n"
+        " proto native void GetManagedObjects(out Rec records[], out int count);\n"
         " proto native void GetUnassignedObjects(out ObjectHandlerBase handlers[], out int count);\n"
         " proto native void GetTactics(out Tactic tactics[], out int count);\n"
         " proto native Player GetPlayer();\n proto native void AddTactic(Tactic tactic);\n"
@@ -162,7 +163,6 @@ std::string Script()
         " proto native void ManageObject(class record);\n}\n"
         "class FightGroupBase\n{\n}\n"
         "class FightGroup\n{\n proto native Object GetAttackTarget();\n}\n"
-        "class Rec\n{\n ObjectHandlerBase handler;\n Tactic tactic;\n}\n"
         "class FuzzTactic extends Tactic\n{\n int valid;\n"
         " int Validate()\n {\n  return valid;\n }\n int Needs(ObjectHandlerBase h)\n {\n  return valid;\n }\n"
         " void OnRemoveObject(ObjectHandlerBase h)\n {\n  if (h)\n   h.ClearAllActions();\n }\n}\n"
@@ -192,7 +192,7 @@ std::string Script()
         "Object k1[1]; Object k4[4]; Object k7[7];\nint k1n; int k4n; int k7n;\n"
         "FuzzManager m0;\nFuzzTactic t0;\nFuzzGroup fg0;\nFuzzSolver cs0;\nCombatSequence sq0;\n"
         "Tactic q1[1]; int q1n;\nObjectHandlerBase e1[1]; ObjectHandlerBase e4[4]; int e1n; int e4n;\n"
-        "class c7[7]; int c7n;\n";
+        "Rec c7[7]; int c7n;\n";
     for (unsigned i = 0; i < kNumCalls; ++i)
         text += "void F" + std::to_string(i) + "()\n{\n " + kCalls[i] + "\n}\n";
     return text;
