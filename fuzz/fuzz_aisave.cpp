@@ -432,10 +432,13 @@ std::vector<uint8_t> WriteTactics(const std::vector<const ObjectHandlerBase*>& h
         tactic->WriteRecord(out);
         out.EndObject();
     }
-    for (int i = 0; i < managers; ++i) {
-        TacticsManagerBase manager;
-        out.BeginObject(kTacticsManagerTag, nullptr, &manager);
-        manager.Serialize(out);
+    // Each block needs a key of its own: the managers live side by side.
+    std::vector<std::unique_ptr<TacticsManagerBase>> written;
+    for (int i = 0; i < managers; ++i)
+        written.push_back(std::make_unique<TacticsManagerBase>());
+    for (const auto& manager : written) {
+        out.BeginObject(kTacticsManagerTag, nullptr, manager.get());
+        manager->Serialize(out);
         out.EndObject();
     }
     out.Close();
