@@ -98,6 +98,7 @@ protected:
         "ObjectHandlerBase packed[3];\n"
         "int packedCount;\n"
         "void Packed(Tactic t)\n{\n packedCount = -1;\n t.GetManagedObjects(packed, packedCount);\n}\n"
+        "void DeleteManager(TestManager m)\n{\n delete m;\n}\n"
         "ObjectHandlerBase taken;\n"
         "void TakeAt(TestManager m, int index)\n{\n taken = m.NotifyObjectAssignedAt(index);\n}\n"
         "Player side;\n"
@@ -192,6 +193,21 @@ TEST_F(TacticsTest, AManagerRegistersWithTheAIManagerAndUpdatesValidatedTacticsA
     Frame();
     EXPECT_EQ(Global("generated")->value.i, 2);
     EXPECT_EQ(Global("updates")->value.i, 2);
+}
+
+TEST_F(TacticsTest, AManagerTheScriptsDeleteLeavesTheAIManagerWithItsTactics)
+{
+    ai->manager->Start();
+    NewTactic(1, 1);
+    Frame();
+    ASSERT_EQ(Global("updates")->value.i, 1);
+    Call("DeleteManager", Manager());
+    manager = nullptr;
+    // The next updates run no manager (and read nothing freed).
+    Frame();
+    Frame();
+    EXPECT_EQ(Global("updates")->value.i, 1);
+    EXPECT_EQ(Global("generated")->value.i, 1);
 }
 
 TEST_F(TacticsTest, AHandlerNoLongerNeededIsBackAmongTheUnassignedInTheSameUpdate)
