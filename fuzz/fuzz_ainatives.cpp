@@ -8,7 +8,9 @@
 // objects and waypoints that may be null, objects that die or live again,
 // waypoints locked and unlocked, and result arrays declared with 1, 4 and
 // 7 elements, and groups made, nested, ringed and planned for, their
-// lists and destroy callbacks. No call may crash or write past an array; a sphere query
+// lists and destroy callbacks, and tactics, their manager (updated after
+// every call), fight groups, solvers and sequences the script makes,
+// hands handlers to and deletes. No call may crash or write past an array; a sphere query
 // hands out no more objects than its array holds, and only AI objects of
 // the manager; a search answers one of the manager's waypoints or none.
 //
@@ -32,6 +34,7 @@
 #include "AILib/ObjectIndex.h"
 #include "AILib/Player.h"
 #include "AILib/RouteInst.h"
+#include "AILib/TacticsManagerBase.h"
 #include "AILib/WPInst.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "common/qlr_staticbuffer.h"
@@ -88,6 +91,24 @@ const char* const kCalls[] = {
     "if (!l0) l0 = new Listener; if (g1) { g1.RegisterDestroyCallback(l0, s0); g1.RegisterDestroyCallback(l0, \"Gone\"); }",
     "if (g1) g1.RemoveAllCallbacks(l0); if (l0) delete l0;",
     "if (g0) g0.PlanAction(a1, i1, i2); if (g1) g1.PlanAction(a0, i0, i3);",
+    // Tactics and their manager over the groups: assigned, borrowed and
+    // returned, records handed over and the pool taken from by place, the
+    // arrays into 1, 4 and 7, tactics removed and deleted by the script.
+    "if (!m0) m0 = new FuzzManager; if (!t0) { t0 = new FuzzTactic; t0.valid = i1; m0.AddTactic(t0); }",
+    "if (t0 && g0) { t0.AssignObject(g0); t0.BorrowObject(g1); i0 = t0.Manages(g0); i2 = t0.ReturnObject(g1); }",
+    "if (m0 && t0 && g0) { Rec r = new Rec; r.handler = g0; r.tactic = t0; m0.ManageObject(r); "
+    "i0 = m0.NotifyObjectAssigned(g0); h0 = m0.NotifyObjectAssignedAt(i1); }",
+    "if (m0) { m0.GetTactics(q1, q1n); m0.GetUnassignedObjects(e4, e4n); m0.GetManagedObjects(c7, c7n); p0 = m0.GetPlayer(); }",
+    "if (t0) { t0.GetManagedObjects(e1, e1n); t0.SetPlayer(p1); p2 = t0.GetPlayer(); s0 = t0.GetName(); "
+    "i3 = t0.RemoveManagedObject(g0); }",
+    "if (t0) { t0.DropAllObjects(); t0.ReturnAllObjects(); } if (m0 && t0) i0 = m0.RemoveTactic(t0);",
+    "if (t0 && i2) { delete t0; } if (m0 && i3) { delete m0; }",
+    // A fight group, a solver and a sequence the script makes, with no
+    // object behind them, and a sequence given objects that may be dead.
+    "if (!fg0) fg0 = new FuzzGroup; o0 = fg0.GetAttackTarget(); if (i1) { delete fg0; }",
+    "if (!cs0) cs0 = new FuzzSolver; o1 = cs0.GetParent();",
+    "if (!sq0) sq0 = new CombatSequence; sq0.SetParent(o0); sq0.SetTarget(o1); sq0.SetMovementTarget(v0); "
+    "o0 = sq0.GetTarget(); o1 = sq0.GetParent(); if (i2) { delete sq0; }",
 };
 constexpr unsigned kNumCalls = sizeof kCalls / sizeof kCalls[0];
 
@@ -119,6 +140,41 @@ std::string Script()
         " proto native void RemoveAllCallbacks(class instance);\n}\n"
         "class MultiObjectHandler extends ObjectHandlerBase\n{\n}\n"
         "class Listener\n{\n int heard;\n void Gone(ObjectHandlerBase h)\n {\n  heard = heard + 1;\n }\n}\n"
+        "class CombatSolverBase\n{\n}\n"
+        "class CombatSolver\n{\n proto native Object GetParent();\n}\n"
+        "class CombatSequence\n{\n proto native Object GetParent();\n proto native void SetParent(Object parent);\n"
+        " proto native Object GetTarget();\n proto native void SetTarget(Object target);\n"
+        " proto native void SetMovementTarget(vector point);\n}\n"
+        "class TacticBase\n{\n}\n"
+        "class Tactic\n{\n"
+        " proto native void GetManagedObjects(out ObjectHandlerBase handlers[], out int count);\n"
+        " proto native void SetPlayer(Player side);\n proto native Player GetPlayer();\n"
+        " proto native void AssignObject(ObjectHandlerBase handler);\n"
+        " proto native void BorrowObject(ObjectHandlerBase handler);\n"
+        " proto native int RemoveManagedObject(ObjectHandlerBase handler);\n"
+        " proto native int ReturnObject(ObjectHandlerBase handler);\n"
+        " proto native void DropAllObjects();\n proto native void ReturnAllObjects();\n"
+        " proto native int Manages(ObjectHandlerBase handler);\n proto native string GetName();\n}\n"
+        "class Rec\n{\n ObjectHandlerBase handler;\n Tactic tactic;\n}\n"
+        "class TacticsManagerBase\n{\n}\n"
+        "class TacticsManager\n{\n"
+        " proto native void GetManagedObjects(out Rec records[], out int count);\n"
+        " proto native void GetUnassignedObjects(out ObjectHandlerBase handlers[], out int count);\n"
+        " proto native void GetTactics(out Tactic tactics[], out int count);\n"
+        " proto native Player GetPlayer();\n proto native void AddTactic(Tactic tactic);\n"
+        " proto native int RemoveTactic(Tactic tactic);\n"
+        " proto native int NotifyObjectAssigned(ObjectHandlerBase handler);\n"
+        " proto native ObjectHandlerBase NotifyObjectAssignedAt(int index);\n"
+        " proto native void ManageObject(class record);\n}\n"
+        "class FightGroupBase\n{\n}\n"
+        "class FightGroup\n{\n proto native Object GetAttackTarget();\n}\n"
+        "class FuzzTactic extends Tactic\n{\n int valid;\n"
+        " int Validate()\n {\n  return valid;\n }\n int Needs(ObjectHandlerBase h)\n {\n  return valid;\n }\n"
+        " void OnRemoveObject(ObjectHandlerBase h)\n {\n  if (h)\n   h.ClearAllActions();\n }\n}\n"
+        "class FuzzManager extends TacticsManager\n{\n void GenerateTactics()\n {\n"
+        "  ObjectHandlerBase free[4];\n  int n;\n  GetUnassignedObjects(free, n);\n }\n}\n"
+        "class FuzzGroup extends FightGroup\n{\n}\n"
+        "class FuzzSolver extends CombatSolver\n{\n}\n"
         "proto native int DrawPoint(vector point, int colour, float size);\n"
         "proto native int DrawLine(vector from, vector to, int colour, float size);\n"
         "proto native vector FindClosestReachable(vector position, float radius, Object agent);\n"
@@ -142,7 +198,10 @@ std::string Script()
         // has none of: they get none.
         "Object none;\nMultiObjectHandler nogroup;\nRouteInst r0;\nRouteInst r1;\nUnitAction a0; UnitAction "
         "a1;\nUnitAction a2; UnitAction a3;\nMultiObjectHandler g0; MultiObjectHandler g1;\nObjectHandlerBase h0;\nListener l0;\n"
-        "Object k1[1]; Object k4[4]; Object k7[7];\nint k1n; int k4n; int k7n;\n";
+        "Object k1[1]; Object k4[4]; Object k7[7];\nint k1n; int k4n; int k7n;\n"
+        "FuzzManager m0;\nFuzzTactic t0;\nFuzzGroup fg0;\nFuzzSolver cs0;\nCombatSequence sq0;\n"
+        "Tactic q1[1]; int q1n;\nObjectHandlerBase e1[1]; ObjectHandlerBase e4[4]; int e1n; int e4n;\n"
+        "Rec c7[7]; int c7n;\n";
     for (unsigned i = 0; i < kNumCalls; ++i)
         text += "void F" + std::to_string(i) + "()\n{\n " + kCalls[i] + "\n}\n";
     return text;
@@ -276,6 +335,23 @@ void CheckArrays(const Setup& setup)
         std::abort();
 }
 
+// The script's tactics manager updates (its records checked, invalid
+// tactics deleted), and the arrays its natives and its tactic's filled
+// stay within their sizes.
+void CheckTactics(const Setup& setup)
+{
+    if (auto* manager = dynamic_cast<TacticsManagerBase*>(
+            static_cast<Instance*>(setup.module->GetVariable("m0")->value.p)))
+        manager->Update();
+    const char* const counts[] = {"q1n", "e1n", "e4n", "c7n"};
+    const int sizes[] = {1, 1, 4, 7};
+    for (unsigned a = 0; a < 4; ++a) {
+        const int count = setup.module->GetVariable(counts[a])->value.i;
+        if (count < 0 || count > sizes[a])
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -344,6 +420,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         default:
             module->CallFunction(("F" + std::to_string(slot % kNumCalls)).c_str());
             CheckArrays(*setup);
+            CheckTactics(*setup);
             break;
         }
     }

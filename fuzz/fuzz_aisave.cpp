@@ -5,18 +5,20 @@
 // and a second load of the same bytes into a new manager gives the same
 // objects. Every object is gone once the manager is.
 //
+// The same bytes are also read as plans and their unit actions ("AIPL",
+// "AIGL" by type name, over plain "AIOB" objects): a load that fails hands
+// out no plan, and after one that succeeds every action of
+// a plan is that plan's, its current action is one of its own, and the
+// plans written again read back to the same bytes.
+// Tactic records too ("TCTC" over "AIHN" groups, and "TCMG" managers): a
+// tactic names only handlers of the save, each once, and written again
+// reads back the same.
 // Handler blocks ride along: single-object handlers over the save's
 // objects, groups holding them. A load that fails leaves the manager no
 // handler; one that succeeds lists only top-level handlers, each handler
 // under exactly one owner, naming only objects of the manager, and the
 // second load lists as many handlers with as many objects. Squads come
 // back with their flags and formation id and build themselves again.
-//
-// The same bytes are also read as plans and their unit actions ("AIPL",
-// "AIGL" by type name, over plain "AIOB" objects): a load that fails hands
-// out no plan, and after one that succeeds every action of
-// a plan is that plan's, its current action is one of its own, and the
-// plans written again read back to the same bytes.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/aisave).
@@ -36,6 +38,7 @@
 #include "AILib/AIPlanResolver.h"
 #include "AILib/AIStanceFace.h"
 #include "AILib/AIStateReader.h"
+#include "AILib/HandlerLoadResolver.h"
 #include "AILib/MultiObjectHandler.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
@@ -52,6 +55,8 @@
 #include "AILib/WaitAction.h"
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/UnitAI/UnitActionMaker.h"
+#include "AILib/TacticBase.h"
+#include "AILib/TacticsManagerBase.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -293,8 +298,7 @@ bool Load(const uint8_t* data, size_t size, tideai::AIManager& manager)
 {
     qlr::CBufferInputStream input(data, static_cast<int>(size));
     std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-    static const CountMaker maker;
-    tideai::AIStateReader reader(kSave, 1, 0, &input, pool.get(), manager, &maker);
+    tideai::AIStateReader reader(kSave, 1, 0, &input, pool.get(), manager);
     return reader.Load();
 }
 
@@ -309,12 +313,12 @@ void WriteHandlerSeeds(std::vector<std::vector<uint8_t>>& inputs)
         manager->AddObject(objects.back());
     }
     auto* lone = new SingleObjectHandler(objects[0]);
-    lone->PlanAction(std::make_unique<CountAction>(2).release(), true, false);
     auto* group = new MultiObjectHandler();
     auto* inner = new MultiObjectHandler();
     for (Object* object : {objects[1], objects[2]})
         (new SingleObjectHandler(object))->SetParent(group);
     inner->SetParent(group);
+    (void)lone;
     inputs.push_back(Write(*manager));
     for (Object* object : objects)
         object->ReleaseReference();
@@ -360,6 +364,148 @@ std::vector<int> CheckHandlers(const tideai::AIManager& manager)
         shape.push_back(handler->CountObjects());
     }
     return shape;
+}
+
+// ---- tactic records: "AIHN" blocks make empty groups, "TCTC" blocks
+// tactics (their record alone: these tactics have no script class), and
+// "TCMG" blocks a manager without tactics, whose saved count must be 0.
+
+constexpr qlr::uint kTacticTag = qlr::MakeTypeCode('C', 'T', 'C', 'T');
+constexpr qlr::uint kTacticsManagerTag = qlr::MakeTypeCode('G', 'M', 'C', 'T');
+
+class TacticReader : public qlr::SerializeInputAdapter {
+public:
+    TacticReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool)
+        : qlr::SerializeInputAdapter(kSave, 1, 0, stream, pool)
+    {
+    }
+    TacticReader(const TacticReader&) = delete;
+    TacticReader& operator=(const TacticReader&) = delete;
+
+    void* CreateObject(qlr::uint, qlr::uint type, const char*) override
+    {
+        if (type == tideai::AIManager::kHandlerTag) {
+            handlers.push_back(std::make_unique<MultiObjectHandler>());
+            return handlers.back().get();
+        }
+        if (type == kTacticTag) {
+            tactics.push_back(std::make_unique<TacticBase>());
+            return tactics.back().get();
+        }
+        if (type == kTacticsManagerTag) {
+            managers.push_back(std::make_unique<TacticsManagerBase>());
+            return managers.back().get();
+        }
+        return nullptr;
+    }
+    void RestoreObject(void* object, qlr::uint type, const char*) override
+    {
+        const HandlerLoadResolver resolver;
+        if (object && type == kTacticTag && !static_cast<TacticBase*>(object)->ReadRecord(*this, resolver))
+            SetReadError();
+        if (object && type == kTacticsManagerTag)
+            static_cast<TacticsManagerBase*>(object)->Serialize(*this);
+    }
+    bool Load()
+    {
+        if (!IsValid() || !CreateAllObjects())
+            return false;
+        RestoreAllObjects();
+        return !HasReadError();
+    }
+    bool IsHandler(const ObjectHandlerBase* handler) const
+    {
+        for (const auto& made : handlers)
+            if (made.get() == handler)
+                return true;
+        return false;
+    }
+
+    // The tactics go before the handlers they name.
+    std::vector<std::unique_ptr<TacticsManagerBase>> managers;
+    std::vector<std::unique_ptr<TacticBase>> tactics;
+    std::vector<std::unique_ptr<MultiObjectHandler>> handlers;
+};
+
+std::vector<uint8_t> WriteTactics(const std::vector<const ObjectHandlerBase*>& handlers,
+                                  const std::vector<const TacticBase*>& tactics, int managers)
+{
+    qlr::MemoryBuffer buffer;
+    qlr::CMemoryOutputStream stream(&buffer);
+    qlr::SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    for (const ObjectHandlerBase* handler : handlers) {
+        out.BeginObject(tideai::AIManager::kHandlerTag, nullptr, handler->GetSaveKey());
+        out.EndObject();
+    }
+    for (const TacticBase* tactic : tactics) {
+        out.BeginObject(kTacticTag, nullptr, tactic);
+        tactic->WriteRecord(out);
+        out.EndObject();
+    }
+    // Each block needs a key of its own: the managers live side by side.
+    std::vector<std::unique_ptr<TacticsManagerBase>> written;
+    for (int i = 0; i < managers; ++i)
+        written.push_back(std::make_unique<TacticsManagerBase>());
+    for (const auto& manager : written) {
+        out.BeginObject(kTacticsManagerTag, nullptr, manager.get());
+        manager->Serialize(out);
+        out.EndObject();
+    }
+    out.Close();
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+// Reads the bytes as tactic records; traps on a tactic that names a
+// handler the save did not make or names one twice, or whose records
+// written again do not read back the same.
+void LoadTactics(const uint8_t* data, size_t size)
+{
+    qlr::CBufferInputStream input(data, static_cast<int>(size));
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    TacticReader reader(&input, pool.get());
+    if (!reader.Load())
+        return;
+    std::vector<const TacticBase*> tactics;
+    for (const auto& tactic : reader.tactics) {
+        for (const std::vector<ObjectHandlerBase*>* set : {&tactic->GetAssigned(), &tactic->GetBorrowed()})
+            for (size_t i = 0; i < set->size(); ++i) {
+                if (!reader.IsHandler((*set)[i]))
+                    __builtin_trap();
+                for (size_t j = 0; j < i; ++j)
+                    if ((*set)[j] == (*set)[i])
+                        __builtin_trap();
+            }
+        tactics.push_back(tactic.get());
+    }
+    std::vector<const ObjectHandlerBase*> handlers;
+    for (const auto& handler : reader.handlers)
+        handlers.push_back(handler.get());
+    const std::vector<uint8_t> written = WriteTactics(handlers, tactics, static_cast<int>(reader.managers.size()));
+    qlr::CBufferInputStream again(written.data(), static_cast<int>(written.size()));
+    TacticReader second(&again, pool.get());
+    if (!second.Load() || second.tactics.size() != tactics.size())
+        __builtin_trap();
+    for (size_t i = 0; i < tactics.size(); ++i)
+        if (std::string(second.tactics[i]->GetName()) != tactics[i]->GetName() ||
+            second.tactics[i]->GetAssigned().size() != tactics[i]->GetAssigned().size() ||
+            second.tactics[i]->GetBorrowed().size() != tactics[i]->GetBorrowed().size())
+            __builtin_trap();
+}
+
+// Two groups, a tactic holding one and borrowing both, a nameless empty
+// tactic and a manager; and a lone tactic beside two managers.
+void WriteTacticSeeds(std::vector<std::vector<uint8_t>>& inputs)
+{
+    MultiObjectHandler first;
+    MultiObjectHandler second;
+    TacticBase holding;
+    holding.SetName("hold the quay");
+    holding.AddAssignedSilently(&first);
+    holding.BorrowObject(&first);
+    holding.BorrowObject(&second);
+    TacticBase empty;
+    inputs.push_back(WriteTactics({&first, &second}, {&holding, &empty}, 1));
+    inputs.push_back(WriteTactics({}, {&empty}, 2));
 }
 
 void WriteSeeds()
@@ -437,6 +583,7 @@ void WriteSeeds()
         inputs.push_back(WritePlans({&own}));
         a->ReleaseReference();
     }
+    WriteTacticSeeds(inputs);
     fuzz_seeds::WriteSeeds(inputs);
 }
 
@@ -475,6 +622,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
     if (size > (1u << 16))
         return 0;
+    LoadTactics(data, size);
     std::vector<uint8_t> plans;
     if (LoadPlans(data, size, &plans)) {
         std::vector<uint8_t> twice;

@@ -28,10 +28,16 @@ class CombatSolverBase
 
 class CombatSolver
 {
+    proto native Object GetParent();
 }
 
 class CombatSequence
 {
+    proto native Object GetParent();
+    proto native void SetParent(Object parent);
+    proto native Object GetTarget();
+    proto native void SetTarget(Object target);
+    proto native void SetMovementTarget(vector point);
 }
 
 class TacticBase
@@ -40,6 +46,17 @@ class TacticBase
 
 class Tactic
 {
+    proto native void GetManagedObjects(out ObjectHandlerBase handlers[], out int count);
+    proto native void SetPlayer(Player side);
+    proto native Player GetPlayer();
+    proto native void AssignObject(ObjectHandlerBase handler);
+    proto native void BorrowObject(ObjectHandlerBase handler);
+    proto native int RemoveManagedObject(ObjectHandlerBase handler);
+    proto native int ReturnObject(ObjectHandlerBase handler);
+    proto native void DropAllObjects();
+    proto native void ReturnAllObjects();
+    proto native int Manages(ObjectHandlerBase handler);
+    proto native string GetName();
 }
 
 class TacticsManagerBase
@@ -48,6 +65,15 @@ class TacticsManagerBase
 
 class TacticsManager
 {
+    proto native void GetManagedObjects(out class records[], out int count);
+    proto native void GetUnassignedObjects(out ObjectHandlerBase handlers[], out int count);
+    proto native void GetTactics(out Tactic tactics[], out int count);
+    proto native Player GetPlayer();
+    proto native void AddTactic(Tactic tactic);
+    proto native int RemoveTactic(Tactic tactic);
+    proto native int NotifyObjectAssigned(ObjectHandlerBase handler);
+    proto native ObjectHandlerBase NotifyObjectAssignedAt(int index);
+    proto native void ManageObject(class record);
 }
 
 class ExpertBase
@@ -76,14 +102,29 @@ class FightGroupBase
 
 class FightGroup
 {
+    proto native Object GetAttackTarget();
 }
 
 class DefaultCombatSolverBase extends CombatSolverBase
 {
 }
 
+// Keeps its unit where it stands and tells the log of each new target.
 class DefaultCombatSolver extends CombatSolver
 {
+    int changes;
+
+    void OnTargetChanged(Object old, Object target)
+    {
+        changes = changes + 1;
+        Print("AI script: combat solver target changed");
+    }
+
+    vector Process(Object target, int zone)
+    {
+        vector stay;
+        return stay;
+    }
 }
 
 class DefaultCombatSequence extends CombatSequence
@@ -94,16 +135,71 @@ class DefaultTacticBase extends TacticBase
 {
 }
 
+// A tactic that keeps every handler given to it, counting its updates.
 class DefaultTactic extends Tactic
 {
+    int updates;
+
+    int Validate()
+    {
+        return 1;
+    }
+
+    int Needs(ObjectHandlerBase handler)
+    {
+        return 1;
+    }
+
+    void OnAssignObject(ObjectHandlerBase handler)
+    {
+        Print("AI script: tactic takes a handler");
+    }
+
+    void Update()
+    {
+        updates = updates + 1;
+    }
+}
+
+// The manager's record of a handler's assignment: the handler, then the
+// tactic it works for.
+class TacticAssignment
+{
+    ObjectHandlerBase handler;
+    Tactic tactic;
 }
 
 class DefaultTacticsManagerBase extends TacticsManagerBase
 {
 }
 
+// Makes one tactic and hands it every handler that no tactic holds.
 class DefaultTacticsManager extends TacticsManager
 {
+    Tactic main;
+
+    void GenerateTactics()
+    {
+        if (!main)
+        {
+            main = new DefaultTactic;
+            main.SetPlayer(GetPlayer());
+            AddTactic(main);
+        }
+        ObjectHandlerBase free[16];
+        int count;
+        int i;
+        GetUnassignedObjects(free, count);
+        for (i = 0; i < count; i++)
+        {
+            TacticAssignment record = new TacticAssignment;
+            record.handler = free[i];
+            record.tactic = main;
+            main.AssignObject(free[i]);
+            ManageObject(record);
+            NotifyObjectAssigned(free[i]);
+        }
+    }
 }
 
 class DefaultExpertBase extends ExpertBase
@@ -126,8 +222,21 @@ class DefaultFightGroupBase extends FightGroupBase
 {
 }
 
+// Counts its members as they come and go.
 class DefaultFightGroup extends FightGroup
 {
+    int members;
+
+    void OnMemberAdded(Object member)
+    {
+        members = members + 1;
+        Print("AI script: fight group member added");
+    }
+
+    void OnMemberRemoved(Object member)
+    {
+        members = members - 1;
+    }
 }
 
 // Keeps its agents where they are: it only counts its updates.

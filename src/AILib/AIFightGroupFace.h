@@ -16,6 +16,9 @@ public:
     // The object becomes a member; the manager makes the group the
     // object's fight group.
     virtual void Join(Object* object) = 0;
+    // The pass's first step: the group looks at its members; false when
+    // it is of no more use and goes.
+    virtual bool UpdateMembers() { return IsAlive(); }
     virtual void Update() = 0;
     // The manager lets go of a dead group.
     virtual void Release() = 0;

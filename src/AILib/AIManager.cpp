@@ -123,9 +123,10 @@ AIManager::~AIManager()
     m_collisionMonitor.reset();
     m_collisionThrottle.reset();
     m_calls.reset();
-    for (AITacticsManagerFace* tactics : m_tactics)
-        delete tactics;
-    m_tactics.clear();
+    std::vector<AITacticsManagerFace*> tactics;
+    tactics.swap(m_tactics);
+    for (AITacticsManagerFace* manager : tactics)
+        manager->Release();
     m_threatMaps.clear();
     m_navShapes.reset();
     m_index.reset();
@@ -448,7 +449,7 @@ void AIManager::RefileObjects(float worldTime)
 void AIManager::RunFightGroups()
 {
     for (auto it = m_fightGroups.begin(); it != m_fightGroups.end();) {
-        if ((*it)->IsAlive()) {
+        if ((*it)->UpdateMembers()) {
             ++it;
             continue;
         }

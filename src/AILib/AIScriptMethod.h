@@ -30,6 +30,14 @@ public:
     const qlr::Variable* Call(qlr::Instance* instance, qlr::Instance* argument);
     // Runs the method without arguments; null when the class lacks it.
     const qlr::Variable* Call(qlr::Instance* instance);
+    // Runs the method with the arguments as CallMethod takes them (an int,
+    // an instance, the three floats of a vector...); null when the
+    // instance's class lacks it.
+    template <class I, class... A> const qlr::Variable* CallWith(I* instance, A... args)
+    {
+        const int index = instance ? IndexFor(instance->GetClass()) : -1;
+        return index < 0 ? nullptr : instance->CallMethod(static_cast<unsigned>(index), args...);
+    }
 
     // Every kept index is forgotten (the AI script module was made again).
     static void ForgetAll();

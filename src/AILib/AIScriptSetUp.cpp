@@ -11,12 +11,18 @@
 #include "AILib/Behavior.h"
 #include "AILib/ObjectHandlerBase.h"
 #include "AILib/BehaviorClass.h"
+#include "AILib/CombatSequence.h"
+#include "AILib/CombatSolver.h"
+#include "AILib/FightGroup.h"
 #include "AILib/HandlerClass.h"
 #include "AILib/Player.h"
 #include "AILib/RegisteredBehavior.h"
 #include "AILib/RouteInst.h"
 #include "AILib/RouteNode.h"
+#include "AILib/ScriptBackedClass.h"
 #include "AILib/SquadHandler.h"
+#include "AILib/Tactic.h"
+#include "AILib/TacticsManager.h"
 #include "AILib/WPInst.h"
 #include "core/qlr_logseam.h"
 #include "script/qlr_funct.h"
@@ -79,6 +85,31 @@ constexpr ClassRow kClasses[] = {
 // "MultiObjectHandler", "SquadHandler") once its body is given, so that
 // they inherit its natives.
 constexpr std::size_t kFirstHandlerClass = 14;
+
+// The class object of a class whose native part the scripts' new builds;
+// null for the others.
+AIScriptClass* MakeBackedClass(qlr::ScriptModule* module, const std::string& name, qlr::Class* base)
+{
+    if (name == "CombatSolverBase")
+        return ScriptBackedClass::Make<CombatSolverBase>(module, name.c_str(), base);
+    if (name == "CombatSolver")
+        return ScriptBackedClass::Make<CombatSolver>(module, name.c_str(), base);
+    if (name == "CombatSequence")
+        return ScriptBackedClass::Make<CombatSequence>(module, name.c_str(), base);
+    if (name == "TacticBase")
+        return ScriptBackedClass::Make<TacticBase>(module, name.c_str(), base);
+    if (name == "Tactic")
+        return ScriptBackedClass::Make<Tactic>(module, name.c_str(), base);
+    if (name == "TacticsManagerBase")
+        return ScriptBackedClass::Make<TacticsManagerBase>(module, name.c_str(), base);
+    if (name == "TacticsManager")
+        return ScriptBackedClass::Make<TacticsManager>(module, name.c_str(), base);
+    if (name == "FightGroupBase")
+        return ScriptBackedClass::Make<FightGroupBase>(module, name.c_str(), base);
+    if (name == "FightGroup")
+        return ScriptBackedClass::Make<FightGroup>(module, name.c_str(), base);
+    return nullptr;
+}
 
 using MethodLinker = qlr::Funct* (*)(qlr::ScriptModule* module, const char* cls, const char* name);
 struct MethodRow {
@@ -236,34 +267,34 @@ const MethodRow kMethods[] = {
     {"Memory", "GetNeedsByType", nullptr},
     {"Memory", "RemoveNeedsByExpert", nullptr},
     {"Memory", "RemoveSolutionByExpert", nullptr},
-    {"CombatSolver", "GetParent", nullptr},
-    {"CombatSequence", "GetTarget", nullptr},
-    {"CombatSequence", "SetTarget", nullptr},
-    {"CombatSequence", "GetParent", nullptr},
-    {"CombatSequence", "SetParent", nullptr},
-    {"CombatSequence", "SetMovementTarget", nullptr},
-    {"Tactic", "GetManagedObjects", nullptr},
-    {"Tactic", "SetPlayer", nullptr},
-    {"Tactic", "GetPlayer", nullptr},
-    {"Tactic", "AssignObject", nullptr},
-    {"Tactic", "BorrowObject", nullptr},
-    {"Tactic", "RemoveManagedObject", nullptr},
-    {"Tactic", "ReturnObject", nullptr},
-    {"Tactic", "DropAllObjects", nullptr},
-    {"Tactic", "ReturnAllObjects", nullptr},
-    {"Tactic", "Manages", nullptr},
-    {"Tactic", "GetName", nullptr},
-    {"TacticsManager", "GetManagedObjects", nullptr},
-    {"TacticsManager", "GetUnassignedObjects", nullptr},
-    {"TacticsManager", "GetTactics", nullptr},
-    {"TacticsManager", "GetPlayer", nullptr},
-    {"TacticsManager", "AddTactic", nullptr},
-    {"TacticsManager", "RemoveTactic", nullptr},
-    {"TacticsManager", "NotifyObjectAssigned", nullptr},
-    {"TacticsManager", "NotifyObjectAssignedAt", nullptr},
-    {"TacticsManager", "ManageObject", nullptr},
+    {"CombatSolver", "GetParent", &LinkEntry<&CombatSolverBase::NativeGetParent>},
+    {"CombatSequence", "GetTarget", &LinkEntry<&CombatSequence::NativeGetTarget>},
+    {"CombatSequence", "SetTarget", &LinkEntry<&CombatSequence::NativeSetTarget>},
+    {"CombatSequence", "GetParent", &LinkEntry<&CombatSequence::NativeGetParent>},
+    {"CombatSequence", "SetParent", &LinkEntry<&CombatSequence::NativeSetParent>},
+    {"CombatSequence", "SetMovementTarget", &LinkEntry<&CombatSequence::NativeSetMovementTarget>},
+    {"Tactic", "GetManagedObjects", &LinkEntry<&TacticBase::NativeGetManagedObjects>},
+    {"Tactic", "SetPlayer", &LinkEntry<&TacticBase::NativeSetPlayer>},
+    {"Tactic", "GetPlayer", &LinkEntry<&TacticBase::NativeGetPlayer>},
+    {"Tactic", "AssignObject", &LinkEntry<&TacticBase::NativeAssignObject>},
+    {"Tactic", "BorrowObject", &LinkEntry<&TacticBase::NativeBorrowObject>},
+    {"Tactic", "RemoveManagedObject", &LinkEntry<&TacticBase::NativeRemoveManagedObject>},
+    {"Tactic", "ReturnObject", &LinkEntry<&TacticBase::NativeReturnObject>},
+    {"Tactic", "DropAllObjects", &LinkEntry<&TacticBase::NativeDropAllObjects>},
+    {"Tactic", "ReturnAllObjects", &LinkEntry<&TacticBase::NativeReturnAllObjects>},
+    {"Tactic", "Manages", &LinkEntry<&TacticBase::NativeManages>},
+    {"Tactic", "GetName", &LinkEntry<&TacticBase::NativeGetName>},
+    {"TacticsManager", "GetManagedObjects", &LinkEntry<&TacticsManagerBase::NativeGetManagedObjects>},
+    {"TacticsManager", "GetUnassignedObjects", &LinkEntry<&TacticsManagerBase::NativeGetUnassignedObjects>},
+    {"TacticsManager", "GetTactics", &LinkEntry<&TacticsManagerBase::NativeGetTactics>},
+    {"TacticsManager", "GetPlayer", &LinkEntry<&TacticsManagerBase::NativeGetPlayer>},
+    {"TacticsManager", "AddTactic", &LinkEntry<&TacticsManagerBase::NativeAddTactic>},
+    {"TacticsManager", "RemoveTactic", &LinkEntry<&TacticsManagerBase::NativeRemoveTactic>},
+    {"TacticsManager", "NotifyObjectAssigned", &LinkEntry<&TacticsManagerBase::NativeNotifyObjectAssigned>},
+    {"TacticsManager", "NotifyObjectAssignedAt", &LinkEntry<&TacticsManagerBase::NativeNotifyObjectAssignedAt>},
+    {"TacticsManager", "ManageObject", &LinkEntry<&TacticsManagerBase::NativeManageObject>},
     {"Expert", "GetLastSolution", nullptr},
-    {"FightGroup", "GetAttackTarget", nullptr},
+    {"FightGroup", "GetAttackTarget", &LinkEntry<&FightGroupBase::NativeGetAttackTarget>},
 };
 static_assert(sizeof kMethods / sizeof kMethods[0] == AIScriptNativeCounts::kMethods);
 
@@ -420,6 +451,8 @@ void RegisterAIScriptClasses()
         AIScriptClass* cls = nullptr;
         if (std::string(row.name) == kBehaviorClass)
             cls = new BehaviorClass(module, row.name, base);
+        else if (AIScriptClass* backed = MakeBackedClass(module, row.name, base))
+            cls = backed;
         else if (i >= kFirstHandlerClass)
             cls = new HandlerClass(module, row.name, base);
         else

@@ -1,4 +1,5 @@
-// A tactics manager: its update pass, and the handler that leaves the AI.
+// A tactics manager: its update pass, the handler that leaves the AI, and
+// its release by the AI manager's teardown.
 #pragma once
 
 namespace tideai {
@@ -11,6 +12,8 @@ public:
 
     virtual void Update() = 0;
     virtual void OnObjectRemove(AIHandlerFace* handler) = 0;
+    // The AI manager lets go of a manager it still has when it goes.
+    virtual void Release() { delete this; }
 };
 
 } // namespace tideai
