@@ -19,6 +19,7 @@
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectIndexCell.h"
 #include "AILib/ObstacleShape.h"
+#include "AILib/NavShapeRegistry.h"
 #include "AILib/PointCellLocator.h"
 #include "AILib/RouteInst.h"
 #include "AILib/RouteNode.h"
@@ -121,6 +122,7 @@ AIManager::~AIManager()
         delete tactics;
     m_tactics.clear();
     m_threatMaps.clear();
+    m_navShapes.reset();
     m_index.reset();
     m_relations.reset();
     m_attributes.reset();
@@ -150,7 +152,9 @@ void AIManager::ResetCollisionClock()
 
 bool AIManager::Init()
 {
+    m_navShapes.reset();
     m_index = std::make_unique<ObjectIndex>();
+    m_navShapes = std::make_unique<NavShapeRegistry>(m_index.get());
     m_calls = std::make_unique<ThrottledCallQueue>(this);
     m_collisionThrottle = std::make_unique<AIEventThrottle>(
         std::make_unique<MemberFunctionCallback<AIManager>>(this, &AIManager::RunCollisionPass), kCollisionPeriod);

@@ -42,6 +42,7 @@ class SerializeOutputAdapter;
 } // namespace qlr
 
 class AIEventThrottle;
+class NavShapeRegistry;
 class ObjectIndex;
 class ObjectIndexCell;
 class ObstacleShape;
@@ -114,6 +115,9 @@ public:
     void SetEventSink(std::unique_ptr<AIEventSink> sink);
     qlr::BaseWorld* GetWorld() const { return m_world; }
     ObjectIndex* GetObjectIndex() const { return m_index.get(); }
+    // The navigation shapes (height grids) over the object index; made
+    // empty with the index, filled by the world's set-up.
+    NavShapeRegistry* GetNavShapes() const { return m_navShapes.get(); }
     AIEventThrottle* GetCollisionThrottle() const { return m_collisionThrottle.get(); }
 
     // ---- registration
@@ -266,6 +270,8 @@ private:
     std::unique_ptr<AIEventThrottle> m_collisionThrottle;
     std::unique_ptr<ThrottledCallQueue> m_calls;
     std::unique_ptr<ObjectIndex> m_index;
+    // Files its shapes in the index: goes before it.
+    std::unique_ptr<NavShapeRegistry> m_navShapes;
     std::map<const qlr::Instance*, std::unique_ptr<ThreatMapSet>> m_threatMaps;
     std::vector<ObstacleShape*> m_shapes;
     std::vector<Object*> m_static;

@@ -145,6 +145,7 @@ StandInAIManager::~StandInAIManager()
         m_pathfinder->Stop();
     DropWorldObstacles();
     DropNavGraphs();
+    m_flightNavigation.Drop(GetWorldPathfinder());
 }
 
 void StandInAIManager::ReleaseShipSearches()
@@ -372,6 +373,7 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
     BuildNavigationOver(std::move(obstacles), terrain, world);
     MakeWorldObstacles(world);
     LoadNavGraphs(world, terrain);
+    m_flightNavigation.Build(world, tideai::AIManager::GetInstance(), GetWorldPathfinder());
     return true;
 }
 
@@ -744,6 +746,8 @@ void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
     LogPositions();
+    // The flight graph reads the world AI's shapes: it goes first.
+    m_flightNavigation.Drop(GetWorldPathfinder());
     // The world's AI goes with it (its units, gone before, took their
     // objects out of it).
     tideai::AIManager::DestroyInstance();
