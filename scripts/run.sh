@@ -528,6 +528,17 @@ if [[ -z "$aishapes" ]] || ! awk -v n="${aiobjects%% *}" '{ exit !($1 >= n && $2
   exit 1
 fi
 echo "AI obstacle shapes: $aishapes (on the objects, with the path finder, stamped, freed)"
+# The world's AI runs its own collision monitor: the soldiers, the drones
+# and the Rizirs join it with their collision records; its passes, the
+# members that moved and the warnings it stored are counted at the exit
+# (told, not checked: the test world's units stand still; the path run
+# below checks the monitor on units that move).
+aicollide=$(sed -nE 's/^AI collision monitor: ([0-9]+) members, ([0-9]+) passes, ([0-9]+) moved members handled, ([0-9]+) collision warnings, ([0-9]+) obstacle warnings, ([0-9]+) boundary warnings$/\1 \2 \3 \4 \5 \6/p' "$log" | tail -1)
+if [[ -z "$aicollide" ]] || ! awk '{ exit !($1 >= 1) }' <<< "$aicollide"; then
+  echo "run.sh: the world's units did not join its collision monitor" >&2
+  exit 1
+fi
+echo "AI collision monitor: $aicollide (members, passes, handled, collision, obstacle and boundary warnings)"
 # The moving units' classes (the Roridu, the characters, the barque and the
 # carrier) plan their motion with the AI's motion controller; the main
 # thread's time of the world's AI updates is told at the exit (aim: below
@@ -963,6 +974,13 @@ toolline tide_entitytiming '^game entities: 10000 built in [0-9]+\.[0-9] ms, sav
 # 2 ms a frame; never checked).
 toolline tide_pathrun '^path run: 200 units on .*island\.navspace, [1-9][0-9]* frames, up to [1-9][0-9]* following paths at once, 200 arrived; main-thread AI update min [0-9]+\.[0-9]{3} ms, median [0-9]+\.[0-9]{3} ms, max [0-9]+\.[0-9]{3} ms \(aim below 2 ms, not checked\)$' \
   "the 200 path-following units did not all arrive across the island" build/release/tidegame/worlds/Test/island.navspace
+# The same units joined the AI's collision monitor: its passes handled the
+# units that moved, and the warnings it stored of their close approaches are
+# counted (told, not checked).
+if ! grep -Eq '^path run collision monitor: 200 members, [1-9][0-9]* passes, [1-9][0-9]* moved members handled, [0-9]+ collision warnings$' "$home/tide_pathrun.log"; then
+  echo "run.sh: the path-following units' collision monitor did not handle the units that moved" >&2
+  exit 1
+fi
 # 200 units of the data root's unit style run their frames of contacts,
 # falls, crash timers and shakes; the frame's mean is set against the
 # median of the committed history of earlier runs (tools/history/

@@ -5,7 +5,8 @@
 // move requests, runs the AI manager's update (timed), waits for the
 // "Pathfinder" thread to be idle (not timed) and moves each unit by the
 // velocity its motion state holds, on the run's own AI clock. One line
-// tells the figures; they are told, never checked.
+// tells the figures; they are told, never checked. The units also join the
+// AI's collision monitor, whose passes and warnings a second line tells.
 //
 //   tide_pathrun <navigation file> [frames]
 #include <algorithm>
@@ -19,6 +20,8 @@
 
 #include "AILib/AIEntityFace.h"
 #include "AILib/AIManager.h"
+#include "AILib/CollisionMonitor.h"
+#include "AILib/CollisionRecord.h"
 #include "AILib/Object.h"
 #include "AILib/PathSteering.h"
 #include "AILib/Pathfinder.h"
@@ -119,6 +122,10 @@ int main(int argc, char** argv)
         controller->GetPlanner().AddModifier(std::move(steering));
         channel->SetProcessor(std::move(controller));
         runner->object->AddChannel(channel);
+        // Each joins the collision monitor as a soldier does.
+        auto record = std::make_unique<tideai::CollisionRecord>();
+        record->defaultSteering = CollisionSteeringEntry::Timed(0, 1.0f, false, true);
+        runner->object->SetCollisionRecord(std::move(record));
         runner->object->SetMaxSpeed(kSpeed);
         runner->object->Attach(1, &runner->entity);
         runner->object->SetFlag(Object::kActive, true);
@@ -164,6 +171,13 @@ int main(int argc, char** argv)
                 "AI update min %.3f ms, median %.3f ms, max %.3f ms (aim below 2 ms, not checked)\n",
                 kUnits, argv[1], times.size(), mostFollowing, arrived, times.front(), times[times.size() / 2],
                 times.back());
+    if (const auto* monitor = dynamic_cast<const tideai::CollisionMonitor*>(manager->GetCollisionMonitor())) {
+        const tideai::CollisionMonitor::Counts& counts = monitor->GetCounts();
+        std::printf("path run collision monitor: %zu members, %llu passes, %llu moved members handled, %llu "
+                    "collision warnings\n",
+                    monitor->GetMembers().Count(), static_cast<unsigned long long>(counts.passes),
+                    static_cast<unsigned long long>(counts.handled), static_cast<unsigned long long>(counts.collisions));
+    }
     // The objects leave the AI before it goes; the manager stops its thread
     // and lets its references go, then the run lets its own go.
     for (const auto& runner : runners)

@@ -8,6 +8,7 @@
 #include "AILib/AIAttributeRegistryFace.h"
 #include "AILib/AIBehaviorFace.h"
 #include "AILib/AICollisionMonitorFace.h"
+#include "AILib/CollisionMonitor.h"
 #include "AILib/AIEventSink.h"
 #include "AILib/AIExpertSetFace.h"
 #include "AILib/AIFightGroupFace.h"
@@ -103,6 +104,10 @@ AIManager::~AIManager()
     objects.swap(m_dynamic);
     objects.insert(objects.end(), m_static.begin(), m_static.end());
     m_static.clear();
+    // Two objects warned of one another hold each other: the warnings go
+    // first, so that neither keeps the other.
+    for (Object* object : objects)
+        object->GetAvoidanceState().Release();
     for (Object* object : objects)
         object->ReleaseReference();
     std::vector<AIHandlerFace*> handlers;
@@ -155,6 +160,7 @@ bool AIManager::Init()
     m_navShapes.reset();
     m_index = std::make_unique<ObjectIndex>();
     m_navShapes = std::make_unique<NavShapeRegistry>(m_index.get());
+    m_collisionMonitor = std::make_unique<CollisionMonitor>(m_world);
     m_calls = std::make_unique<ThrottledCallQueue>(this);
     m_collisionThrottle = std::make_unique<AIEventThrottle>(
         std::make_unique<MemberFunctionCallback<AIManager>>(this, &AIManager::RunCollisionPass), kCollisionPeriod);

@@ -94,9 +94,10 @@ public:
     // The last collision pass's time, process-wide (0 at the start).
     static void ResetCollisionClock();
 
-    // Makes the object index, the throttled-call queue and the collision
-    // throttle (period 200, bound to the collision monitor's pass), and
-    // becomes the AI's event queue. True.
+    // Makes the object index, the collision monitor (CollisionMonitor over
+    // the world), the throttled-call queue and the collision throttle
+    // (period 200, bound to the collision monitor's pass), and becomes the
+    // AI's event queue. True.
     virtual bool Init();
 
     // ---- the layers the manager runs (chosen by the game's set-up; each

@@ -131,6 +131,7 @@ void Object::Reset()
     m_randomValue = 0.0f;
     if (m_collision)
         SetCollisionRecord(nullptr);
+    m_avoidance.Release();
     DropObstacles();
     m_currentMode = 0;
     m_ignoreMask = 0;
@@ -248,6 +249,7 @@ void Object::Detach()
     m_stances.clear();
     m_currentStance = nullptr;
     SetCollisionRecord(nullptr);
+    m_avoidance.Release();
     m_targeting.Clear();
     m_targeting.SetHealth(0.0f);
     SetBehavior(nullptr);
@@ -265,10 +267,18 @@ void Object::GetPositionLocked(qlr::Vector3& out) const
     m_lock.Unlock();
 }
 
+void Object::StorePosition(const qlr::Vector3& position)
+{
+    if (position.x != m_position.x || position.y != m_position.y || position.z != m_position.z) {
+        m_position = position;
+        m_positionVersion.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
 void Object::SetPositionLocked(const qlr::Vector3& position)
 {
     m_lock.Lock();
-    m_position = position;
+    StorePosition(position);
     m_lock.Unlock();
 }
 
@@ -284,7 +294,7 @@ void Object::SetTransformLocked(const qlr::Matrix33& axes, const qlr::Vector3& p
 {
     m_lock.Lock();
     m_axes = axes;
-    m_position = position;
+    StorePosition(position);
     m_lock.Unlock();
 }
 
@@ -347,11 +357,11 @@ void Object::RefreshSnapshot()
     m_entity->GetMatrix(m_transform);
     m_axes = m_transform.GetMatrix33();
     if (m_provider) {
-        m_position = m_provider->GetPosition();
+        StorePosition(m_provider->GetPosition());
         m_thirdPoint = m_provider->GetThirdPoint();
         m_navPoint = m_provider->GetNavigationPoint();
     } else {
-        m_position = m_transform[3];
+        StorePosition(m_transform[3]);
         m_thirdPoint = m_transform[3];
         m_navPoint = m_transform[3];
     }

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "AILib/AIScriptInstance.h"
+#include "AILib/AvoidanceState.h"
 #include "AILib/CollisionRecord.h"
 #include "AILib/MovementState.h"
 #include "AILib/ObjectRef.h"
@@ -242,6 +243,9 @@ public:
     int GetCurrentMode() const { return m_currentMode; }
     tideai::CollisionRecord* GetCollisionRecord() const { return m_collision.get(); }
     void SetCollisionRecord(std::unique_ptr<tideai::CollisionRecord> record);
+    // The collision monitor's latest warnings for the object.
+    AvoidanceState& GetAvoidanceState() { return m_avoidance; }
+    const AvoidanceState& GetAvoidanceState() const { return m_avoidance; }
     bool IsPreciseArrival() const { return m_preciseArrival; }
     void SetPreciseArrival(bool on) { m_preciseArrival = on; }
     float GetVisibility() const { return m_visibility; }
@@ -346,6 +350,9 @@ public:
 
     void GetPositionLocked(qlr::Vector3& out) const;
     void SetPositionLocked(const qlr::Vector3& position);
+    // Counts the changes of the position, so that a reader who keeps a copy
+    // knows when to read it again.
+    std::uint32_t GetPositionVersion() const { return m_positionVersion.load(std::memory_order_relaxed); }
     // The transform: its axes (rows, the first the object's direction) and
     // its position, both set at once.
     void TransformLocked(qlr::Matrix33& axes, qlr::Vector3& position) const;
@@ -402,6 +409,8 @@ public:
 
 private:
     MotionOutput* GetMotionOutput() const;
+    // Under the lock: the position, counted when it changes.
+    void StorePosition(const qlr::Vector3& position);
     // Every shape goes; those the worker still holds are withdrawn first,
     // so that it never keeps a shape that is gone.
     void DropObstacles();
@@ -426,6 +435,7 @@ private:
     float m_visibility = 0.0f;
     float m_randomValue = 0.0f;
     std::unique_ptr<tideai::CollisionRecord> m_collision;
+    AvoidanceState m_avoidance;
     std::map<int, std::vector<ObstacleEntry>> m_obstacles;
     int m_currentMode = 0;
     std::uint32_t m_ignoreMask = 0;
@@ -449,6 +459,7 @@ private:
     std::vector<ObjectRef> m_foes;
     mutable qlr::CMutex m_lock;
     qlr::Vector3 m_position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    std::atomic<std::uint32_t> m_positionVersion{0};
     qlr::Matrix33 m_axes = qlr::Matrix33::Identity();
     qlr::Vector3 m_steeringOrigin = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::unique_ptr<MovementState> m_movement;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AILib/AIManager.h"
+#include "AILib/CollisionMonitor.h"
 #include "AILib/NavShapeRegistry.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/Pathfinder.h"
@@ -60,6 +61,8 @@ bool FlightNavigationSetUp::Build(qlr::BaseWorld* world, tideai::AIManager* mana
                       grid->GetColumns(), grid->GetRows(), known);
         shapes->Add(std::move(grid));
         ++grids;
+        if (auto* monitor = dynamic_cast<tideai::CollisionMonitor*>(manager->GetCollisionMonitor()))
+            monitor->AddTerrain(terrain);
     }
     m_flight = std::move(flight);
     if (pathfinder) {

@@ -25,6 +25,7 @@
 #include "AILib/AIGameNatives.h"
 #include "AILib/AIEntityFace.h"
 #include "AILib/AIManager.h"
+#include "AILib/CollisionMonitor.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/Object.h"
 #include "AILib/ObstacleShape.h"
@@ -222,6 +223,15 @@ void StandInAIManager::UpdateWorld(float timeSlice)
             following += steering->IsRequested() || steering->GetPreviousPath() ? 1 : 0;
         }
     m_runCounts.withController = std::max(m_runCounts.withController, controlled);
+    if (const auto* monitor = dynamic_cast<const tideai::CollisionMonitor*>(manager->GetCollisionMonitor())) {
+        const tideai::CollisionMonitor::Counts& counts = monitor->GetCounts();
+        m_runCounts.collisionMembers = monitor->GetMembers().Count();
+        m_runCounts.collisionPasses = counts.passes;
+        m_runCounts.collisionHandled = counts.handled;
+        m_runCounts.collisionWarnings = counts.collisions;
+        m_runCounts.obstacleWarnings = counts.obstacles;
+        m_runCounts.boundaryWarnings = counts.boundaries;
+    }
     m_runCounts.followingPaths = std::max(m_runCounts.followingPaths, following);
     // The shapes the path finder holds that it stamped into the graphs
     // since the last update (it clears their blocking bit while the graphs
@@ -260,6 +270,14 @@ void StandInAIManager::LogRunReport() const
     qlr::LogSeamF(0, "AI obstacle shapes: %zu on the objects (%zu with the path finder), %u stamped, %u freed",
                   m_runCounts.shapes, m_runCounts.shapesWithWorker, m_runCounts.shapesStamped,
                   m_runCounts.shapesFreed);
+    qlr::LogSeamF(0,
+                  "AI collision monitor: %zu members, %llu passes, %llu moved members handled, %llu collision "
+                  "warnings, %llu obstacle warnings, %llu boundary warnings",
+                  m_runCounts.collisionMembers, static_cast<unsigned long long>(m_runCounts.collisionPasses),
+                  static_cast<unsigned long long>(m_runCounts.collisionHandled),
+                  static_cast<unsigned long long>(m_runCounts.collisionWarnings),
+                  static_cast<unsigned long long>(m_runCounts.obstacleWarnings),
+                  static_cast<unsigned long long>(m_runCounts.boundaryWarnings));
     if (!m_updateMs.empty()) {
         std::vector<float> times = m_updateMs;
         std::sort(times.begin(), times.end());

@@ -225,6 +225,14 @@ public:
         // the most of them with a path requested or followed.
         std::size_t withController = 0;
         std::size_t followingPaths = 0;
+        // The world's collision monitor, as its last update left it: its
+        // members and what its passes did.
+        std::size_t collisionMembers = 0;
+        std::uint64_t collisionPasses = 0;
+        std::uint64_t collisionHandled = 0;
+        std::uint64_t collisionWarnings = 0;
+        std::uint64_t obstacleWarnings = 0;
+        std::uint64_t boundaryWarnings = 0;
     };
     // The main thread's time of each world update that ran, in ms.
     const std::vector<float>& GetUpdateTimes() const { return m_updateMs; }

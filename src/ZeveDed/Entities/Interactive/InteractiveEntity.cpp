@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "AILib/CollisionRecord.h"
 #include "AILib/PathSteering.h"
 #include "AILib/UnitAI/MotionController.h"
 #include "ZeveDed/Core/ValueChecks.h"
@@ -708,6 +709,11 @@ bool InteractiveEntity::CreateAIIfMissing()
 }
 
 std::unique_ptr<MotionController> InteractiveEntity::MakeMotionController(Object&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<tideai::CollisionRecord> InteractiveEntity::MakeCollisionRecord() const
 {
     return nullptr;
 }

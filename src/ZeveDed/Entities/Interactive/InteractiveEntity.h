@@ -32,6 +32,9 @@
 #include "ZeveDed/Entities/UnitOwner.h"
 
 class MotionController;
+namespace tideai {
+struct CollisionRecord;
+}
 
 struct CComponentTemplate;
 struct CShakeTemplate;
@@ -266,10 +269,15 @@ public:
     // type its class names (2 characters, 3 ground vehicles, 5 carriers and
     // barques; 0 none).
     virtual std::unique_ptr<MotionController> MakeMotionController(Object& object);
+    // The unit class's entry with the AI's collision monitor: how it steers
+    // around each type of other object and whether the monitor probes
+    // ahead of it; none for a class the monitor does not check (the
+    // default).
+    virtual std::unique_ptr<tideai::CollisionRecord> MakeCollisionRecord() const;
     virtual int GetNavigationAgentType() const { return 0; }
     // The motion controller of a unit class that steers by path steering
-    // alone (the first modifier of every moving class; the pilots and the
-    // avoidance steering that follow it are not built yet).
+    // alone (the first modifier of every moving class; the pilots that
+    // follow it are not built yet).
     static std::unique_ptr<MotionController> MakePathSteeredController(Object& object);
 
     // ---- items, equipment and parts

@@ -227,6 +227,10 @@ bool EntityAI::JoinWorldAI()
         else
             m_agentObject->SetNavigationProfile(kept);
     }
+    // The unit class's entry with the collision monitor, once.
+    if (!m_agentObject->GetCollisionRecord())
+        if (std::unique_ptr<tideai::CollisionRecord> record = m_entity->MakeCollisionRecord())
+            m_agentObject->SetCollisionRecord(std::move(record));
     RefreshActivity();
     m_agentObject->Attach(m_typeCode, m_entity);
     // The unit's body stands in the others' way, unless the unit's own AI

@@ -70,14 +70,4 @@ void StandInAircraftServices::UnregisterZone(Handle zone)
     part->freed = true;
 }
 
-void StandInAircraftServices::FreeFlightHelper(Handle helper)
-{
-    AIPart* part = Find(helpers, helper);
-    if (!part) {
-        ++strayReleases;
-        return;
-    }
-    part->freed = true;
-}
-
 } // namespace game

@@ -6,9 +6,9 @@
 // planned on the AI object as a task of kind KindGrab. A pilot whose record
 // gives no velocity flies the AI object's orders: towards the point of a
 // move order until it is reached, or onto the target of an attack, the one
-// first in its plan. The zone records and flight helpers an AI set-up makes
-// are kept here with their state (made, registered, freed), so that a test
-// sees what is left behind.
+// first in its plan. The zone records an AI set-up makes are kept here with
+// their state (made, registered, freed), so that a test sees what is left
+// behind.
 #pragma once
 
 #include <map>
@@ -37,8 +37,8 @@ public:
         bool noIdleHover = false;
     };
 
-    // A zone record or flight helper made for an AI object: registered
-    // with the AI manager (zones) until forgotten, and freed.
+    // A zone record made for an AI object: registered with the AI manager
+    // until forgotten, and freed.
     struct AIPart {
         EntityAI* ai = nullptr;
         float inner = 0.0f;
@@ -60,12 +60,6 @@ public:
         return zones.back().get();
     }
     void UnregisterZone(Handle zone) override;
-    Handle CreateFlightHelper(EntityAI* ai) override
-    {
-        helpers.push_back(std::make_unique<AIPart>(AIPart{ai, 0.0f, 0.0f, false, false}));
-        return helpers.back().get();
-    }
-    void FreeFlightHelper(Handle helper) override;
     void RegisterAIUnit(GameEntity* unit) override { aiUnits.push_back(unit); }
     // Back to the state of a new process.
     void Reset() { *this = StandInAircraftServices(); }
@@ -77,7 +71,6 @@ public:
     // By the AI object's serial (0: none).
     std::map<unsigned, Pilot> pilots;
     std::vector<std::unique_ptr<AIPart>> zones;
-    std::vector<std::unique_ptr<AIPart>> helpers;
     // Handles given back that this stand-in never made (or twice).
     unsigned strayReleases = 0;
     std::vector<GameEntity*> aiUnits;

@@ -3,10 +3,9 @@
 // record's axes and afterburner request, the mouse record's yaw and pitch),
 // the AI pilot of an AI object (the velocity it wants, the direction it
 // faces, whether it has a motion target, the handler's idle-hover switch and
-// the grab action it is given), the AI framework's objects a Rizir's AI
-// set-up makes and owns (its zone record registered with the AI manager and
-// its flight helper). The real parts implement it; Get answers the one
-// chosen for the process.
+// the grab action it is given), the AI framework's object a Rizir's AI
+// set-up makes and owns (its zone record registered with the AI manager).
+// The real parts implement it; Get answers the one chosen for the process.
 #pragma once
 
 #include "math/qlr_vector.h"
@@ -54,14 +53,12 @@ public:
     // A grab action at the cargo added to the object's plan.
     virtual void AddGrabAction(EntityAI* ai, GameEntity* cargo, bool first, bool second) = 0;
 
-    // The AI set-up's objects the unit owns until its AI goes: the zone
+    // The AI set-up's object the unit owns until its AI goes: the zone
     // record with its two radii, registered with the AI manager (and
-    // forgotten by it before it is freed), and the flight helper.
+    // forgotten by it before it is freed).
     using Handle = void*;
     virtual Handle RegisterZone(EntityAI* ai, float inner, float outer) = 0;
     virtual void UnregisterZone(Handle zone) = 0;
-    virtual Handle CreateFlightHelper(EntityAI* ai) = 0;
-    virtual void FreeFlightHelper(Handle helper) = 0;
     // The game's register of AI units hears of the unit.
     virtual void RegisterAIUnit(GameEntity* unit) = 0;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "AILib/CollisionRecord.h"
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
@@ -508,6 +509,15 @@ void Drone::TakeClassRecord()
     m_throttleTarget = m_read.values[3];
     m_strafe = m_read.values[4];
     m_angles = m_read.angles;
+}
+
+std::unique_ptr<tideai::CollisionRecord> Drone::MakeCollisionRecord() const
+{
+    auto record = std::make_unique<tideai::CollisionRecord>();
+    record->defaultSteering = CollisionSteeringEntry::Timed(0, 5.0f, false, true);
+    record->probeObstacles = true;
+    record->probeBoundary = true;
+    return record;
 }
 
 } // namespace game

@@ -64,6 +64,9 @@ public:
     void CreatePhysics(int layer) override;
     bool IsNotOwnedBy(qlr::Instance* player) override;
     bool PrepareAI(bool clientMode) override;
+    // Avoids standing objects within 5 s; the collision monitor probes for
+    // obstacles and the flight box ahead.
+    std::unique_ptr<tideai::CollisionRecord> MakeCollisionRecord() const override;
     void DestroyAI() override;
     void AutoPilot(bool on) override;
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;

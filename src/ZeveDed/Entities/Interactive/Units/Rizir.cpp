@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AILib/CollisionRecord.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
@@ -372,7 +373,6 @@ bool Rizir::PrepareAI(bool clientMode)
         m_aiZone = services.RegisterZone(ai, ZoneInner, ZoneOuter);
         m_aiAttribute = true;
         ai->NoteAssembly("attribute kind 1 active");
-        m_aiFlightHelper = services.CreateFlightHelper(ai);
         std::snprintf(line, sizeof line, "sensor 0 range %g", double(GetTelemetryRange()));
         ai->NoteAssembly(line);
         ai->NoteAssembly("sensor 1");
@@ -392,11 +392,18 @@ void Rizir::ReleaseAIParts()
     AircraftServices& services = AircraftServices::Get();
     if (m_aiZone)
         services.UnregisterZone(m_aiZone);
-    if (m_aiFlightHelper)
-        services.FreeFlightHelper(m_aiFlightHelper);
     m_aiZone = nullptr;
-    m_aiFlightHelper = nullptr;
     m_aiAttribute = false;
+}
+
+std::unique_ptr<tideai::CollisionRecord> Rizir::MakeCollisionRecord() const
+{
+    auto record = std::make_unique<tideai::CollisionRecord>();
+    record->defaultSteering = CollisionSteeringEntry::Timed(0, 5.0f, false, true);
+    record->AddSteering(CollisionSteeringEntry::Timed(4, 3.5f, false, true));
+    record->probeObstacles = true;
+    record->probeBoundary = true;
+    return record;
 }
 
 void Rizir::DestroyAI()

@@ -73,8 +73,11 @@ public:
     void DisableComplex() override;
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     bool PrepareAI(bool clientMode) override;
-    // The zone record forgotten by the AI manager and freed, the flight
-    // helper freed, then the entity's AI.
+    // Avoids standing units of type 4 within 3.5 s, others within 5 s; the
+    // collision monitor probes for obstacles and the flight box ahead.
+    std::unique_ptr<tideai::CollisionRecord> MakeCollisionRecord() const override;
+    // The zone record forgotten by the AI manager and freed, then the
+    // entity's AI.
     void DestroyAI() override;
     void DestroyEntity() override;
     void Kill() override;
@@ -307,7 +310,6 @@ protected:
     // The AI set-up's objects the Rizir owns (none without an AI), and
     // whether it made its AI attribute (the AI hears it by its throttle).
     AircraftServices::Handle m_aiZone = nullptr;
-    AircraftServices::Handle m_aiFlightHelper = nullptr;
     bool m_aiAttribute = false;
     std::uint32_t m_visibleFrame = 0;
     bool m_dustActive = false;

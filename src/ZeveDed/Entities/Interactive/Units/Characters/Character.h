@@ -123,6 +123,7 @@ public:
     bool PrepareAI(bool clientMode) override;
     // Planned by the AI's motion controller with path steering.
     std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
+    std::unique_ptr<tideai::CollisionRecord> MakeCollisionRecord() const override;
     int GetNavigationAgentType() const override { return 2; }
     void DestroyAI() override;
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;

@@ -4,7 +4,10 @@
 // switchable droid behaviour.
 #include <cmath>
 
+#include "AILib/AvoidanceSteering.h"
+#include "AILib/CollisionRecord.h"
 #include "AILib/UnitAI/MotionController.h"
+#include "AILib/UnitAI/MotionPlanner.h"
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
@@ -30,7 +33,20 @@ constexpr float ViewAngles[3] = {60.0f, 80.0f, 90.0f};
 
 std::unique_ptr<MotionController> Character::MakeMotionController(Object& object)
 {
-    return MakePathSteeredController(object);
+    std::unique_ptr<MotionController> controller = MakePathSteeredController(object);
+    controller->GetPlanner().AddModifier(std::make_unique<AvoidanceSteering>(object));
+    return controller;
+}
+
+std::unique_ptr<tideai::CollisionRecord> Character::MakeCollisionRecord() const
+{
+    // Around standing units of type 2 and moving ones of type 3; the
+    // monitor probes nothing ahead of a soldier.
+    auto record = std::make_unique<tideai::CollisionRecord>();
+    record->defaultSteering = CollisionSteeringEntry::Timed(0, 1.0f, false, true);
+    record->AddSteering(CollisionSteeringEntry::Timed(2, 1.0f, false, true));
+    record->AddSteering(CollisionSteeringEntry::Timed(3, 1.5f, true, false));
+    return record;
 }
 
 bool Character::PrepareAI(bool clientMode)
