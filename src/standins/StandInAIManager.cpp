@@ -26,6 +26,7 @@
 #include "AILib/AIEntityFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/CollisionMonitor.h"
+#include "AILib/Pathfinding/ThreatMapSet.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/Object.h"
 #include "AILib/ObstacleShape.h"
@@ -233,6 +234,17 @@ void StandInAIManager::UpdateWorld(float timeSlice)
         m_runCounts.boundaryWarnings = counts.boundaries;
     }
     m_runCounts.followingPaths = std::max(m_runCounts.followingPaths, following);
+    std::vector<const ThreatMapSet*> sides;
+    manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sides);
+    m_runCounts.threatSets = sides.size();
+    for (const ThreatMapSet* side : sides)
+        for (const auto& map : side->GetStaticMaps())
+            for (int cell = 0; cell < map->GetCellCount(); ++cell)
+                m_runCounts.threatPeak = std::max(m_runCounts.threatPeak, map->GetValue(cell));
+    const auto stamped = std::count_if(objects.begin(), objects.end(), [](const Object* object) {
+        return object->GetPlayer() && object->GetThreatStampTime() >= 0.0f;
+    });
+    m_runCounts.threatStamped = std::max(m_runCounts.threatStamped, static_cast<std::size_t>(stamped));
     // The shapes the path finder holds that it stamped into the graphs
     // since the last update (it clears their blocking bit while the graphs
     // carry them), and those it lifted out again as they moved; each shape
@@ -278,6 +290,8 @@ void StandInAIManager::LogRunReport() const
                   static_cast<unsigned long long>(m_runCounts.collisionWarnings),
                   static_cast<unsigned long long>(m_runCounts.obstacleWarnings),
                   static_cast<unsigned long long>(m_runCounts.boundaryWarnings));
+    qlr::LogSeamF(0, "AI threat maps: %zu side sets, up to %zu units stamped in them, highest cell %.2f",
+                  m_runCounts.threatSets, m_runCounts.threatStamped, static_cast<double>(m_runCounts.threatPeak));
     if (!m_updateMs.empty()) {
         std::vector<float> times = m_updateMs;
         std::sort(times.begin(), times.end());
