@@ -236,7 +236,7 @@ void StandInAIManager::UpdateWorld(float timeSlice)
     m_runCounts.followingPaths = std::max(m_runCounts.followingPaths, following);
     std::vector<const ThreatMapSet*> sides;
     manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sides);
-    m_runCounts.threatSets = sides.size();
+    m_runCounts.threatSets = std::max(m_runCounts.threatSets, sides.size());
     for (const ThreatMapSet* side : sides)
         for (const auto& map : side->GetStaticMaps())
             for (int cell = 0; cell < map->GetCellCount(); ++cell)

@@ -234,8 +234,9 @@ public:
         std::uint64_t collisionWarnings = 0;
         std::uint64_t obstacleWarnings = 0;
         std::uint64_t boundaryWarnings = 0;
-        // The sides' threat maps: their sets, the most objects stamped in
-        // their side's maps at once, and the highest cell a map held.
+        // The sides' threat maps: the most sets one update found, the most
+        // objects stamped in their side's maps at once, and the highest cell
+        // a map held.
         std::size_t threatSets = 0;
         std::size_t threatStamped = 0;
         float threatPeak = 0.0f;

@@ -54,6 +54,13 @@ private:
     float m_reach;
 };
 
+// The serial of the object's side; 0 for none.
+unsigned SerialOf(const Object* object)
+{
+    const auto* side = dynamic_cast<const Player*>(object->GetPlayer());
+    return side ? side->GetSerial() : 0u;
+}
+
 class WorldThreatMaps : public ::testing::Test {
 protected:
     // The game started on the test world with its navigation built.
@@ -134,7 +141,7 @@ TEST_F(WorldThreatMaps, EverySideHasOneGridOverTheIslandAndItsUnitsCarryTheirSid
         if (!owner)
             continue;
         const Player* side = owner->GetAIPlayer();
-        EXPECT_EQ(object->GetPlayer(), side) << (unit->GetName() ? unit->GetName() : "");
+        EXPECT_EQ(SerialOf(object), side ? side->GetSerial() : 0u) << (unit->GetName() ? unit->GetName() : "");
         withSide += side ? 1 : 0;
     }
     EXPECT_GT(withSide, 0) << "no unit of a side joined the world's AI";
@@ -163,7 +170,7 @@ TEST_F(WorldThreatMaps, AFlyingUnitsPathGoesRoundTheOtherSidesThreat)
     ASSERT_NE(flyer, nullptr) << "no aircraft of a side joined the world's AI";
     ThreatMapSet* enemy = nullptr;
     for (const Player* side : Sides())
-        if (side != flyer->GetPlayer())
+        if (side->GetSerial() != SerialOf(flyer))
             enemy = manager->GetThreatMap(side);
     ASSERT_NE(enemy, nullptr);
     ThreatMap& map = *enemy->GetStaticMaps().front();
@@ -205,6 +212,52 @@ TEST_F(WorldThreatMaps, AFlyingUnitsPathGoesRoundTheOtherSidesThreat)
     EXPECT_GE(met, 0.0f) << "no path";
     EXPECT_LT(met, 1.0f) << "the weighed path keeps out of the threat";
     map.Stamp(gun, centre, gun.GetThreatRange(), false);
+}
+
+TEST_F(WorldThreatMaps, ARenamedSidesObjectsAndMapsGoToTheSideThatFollowsIt)
+{
+    ASSERT_TRUE(Start()) << game.Message();
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    auto* session = dynamic_cast<CGame*>(GetGame());
+    ASSERT_NE(session, nullptr);
+    // The side of the most units.
+    VHPlayer* renamed = nullptr;
+    std::size_t most = 0;
+    for (unsigned i = 0; i < session->GetPlayerCount(); ++i) {
+        VHPlayer* player = session->GetPlayer(i);
+        const unsigned serial = player && player->GetAIPlayer() ? player->GetAIPlayer()->GetSerial() : 0u;
+        const auto count = static_cast<std::size_t>(std::count_if(
+            manager->GetDynamicObjects().begin(), manager->GetDynamicObjects().end(),
+            [&](const Object* object) { return serial && SerialOf(object) == serial; }));
+        if (count > most) {
+            most = count;
+            renamed = player;
+        }
+    }
+    ASSERT_NE(renamed, nullptr) << "no side has units in the world's AI";
+    const unsigned before = renamed->GetAIPlayer()->GetSerial();
+    std::vector<const ThreatMapSet*> sets;
+    manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sets);
+    const std::size_t setCount = sets.size();
+
+    renamed->SetName("Renamed");
+    const Player* side = renamed->GetAIPlayer();
+    ASSERT_NE(side, nullptr);
+    EXPECT_NE(side->GetSerial(), before);
+    EXPECT_STREQ(side->GetName(), "Renamed");
+    std::size_t following = 0;
+    for (const Object* object : manager->GetDynamicObjects()) {
+        EXPECT_NE(SerialOf(object), before) << "an object kept the side that went";
+        following += SerialOf(object) == side->GetSerial() ? 1 : 0;
+    }
+    EXPECT_EQ(following, most);
+    const ThreatMapSet* set = manager->GetThreatMap(side);
+    ASSERT_NE(set, nullptr) << "the side that follows has no threat maps";
+    EXPECT_EQ(set->GetStaticMaps().size(), 1u);
+    sets.clear();
+    manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sets);
+    EXPECT_EQ(sets.size(), setCount) << "the old side's set did not go";
 }
 
 } // namespace
