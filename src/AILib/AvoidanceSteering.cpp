@@ -61,18 +61,18 @@ bool SteersAround(const Object& object, const Object& other, std::uint8_t bit)
 
 // What a manoeuvre measures, fresh on every call.
 struct AvoidanceSteering::Situation {
-    Vector3 P;
-    Vector3 Q;
+    Vector3 P{0.0f, 0.0f, 0.0f};
+    Vector3 Q{0.0f, 0.0f, 0.0f};
     float dist = 0.0f;
-    Vector3 D;
+    Vector3 D{0.0f, 0.0f, 0.0f};
     float R = 0.0f;
     float ratio = 0.0f;
-    Vector3 Vo;
+    Vector3 Vo{0.0f, 0.0f, 0.0f};
     float vs = 0.0f;
     float vo = 0.0f;
-    Vector3 u;
+    Vector3 u{0.0f, 0.0f, 0.0f};
     float k = 0.0f;
-    Vector3 A;
+    Vector3 A{0.0f, 0.0f, 0.0f};
 };
 
 namespace {
