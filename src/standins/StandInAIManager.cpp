@@ -409,6 +409,21 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
     return true;
 }
 
+namespace {
+
+// Every graph of the registry (none without one) reads its threats there.
+void SetThreatSource(NavGraphRegistry* registry, const ThreatMapSource* source)
+{
+    if (!registry)
+        return;
+    for (int level = 0; level <= registry->GetMaxLevel(); ++level)
+        for (int item = 0; item < registry->GetGraphCount(level); ++item)
+            if (NavGraph* graph = registry->GetGraph(item, level))
+                graph->SetThreatSource(source);
+}
+
+} // namespace
+
 bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain)
 {
     DropNavGraphs();
@@ -437,6 +452,9 @@ bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Ter
                           static_cast<double>(box.max.x), static_cast<double>(box.max.y),
                           static_cast<double>(box.max.z));
         }
+    // Straight moves under a threat limit read the other sides' threat maps
+    // of the world's AI, which clears this before it goes.
+    SetThreatSource(registry.get(), tideai::AIManager::GetInstance());
     // Each quad-tree graph changes its cells on a worker thread of its own.
     // The main graph takes the overlays of agent types 2 and 3, where the
     // obstacles the filter took block their cells.
@@ -778,8 +796,10 @@ void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
     LogPositions();
-    // The flight graph reads the world AI's shapes: it goes first.
+    // The flight graph reads the world AI's shapes: it goes first; the
+    // world's graphs stop reading its threat maps.
     m_flightNavigation.Drop(GetWorldPathfinder());
+    SetThreatSource(m_navGraphs.get(), nullptr);
     // The world's AI goes with it (its units, gone before, took their
     // objects out of it).
     tideai::AIManager::DestroyInstance();

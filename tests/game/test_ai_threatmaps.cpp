@@ -19,6 +19,7 @@
 #include "AILib/Pathfinding/NavGraphRegistry.h"
 #include "AILib/Pathfinding/NodeRef.h"
 #include "AILib/Pathfinding/PathSearchAI.h"
+#include "AILib/Pathfinding/QuadTreeGraph.h"
 #include "AILib/Pathfinding/ThreatMap.h"
 #include "AILib/Pathfinding/ThreatMapSet.h"
 #include "AILib/Pathfinding/ThreatUnit.h"
@@ -212,6 +213,45 @@ TEST_F(WorldThreatMaps, AFlyingUnitsPathGoesRoundTheOtherSidesThreat)
     EXPECT_GE(met, 0.0f) << "no path";
     EXPECT_LT(met, 1.0f) << "the weighed path keeps out of the threat";
     map.Stamp(gun, centre, gun.GetThreatRange(), false);
+}
+
+TEST_F(WorldThreatMaps, TheIslandsGraphHoldsAStraightMoveUnderAThreatLimitOutOfTheThreat)
+{
+    ASSERT_TRUE(Start()) << game.Message();
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    auto* ai = dynamic_cast<gamestandins::StandInAIManager*>(GetAIManager());
+    ASSERT_TRUE(manager && ai && ai->GetNavGraphs());
+    const auto* graph = dynamic_cast<const QuadTreeGraph*>(ai->GetNavGraphs()->GetGraph(0, 0));
+    ASSERT_NE(graph, nullptr);
+    Object* unit = nullptr;
+    for (Object* object : manager->GetDynamicObjects())
+        if (object->GetPlayer()) {
+            unit = object;
+            break;
+        }
+    ASSERT_NE(unit, nullptr);
+    ThreatMapSet* enemy = nullptr;
+    for (const Player* side : Sides())
+        if (side->GetSerial() != SerialOf(unit))
+            enemy = manager->GetThreatMap(side);
+    ASSERT_NE(enemy, nullptr);
+
+    // Along the row of the gap in the island's ridge.
+    qlr::Vector3 west, east;
+    graph->GetNodePosition(west, graph->NodeOfCell(10, 29));
+    graph->GetNodePosition(east, graph->NodeOfCell(40, 29));
+    MoveRequest plain;
+    MoveRequest wary;
+    wary.threatWeight = 1.0f;
+    ASSERT_TRUE(graph->CanWalkStraight(west, east, false, unit, plain));
+    EXPECT_TRUE(graph->CanWalkStraight(west, east, false, unit, wary)) << "nothing threatens the island yet";
+    const qlr::Vector3 middle = (west + east) * 0.5f;
+    ThreatMap& map = *enemy->GetStaticMaps().front();
+    const StillGun gun(middle, 2500.0f);
+    map.Stamp(gun, middle, gun.GetThreatRange(), true);
+    EXPECT_FALSE(graph->CanWalkStraight(west, east, false, unit, wary));
+    EXPECT_TRUE(graph->CanWalkStraight(west, east, false, unit, plain)) << "no limit, no threat";
+    map.Stamp(gun, middle, gun.GetThreatRange(), false);
 }
 
 TEST_F(WorldThreatMaps, ARenamedSidesObjectsAndMapsGoToTheSideThatFollowsIt)
