@@ -122,7 +122,8 @@ TEST_F(WorldThreatMaps, EverySideHasOneGridOverTheIslandAndItsUnitsCarryTheirSid
         EXPECT_LT(map.GetBounds().min.x, island.min.x - 6400.0f + 2048.0f);
         EXPECT_GT(map.GetBounds().max.x, island.max.x + 6400.0f - 2048.0f);
         EXPECT_TRUE(std::any_of(log->lines.begin(), log->lines.end(), [&](const std::string& line) {
-            return line.rfind("0 AI threat maps: side \"" + std::string(side->GetName()) + "\" has a map of ", 0) == 0;
+            return line.rfind("0 AI threat maps: side \"" + std::string(side->GetName()) + "\" has a map of ", 0) ==
+                   0;
         })) << side->GetName();
     }
     // A second set-up keeps the sets the sides have.
@@ -267,9 +268,9 @@ TEST_F(WorldThreatMaps, ARenamedSidesObjectsAndMapsGoToTheSideThatFollowsIt)
     for (unsigned i = 0; i < session->GetPlayerCount(); ++i) {
         VHPlayer* player = session->GetPlayer(i);
         const unsigned serial = player && player->GetAIPlayer() ? player->GetAIPlayer()->GetSerial() : 0u;
-        const auto count = static_cast<std::size_t>(std::count_if(
-            manager->GetDynamicObjects().begin(), manager->GetDynamicObjects().end(),
-            [&](const Object* object) { return serial && SerialOf(object) == serial; }));
+        const auto count = static_cast<std::size_t>(
+            std::count_if(manager->GetDynamicObjects().begin(), manager->GetDynamicObjects().end(),
+                          [&](const Object* object) { return serial && SerialOf(object) == serial; }));
         if (count > most) {
             most = count;
             renamed = player;

@@ -21,5 +21,6 @@ public:
 
     // The sides in the game's order (null entries are skipped). Answers how
     // many sets were made; none without a terrain.
-    static int Build(tideai::AIManager& manager, const qlr::BaseWorld& world, const std::vector<const Player*>& sides);
+    static int Build(tideai::AIManager& manager, const qlr::BaseWorld& world,
+                     const std::vector<const Player*>& sides);
 };
