@@ -61,6 +61,7 @@
 #include "standins/StandInAIManager.h"
 #include "ZeveDed/AI/AIPartObstacles.h"
 #include "ZeveDed/AI/AI.h"
+#include "ZeveDed/AI/AIPathSearch.h"
 #include "ZeveDed/AI/GameAIConstants.h"
 #include "ZeveDed/AI/GameAIEventListener.h"
 #include "standins/StandInAIRecords.h"
@@ -112,6 +113,9 @@ void ChooseGameParts()
         ai->ServeShipSearches(true);
         // Each action world gets the game's AI manager.
         ai->SetWorldAIMaker(AI::CreateInstance);
+        // The path searches weigh the players' threat maps of the world's AI.
+        static AIPathSearch pathSearch;
+        PathSearchAI::Choose(&pathSearch);
         return ai;
     };
     parts.createGameView = []() -> GameView* { return new LayoutGameView(); };

@@ -26,6 +26,7 @@
 #include "AILib/AIEntityFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/CollisionMonitor.h"
+#include "AILib/Pathfinding/ThreatMapSet.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/Object.h"
 #include "AILib/ObstacleShape.h"
@@ -233,6 +234,17 @@ void StandInAIManager::UpdateWorld(float timeSlice)
         m_runCounts.boundaryWarnings = counts.boundaries;
     }
     m_runCounts.followingPaths = std::max(m_runCounts.followingPaths, following);
+    std::vector<const ThreatMapSet*> sides;
+    manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sides);
+    m_runCounts.threatSets = std::max(m_runCounts.threatSets, sides.size());
+    for (const ThreatMapSet* side : sides)
+        for (const auto& map : side->GetStaticMaps())
+            for (int cell = 0; cell < map->GetCellCount(); ++cell)
+                m_runCounts.threatPeak = std::max(m_runCounts.threatPeak, map->GetValue(cell));
+    const auto stamped = std::count_if(objects.begin(), objects.end(), [](const Object* object) {
+        return object->GetPlayer() && object->GetThreatStampTime() >= 0.0f;
+    });
+    m_runCounts.threatStamped = std::max(m_runCounts.threatStamped, static_cast<std::size_t>(stamped));
     // The shapes the path finder holds that it stamped into the graphs
     // since the last update (it clears their blocking bit while the graphs
     // carry them), and those it lifted out again as they moved; each shape
@@ -278,6 +290,8 @@ void StandInAIManager::LogRunReport() const
                   static_cast<unsigned long long>(m_runCounts.collisionWarnings),
                   static_cast<unsigned long long>(m_runCounts.obstacleWarnings),
                   static_cast<unsigned long long>(m_runCounts.boundaryWarnings));
+    qlr::LogSeamF(0, "AI threat maps: %zu side sets, up to %zu units stamped in them, highest cell %.2f",
+                  m_runCounts.threatSets, m_runCounts.threatStamped, static_cast<double>(m_runCounts.threatPeak));
     if (!m_updateMs.empty()) {
         std::vector<float> times = m_updateMs;
         std::sort(times.begin(), times.end());
@@ -395,6 +409,21 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
     return true;
 }
 
+namespace {
+
+// Every graph of the registry (none without one) reads its threats there.
+void SetThreatSource(NavGraphRegistry* registry, const ThreatMapSource* source)
+{
+    if (!registry)
+        return;
+    for (int level = 0; level <= registry->GetMaxLevel(); ++level)
+        for (int item = 0; item < registry->GetGraphCount(level); ++item)
+            if (NavGraph* graph = registry->GetGraph(item, level))
+                graph->SetThreatSource(source);
+}
+
+} // namespace
+
 bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain)
 {
     DropNavGraphs();
@@ -423,6 +452,9 @@ bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Ter
                           static_cast<double>(box.max.x), static_cast<double>(box.max.y),
                           static_cast<double>(box.max.z));
         }
+    // Straight moves under a threat limit read the other sides' threat maps
+    // of the world's AI, which clears this before it goes.
+    SetThreatSource(registry.get(), tideai::AIManager::GetInstance());
     // Each quad-tree graph changes its cells on a worker thread of its own.
     // The main graph takes the overlays of agent types 2 and 3, where the
     // obstacles the filter took block their cells.
@@ -764,8 +796,10 @@ void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
     LogPositions();
-    // The flight graph reads the world AI's shapes: it goes first.
+    // The flight graph reads the world AI's shapes: it goes first; the
+    // world's graphs stop reading its threat maps.
     m_flightNavigation.Drop(GetWorldPathfinder());
+    SetThreatSource(m_navGraphs.get(), nullptr);
     // The world's AI goes with it (its units, gone before, took their
     // objects out of it).
     tideai::AIManager::DestroyInstance();

@@ -210,7 +210,8 @@ public:
     // navigation graphs as it stood still and lifted out as it moved.
     // Then "AI update time: min A ms, median B ms, max C ms over U world
     // updates on the main thread, up to P units following paths, M units
-    // moved by motion controllers".
+    // moved by motion controllers"; and "AI threat maps: S side sets, up
+    // to U units stamped in them, highest cell V".
     void LogRunReport() const override;
     struct RunCounts {
         std::size_t objects = 0;
@@ -233,6 +234,12 @@ public:
         std::uint64_t collisionWarnings = 0;
         std::uint64_t obstacleWarnings = 0;
         std::uint64_t boundaryWarnings = 0;
+        // The sides' threat maps: the most sets one update found, the most
+        // objects stamped in their side's maps at once, and the highest cell
+        // a map held.
+        std::size_t threatSets = 0;
+        std::size_t threatStamped = 0;
+        float threatPeak = 0.0f;
     };
     // The main thread's time of each world update that ran, in ms.
     const std::vector<float>& GetUpdateTimes() const { return m_updateMs; }

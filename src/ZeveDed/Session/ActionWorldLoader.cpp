@@ -10,6 +10,8 @@
 #include <strings.h>
 #include <vector>
 
+#include "AILib/AIManager.h"
+#include "ZeveDed/AI/AIThreatMapSetUp.h"
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
@@ -572,7 +574,17 @@ void ActionWorldLoader::BuildNavigation(unsigned flags)
         return;
     TimedSection initAI("CGame::GameActionActivate - InitAI");
     NavigationJob navigation(*ai, m_game.m_actionWorld);
-    if (RunBusyJob(navigation, nullptr) && !(flags & CGame::LoadRestore)) {
+    const bool navigated = RunBusyJob(navigation, nullptr);
+    // Every side with an AI side weighs the others' threats by its own set
+    // of maps over the world's first terrain.
+    if (tideai::AIManager* worldAI = tideai::AIManager::GetInstance(); navigated && worldAI && m_game.m_actionWorld) {
+        std::vector<const Player*> sides;
+        for (unsigned i = 0; i < m_game.m_playerCount; ++i)
+            if (const VHPlayer* player = m_game.m_players[i])
+                sides.push_back(player->GetAIPlayer());
+        AIThreatMapSetUp::Build(*worldAI, *m_game.m_actionWorld, sides);
+    }
+    if (navigated && !(flags & CGame::LoadRestore)) {
         PathMeshJob meshes(*ai, m_game.m_actionWorld);
         RunBusyJob(meshes, nullptr);
     }

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AILib/AIManager.h"
+#include "AILib/Object.h"
+#include "ZeveDed/AI/AIThreatMapSetUp.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/Records/BarqueBasic.h"
@@ -137,13 +140,40 @@ void VHPlayer::SetName(const char* name)
     RenewAISide();
 }
 
+namespace {
+
+// The world's AI lets go of a side that goes: its objects take the side that
+// follows it (none when the player goes), which gets a threat map set of
+// its own when the old side had one; the old side's set goes.
+void HandOverAISide(const Player* old, Player* next)
+{
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (!manager || !old)
+        return;
+    if (next && manager->GetThreatMap(old) && manager->GetWorld())
+        AIThreatMapSetUp::Build(*manager, *manager->GetWorld(), {next});
+    const auto handOver = [&](const std::vector<Object*>& objects) {
+        for (Object* object : objects)
+            if (object->GetPlayer() == old)
+                object->SetPlayer(next);
+    };
+    handOver(manager->GetDynamicObjects());
+    handOver(manager->GetStaticObjects());
+    manager->RemoveThreatMap(old);
+}
+
+} // namespace
+
 void VHPlayer::RenewAISide()
 {
+    std::unique_ptr<Player> old = std::move(m_aiSide);
     m_aiSide = std::make_unique<Player>(m_name.c_str(), std::uint8_t(0), static_cast<void*>(this));
+    HandOverAISide(old.get(), m_aiSide.get());
 }
 
 VHPlayer::~VHPlayer()
 {
+    HandOverAISide(m_aiSide.get(), nullptr);
     DetachCarrierNaval();
     m_assemblies.clear();
 }

@@ -438,8 +438,10 @@ void InteractiveEntity::SetOwnerPlayer(UnitOwner* owner, qlr::Instance* player)
         if (!InStorage())
             m_owner->BindPlayer(owner);
     }
-    if (m_ai)
+    if (m_ai) {
         m_ai->m_owner = player;
+        m_ai->RefreshSide();
+    }
     if (m_radarMarker)
         m_radarMarker->Refresh();
     if (m_rack)

@@ -7,6 +7,7 @@
 #include "AILib/AIManager.h"
 #include "AILib/AIWeapon.h"
 #include "AILib/Pathfinder.h"
+#include "AILib/Player.h"
 #include "AILib/Pathfinding/NavGraph.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
 #include "AILib/UnitAI/MotionController.h"
@@ -28,6 +29,7 @@
 #include "ZeveDed/Entities/Actions/AgentAction.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Parts/ShapeObstacle.h"
 #include "ZeveDed/Entities/StandIns/AIBehaviour.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
@@ -232,6 +234,7 @@ bool EntityAI::JoinWorldAI()
         if (std::unique_ptr<tideai::CollisionRecord> record = m_entity->MakeCollisionRecord())
             m_agentObject->SetCollisionRecord(std::move(record));
     RefreshActivity();
+    RefreshSide();
     m_agentObject->Attach(m_typeCode, m_entity);
     // The unit's body stands in the others' way, unless the unit's own AI
     // set-up gave the object its obstacles.
@@ -239,6 +242,21 @@ bool EntityAI::JoinWorldAI()
         if (std::unique_ptr<ObstacleShape> body = ShapeObstacle::MakeEntityShape(*m_entity))
             m_agentObject->AddObstacle(body.release(), Object::kDynamicObstacleKind, m_agentObject->GetCurrentMode());
     return manager->IsListed(m_agentObject);
+}
+
+void EntityAI::RefreshSide()
+{
+    const EntityBasic* record = m_entity ? m_entity->GetOwner() : nullptr;
+    const UnitOwner* side = record ? record->GetPlayer() : nullptr;
+    // A unit without a record of a side serves the side its script object
+    // names.
+    if (!side && m_entity)
+        if (InteractiveSession* session = InteractiveSession::Get())
+            if (qlr::Instance* player = m_entity->GetPlayer())
+                side = session->FindPlayerByObject(player);
+    // The object keys its side's maps by the side and compares sides; it
+    // changes neither.
+    m_agentObject->SetPlayer(const_cast<Player*>(side ? side->GetAIPlayer() : nullptr));
 }
 
 float EntityAI::GetPauseEnd() const

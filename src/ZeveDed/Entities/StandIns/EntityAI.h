@@ -216,6 +216,10 @@ public:
     // object whose current obstacle set is empty gets the unit's body as an
     // entity shape of the dynamic kind there.
     bool JoinWorldAI();
+    // The library's object takes the AI side of the side that owns the
+    // entity (none without an owner record or side): the side whose threat
+    // maps it stamps, against whose enemies' maps its paths are weighed.
+    void RefreshSide();
     // The unit's class has the AI's motion controller as its motion
     // channel's processor (JoinWorldAI builds it with the class's steering
     // modifiers and gives the object the class's navigation profile): the

@@ -1,0 +1,304 @@
+// The world AI's threat maps in a started game of the test world: every side
+// with an AI side has its set of one grid over the island's terrain, the
+// units' AI objects carry their side, and a flying unit's path over the
+// height-map graph goes round an area another side threatens once its
+// request weighs threats.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AILib/AIManager.h"
+#include "AILib/Object.h"
+#include "AILib/Pathfinder.h"
+#include "AILib/Player.h"
+#include "AILib/Pathfinding/HeightMapGraph.h"
+#include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/NavGraphRegistry.h"
+#include "AILib/Pathfinding/NodeRef.h"
+#include "AILib/Pathfinding/PathSearchAI.h"
+#include "AILib/Pathfinding/QuadTreeGraph.h"
+#include "AILib/Pathfinding/ThreatMap.h"
+#include "AILib/Pathfinding/ThreatMapSet.h"
+#include "AILib/Pathfinding/ThreatUnit.h"
+#include "ZeveDed/AI/AIThreatMapSetUp.h"
+#include "ZeveDed/Entities/Interactive/Units/Aircraft.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "standins/StandInAIManager.h"
+#include "support/game_root_copy.h"
+#include "support/game_start.h"
+#include "support/log_capture.h"
+#include "terrain/qlr_terrain.h"
+#include "world/qlr_baseworld.h"
+
+namespace {
+
+// A gun that stands still: its threat is half its firepower near it,
+// falling off to nothing at its reach.
+class StillGun : public ThreatUnit {
+public:
+    StillGun(const qlr::Vector3& at, float reach) : m_at(at), m_reach(reach) {}
+    void GetThreatPosition(qlr::Vector3& out) const override { out = m_at; }
+    float GetThreatRange() const override { return m_reach; }
+    float GetThreatFirepower() const override { return 20.0f; }
+    bool IsThreatAlive() const override { return true; }
+    std::uint32_t GetThreatSerial() const override { return 0x7FFFFFF0u; }
+
+private:
+    qlr::Vector3 m_at;
+    float m_reach;
+};
+
+// The serial of the object's side; 0 for none.
+unsigned SerialOf(const Object* object)
+{
+    const auto* side = dynamic_cast<const Player*>(object->GetPlayer());
+    return side ? side->GetSerial() : 0u;
+}
+
+class WorldThreatMaps : public ::testing::Test {
+protected:
+    // The game started on the test world with its navigation built.
+    bool Start()
+    {
+        if (!game.Create(data.root, "Test.ent -nosplash -campaign none -nowaitres 1"))
+            return false;
+        log.emplace();
+        if (!game.RunStartupSequence())
+            return false;
+        auto* ai = dynamic_cast<gamestandins::StandInAIManager*>(GetAIManager());
+        for (int pass = 0; ai && !ai->IsNavigationBuilt() && pass < 4; ++pass)
+            game.Api().UpdateStateMachine();
+        // The world's units join its AI as they are activated.
+        for (int pass = 0; pass < 8; ++pass)
+            game.Api().UpdateStateMachine();
+        return ai && ai->IsNavigationBuilt();
+    }
+    // The game's sides that have an AI side, in the game's order.
+    static std::vector<const Player*> Sides()
+    {
+        std::vector<const Player*> sides;
+        if (const auto* session = dynamic_cast<const CGame*>(GetGame()))
+            for (unsigned i = 0; i < session->GetPlayerCount(); ++i)
+                if (const VHPlayer* player = session->GetPlayer(i); player && player->GetAIPlayer())
+                    sides.push_back(player->GetAIPlayer());
+        return sides;
+    }
+
+    GameRootCopy data;
+    InProcessGame game;
+    std::optional<LogCapture> log;
+};
+
+TEST_F(WorldThreatMaps, EverySideHasOneGridOverTheIslandAndItsUnitsCarryTheirSide)
+{
+    ASSERT_TRUE(Start()) << game.Message();
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    const qlr::Terrain* terrain = manager->GetWorld()->GetTerrain(0);
+    ASSERT_NE(terrain, nullptr);
+    const qlr::AAB& island = terrain->GetBoundingBox();
+    const std::vector<const Player*> sides = Sides();
+    ASSERT_GE(sides.size(), 2u);
+    for (const Player* side : sides) {
+        const ThreatMapSet* set = manager->GetThreatMap(side);
+        ASSERT_NE(set, nullptr) << side->GetName();
+        ASSERT_EQ(set->GetStaticMaps().size(), 1u) << side->GetName();
+        EXPECT_TRUE(set->GetMovingMaps().empty());
+        const ThreatMap& map = *set->GetStaticMaps().front();
+        EXPECT_EQ(map.GetCellSize(), 2048.0f);
+        EXPECT_EQ(map.GetSide(), static_cast<const void*>(static_cast<const qlr::Instance*>(side)));
+        // Grown by 6400 and snapped outward to the cells.
+        EXPECT_LE(map.GetBounds().min.x, island.min.x - 6400.0f);
+        EXPECT_LE(map.GetBounds().min.y, island.min.y - 6400.0f);
+        EXPECT_GE(map.GetBounds().max.x, island.max.x + 6400.0f);
+        EXPECT_GE(map.GetBounds().max.y, island.max.y + 6400.0f);
+        EXPECT_LT(map.GetBounds().min.x, island.min.x - 6400.0f + 2048.0f);
+        EXPECT_GT(map.GetBounds().max.x, island.max.x + 6400.0f - 2048.0f);
+        EXPECT_TRUE(std::any_of(log->lines.begin(), log->lines.end(), [&](const std::string& line) {
+            return line.rfind("0 AI threat maps: side \"" + std::string(side->GetName()) + "\" has a map of ", 0) ==
+                   0;
+        })) << side->GetName();
+    }
+    // A second set-up keeps the sets the sides have.
+    EXPECT_EQ(AIThreatMapSetUp::Build(*manager, *manager->GetWorld(), sides), 0);
+    EXPECT_EQ(manager->GetThreatMap(sides[0])->GetStaticMaps().size(), 1u);
+
+    // The units' objects carry the AI side of their owner.
+    int withSide = 0;
+    for (const Object* object : manager->GetDynamicObjects()) {
+        auto* unit = dynamic_cast<game::InteractiveEntity*>(object->GetEntity());
+        if (!unit)
+            continue;
+        // The side of the unit's record, else the one its script object names.
+        const game::UnitOwner* owner = unit->GetOwner() ? unit->GetOwner()->GetPlayer() : nullptr;
+        if (!owner && unit->GetPlayer() && game::InteractiveSession::Get())
+            owner = game::InteractiveSession::Get()->FindPlayerByObject(unit->GetPlayer());
+        if (!owner)
+            continue;
+        const Player* side = owner->GetAIPlayer();
+        EXPECT_EQ(SerialOf(object), side ? side->GetSerial() : 0u) << (unit->GetName() ? unit->GetName() : "");
+        withSide += side ? 1 : 0;
+    }
+    EXPECT_GT(withSide, 0) << "no unit of a side joined the world's AI";
+    EXPECT_NE(PathSearchAI::Get(), nullptr);
+}
+
+TEST_F(WorldThreatMaps, AFlyingUnitsPathGoesRoundTheOtherSidesThreat)
+{
+    ASSERT_TRUE(Start()) << game.Message();
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    auto* ai = dynamic_cast<gamestandins::StandInAIManager*>(GetAIManager());
+    ASSERT_NE(ai, nullptr);
+    const NavGraphRegistry* flight = ai->GetFlightGraphs();
+    ASSERT_NE(flight, nullptr);
+    auto* graph = dynamic_cast<HeightMapGraph*>(flight->GetGraph(0, 0));
+    ASSERT_NE(graph, nullptr);
+
+    // An aircraft of a side, and a set of another side.
+    Object* flyer = nullptr;
+    for (Object* object : manager->GetDynamicObjects())
+        if (dynamic_cast<const game::Aircraft*>(object->GetEntity()) && object->GetPlayer()) {
+            flyer = object;
+            break;
+        }
+    ASSERT_NE(flyer, nullptr) << "no aircraft of a side joined the world's AI";
+    ThreatMapSet* enemy = nullptr;
+    for (const Player* side : Sides())
+        if (side->GetSerial() != SerialOf(flyer))
+            enemy = manager->GetThreatMap(side);
+    ASSERT_NE(enemy, nullptr);
+    ThreatMap& map = *enemy->GetStaticMaps().front();
+
+    // Across the island's middle, past a gun of the other side there.
+    const qlr::AAB& island = manager->GetWorld()->GetTerrain(0)->GetBoundingBox();
+    const qlr::Vector3 centre((island.min.x + island.max.x) * 0.5f, (island.min.y + island.max.y) * 0.5f, 0.0f);
+    const qlr::Vector3 west = centre - qlr::Vector3(6000.0f, 0.0f, 0.0f);
+    const qlr::Vector3 east = centre + qlr::Vector3(6000.0f, 0.0f, 0.0f);
+    const StillGun gun(centre, 2500.0f);
+    map.Stamp(gun, centre, gun.GetThreatRange(), true);
+    ASSERT_GT(enemy->GetThreatAt(centre), 1.0f);
+
+    MoveRequest plain;
+    MoveRequest wary;
+    wary.threatWeight = 1.0f;
+    const int start = graph->FindNode(west, 0.0f, -1.0f, flyer, false, true, plain);
+    const int goal = graph->FindNode(east, 0.0f, -1.0f, flyer, false, true, plain);
+    ASSERT_GE(start, 0);
+    ASSERT_GE(goal, 0);
+    EXPECT_FALSE(graph->CanWalkStraight(west, east, flyer, wary)) << "the straight line crosses the threat";
+    EXPECT_TRUE(graph->CanWalkStraight(west, east, flyer, plain));
+
+    // The most threat a search's path meets.
+    const auto worst = [&](const MoveRequest& request) {
+        std::vector<NodeRef> nodes;
+        if (!Pathfinder::SearchNow(graph, start, goal, flyer, nodes, request))
+            return -1.0f;
+        float most = 0.0f;
+        for (const NodeRef& node : nodes) {
+            qlr::Vector3 at;
+            graph->GetNodePosition(at, node.nodeId);
+            most = std::max(most, enemy->GetThreatAt(at));
+        }
+        return most;
+    };
+    EXPECT_GT(worst(plain), 1.0f) << "without a threat weight the path goes straight through";
+    const float met = worst(wary);
+    EXPECT_GE(met, 0.0f) << "no path";
+    EXPECT_LT(met, 1.0f) << "the weighed path keeps out of the threat";
+    map.Stamp(gun, centre, gun.GetThreatRange(), false);
+}
+
+TEST_F(WorldThreatMaps, TheIslandsGraphHoldsAStraightMoveUnderAThreatLimitOutOfTheThreat)
+{
+    ASSERT_TRUE(Start()) << game.Message();
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    auto* ai = dynamic_cast<gamestandins::StandInAIManager*>(GetAIManager());
+    ASSERT_TRUE(manager && ai && ai->GetNavGraphs());
+    const auto* graph = dynamic_cast<const QuadTreeGraph*>(ai->GetNavGraphs()->GetGraph(0, 0));
+    ASSERT_NE(graph, nullptr);
+    Object* unit = nullptr;
+    for (Object* object : manager->GetDynamicObjects())
+        if (object->GetPlayer()) {
+            unit = object;
+            break;
+        }
+    ASSERT_NE(unit, nullptr);
+    ThreatMapSet* enemy = nullptr;
+    for (const Player* side : Sides())
+        if (side->GetSerial() != SerialOf(unit))
+            enemy = manager->GetThreatMap(side);
+    ASSERT_NE(enemy, nullptr);
+
+    // Along the row of the gap in the island's ridge.
+    qlr::Vector3 west, east;
+    graph->GetNodePosition(west, graph->NodeOfCell(10, 29));
+    graph->GetNodePosition(east, graph->NodeOfCell(40, 29));
+    MoveRequest plain;
+    MoveRequest wary;
+    wary.threatWeight = 1.0f;
+    ASSERT_TRUE(graph->CanWalkStraight(west, east, false, unit, plain));
+    EXPECT_TRUE(graph->CanWalkStraight(west, east, false, unit, wary)) << "nothing threatens the island yet";
+    const qlr::Vector3 middle = (west + east) * 0.5f;
+    ThreatMap& map = *enemy->GetStaticMaps().front();
+    const StillGun gun(middle, 2500.0f);
+    map.Stamp(gun, middle, gun.GetThreatRange(), true);
+    EXPECT_FALSE(graph->CanWalkStraight(west, east, false, unit, wary));
+    EXPECT_TRUE(graph->CanWalkStraight(west, east, false, unit, plain)) << "no limit, no threat";
+    map.Stamp(gun, middle, gun.GetThreatRange(), false);
+}
+
+TEST_F(WorldThreatMaps, ARenamedSidesObjectsAndMapsGoToTheSideThatFollowsIt)
+{
+    ASSERT_TRUE(Start()) << game.Message();
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    auto* session = dynamic_cast<CGame*>(GetGame());
+    ASSERT_NE(session, nullptr);
+    // The side of the most units.
+    VHPlayer* renamed = nullptr;
+    std::size_t most = 0;
+    for (unsigned i = 0; i < session->GetPlayerCount(); ++i) {
+        VHPlayer* player = session->GetPlayer(i);
+        const unsigned serial = player && player->GetAIPlayer() ? player->GetAIPlayer()->GetSerial() : 0u;
+        const auto count = static_cast<std::size_t>(
+            std::count_if(manager->GetDynamicObjects().begin(), manager->GetDynamicObjects().end(),
+                          [&](const Object* object) { return serial && SerialOf(object) == serial; }));
+        if (count > most) {
+            most = count;
+            renamed = player;
+        }
+    }
+    ASSERT_NE(renamed, nullptr) << "no side has units in the world's AI";
+    const unsigned before = renamed->GetAIPlayer()->GetSerial();
+    std::vector<const ThreatMapSet*> sets;
+    manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sets);
+    const std::size_t setCount = sets.size();
+
+    renamed->SetName("Renamed");
+    const Player* side = renamed->GetAIPlayer();
+    ASSERT_NE(side, nullptr);
+    EXPECT_NE(side->GetSerial(), before);
+    EXPECT_STREQ(side->GetName(), "Renamed");
+    std::size_t following = 0;
+    for (const Object* object : manager->GetDynamicObjects()) {
+        EXPECT_NE(SerialOf(object), before) << "an object kept the side that went";
+        following += SerialOf(object) == side->GetSerial() ? 1 : 0;
+    }
+    EXPECT_EQ(following, most);
+    const ThreatMapSet* set = manager->GetThreatMap(side);
+    ASSERT_NE(set, nullptr) << "the side that follows has no threat maps";
+    EXPECT_EQ(set->GetStaticMaps().size(), 1u);
+    sets.clear();
+    manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sets);
+    EXPECT_EQ(sets.size(), setCount) << "the old side's set did not go";
+}
+
+} // namespace
