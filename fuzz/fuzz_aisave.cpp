@@ -5,6 +5,12 @@
 // and a second load of the same bytes into a new manager gives the same
 // objects. Every object is gone once the manager is.
 //
+// Handler blocks ride along: single-object handlers over the save's
+// objects, groups holding them. A load that fails leaves the manager no
+// handler; one that succeeds lists only top-level handlers, each handler
+// under exactly one owner, naming only objects of the manager, and the
+// second load lists as many handlers with as many objects.
+//
 // The same bytes are also read as plans and their unit actions ("AIPL",
 // "AIGL" by type name, over plain "AIOB" objects): a load that fails hands
 // out no plan, and after one that succeeds every action of
@@ -29,8 +35,10 @@
 #include "AILib/AIPlanResolver.h"
 #include "AILib/AIStanceFace.h"
 #include "AILib/AIStateReader.h"
+#include "AILib/MultiObjectHandler.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
+#include "AILib/SingleObjectHandler.h"
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/UnitAI/UnitActionMaker.h"
 #include "common/qlr_memorybuffer.h"
@@ -273,8 +281,51 @@ bool Load(const uint8_t* data, size_t size, tideai::AIManager& manager)
 {
     qlr::CBufferInputStream input(data, static_cast<int>(size));
     std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-    tideai::AIStateReader reader(kSave, 1, 0, &input, pool.get(), manager);
+    static const CountMaker maker;
+    tideai::AIStateReader reader(kSave, 1, 0, &input, pool.get(), manager, &maker);
     return reader.Load();
+}
+
+// Two units' handlers, one in a group with a third unit's, and an empty
+// group inside the first.
+void WriteHandlerSeeds(std::vector<std::vector<uint8_t>>& inputs)
+{
+    auto manager = NewManager();
+    std::vector<Object*> objects;
+    for (int i = 1; i <= 3; ++i) {
+        objects.push_back(new Object(i, nullptr));
+        manager->AddObject(objects.back());
+    }
+    auto* lone = new SingleObjectHandler(objects[0]);
+    lone->PlanAction(std::make_unique<CountAction>(2).release(), true, false);
+    auto* group = new MultiObjectHandler();
+    auto* inner = new MultiObjectHandler();
+    for (Object* object : {objects[1], objects[2]})
+        (new SingleObjectHandler(object))->SetParent(group);
+    inner->SetParent(group);
+    inputs.push_back(Write(*manager));
+    for (Object* object : objects)
+        object->ReleaseReference();
+}
+
+// The handlers' shape: per top-level handler its object count, and
+// whether every object it names is one of the manager's.
+std::vector<int> CheckHandlers(const tideai::AIManager& manager)
+{
+    std::vector<int> shape;
+    std::vector<const ObjectHandlerBase*> seen;
+    for (const tideai::AIHandlerFace* face : manager.GetHandlers()) {
+        const auto* handler = dynamic_cast<const ObjectHandlerBase*>(face);
+        if (!handler || handler->HasParent())
+            __builtin_trap();
+        std::vector<Object*> objects;
+        handler->BuildObjectList(objects);
+        for (const Object* object : objects)
+            if (!manager.IsListed(object))
+                __builtin_trap();
+        shape.push_back(handler->CountObjects());
+    }
+    return shape;
 }
 
 void WriteSeeds()
@@ -328,6 +379,7 @@ void WriteSeeds()
         a->ReleaseReference();
         b->ReleaseReference();
     }
+    WriteHandlerSeeds(inputs);
     fuzz_seeds::WriteSeeds(inputs);
 }
 
@@ -370,11 +422,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     }
     std::vector<std::string> first;
+    std::vector<int> handlers;
     {
         auto manager = NewManager();
         const bool loaded = Load(data, size, *manager);
         const size_t objects = manager->GetDynamicObjects().size() + manager->GetStaticObjects().size();
-        if (!loaded && objects != 0)
+        if (!loaded && (objects != 0 || !manager->GetHandlers().empty()))
             __builtin_trap();
         // Each object came from a block of the save's table of contents.
         if (objects * qlr::SerializeAdapter::TOC_ITEM_SIZE > size)
@@ -388,9 +441,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!loaded)
             return 0;
         first = Fields(*manager);
+        handlers = CheckHandlers(*manager);
     }
     auto again = NewManager();
-    if (!Load(data, size, *again) || Fields(*again) != first)
+    if (!Load(data, size, *again) || Fields(*again) != first || CheckHandlers(*again) != handlers)
         __builtin_trap();
     return 0;
 }
