@@ -30,6 +30,9 @@ public:
     const qlr::Variable* Call(qlr::Instance* instance, qlr::Instance* argument);
     // Runs the method without arguments; null when the class lacks it.
     const qlr::Variable* Call(qlr::Instance* instance);
+    // Runs the method with three int arguments; null when the class lacks
+    // it.
+    const qlr::Variable* Call(qlr::Instance* instance, int first, int second, int third);
 
     // Every kept index is forgotten (the AI script module was made again).
     static void ForgetAll();

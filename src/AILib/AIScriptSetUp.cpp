@@ -11,6 +11,9 @@
 #include "AILib/Behavior.h"
 #include "AILib/ObjectHandlerBase.h"
 #include "AILib/BehaviorClass.h"
+#include "AILib/Expert.h"
+#include "AILib/ExpertClass.h"
+#include "AILib/Memory.h"
 #include "AILib/HandlerClass.h"
 #include "AILib/Player.h"
 #include "AILib/RegisteredBehavior.h"
@@ -31,6 +34,8 @@ constexpr qlr::uint kModuleFlags = 0x60000;
 constexpr const char* kVisualGlobal = "AI_VISUAL_GLOBAL";
 constexpr int kVisualGlobalValue = 261;
 constexpr const char* kBehaviorClass = "Behavior";
+constexpr const char* kExpertBaseClass = "ExpertBase";
+constexpr const char* kExpertClass = "Expert";
 
 struct SetUpState {
     qlr::ScriptModule* module = nullptr;
@@ -93,6 +98,16 @@ template <auto Entry> qlr::Funct* LinkEntry(qlr::ScriptModule* module, const cha
 
 // A handler's native runs on the handler the receiver is: only a class of
 // the handlers' kind (whose instances only native code makes) gets it.
+// An expert's native runs on the native part of "Expert": only a class of
+// that kind gets it.
+template <auto Entry> qlr::Funct* LinkExpertEntry(qlr::ScriptModule* module, const char* cls, const char* name)
+{
+    const auto* expert = dynamic_cast<const ExpertClass*>(module->FindClass(cls));
+    if (!expert || !expert->IsScripted())
+        return nullptr;
+    return module->LinkMethod(cls, name, Entry);
+}
+
 template <auto Entry> qlr::Funct* LinkHandlerEntry(qlr::ScriptModule* module, const char* cls, const char* name)
 {
     if (!dynamic_cast<const HandlerClass*>(module->FindClass(cls)))
@@ -229,12 +244,12 @@ const MethodRow kMethods[] = {
     {"WPInst", "Unlock", &LinkEntry<&WPInst::Unlock>},
     {"WPInst", "ProvidesCover", &LinkEntry<&WPInst::ProvidesCover>},
     {"WPInst", "IsGoodForSnipe", &LinkEntry<&WPInst::IsGoodForSnipe>},
-    {"Memory", "WriteNeed", nullptr},
-    {"Memory", "WriteSolution", nullptr},
-    {"Memory", "GetNeedsByExpert", nullptr},
-    {"Memory", "GetNeedsByType", nullptr},
-    {"Memory", "RemoveNeedsByExpert", nullptr},
-    {"Memory", "RemoveSolutionByExpert", nullptr},
+    {"Memory", "WriteNeed", &LinkEntry<&Memory::NativeWriteNeed>},
+    {"Memory", "WriteSolution", &LinkEntry<&Memory::NativeWriteSolution>},
+    {"Memory", "GetNeedsByExpert", &LinkEntry<&Memory::NativeGetNeedsByExpert>},
+    {"Memory", "GetNeedsByType", &LinkEntry<&Memory::NativeGetNeedsByType>},
+    {"Memory", "RemoveNeedsByExpert", &LinkEntry<&Memory::NativeRemoveNeedsByExpert>},
+    {"Memory", "RemoveSolutionByExpert", &LinkEntry<&Memory::NativeRemoveSolutionByExpert>},
     {"CombatSolver", "GetParent", nullptr},
     {"CombatSequence", "GetTarget", nullptr},
     {"CombatSequence", "SetTarget", nullptr},
@@ -261,7 +276,7 @@ const MethodRow kMethods[] = {
     {"TacticsManager", "NotifyObjectAssigned", nullptr},
     {"TacticsManager", "NotifyObjectAssignedAt", nullptr},
     {"TacticsManager", "ManageObject", nullptr},
-    {"Expert", "GetLastSolution", nullptr},
+    {"Expert", "GetLastSolution", &LinkExpertEntry<&Expert::NativeGetLastSolution>},
     {"FightGroup", "GetAttackTarget", nullptr},
 };
 static_assert(sizeof kMethods / sizeof kMethods[0] == AIScriptNativeCounts::kMethods);
@@ -419,6 +434,8 @@ void RegisterAIScriptClasses()
         AIScriptClass* cls = nullptr;
         if (std::string(row.name) == kBehaviorClass)
             cls = new BehaviorClass(module, row.name, base);
+        else if (std::string(row.name) == kExpertBaseClass || std::string(row.name) == kExpertClass)
+            cls = new ExpertClass(module, row.name, base, std::string(row.name) == kExpertClass);
         else if (i >= kFirstHandlerClass)
             cls = new HandlerClass(module, row.name, base);
         else
