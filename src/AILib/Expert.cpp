@@ -57,12 +57,12 @@ void Expert::NativeGetLastSolution(qlr::IVariable** args, qlr::Variable* result)
 {
     const qlr::Variable* declared = qlr::scriptlib::ParmDef(0);
     const unsigned size = declared && declared->IsPtr() ? declared->ArraySize() : 0u;
-    auto* elements = args && args[0] ? static_cast<qlr::IVariable*>(args[0]->p) : nullptr;
+    auto* elements = args && args[0] ? static_cast<int*>(args[0]->p) : nullptr;
     const bool found = m_last.IsSet() && elements && size >= 3;
     if (found) {
-        elements[0].SetInt(m_last.first);
-        elements[1].SetInt(m_last.second);
-        elements[2].SetInt(m_last.third);
+        elements[0] = m_last.first;
+        elements[1] = m_last.second;
+        elements[2] = m_last.third;
     }
     if (result)
         result->value.SetInt(found ? 1 : 0);

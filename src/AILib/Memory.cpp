@@ -216,7 +216,7 @@ void Memory::CopyNeeds(qlr::IVariable** args, qlr::Variable* result, bool byExpe
 {
     const qlr::Variable* declared = qlr::scriptlib::ParmDef(1);
     const unsigned size = declared && declared->IsPtr() ? declared->ArraySize() : 0u;
-    auto* elements = args && args[1] ? static_cast<qlr::IVariable*>(args[1]->p) : nullptr;
+    auto* elements = args && args[1] ? static_cast<int*>(args[1]->p) : nullptr;
     qlr::IVariable* count = args ? args[2] : nullptr;
     unsigned copied = 0;
     if (IsLive() && elements && args[0]) {
@@ -228,11 +228,11 @@ void Memory::CopyNeeds(qlr::IVariable** args, qlr::Variable* result, bool byExpe
                 break;
             if (byExpert ? entry.expert != expert || !expert : entry.record.first != type)
                 continue;
-            qlr::IVariable* at = elements + copied * kRecordInts;
-            at[0].SetInt(entry.record.first);
-            at[1].SetInt(entry.record.second);
-            at[2].SetInt(entry.record.third);
-            at[3].SetInt(entry.record.priority);
+            int* at = elements + copied * kRecordInts;
+            at[0] = entry.record.first;
+            at[1] = entry.record.second;
+            at[2] = entry.record.third;
+            at[3] = entry.record.priority;
             ++copied;
         }
     }
