@@ -23,7 +23,7 @@
 #include "scriptapi/scriptapi_fixture.h"
 #include "support/log_capture.h"
 
-namespace {
+namespace expert_tests {
 
 // Each expert notes its hooks in the global "calls"; "need" and "offer"
 // are what it writes (none for 0).
@@ -540,4 +540,4 @@ TEST_F(ExpertTest, TheSetComesBackFromItsSave)
     qlr::SerializeFactory::Clear();
 }
 
-} // namespace
+} // namespace expert_tests
