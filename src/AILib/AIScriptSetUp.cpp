@@ -1,6 +1,9 @@
 #include "AILib/AIScriptSetUp.h"
 
 #include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <string>
 
 #include "AILib/AIGameNatives.h"
@@ -106,6 +109,34 @@ template <auto Entry> qlr::Funct* LinkExpertEntry(qlr::ScriptModule* module, con
     if (!expert || !expert->IsScripted())
         return nullptr;
     return module->LinkMethod(cls, name, Entry);
+}
+
+// The memory's natives run only on an instance that is a memory (the
+// script's class "Memory" is a plain one: a script may make its own).
+template <class M> struct MemoryThunk;
+template <class R, class... A> struct MemoryThunk<R (Memory::*)(A...)> {
+    using M = R (Memory::*)(A...);
+    static void Call(const qlr::NativeCall& call, qlr::Instance* self, qlr::IVariable** args, qlr::Variable* result)
+    {
+        Memory* memory = Memory::FromInstance(self);
+        if (!memory) {
+            constexpr bool raw = std::is_same_v<std::tuple<A...>, std::tuple<qlr::IVariable**, qlr::Variable*>>;
+            if (result && (raw || !std::is_void_v<R>))
+                result->value.SetInt(0);
+            return;
+        }
+        const M m = call.Target<M>();
+        qlr::native::Dispatch<R, A...>(
+            [memory, m](auto&&... a) -> R { return (memory->*m)(std::forward<decltype(a)>(a)...); }, args, result,
+            std::index_sequence_for<A...>{});
+    }
+    static const qlr::native::Signature& Signature() { return qlr::native::SignatureOf<R, A...>(); }
+};
+
+template <auto Entry> qlr::Funct* LinkMemoryEntry(qlr::ScriptModule* module, const char* cls, const char* name)
+{
+    using Thunk = MemoryThunk<decltype(Entry)>;
+    return module->LinkNativeMethod(cls, name, qlr::NativeCall::Make(&Thunk::Call, Entry), Thunk::Signature());
 }
 
 template <auto Entry> qlr::Funct* LinkHandlerEntry(qlr::ScriptModule* module, const char* cls, const char* name)
@@ -244,12 +275,12 @@ const MethodRow kMethods[] = {
     {"WPInst", "Unlock", &LinkEntry<&WPInst::Unlock>},
     {"WPInst", "ProvidesCover", &LinkEntry<&WPInst::ProvidesCover>},
     {"WPInst", "IsGoodForSnipe", &LinkEntry<&WPInst::IsGoodForSnipe>},
-    {"Memory", "WriteNeed", &LinkEntry<&Memory::NativeWriteNeed>},
-    {"Memory", "WriteSolution", &LinkEntry<&Memory::NativeWriteSolution>},
-    {"Memory", "GetNeedsByExpert", &LinkEntry<&Memory::NativeGetNeedsByExpert>},
-    {"Memory", "GetNeedsByType", &LinkEntry<&Memory::NativeGetNeedsByType>},
-    {"Memory", "RemoveNeedsByExpert", &LinkEntry<&Memory::NativeRemoveNeedsByExpert>},
-    {"Memory", "RemoveSolutionByExpert", &LinkEntry<&Memory::NativeRemoveSolutionByExpert>},
+    {"Memory", "WriteNeed", &LinkMemoryEntry<&Memory::NativeWriteNeed>},
+    {"Memory", "WriteSolution", &LinkMemoryEntry<&Memory::NativeWriteSolution>},
+    {"Memory", "GetNeedsByExpert", &LinkMemoryEntry<&Memory::NativeGetNeedsByExpert>},
+    {"Memory", "GetNeedsByType", &LinkMemoryEntry<&Memory::NativeGetNeedsByType>},
+    {"Memory", "RemoveNeedsByExpert", &LinkMemoryEntry<&Memory::NativeRemoveNeedsByExpert>},
+    {"Memory", "RemoveSolutionByExpert", &LinkMemoryEntry<&Memory::NativeRemoveSolutionByExpert>},
     {"CombatSolver", "GetParent", nullptr},
     {"CombatSequence", "GetTarget", nullptr},
     {"CombatSequence", "SetTarget", nullptr},

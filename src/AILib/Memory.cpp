@@ -1,7 +1,7 @@
 #include "AILib/Memory.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 #include "AILib/ExpertBase.h"
 #include "core/qlr_logseam.h"
@@ -16,9 +16,10 @@ namespace {
 constexpr unsigned kRecordInts = 4;
 constexpr const char* kClassName = "Memory";
 
-std::set<const Memory*>& LiveMemories()
+// Every memory that lives, by its instance; an entry goes with its memory.
+std::map<const qlr::Instance*, Memory*>& LiveMemories()
 {
-    static std::set<const Memory*> memories;
+    static std::map<const qlr::Instance*, Memory*> memories;
     return memories;
 }
 
@@ -54,7 +55,7 @@ void RemoveFirstOf(std::vector<MemoryEntry>& list, const ExpertBase* expert)
 Memory::Memory(qlr::ScriptModule* module, const std::vector<ExpertBase*>* experts)
     : AIScriptInstance(module, kClassName), m_experts(experts)
 {
-    LiveMemories().insert(this);
+    LiveMemories()[this] = this;
 }
 
 Memory::~Memory()
@@ -62,9 +63,10 @@ Memory::~Memory()
     LiveMemories().erase(this);
 }
 
-bool Memory::IsLive() const
+Memory* Memory::FromInstance(const qlr::Instance* instance)
 {
-    return LiveMemories().count(this) != 0;
+    const auto it = LiveMemories().find(instance);
+    return it == LiveMemories().end() ? nullptr : it->second;
 }
 
 bool Memory::Accepts(const ExpertBase* expert) const
@@ -204,12 +206,12 @@ bool Memory::Read(qlr::SerializeInputAdapter& in)
 
 bool Memory::NativeWriteNeed(qlr::Instance* expert, int type, int first, int second, int priority)
 {
-    return IsLive() && WriteNeed(AsExpert(expert), ExpertSolution{type, first, second, priority});
+    return WriteNeed(AsExpert(expert), ExpertSolution{type, first, second, priority});
 }
 
 bool Memory::NativeWriteSolution(qlr::Instance* expert, int first, int second, int third, int priority)
 {
-    return IsLive() && WriteSolution(AsExpert(expert), ExpertSolution{first, second, third, priority});
+    return WriteSolution(AsExpert(expert), ExpertSolution{first, second, third, priority});
 }
 
 void Memory::CopyNeeds(qlr::IVariable** args, qlr::Variable* result, bool byExpert)
@@ -219,7 +221,7 @@ void Memory::CopyNeeds(qlr::IVariable** args, qlr::Variable* result, bool byExpe
     auto* elements = args && args[1] ? static_cast<int*>(args[1]->p) : nullptr;
     qlr::IVariable* count = args ? args[2] : nullptr;
     unsigned copied = 0;
-    if (IsLive() && elements && args[0]) {
+    if (elements && args[0]) {
         const ExpertBase* expert = byExpert ? AsExpert(static_cast<qlr::Instance*>(args[0]->p)) : nullptr;
         const int type = byExpert ? 0 : args[0]->i;
         const unsigned room = size / kRecordInts;
@@ -254,12 +256,10 @@ void Memory::NativeGetNeedsByType(qlr::IVariable** args, qlr::Variable* result)
 
 void Memory::NativeRemoveNeedsByExpert(qlr::Instance* expert, int type)
 {
-    if (IsLive())
-        RemoveNeedsByExpert(AsExpert(expert), type);
+    RemoveNeedsByExpert(AsExpert(expert), type);
 }
 
 void Memory::NativeRemoveSolutionByExpert(qlr::Instance* expert)
 {
-    if (IsLive())
-        RemoveSolutionByExpert(AsExpert(expert));
+    RemoveSolutionByExpert(AsExpert(expert));
 }

@@ -54,7 +54,12 @@ public:
     // passed over. False when the stream fails.
     bool Read(qlr::SerializeInputAdapter& in);
 
-    // Script natives.
+    // The memory that instance is; null for any other (a script's own
+    // "new Memory" is none: the natives bound through this do nothing on
+    // it).
+    static Memory* FromInstance(const qlr::Instance* instance);
+
+    // Script natives, bound so that they run only on a memory.
     bool NativeWriteNeed(qlr::Instance* expert, int type, int first, int second, int priority);
     bool NativeWriteSolution(qlr::Instance* expert, int first, int second, int third, int priority);
     // (expert, out int needs[], out int count) and (type, out int needs[],
@@ -72,9 +77,6 @@ private:
     void Insert(std::vector<MemoryEntry>& list, ExpertBase* expert, const ExpertSolution& record);
     void CopyNeeds(qlr::IVariable** args, qlr::Variable* result, bool byExpert);
     static bool ReadList(qlr::SerializeInputAdapter& in, std::vector<MemoryEntry>& list, std::uint64_t& sequence);
-    // Whether this is a memory that lives (a script's own "new Memory" is
-    // none: its natives do nothing).
-    bool IsLive() const;
 
     const std::vector<ExpertBase*>* m_experts;
     std::vector<MemoryEntry> m_needs;

@@ -138,6 +138,17 @@ int FirstNeedsOf(Memory memory, ExpertBase expert)
     return thousands + hundreds + tens + needs[3];
 }
 
+int OwnMemory(ExpertBase expert)
+{
+    Memory memory = new Memory;
+    int stored = memory.WriteNeed(expert, 1, 1, 1, 1);
+    int needs[4];
+    int count = 5;
+    int copied = memory.GetNeedsByType(1, needs, count);
+    delete memory;
+    return stored + copied;
+}
+
 int Write(Memory memory, ExpertBase expert, int type, int priority)
 {
     return memory.WriteNeed(expert, type, 0, 0, priority);
@@ -316,6 +327,10 @@ TEST_F(ExpertTest, SolutionsKeepOnePerExpertAndOnlyTheSetsExpertsWrite)
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(written->value.i, 0);
     EXPECT_TRUE(memory.GetNeeds().empty());
+    // A script's own "new Memory" is no memory: its natives do nothing.
+    const qlr::Variable* own = Module()->CallFunction("OwnMemory", static_cast<qlr::Instance*>(a));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->value.i, 0);
 }
 
 TEST_F(ExpertTest, RemovingNeedsByExpertAndType)
