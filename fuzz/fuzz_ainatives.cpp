@@ -11,10 +11,17 @@
 // hands out no more objects than its array holds, and only AI objects of
 // the manager; a search answers one of the manager's waypoints or none.
 //
+// A player's experts ride along: an expert set of two script experts whose
+// memory, a script's own "new Memory" and an expert of no set are handed
+// to the memory's and the experts' natives with byte-chosen values, and the
+// set's cycle runs at byte-chosen times. The memory keeps its order and
+// names only the set's experts, each with one solution at most.
+//
 // Each input is a list of operations: a byte chooses the kind (set a float,
 // a vector, a side, an object or a waypoint slot, change an object's health
 // or a waypoint's lock, or call one of the script's functions) and the next
 // bytes give its operands.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +34,9 @@
 #include "AILib/AIGameNatives.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
+#include "AILib/ExpertBase.h"
+#include "AILib/ExpertSet.h"
+#include "AILib/Memory.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/Player.h"
@@ -83,6 +93,17 @@ const char* const kCalls[] = {
     "if (!l0) l0 = new Listener; if (g1) { g1.RegisterDestroyCallback(l0, s0); g1.RegisterDestroyCallback(l0, \"Gone\"); }",
     "if (g1) g1.RemoveAllCallbacks(l0); if (l0) delete l0;",
     "if (g0) g0.PlanAction(a1, i1, i2); if (g1) g1.PlanAction(a0, i0, i3);",
+    // The experts' memory, its own and a script's, experts of the set and
+    // of none.
+    "if (m0) { i0 = m0.WriteNeed(e0, i1, i2, i3, i1); i0 = m0.WriteSolution(e1, i2, i3, i1, i2); }",
+    "if (m0) { i0 = m0.WriteNeed(e1, i2, i1, i3, i3); i0 = m0.WriteNeed(x0, i1, i1, i1, i1); }",
+    "if (m0) { i0 = m0.WriteSolution(x0, i1, i2, i3, i1); i0 = m0.WriteSolution(e0, i3, i2, i1, i3); }",
+    "if (m0) { q1n = m0.GetNeedsByType(i1, q1, qc); q4n = m0.GetNeedsByExpert(e0, q4, qc); q9n = m0.GetNeedsByType(i2, q9, qc); }",
+    "if (m0) { m0.RemoveNeedsByExpert(e0, i1); m0.RemoveNeedsByExpert(e1, i2); m0.RemoveSolutionByExpert(e1); }",
+    "if (m0) { m0.RemoveNeedsByExpert(x0, -1); m0.RemoveSolutionByExpert(x0); m0.RemoveSolutionByExpert(e0); }",
+    "if (!mm) mm = new Memory; if (mm) { i0 = mm.WriteNeed(e0, i1, i2, i3, i1); q4n = mm.GetNeedsByType(i1, q4, qc); mm.RemoveNeedsByExpert(e0, -1); }",
+    "if (mm) { i0 = mm.WriteSolution(e1, i1, i2, i3, i2); mm.RemoveSolutionByExpert(e1); delete mm; }",
+    "if (e0) i0 = e0.GetLastSolution(l3); if (e1) i1 = e1.GetLastSolution(l1); if (x0) i2 = x0.GetLastSolution(l3);",
 };
 constexpr unsigned kNumCalls = sizeof kCalls / sizeof kCalls[0];
 
@@ -133,7 +154,22 @@ std::string Script()
         // has none of: they get none.
         "Object none;\nMultiObjectHandler nogroup;\nRouteInst r0;\nUnitAction a0; UnitAction "
         "a1;\nMultiObjectHandler g0; MultiObjectHandler g1;\nObjectHandlerBase h0;\nListener l0;\n"
-        "Object k1[1]; Object k4[4]; Object k7[7];\nint k1n; int k4n; int k7n;\n";
+        "Object k1[1]; Object k4[4]; Object k7[7];\nint k1n; int k4n; int k7n;\n"
+        "class Memory\n{\n proto native int WriteNeed(ExpertBase expert, int type, int first, int second, int priority);\n"
+        " proto native int WriteSolution(ExpertBase expert, int first, int second, int third, int priority);\n"
+        " proto native int GetNeedsByExpert(ExpertBase expert, out int needs[], out int count);\n"
+        " proto native int GetNeedsByType(int type, out int needs[], out int count);\n"
+        " proto native void RemoveNeedsByExpert(ExpertBase expert, int type);\n"
+        " proto native void RemoveSolutionByExpert(ExpertBase expert);\n}\n"
+        "class ExpertBase\n{\n}\nclass Expert\n{\n proto native int GetLastSolution(out int solution[]);\n}\n"
+        "int hooks;\n"
+        "class Probe extends Expert\n{\n void AnalyzeNeeds(Memory memory)\n {\n  hooks = hooks + 1;\n"
+        "  memory.WriteNeed(this, hooks, 1, 2, i1);\n }\n"
+        " void AnalyzeProposals(Memory memory)\n {\n  memory.WriteSolution(this, i2, i3, i1, i3);\n }\n"
+        " void RunSolution(int a, int b, int c)\n {\n  hooks = hooks + a;\n }\n"
+        " void OnControlLost()\n {\n  hooks = hooks + 1;\n }\n}\n"
+        "Memory m0; Memory mm; Expert e0; Expert e1; Expert x0;\n"
+        "int q1[1]; int q4[4]; int q9[9]; int q1n; int q4n; int q9n; int qc; int l1[1]; int l3[3];\n";
     for (unsigned i = 0; i < kNumCalls; ++i)
         text += "void F" + std::to_string(i) + "()\n{\n " + kCalls[i] + "\n}\n";
     return text;
@@ -170,6 +206,8 @@ struct Setup {
     std::unique_ptr<Player> players[3];
     std::vector<StillObject*> objects;
     std::unique_ptr<WPInst> waypoints[kWaypoints];
+    std::unique_ptr<ExpertSet> experts;
+    Instance* stranger = nullptr;
 
     Setup()
     {
@@ -217,6 +255,16 @@ struct Setup {
             waypoints[i]->Init(module->FindClass("WPInst"));
             manager->AddWaypoint(waypoints[i].get());
         }
+        experts = std::make_unique<ExpertSet>(module);
+        for (const char* name : {"e0", "e1"}) {
+            auto* expert = dynamic_cast<ExpertBase*>(module->New("Probe", true, nullptr));
+            if (!expert || !experts->AddExpert(expert))
+                std::abort();
+            module->GetVariable(name)->value.SetPtr(static_cast<Instance*>(expert));
+        }
+        stranger = module->New("Probe", true, nullptr);
+        module->GetVariable("x0")->value.SetPtr(stranger);
+        module->GetVariable("m0")->value.SetPtr(static_cast<Instance*>(&experts->GetMemory()));
     }
 
     bool IsObject(const Instance* instance) const
@@ -260,6 +308,29 @@ void CheckArrays(const Setup& setup)
     const Instance* found = static_cast<const Instance*>(setup.module->GetVariable("w2")->value.p);
     if (found && !setup.IsWaypoint(found))
         std::abort();
+    // The need copies within their arrays of four-int needs.
+    const char* const needCounts[] = {"q1n", "q4n", "q9n"};
+    const int needRoom[] = {0, 1, 2};
+    for (unsigned a = 0; a < 3; ++a) {
+        const int count = setup.module->GetVariable(needCounts[a])->value.i;
+        if (count < 0 || count > needRoom[a])
+            std::abort();
+    }
+    // The memory: only the set's experts, one solution each, in order.
+    const Memory& memory = setup.experts->GetMemory();
+    const std::vector<ExpertBase*>& experts = setup.experts->GetExperts();
+    if (memory.GetSolutions().size() > experts.size())
+        std::abort();
+    for (const auto* list : {&memory.GetNeeds(), &memory.GetSolutions()})
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const MemoryEntry& entry = (*list)[i];
+            if (std::find(experts.begin(), experts.end(), entry.expert) == experts.end())
+                std::abort();
+            if (i > 0 && ((*list)[i - 1].record.priority < entry.record.priority ||
+                          ((*list)[i - 1].record.priority == entry.record.priority &&
+                           (*list)[i - 1].sequence < entry.sequence)))
+                std::abort();
+        }
 }
 
 } // namespace
@@ -279,7 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int op = 0; op < 64 && in.More(); ++op) {
         const uint8_t kind = in.Byte();
         const uint8_t slot = in.Byte();
-        switch (kind % 10) {
+        switch (kind % 11) {
         case 0:
             module->GetVariable(floatNames[slot % 3])->value.f = in.Bits();
             break;
@@ -323,6 +394,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 waypoint.Unlock();
             break;
         }
+        case 8:
+            // A time near the last run, far from it, or not a number.
+            setup->experts->Update(in.Bits());
+            CheckArrays(*setup);
+            break;
         default:
             module->CallFunction(("F" + std::to_string(slot % kNumCalls)).c_str());
             CheckArrays(*setup);
@@ -334,5 +410,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         object->SetHealth(1.0f);
     for (auto& waypoint : setup->waypoints)
         waypoint->Unlock();
+    for (ExpertBase* expert : setup->experts->GetExperts()) {
+        setup->experts->GetMemory().RemoveNeedsByExpert(expert, -1);
+        setup->experts->GetMemory().RemoveSolutionByExpert(expert);
+    }
     return 0;
 }
