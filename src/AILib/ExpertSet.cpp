@@ -3,19 +3,12 @@
 #include <algorithm>
 
 #include "AILib/ExpertBase.h"
+#include "AILib/ExpertResolver.h"
 #include "AILib/Memory.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "script/qlr_scriptclass.h"
 
-namespace {
-
-ExpertBase* ExpertOf(void* object)
-{
-    return object ? dynamic_cast<ExpertBase*>(static_cast<qlr::Instance*>(object)) : nullptr;
-}
-
-} // namespace
 
 ExpertSet::ExpertSet(qlr::ScriptModule* module) : m_memory(std::make_unique<Memory>(module, &m_experts)) {}
 
@@ -85,22 +78,26 @@ void ExpertSet::Write(qlr::SerializeOutputAdapter& out) const
     out.WriteReference(Memory::kExpertTag, static_cast<const qlr::Instance*>(m_controlling));
 }
 
-bool ExpertSet::Read(qlr::SerializeInputAdapter& in)
+bool ExpertSet::Read(qlr::SerializeInputAdapter& in, ExpertResolver& resolver)
 {
-    if (!m_memory->Read(in))
+    const auto resolve = [&in, &resolver](qlr::uint reference) -> ExpertBase* {
+        void* object = reference && !in.HasReadError() ? in.ResolveReference(reference, Memory::kExpertTag) : nullptr;
+        return object ? resolver.ResolveExpert(object) : nullptr;
+    };
+    if (!m_memory->Read(in, resolver))
         return false;
     m_lastRun = in.ReadFloat();
     DeleteExperts();
     const qlr::uint count = in.ReadUInt32();
     for (qlr::uint i = 0; i < count && !in.HasReadError(); ++i) {
         const qlr::uint reference = in.ReadPointer();
-        ExpertBase* expert = reference && !in.HasReadError() ? ExpertOf(in.ResolveReference(reference, Memory::kExpertTag)) : nullptr;
+        ExpertBase* expert = resolve(reference);
         if (!AddExpert(expert) && reference)
             qlr::LogSeamF(4, "Expert set: a reference to no expert of the save is passed over");
     }
     m_memory->DropForeignEntries();
     const qlr::uint controlling = in.ReadPointer();
-    ExpertBase* expert = controlling && !in.HasReadError() ? ExpertOf(in.ResolveReference(controlling, Memory::kExpertTag)) : nullptr;
+    ExpertBase* expert = resolve(controlling);
     m_controlling = std::find(m_experts.begin(), m_experts.end(), expert) != m_experts.end() ? expert : nullptr;
     return !in.HasReadError();
 }

@@ -20,6 +20,7 @@ class ScriptModule;
 } // namespace qlr
 
 class ExpertBase;
+class ExpertResolver;
 class Memory;
 
 class ExpertSet : public tideai::AIExpertSetFace {
@@ -49,10 +50,10 @@ public:
     // controlling expert's reference.
     void Write(qlr::SerializeOutputAdapter& out) const;
     // Reads what Write wrote, the experts made by the save's reader from
-    // their blocks; the experts held before are deleted. A reference that
-    // names no expert of the save is passed over. False when the stream
-    // fails.
-    bool Read(qlr::SerializeInputAdapter& in);
+    // their blocks and answered by the resolver; the experts held before
+    // are deleted. A reference that names no expert of the save is passed
+    // over. False when the stream fails.
+    bool Read(qlr::SerializeInputAdapter& in, ExpertResolver& resolver);
 
 private:
     void RunCycle();

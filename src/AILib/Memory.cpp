@@ -4,6 +4,7 @@
 #include <map>
 
 #include "AILib/ExpertBase.h"
+#include "AILib/ExpertResolver.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "script/qlr_scriptlibrary.h"
@@ -146,7 +147,8 @@ void Memory::Write(qlr::SerializeOutputAdapter& out) const
     }
 }
 
-bool Memory::ReadList(qlr::SerializeInputAdapter& in, std::vector<MemoryEntry>& list, std::uint64_t& sequence)
+bool Memory::ReadList(qlr::SerializeInputAdapter& in, ExpertResolver& resolver, std::vector<MemoryEntry>& list,
+                      std::uint64_t& sequence)
 {
     list.clear();
     const qlr::uint count = in.ReadUInt32();
@@ -161,7 +163,7 @@ bool Memory::ReadList(qlr::SerializeInputAdapter& in, std::vector<MemoryEntry>& 
         if (in.HasReadError())
             break;
         void* object = reference ? in.ResolveReference(reference, kExpertTag) : nullptr;
-        entry.expert = object ? AsExpert(static_cast<qlr::Instance*>(object)) : nullptr;
+        entry.expert = object ? resolver.ResolveExpert(object) : nullptr;
         if (!entry.expert) {
             qlr::LogSeamF(4, "Experts' memory: an entry without its expert is passed over");
             continue;
@@ -193,10 +195,10 @@ bool Memory::ReadList(qlr::SerializeInputAdapter& in, std::vector<MemoryEntry>& 
     return true;
 }
 
-bool Memory::Read(qlr::SerializeInputAdapter& in)
+bool Memory::Read(qlr::SerializeInputAdapter& in, ExpertResolver& resolver)
 {
-    const bool needs = ReadList(in, m_needs, m_sequence);
-    const bool solutions = needs && ReadList(in, m_solutions, m_sequence);
+    const bool needs = ReadList(in, resolver, m_needs, m_sequence);
+    const bool solutions = needs && ReadList(in, resolver, m_solutions, m_sequence);
     if (!solutions) {
         m_needs.clear();
         m_solutions.clear();

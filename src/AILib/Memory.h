@@ -21,6 +21,8 @@ class ScriptModule;
 class Variable;
 } // namespace qlr
 
+class ExpertResolver;
+
 class Memory : public AIScriptInstance {
 public:
     // Bound to the module's class "Memory" when it has one. experts: the
@@ -51,8 +53,9 @@ public:
     void Write(qlr::SerializeOutputAdapter& out) const;
     // Replaces both lists with what Write wrote; an entry whose expert the
     // save does not hold, or that repeats an entry's key and priority, is
-    // passed over. False when the stream fails.
-    bool Read(qlr::SerializeInputAdapter& in);
+    // passed over; the experts are answered by the resolver. False when
+    // the stream fails.
+    bool Read(qlr::SerializeInputAdapter& in, ExpertResolver& resolver);
 
     // The memory that instance is; null for any other (a script's own
     // "new Memory" is none: the natives bound through this do nothing on
@@ -76,7 +79,8 @@ private:
     bool Accepts(const ExpertBase* expert) const;
     void Insert(std::vector<MemoryEntry>& list, ExpertBase* expert, const ExpertSolution& record);
     void CopyNeeds(qlr::IVariable** args, qlr::Variable* result, bool byExpert);
-    static bool ReadList(qlr::SerializeInputAdapter& in, std::vector<MemoryEntry>& list, std::uint64_t& sequence);
+    static bool ReadList(qlr::SerializeInputAdapter& in, ExpertResolver& resolver, std::vector<MemoryEntry>& list,
+                         std::uint64_t& sequence);
 
     const std::vector<ExpertBase*>* m_experts;
     std::vector<MemoryEntry> m_needs;

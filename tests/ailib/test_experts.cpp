@@ -14,6 +14,7 @@
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/Expert.h"
 #include "AILib/ExpertClass.h"
+#include "AILib/ExpertResolver.h"
 #include "AILib/ExpertSet.h"
 #include "AILib/Memory.h"
 #include "common/qlr_memorybuffer.h"
@@ -443,7 +444,7 @@ TEST_F(ExpertTest, TheManagerUpdatesItsExpertSetsOnlyOnceStarted)
 
 // A save of one set: its record in a block of its own, the experts' blocks
 // nested in it, read back by a reader that makes the experts by class name.
-class SetReader : public qlr::SerializeInputAdapter {
+class SetReader : public qlr::SerializeInputAdapter, public ExpertResolver {
 public:
     static constexpr qlr::uint kSave = 0x45564153u; // "SAVE"
     static constexpr qlr::uint kSetTag = 0x54455358u; // "XSET"
@@ -465,12 +466,23 @@ public:
     }
     void RestoreObject(void* object, qlr::uint type, const char*) override
     {
+        if (!object)
+            return;
         if (type == kSetTag)
-            read = static_cast<ExpertSet*>(object)->Read(*this);
+            read = static_cast<ExpertSet*>(object)->Read(*this, *this);
         else if (type == Memory::kExpertTag)
             static_cast<qlr::Instance*>(object)->Serialize(*this);
     }
     ExpertSet& m_set;
+    // Only the experts made here: a reference may name any block's object.
+    ExpertBase* ResolveExpert(void* object) override
+    {
+        for (qlr::Instance* expert : made)
+            if (static_cast<void*>(expert) == object)
+                return dynamic_cast<ExpertBase*>(expert);
+        return nullptr;
+    }
+
     std::vector<qlr::Instance*> made;
     bool read = false;
 };
