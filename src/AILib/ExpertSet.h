@@ -4,7 +4,9 @@
 // expert of the best solution runs it, the expert that had control before
 // being told first that it lost it. The set owns its experts and the
 // memory; it is registered with the AI manager by whoever makes it, and
-// must be removed from the manager before it goes. Main thread only.
+// must be removed from the manager before it goes. Its experts are
+// instances of the AI script module's classes: the set goes before the
+// module does. Main thread only.
 #pragma once
 
 #include <cstdint>
