@@ -518,6 +518,13 @@ TEST_F(ExpertTest, TheSetComesBackFromItsSave)
     set.Update(800.0f); // a wins, b loses control
     ASSERT_EQ(set.GetControllingExpert(), a);
     ASSERT_TRUE(set.GetMemory().WriteNeed(b, ExpertSolution{7, 9, 9, 3}));
+    // Eleven needs of priority 5 step down to the key of priority 6's
+    // first: both kinds come back, each in its place.
+    ASSERT_TRUE(set.GetMemory().WriteNeed(a, ExpertSolution{8, 0, 0, 6}));
+    for (int i = 0; i < 11; ++i)
+        ASSERT_TRUE(set.GetMemory().WriteNeed(b, ExpertSolution{8, i, 0, 5}));
+    ASSERT_EQ(set.GetMemory().GetNeeds()[0].key, -6.0f);
+    ASSERT_EQ(set.GetMemory().GetNeeds()[1].key, -6.0f);
     const std::vector<unsigned char> bytes = WriteSet(set);
 
     ExpertSet& back = NewSet();
@@ -563,7 +570,11 @@ TEST_F(ExpertTest, TheSetComesBackFromItsSave)
     EXPECT_EQ(describe(back.GetMemory(), back.GetExperts()), describe(set.GetMemory(), set.GetExperts()));
     // The order lives on: a new need of an equal priority goes first.
     ASSERT_TRUE(back.GetMemory().WriteNeed(b2, ExpertSolution{7, 1, 1, 3}));
-    EXPECT_EQ(back.GetMemory().GetNeeds()[0].record.second, 1);
+    for (const MemoryEntry& entry : back.GetMemory().GetNeeds())
+        if (entry.record.priority == 3) {
+            EXPECT_EQ(entry.record.second, 1);
+            break;
+        }
     qlr::SerializeFactory::Clear();
 }
 
