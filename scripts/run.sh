@@ -189,7 +189,7 @@ fi
 # base, single- and multi-object handlers link all of theirs, and the
 # squad inherits its "PlanAction"), and the one behaviour the AI script
 # derives.
-if ! grep -q '^AI script natives: 71 of 161 methods and 17 of 23 global functions linked, 96 unlinked$' "$log" ||
+if ! grep -q '^AI script natives: 71 of 161 methods and 18 of 23 global functions linked, 95 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, CreateEmptySquad$' "$log" ||
    ! grep -q '^AI behaviours: 1 registered: HoldBehavior$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
