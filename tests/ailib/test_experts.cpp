@@ -104,6 +104,12 @@ class Probe extends Expert
     }
 }
 
+int LastInto(Expert expert)
+{
+    int solution[2];
+    return expert.GetLastSolution(solution);
+}
+
 class Quiet extends ExpertBase
 {
 }
@@ -404,6 +410,10 @@ TEST_F(ExpertTest, TheCycleRunsAtItsTimesAndHandsControlOver)
     EXPECT_EQ(set.GetControllingExpert(), a);
     EXPECT_EQ(GetInt(a, "ran"), 245);
     EXPECT_EQ(LastOf(a), 245);
+    // An array too short for the three values gets none of them.
+    const qlr::Variable* shortArray = Module()->CallFunction("LastInto", static_cast<qlr::Instance*>(a));
+    ASSERT_NE(shortArray, nullptr);
+    EXPECT_EQ(shortArray->value.i, 0);
 
     // B offers more: A loses control first, then B runs.
     SetInt(b, "offer", 7);
