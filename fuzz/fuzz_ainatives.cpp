@@ -14,10 +14,17 @@
 // hands out no more objects than its array holds, and only AI objects of
 // the manager; a search answers one of the manager's waypoints or none.
 //
+// A player's experts ride along: an expert set of two script experts whose
+// memory, a script's own "new Memory" and an expert of no set are handed
+// to the memory's and the experts' natives with byte-chosen values, and the
+// set's cycle runs at byte-chosen times. The memory keeps its order and
+// names only the set's experts, each with one solution at most.
+//
 // Each input is a list of operations: a byte chooses the kind (set a float,
 // a vector, a side, an object or a waypoint slot, change an object's health
 // or a waypoint's lock, or call one of the script's functions) and the next
 // bytes give its operands.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +37,9 @@
 #include "AILib/AIGameNatives.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
+#include "AILib/ExpertBase.h"
+#include "AILib/ExpertSet.h"
+#include "AILib/Memory.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/Player.h"
@@ -109,6 +119,17 @@ const char* const kCalls[] = {
     "if (!cs0) cs0 = new FuzzSolver; o1 = cs0.GetParent();",
     "if (!sq0) sq0 = new CombatSequence; sq0.SetParent(o0); sq0.SetTarget(o1); sq0.SetMovementTarget(v0); "
     "o0 = sq0.GetTarget(); o1 = sq0.GetParent(); if (i2) { delete sq0; }",
+    // The experts' memory, its own and a script's, experts of the set and
+    // of none.
+    "if (xm0) { i0 = xm0.WriteNeed(xe0, i1, i2, i3, i1); i0 = xm0.WriteSolution(xe1, i2, i3, i1, i2); }",
+    "if (xm0) { i0 = xm0.WriteNeed(xe1, i2, i1, i3, i3); i0 = xm0.WriteNeed(xs0, i1, i1, i1, i1); }",
+    "if (xm0) { i0 = xm0.WriteSolution(xs0, i1, i2, i3, i1); i0 = xm0.WriteSolution(xe0, i3, i2, i1, i3); }",
+    "if (xm0) { xq1n = xm0.GetNeedsByType(i1, xq1, xqc); xq4n = xm0.GetNeedsByExpert(xe0, xq4, xqc); xq9n = xm0.GetNeedsByType(i2, xq9, xqc); }",
+    "if (xm0) { xm0.RemoveNeedsByExpert(xe0, i1); xm0.RemoveNeedsByExpert(xe1, i2); xm0.RemoveSolutionByExpert(xe1); }",
+    "if (xm0) { xm0.RemoveNeedsByExpert(xs0, -1); xm0.RemoveSolutionByExpert(xs0); xm0.RemoveSolutionByExpert(xe0); }",
+    "if (!xmm) xmm = new Memory; if (xmm) { i0 = xmm.WriteNeed(xe0, i1, i2, i3, i1); xq4n = xmm.GetNeedsByType(i1, xq4, xqc); xmm.RemoveNeedsByExpert(xe0, -1); }",
+    "if (xmm) { i0 = xmm.WriteSolution(xe1, i1, i2, i3, i2); xmm.RemoveSolutionByExpert(xe1); delete xmm; }",
+    "if (xe0) i0 = xe0.GetLastSolution(xl3); if (xe1) i1 = xe1.GetLastSolution(xl1); if (xs0) i2 = xs0.GetLastSolution(xl3);",
 };
 constexpr unsigned kNumCalls = sizeof kCalls / sizeof kCalls[0];
 
@@ -201,7 +222,22 @@ std::string Script()
         "Object k1[1]; Object k4[4]; Object k7[7];\nint k1n; int k4n; int k7n;\n"
         "FuzzManager m0;\nFuzzTactic t0;\nFuzzGroup fg0;\nFuzzSolver cs0;\nCombatSequence sq0;\n"
         "Tactic q1[1]; int q1n;\nObjectHandlerBase e1[1]; ObjectHandlerBase e4[4]; int e1n; int e4n;\n"
-        "Rec c7[7]; int c7n;\n";
+        "Rec c7[7]; int c7n;\n"
+        "class Memory\n{\n proto native int WriteNeed(ExpertBase expert, int type, int first, int second, int priority);\n"
+        " proto native int WriteSolution(ExpertBase expert, int first, int second, int third, int priority);\n"
+        " proto native int GetNeedsByExpert(ExpertBase expert, out int needs[], out int count);\n"
+        " proto native int GetNeedsByType(int type, out int needs[], out int count);\n"
+        " proto native void RemoveNeedsByExpert(ExpertBase expert, int type);\n"
+        " proto native void RemoveSolutionByExpert(ExpertBase expert);\n}\n"
+        "class ExpertBase\n{\n}\nclass Expert\n{\n proto native int GetLastSolution(out int solution[]);\n}\n"
+        "int xhooks;\n"
+        "class Probe extends Expert\n{\n void AnalyzeNeeds(Memory memory)\n {\n  xhooks = xhooks + 1;\n"
+        "  memory.WriteNeed(this, xhooks, 1, 2, i1);\n }\n"
+        " void AnalyzeProposals(Memory memory)\n {\n  memory.WriteSolution(this, i2, i3, i1, i3);\n }\n"
+        " void RunSolution(int a, int b, int c)\n {\n  xhooks = xhooks + a;\n }\n"
+        " void OnControlLost()\n {\n  xhooks = xhooks + 1;\n }\n}\n"
+        "Memory xm0; Memory xmm; Expert xe0; Expert xe1; Expert xs0;\n"
+        "int xq1[1]; int xq4[4]; int xq9[9]; int xq1n; int xq4n; int xq9n; int xqc; int xl1[1]; int xl3[3];\n";
     for (unsigned i = 0; i < kNumCalls; ++i)
         text += "void F" + std::to_string(i) + "()\n{\n " + kCalls[i] + "\n}\n";
     return text;
@@ -240,6 +276,8 @@ struct Setup {
     std::unique_ptr<WPInst> waypoints[kWaypoints];
     // A route of three nodes the route actions may follow.
     std::unique_ptr<RouteInst> route;
+    std::unique_ptr<ExpertSet> experts;
+    Instance* stranger = nullptr;
 
     Setup()
     {
@@ -290,6 +328,16 @@ struct Setup {
         route = std::make_unique<RouteInst>(module, "patrol");
         for (unsigned i = 0; i < 3; ++i)
             route->AddNode("node", Vector3(100.0f + 200.0f * float(i), 300.0f, 0.0f));
+        experts = std::make_unique<ExpertSet>(module);
+        for (const char* name : {"xe0", "xe1"}) {
+            auto* expert = dynamic_cast<ExpertBase*>(module->New("Probe", true, nullptr));
+            if (!expert || !experts->AddExpert(expert))
+                std::abort();
+            module->GetVariable(name)->value.SetPtr(static_cast<Instance*>(expert));
+        }
+        stranger = module->New("Probe", true, nullptr);
+        module->GetVariable("xs0")->value.SetPtr(stranger);
+        module->GetVariable("xm0")->value.SetPtr(static_cast<Instance*>(&experts->GetMemory()));
     }
 
     bool IsObject(const Instance* instance) const
@@ -333,6 +381,29 @@ void CheckArrays(const Setup& setup)
     const Instance* found = static_cast<const Instance*>(setup.module->GetVariable("w2")->value.p);
     if (found && !setup.IsWaypoint(found))
         std::abort();
+    // The need copies within their arrays of four-int needs.
+    const char* const needCounts[] = {"xq1n", "xq4n", "xq9n"};
+    const int needRoom[] = {0, 1, 2};
+    for (unsigned a = 0; a < 3; ++a) {
+        const int count = setup.module->GetVariable(needCounts[a])->value.i;
+        if (count < 0 || count > needRoom[a])
+            std::abort();
+    }
+    // The memory: only the set's experts, one solution each, in order.
+    const Memory& memory = setup.experts->GetMemory();
+    const std::vector<ExpertBase*>& experts = setup.experts->GetExperts();
+    if (memory.GetSolutions().size() > experts.size())
+        std::abort();
+    for (const auto* list : {&memory.GetNeeds(), &memory.GetSolutions()})
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const MemoryEntry& entry = (*list)[i];
+            if (std::find(experts.begin(), experts.end(), entry.expert) == experts.end())
+                std::abort();
+            if (i > 0 && ((*list)[i - 1].record.priority < entry.record.priority ||
+                          ((*list)[i - 1].record.priority == entry.record.priority &&
+                           (*list)[i - 1].sequence < entry.sequence)))
+                std::abort();
+        }
 }
 
 // The script's tactics manager updates (its records checked, invalid
@@ -369,7 +440,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int op = 0; op < 64 && in.More(); ++op) {
         const uint8_t kind = in.Byte();
         const uint8_t slot = in.Byte();
-        switch (kind % 11) {
+        switch (kind % 12) {
         case 0:
             module->GetVariable(floatNames[slot % 3])->value.f = in.Bits();
             break;
@@ -417,6 +488,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // The route the route actions get, or none.
             module->GetVariable("r1")->value.SetPtr(slot & 1 ? static_cast<Instance*>(setup->route.get()) : nullptr);
             break;
+        case 9:
+            // A time near the last run, far from it, or not a number.
+            setup->experts->Update(in.Bits());
+            CheckArrays(*setup);
+            break;
         default:
             module->CallFunction(("F" + std::to_string(slot % kNumCalls)).c_str());
             CheckArrays(*setup);
@@ -429,5 +505,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         object->SetHealth(1.0f);
     for (auto& waypoint : setup->waypoints)
         waypoint->Unlock();
+    for (ExpertBase* expert : setup->experts->GetExperts()) {
+        setup->experts->GetMemory().RemoveNeedsByExpert(expert, -1);
+        setup->experts->GetMemory().RemoveSolutionByExpert(expert);
+    }
     return 0;
 }

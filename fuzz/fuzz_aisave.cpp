@@ -20,12 +20,21 @@
 // second load lists as many handlers with as many objects. Squads come
 // back with their flags and formation id and build themselves again.
 //
+// And as an expert set's record ("EXPT" blocks of script experts nested
+// in a block of the set) over an AI script module of its own: a load that
+// succeeds leaves a memory that names only the set's experts and a
+// controlling expert of the set (or none), and the set written again reads
+// back to the same bytes. Experts the set did not take go with the load.
+//
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/aisave).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +45,12 @@
 #include "AILib/AIPlan.h"
 #include "AILib/AIPlanBlocks.h"
 #include "AILib/AIPlanResolver.h"
+#include "AILib/AIScriptSetUp.h"
+#include "AILib/ExpertBase.h"
+#include "AILib/ExpertClass.h"
+#include "AILib/ExpertResolver.h"
+#include "AILib/ExpertSet.h"
+#include "AILib/Memory.h"
 #include "AILib/AIStanceFace.h"
 #include "AILib/AIStateReader.h"
 #include "AILib/HandlerLoadResolver.h"
@@ -62,7 +77,12 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "fuzz_filesystem.h"
+#include "fuzz_scratch.h"
 #include "fuzz_seeds.h"
+#include "script/qlr_scriptmodule.h"
+#include "script_setup.h"
+#include "scriptapi/qlr_quellarscript.h"
 
 namespace {
 
@@ -508,6 +528,8 @@ void WriteTacticSeeds(std::vector<std::vector<uint8_t>>& inputs)
     inputs.push_back(WriteTactics({}, {&empty}, 2));
 }
 
+void WriteExpertSeeds(std::vector<std::vector<uint8_t>>& inputs);
+
 void WriteSeeds()
 {
     if (!std::getenv("QLR_WRITE_SEEDS"))
@@ -584,7 +606,174 @@ void WriteSeeds()
         a->ReleaseReference();
     }
     WriteTacticSeeds(inputs);
+    WriteExpertSeeds(inputs);
     fuzz_seeds::WriteSeeds(inputs);
+}
+
+// The experts' script: a memory, the expert pair, a scripted and a plain
+// expert class.
+const char* const kExpertScript = "class Memory\n{\n}\nclass ExpertBase\n{\n}\nclass Expert\n{\n}\n"
+                                  "class Probe extends Expert\n{\n int level;\n}\nclass Quiet extends ExpertBase\n{\n}\n";
+
+struct ExpertScripts {
+    std::string folder;
+    qlr::StaticBuffer* pool = nullptr;
+    qlr::IFileSystemPosix* fs = nullptr;
+    qlr::QuellarScriptContext* context = nullptr;
+    fuzz_setup::QuietVM quiet;
+    qlr::ScriptModule* module = nullptr;
+
+    ExpertScripts()
+    {
+        folder = fuzz_scratch::Make("qlr_fuzz_aisave");
+        std::filesystem::create_directories(folder + "/data/scripts");
+        std::ofstream(folder + "/data/scripts/AI.c") << kExpertScript;
+        fs = fuzz_fs::Make(folder + "/profile", 16);
+        if (!fs->Add((folder + "/data").c_str(), 1, "data", 0))
+            std::abort();
+        qlr::QuellarScriptContext::SetCompilerOptions(10, false);
+        pool = qlr::CreateStaticBuffer(1 << 20, 0);
+        context = new qlr::QuellarScriptContext(pool);
+        context->SetVMErrorHandler(&quiet);
+        if (!tideai::InitAIScripts(context, context, nullptr))
+            std::abort();
+        module = tideai::GetAIScriptModule();
+        for (const char* name : {"Probe", "Quiet"})
+            qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
+        std::filesystem::remove_all(folder);
+    }
+};
+
+ExpertScripts& Experts()
+{
+    static ExpertScripts* scripts = new ExpertScripts();
+    return *scripts;
+}
+
+constexpr qlr::uint kSetTag = qlr::MakeTypeCode('T', 'E', 'S', 'X');
+
+// The set's block and the experts' blocks: the first set block reads into
+// the set, each expert block makes an expert of its class (of the experts'
+// kind only).
+class ExpertSetReader : public qlr::SerializeInputAdapter, public ExpertResolver {
+public:
+    ExpertSetReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, ExpertSet& set)
+        : qlr::SerializeInputAdapter(kSave, 1, 0, stream, pool), m_set(set)
+    {
+    }
+    ~ExpertSetReader() override
+    {
+        // What the set did not take goes with the reader.
+        const std::vector<ExpertBase*>& kept = m_set.GetExperts();
+        for (qlr::Instance* expert : made)
+            if (std::find(kept.begin(), kept.end(), expert) == kept.end())
+                expert->Delete();
+    }
+    ExpertSetReader(const ExpertSetReader&) = delete;
+    ExpertSetReader& operator=(const ExpertSetReader&) = delete;
+
+    void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
+    {
+        if (type == kSetTag && !m_setMade) {
+            m_setMade = true;
+            return &m_set;
+        }
+        if (type != Memory::kExpertTag || !className)
+            return nullptr;
+        qlr::ScriptModule* module = Experts().module;
+        if (!dynamic_cast<ExpertClass*>(module->FindClass(className)))
+            return nullptr;
+        qlr::Instance* expert = module->New(className, true, nullptr);
+        if (expert)
+            made.push_back(expert);
+        return expert;
+    }
+    void RestoreObject(void* object, qlr::uint type, const char*) override
+    {
+        if (!object)
+            return;
+        if (type == kSetTag)
+            read = static_cast<ExpertSet*>(object)->Read(*this, *this);
+        else if (type == Memory::kExpertTag)
+            static_cast<qlr::Instance*>(object)->Serialize(*this);
+    }
+
+    // Only the experts made here: a reference may name any block's object.
+    ExpertBase* ResolveExpert(void* object) override
+    {
+        for (qlr::Instance* expert : made)
+            if (static_cast<void*>(expert) == object)
+                return dynamic_cast<ExpertBase*>(expert);
+        return nullptr;
+    }
+
+    std::vector<qlr::Instance*> made;
+    bool read = false;
+
+private:
+    ExpertSet& m_set;
+    bool m_setMade = false;
+};
+
+std::vector<uint8_t> WriteExpertSet(const ExpertSet& set)
+{
+    qlr::MemoryBuffer buffer;
+    qlr::CMemoryOutputStream stream(&buffer);
+    qlr::SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    out.BeginObject(kSetTag, nullptr, &set);
+    set.Write(out);
+    out.EndObject();
+    if (!out.Close())
+        __builtin_trap();
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+bool LoadExpertSet(const uint8_t* data, size_t size, std::vector<uint8_t>* again)
+{
+    ExpertSet set(Experts().module);
+    qlr::MemoryBuffer buffer;
+    if (size)
+        buffer.Write(data, static_cast<qlr::uint>(size));
+    buffer.Seek(0);
+    qlr::CMemoryInputStream input(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    ExpertSetReader reader(&input, pool.get(), set);
+    if (!reader.IsValid() || !reader.CreateAllObjects() || !reader.RestoreAllObjects() || !reader.read)
+        return false;
+    const std::vector<ExpertBase*>& experts = set.GetExperts();
+    const auto isExpert = [&experts](const ExpertBase* expert) {
+        return std::find(experts.begin(), experts.end(), expert) != experts.end();
+    };
+    for (const auto* list : {&set.GetMemory().GetNeeds(), &set.GetMemory().GetSolutions()})
+        for (const MemoryEntry& entry : *list)
+            if (!isExpert(entry.expert))
+                __builtin_trap();
+    if (set.GetControllingExpert() && !isExpert(set.GetControllingExpert()))
+        __builtin_trap();
+    if (again)
+        *again = WriteExpertSet(set);
+    return true;
+}
+
+void WriteExpertSeeds(std::vector<std::vector<uint8_t>>& inputs)
+{
+    ExpertSet set(Experts().module);
+    ExpertBase* experts[3] = {};
+    const char* const classes[] = {"Probe", "Probe", "Quiet"};
+    for (int i = 0; i < 3; ++i) {
+        experts[i] = dynamic_cast<ExpertBase*>(Experts().module->New(classes[i], true, nullptr));
+        if (!experts[i] || !set.AddExpert(experts[i]))
+            std::abort();
+    }
+    experts[0]->GetIVariable("level")->SetInt(4);
+    Memory& memory = set.GetMemory();
+    memory.WriteNeed(experts[0], ExpertSolution{1, 2, 3, 5});
+    memory.WriteNeed(experts[1], ExpertSolution{1, 0, 0, 5});
+    memory.WriteNeed(experts[2], ExpertSolution{2, 0, 0, -3});
+    memory.WriteSolution(experts[1], ExpertSolution{6, 7, 8, 9});
+    memory.WriteSolution(experts[0], ExpertSolution{1, 1, 1, 2});
+    set.Update(300.0f);
+    inputs.push_back(WriteExpertSet(set));
 }
 
 // The objects' serials do not match between loads; their saved fields do.
@@ -627,6 +816,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (LoadPlans(data, size, &plans)) {
         std::vector<uint8_t> twice;
         if (!LoadPlans(plans.data(), plans.size(), &twice) || twice != plans)
+            __builtin_trap();
+    }
+    std::vector<uint8_t> experts;
+    if (LoadExpertSet(data, size, &experts)) {
+        std::vector<uint8_t> twice;
+        if (!LoadExpertSet(experts.data(), experts.size(), &twice) || twice != experts)
             __builtin_trap();
     }
     std::vector<std::string> first;

@@ -188,9 +188,9 @@ fi
 # the AI library link (the others land with their classes; the handlers'
 # base, single- and multi-object handlers and the squads link all of
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
-# groups, combat solvers and sequences), and the one behaviour the AI
+# groups, combat solvers and sequences, experts and their memory), and the one behaviour the AI
 # script derives.
-if ! grep -q '^AI script natives: 96 of 161 methods and 22 of 23 global functions linked, 66 unlinked$' "$log" ||
+if ! grep -q '^AI script natives: 103 of 161 methods and 22 of 23 global functions linked, 59 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, FindClosestCover$' "$log" ||
    ! grep -q '^AI behaviours: 1 registered: HoldBehavior$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2

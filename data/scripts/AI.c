@@ -76,12 +76,24 @@ class TacticsManager
     proto native void ManageObject(class record);
 }
 
+// The experts' blackboard of needs and solutions.
+class Memory
+{
+    proto native int WriteNeed(ExpertBase expert, int type, int first, int second, int priority);
+    proto native int WriteSolution(ExpertBase expert, int first, int second, int third, int priority);
+    proto native int GetNeedsByExpert(ExpertBase expert, out int needs[], out int count);
+    proto native int GetNeedsByType(int type, out int needs[], out int count);
+    proto native void RemoveNeedsByExpert(ExpertBase expert, int type);
+    proto native void RemoveSolutionByExpert(ExpertBase expert);
+}
+
 class ExpertBase
 {
 }
 
 class Expert
 {
+    proto native int GetLastSolution(out int solution[]);
 }
 
 class TargetSelectorBase
@@ -247,6 +259,44 @@ class HoldBehavior extends Behavior
     void Update()
     {
         updates = updates + 1;
+    }
+}
+
+// A pair of experts: the scout asks for the ground to be watched, the
+// guard offers to watch it, as often as the scout asks. Need type 1: watch
+// the ground.
+
+class ScoutExpert extends Expert
+{
+    void AnalyzeNeeds(Memory memory)
+    {
+        memory.RemoveNeedsByExpert(this, 1);
+        memory.WriteNeed(this, 1, 0, 0, 5);
+    }
+}
+
+class GuardExpert extends Expert
+{
+    int watches;
+
+    void AnalyzeProposals(Memory memory)
+    {
+        int needs[16];
+        int count;
+        memory.GetNeedsByType(1, needs, count);
+        if (count > 0)
+            memory.WriteSolution(this, 1, count, 0, needs[3]);
+        else
+            memory.RemoveSolutionByExpert(this);
+    }
+    void RunSolution(int kind, int count, int unused)
+    {
+        watches = watches + 1;
+        Print("AI script: guard expert watches, " + itoa(count) + " asked");
+    }
+    void OnControlLost()
+    {
+        Print("AI script: guard expert lost control");
     }
 }
 

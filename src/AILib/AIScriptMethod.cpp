@@ -53,3 +53,9 @@ const qlr::Variable* AIScriptMethod::Call(qlr::Instance* instance)
     const int index = instance ? IndexFor(instance->GetClass()) : -1;
     return index < 0 ? nullptr : instance->CallMethod(static_cast<unsigned>(index));
 }
+
+const qlr::Variable* AIScriptMethod::Call(qlr::Instance* instance, int first, int second, int third)
+{
+    const int index = instance ? IndexFor(instance->GetClass()) : -1;
+    return index < 0 ? nullptr : instance->CallMethod(static_cast<unsigned>(index), first, second, third);
+}

@@ -38,6 +38,9 @@ public:
         const int index = instance ? IndexFor(instance->GetClass()) : -1;
         return index < 0 ? nullptr : instance->CallMethod(static_cast<unsigned>(index), args...);
     }
+    // Runs the method with three int arguments; null when the class lacks
+    // it.
+    const qlr::Variable* Call(qlr::Instance* instance, int first, int second, int third);
 
     // Every kept index is forgotten (the AI script module was made again).
     static void ForgetAll();

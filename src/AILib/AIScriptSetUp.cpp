@@ -1,6 +1,9 @@
 #include "AILib/AIScriptSetUp.h"
 
 #include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <string>
 
 #include "AILib/AIGameNatives.h"
@@ -14,6 +17,9 @@
 #include "AILib/CombatSequence.h"
 #include "AILib/CombatSolver.h"
 #include "AILib/FightGroup.h"
+#include "AILib/Expert.h"
+#include "AILib/ExpertClass.h"
+#include "AILib/Memory.h"
 #include "AILib/HandlerClass.h"
 #include "AILib/Player.h"
 #include "AILib/RegisteredBehavior.h"
@@ -38,6 +44,8 @@ constexpr qlr::uint kModuleFlags = 0x60000;
 constexpr const char* kVisualGlobal = "AI_VISUAL_GLOBAL";
 constexpr int kVisualGlobalValue = 261;
 constexpr const char* kBehaviorClass = "Behavior";
+constexpr const char* kExpertBaseClass = "ExpertBase";
+constexpr const char* kExpertClass = "Expert";
 
 struct SetUpState {
     qlr::ScriptModule* module = nullptr;
@@ -125,6 +133,44 @@ template <auto Entry> qlr::Funct* LinkEntry(qlr::ScriptModule* module, const cha
 
 // A handler's native runs on the handler the receiver is: only a class of
 // the handlers' kind (whose instances only native code makes) gets it.
+// An expert's native runs on the native part of "Expert": only a class of
+// that kind gets it.
+template <auto Entry> qlr::Funct* LinkExpertEntry(qlr::ScriptModule* module, const char* cls, const char* name)
+{
+    const auto* expert = dynamic_cast<const ExpertClass*>(module->FindClass(cls));
+    if (!expert || !expert->IsScripted())
+        return nullptr;
+    return module->LinkMethod(cls, name, Entry);
+}
+
+// The memory's natives run only on an instance that is a memory (the
+// script's class "Memory" is a plain one: a script may make its own).
+template <class M> struct MemoryThunk;
+template <class R, class... A> struct MemoryThunk<R (Memory::*)(A...)> {
+    using M = R (Memory::*)(A...);
+    static void Call(const qlr::NativeCall& call, qlr::Instance* self, qlr::IVariable** args, qlr::Variable* result)
+    {
+        Memory* memory = Memory::FromInstance(self);
+        if (!memory) {
+            constexpr bool raw = std::is_same_v<std::tuple<A...>, std::tuple<qlr::IVariable**, qlr::Variable*>>;
+            if (result && (raw || !std::is_void_v<R>))
+                result->value.SetInt(0);
+            return;
+        }
+        const M m = call.Target<M>();
+        qlr::native::Dispatch<R, A...>(
+            [memory, m](auto&&... a) -> R { return (memory->*m)(std::forward<decltype(a)>(a)...); }, args, result,
+            std::index_sequence_for<A...>{});
+    }
+    static const qlr::native::Signature& Signature() { return qlr::native::SignatureOf<R, A...>(); }
+};
+
+template <auto Entry> qlr::Funct* LinkMemoryEntry(qlr::ScriptModule* module, const char* cls, const char* name)
+{
+    using Thunk = MemoryThunk<decltype(Entry)>;
+    return module->LinkNativeMethod(cls, name, qlr::NativeCall::Make(&Thunk::Call, Entry), Thunk::Signature());
+}
+
 template <auto Entry> qlr::Funct* LinkHandlerEntry(qlr::ScriptModule* module, const char* cls, const char* name)
 {
     if (!dynamic_cast<const HandlerClass*>(module->FindClass(cls)))
@@ -261,12 +307,12 @@ const MethodRow kMethods[] = {
     {"WPInst", "Unlock", &LinkEntry<&WPInst::Unlock>},
     {"WPInst", "ProvidesCover", &LinkEntry<&WPInst::ProvidesCover>},
     {"WPInst", "IsGoodForSnipe", &LinkEntry<&WPInst::IsGoodForSnipe>},
-    {"Memory", "WriteNeed", nullptr},
-    {"Memory", "WriteSolution", nullptr},
-    {"Memory", "GetNeedsByExpert", nullptr},
-    {"Memory", "GetNeedsByType", nullptr},
-    {"Memory", "RemoveNeedsByExpert", nullptr},
-    {"Memory", "RemoveSolutionByExpert", nullptr},
+    {"Memory", "WriteNeed", &LinkMemoryEntry<&Memory::NativeWriteNeed>},
+    {"Memory", "WriteSolution", &LinkMemoryEntry<&Memory::NativeWriteSolution>},
+    {"Memory", "GetNeedsByExpert", &LinkMemoryEntry<&Memory::NativeGetNeedsByExpert>},
+    {"Memory", "GetNeedsByType", &LinkMemoryEntry<&Memory::NativeGetNeedsByType>},
+    {"Memory", "RemoveNeedsByExpert", &LinkMemoryEntry<&Memory::NativeRemoveNeedsByExpert>},
+    {"Memory", "RemoveSolutionByExpert", &LinkMemoryEntry<&Memory::NativeRemoveSolutionByExpert>},
     {"CombatSolver", "GetParent", &LinkEntry<&CombatSolverBase::NativeGetParent>},
     {"CombatSequence", "GetTarget", &LinkEntry<&CombatSequence::NativeGetTarget>},
     {"CombatSequence", "SetTarget", &LinkEntry<&CombatSequence::NativeSetTarget>},
@@ -293,7 +339,7 @@ const MethodRow kMethods[] = {
     {"TacticsManager", "NotifyObjectAssigned", &LinkEntry<&TacticsManagerBase::NativeNotifyObjectAssigned>},
     {"TacticsManager", "NotifyObjectAssignedAt", &LinkEntry<&TacticsManagerBase::NativeNotifyObjectAssignedAt>},
     {"TacticsManager", "ManageObject", &LinkEntry<&TacticsManagerBase::NativeManageObject>},
-    {"Expert", "GetLastSolution", nullptr},
+    {"Expert", "GetLastSolution", &LinkExpertEntry<&Expert::NativeGetLastSolution>},
     {"FightGroup", "GetAttackTarget", &LinkEntry<&FightGroupBase::NativeGetAttackTarget>},
 };
 static_assert(sizeof kMethods / sizeof kMethods[0] == AIScriptNativeCounts::kMethods);
@@ -451,6 +497,8 @@ void RegisterAIScriptClasses()
         AIScriptClass* cls = nullptr;
         if (std::string(row.name) == kBehaviorClass)
             cls = new BehaviorClass(module, row.name, base);
+        else if (std::string(row.name) == kExpertBaseClass || std::string(row.name) == kExpertClass)
+            cls = new ExpertClass(module, row.name, base, std::string(row.name) == kExpertClass);
         else if (AIScriptClass* backed = MakeBackedClass(module, row.name, base))
             cls = backed;
         else if (i >= kFirstHandlerClass)

@@ -10,3 +10,6 @@ else()
   add_dependencies(${QLR_TEST_TARGET} tidegame_data)
   target_compile_definitions(${QLR_TEST_TARGET} PRIVATE TIDEGAME_DIR="${CMAKE_BINARY_DIR}/tidegame")
 endif()
+# The experts' and behaviours' tests compile on their own, leaving the
+# unity batches of the others as they were.
+set_source_files_properties(${dir}/test_experts.cpp ${dir}/test_behaviors.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
