@@ -374,7 +374,41 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
     MakeWorldObstacles(world);
     LoadNavGraphs(world, terrain);
     m_flightNavigation.Build(world, tideai::AIManager::GetInstance(), GetWorldPathfinder());
+    ChooseShipSearches();
     return true;
+}
+
+void StandInAIManager::ChooseShipSearches()
+{
+    ReleaseShipSearches();
+    Pathfinder* pathfinder = GetWorldPathfinder();
+    if (!m_serveShipSearches || !pathfinder || !pathfinder->GetRegistry(Pathfinder::kNavalClass))
+        return;
+    m_shipSearches = std::make_unique<PathfinderRequests>(pathfinder, Pathfinder::kNavalClass);
+    PathRequestManager::Choose(m_shipSearches.get());
+    qlr::LogSeamF(0, "AI navigation: the ships' routes search on \"%s\" through the \"%s\" thread's slots",
+                  FlightNavigationSetUp::kGraphName, Pathfinder::kThreadName);
+}
+
+const NavUnit* StandInAIManager::GetShipAgent() const
+{
+    const float limit = m_shipHeightLimit ? m_shipHeightLimit() : AITuningRecord().heightLimit;
+    m_shipProfile = AITuningRecord::ForTemplateAgent(kShipAgentType, limit);
+    return &m_shipAgent;
+}
+
+float StandInAIManager::GetPathLength(const float from[3], const float to[3]) const
+{
+    if (!m_shipSearches)
+        return -1.0f;
+    return m_shipSearches->GetPathLength(qlr::Vector3(from[0], from[1], from[2]), qlr::Vector3(to[0], to[1], to[2]),
+                                         GetShipAgent());
+}
+
+bool StandInAIManager::CanCarrierReach(const float to[3]) const
+{
+    // The carrier floats there or not; every sea cell reaches every other.
+    return !m_shipSearches || m_shipSearches->IsOpenAt(qlr::Vector3(to[0], to[1], to[2]), GetShipAgent());
 }
 
 bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain)
@@ -592,12 +626,6 @@ void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr:
                       "stamped, %d cells blocked",
                       m_grid->GetWidth(), m_grid->GetHeightInCells(), static_cast<double>(m_grid->GetCellSizeX()),
                       name.cstr() ? name.cstr() : "", m_obstacleShapes.size(), blocked);
-        if (m_serveShipSearches) {
-            NavWorkerThread* worker = m_pathfinder && m_pathfinder->IsRunning() ? m_pathfinder.get() : nullptr;
-            m_shipSearches = std::make_unique<StandInPathRequestManager>(m_grid.get(), worker);
-            m_shipSearches->SetQueuedHook([this] { m_posted.fetch_add(1); });
-            PathRequestManager::Choose(m_shipSearches.get());
-        }
     }
     m_navigationBuilt.store(true);
 }
@@ -746,7 +774,9 @@ void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
     LogPositions();
-    // The flight graph reads the world AI's shapes: it goes first.
+    // The flight graph reads the world AI's shapes: it goes first, the
+    // ships' searches over it before.
+    ReleaseShipSearches();
     m_flightNavigation.Drop(GetWorldPathfinder());
     // The world's AI goes with it (its units, gone before, took their
     // objects out of it).
