@@ -51,10 +51,14 @@ int PathfinderRequests::RequestPath(const qlr::Vector3& from, const qlr::Vector3
     if (!graph)
         return kNoPath;
     const int answer = m_pathfinder->StartSearchFor(from, to, graph, unit, request);
-    if (answer == Pathfinder::kDirect)
-        return kStraightLineFree;
-    if (!Pathfinder::IsValidSlot(answer))
-        return kNoPath;
+    if (!Pathfinder::IsValidSlot(answer)) {
+        const bool direct = answer == Pathfinder::kDirect;
+        qlr::LogSeamF(0, "AI path requests: on graph kind %d from (%.0f, %.0f) to (%.0f, %.0f) %s",
+                      graph->GetGraphKind(), static_cast<double>(from.x), static_cast<double>(from.y),
+                      static_cast<double>(to.x), static_cast<double>(to.y),
+                      direct ? "the straight way is free" : "no search can be made");
+        return direct ? kStraightLineFree : kNoPath;
+    }
     m_polls[answer] = 0;
     m_told[answer] = false;
     qlr::LogSeamF(0,

@@ -401,14 +401,25 @@ float StandInAIManager::GetPathLength(const float from[3], const float to[3]) co
 {
     if (!m_shipSearches)
         return -1.0f;
-    return m_shipSearches->GetPathLength(qlr::Vector3(from[0], from[1], from[2]), qlr::Vector3(to[0], to[1], to[2]),
-                                         GetShipAgent());
+    const float length = m_shipSearches->GetPathLength(qlr::Vector3(from[0], from[1], from[2]),
+                                                       qlr::Vector3(to[0], to[1], to[2]), GetShipAgent());
+    qlr::LogSeamF(0,
+                  "AI navigation: the carrier's way from (%.0f, %.0f) to (%.0f, %.0f) searched at once: "
+                  "length %.0f",
+                  static_cast<double>(from[0]), static_cast<double>(from[1]), static_cast<double>(to[0]),
+                  static_cast<double>(to[1]), static_cast<double>(length));
+    return length;
 }
 
 bool StandInAIManager::CanCarrierReach(const float to[3]) const
 {
     // The carrier floats there or not; every sea cell reaches every other.
-    return !m_shipSearches || m_shipSearches->IsOpenAt(qlr::Vector3(to[0], to[1], to[2]), GetShipAgent());
+    if (!m_shipSearches)
+        return true;
+    const bool open = m_shipSearches->IsOpenAt(qlr::Vector3(to[0], to[1], to[2]), GetShipAgent());
+    qlr::LogSeamF(0, "AI navigation: the carrier %s (%.0f, %.0f)", open ? "reaches" : "cannot reach",
+                  static_cast<double>(to[0]), static_cast<double>(to[1]));
+    return open;
 }
 
 bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain)

@@ -54,6 +54,13 @@ Vector3 Cell(int column, int row)
     return Vector3(column * 512.0f + 256.0f, row * 512.0f + 256.0f, 0.0f);
 }
 
+// Within the rounding of the map's scale.
+void ExpectAt(const Vector3& got, const Vector3& want, const char* what)
+{
+    EXPECT_NEAR(got.x, want.x, 0.01f) << what;
+    EXPECT_NEAR(got.y, want.y, 0.01f) << what;
+}
+
 // Map positions are action positions / 100, as the strategic map's scale.
 class RouteServices : public game::NavalRouteServices {
 public:
@@ -102,7 +109,13 @@ protected:
         for (int pass = 0; pass < 1000 && !pathfinder.RunPass(); ++pass) {
         }
     }
-    void SailFrom(const Vector3& action) { ship.m_center = route.ActionToMap(action); }
+    // The ship where it is, its route's first entry there: the legs are
+    // searched between entries.
+    void SailFrom(const Vector3& action)
+    {
+        ship.m_center = route.ActionToMap(action);
+        SendTo(action);
+    }
     void SendTo(const Vector3& action) { ship.GetRouteEntries().push_back({route.ActionToMap(action), 0}); }
     game::StandInPathFollower& Follower()
     {
@@ -140,8 +153,8 @@ TEST_F(NavalSeaTest, ALegBehindTheWallIsSearchedOnThePathfindersSlotsAndSailedTh
     EXPECT_TRUE(route.events.empty());
     const std::vector<Vector3>& path = ship.GetPath();
     ASSERT_GE(path.size(), 3u);
-    EXPECT_EQ(path.front(), Cell(2, 1));
-    EXPECT_EQ(path.back(), Cell(12, 5));
+    ExpectAt(path.front(), Cell(2, 1), "start");
+    ExpectAt(path.back(), Cell(12, 5), "end");
     bool throughGap = false;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const int column = static_cast<int>(path[i].x / 512.0f), row = static_cast<int>(path[i].y / 512.0f);
@@ -159,8 +172,13 @@ TEST_F(NavalSeaTest, AFreeStraightWayIsAppendedWithoutASearch)
     SailFrom(Cell(1, 1));
     SendTo(Cell(5, 6));
     ASSERT_TRUE(ship.ProcessRoute());
+    ASSERT_EQ(ship.GetPath().size(), 2u);
+    ExpectAt(ship.GetPath()[0], Cell(1, 1), "start");
+    ExpectAt(ship.GetPath()[1], Cell(5, 6), "end");
+    // The next frame finds the last leg's end alone and sails.
+    ship.UpdatePathSearch();
     EXPECT_FALSE(ship.HasPendingLegs());
-    EXPECT_EQ(ship.GetPath(), (std::vector<Vector3>{Cell(1, 1), Cell(5, 6)}));
+    EXPECT_EQ(ship.GetPath().size(), 2u);
     EXPECT_TRUE(Follower().IsMoving());
     EXPECT_EQ(pathfinder.GetActiveSearches(), 0);
 }
@@ -188,6 +206,7 @@ TEST_F(NavalSeaTest, NoWayIntoTheLagoonAndNoFreeSlotAreNoPath)
     RunSearches();
     game::BarqueBasic other;
     other.m_center = route.ActionToMap(Cell(2, 1));
+    other.GetRouteEntries().push_back({route.ActionToMap(Cell(2, 1)), 0});
     other.GetRouteEntries().push_back({route.ActionToMap(Cell(12, 5)), 0});
     ASSERT_TRUE(other.ProcessRoute());
     EXPECT_EQ(route.events, std::vector<std::string>{"aipathnotfound"});
@@ -198,10 +217,10 @@ TEST_F(NavalSeaTest, NoWayIntoTheLagoonAndNoFreeSlotAreNoPath)
 
 TEST_F(NavalSeaTest, AWaypointSearchedIsRefinedRoundTheWall)
 {
-    SailFrom(Cell(2, 1));
+    ship.m_center = route.ActionToMap(Cell(2, 1));
     ship.AddWaypoint(route.ActionToMap(Cell(12, 5)), 0, true);
     const auto& entries = ship.GetRoute();
-    ASSERT_GE(entries.size(), 2u);
+    ASSERT_GE(entries.size(), 2u) << "the refined points after the start";
     const Vector3 last = route.MapToAction(entries.back().position);
     EXPECT_NEAR(last.x, Cell(12, 5).x, 0.01f);
     EXPECT_NEAR(last.y, Cell(12, 5).y, 0.01f);
