@@ -587,6 +587,8 @@ void Pathfinder::NodePositions(const std::vector<NodeRef>& nodes, const qlr::Vec
     // themselves, the nodes between go in at their positions.
     points.push_back(from);
     for (std::size_t i = nodes.size() - 1; i-- > 1;) {
+        if (!nodes[i].graph)
+            continue;
         qlr::Vector3 position;
         nodes[i].graph->GetNodePosition(position, nodes[i].nodeId);
         points.push_back(position);
