@@ -112,8 +112,7 @@ if ! grep -q '^Tele-control: the game script made its TeleControl object$' "$log
   echo "run.sh: the game did not make its tele-control object from the game script" >&2
   exit 1
 fi
-# The AI laid a terrain grid over the island's 64 x 64 quads (the ships'
-# route searches run over it).
+# The AI laid a terrain grid over the island's 64 x 64 quads.
 if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "island", ' "$log"; then
   echo "run.sh: the AI did not build the island's grid" >&2
   exit 1
@@ -651,6 +650,20 @@ if ! grep -Eq '^Carrier route processed: path [1-9][0-9]* points, route [0-9]+ e
   echo "run.sh: the carrier's waypoints did not become a route its record sails" >&2
   exit 1
 fi
+# The ships' routes search on the sea: the world's navigation chose the
+# path request manager over the "Pathfinder" thread's slots on the flight
+# registry's height-map graph, before the carrier's route was processed (its
+# open-sea legs are sailed straight; a leg search, when one is made, is told
+# with its graph, its ends and the thread it ran on).
+searches=$(grep -n "^AI navigation: the ships' routes search on \"HeightMapGraph\" through the \"Pathfinder\" thread's slots$" "$log" | head -1 | cut -d: -f1)
+processed=$(grep -n '^Carrier route processed: ' "$log" | head -1 | cut -d: -f1)
+if [[ -z "$searches" || -z "$processed" ]] || (( searches > processed )) ||
+   grep -E '^AI path requests: search [0-9]+ ' "$log" | grep -vEq '(queued for the "Pathfinder" thread|ended on the "Pathfinder" thread after [0-9]+ polls: [0-9]+ points)$'; then
+  grep -E '^AI (navigation: the ships|path requests)' "$log" >&2 || true
+  echo "run.sh: the ships' routes did not search on the sea graph through the pathfinder's slots" >&2
+  exit 1
+fi
+grep -E '^AI path requests: ' "$log" | tail -n 2 || true
 # The route's path line on the map drew the path with its corners cut (its
 # two ends kept, fewer points than the path sails), then the route entries.
 pathline=$(grep -E "^Carrier path line: [0-9]+ of the path's [0-9]+ points, then [0-9]+ route entries$" "$log" | head -1 || true)

@@ -388,19 +388,33 @@ int Pathfinder::StartSearch(const qlr::Vector3& from, const qlr::Vector3& to, Na
 {
     if (!agent && requester)
         agent = requester->GetObject();
-    const AITuningRecord* nav = NavigationOf(agent);
+    return StartSlotSearch(from, to, graph, requester, agent, agent, request, startNode, endNode, startFound,
+                           endFound);
+}
+
+int Pathfinder::StartSearchFor(const qlr::Vector3& from, const qlr::Vector3& to, NavGraph* graph, NavUnit* unit,
+                               const MoveRequest& request)
+{
+    return StartSlotSearch(from, to, graph, nullptr, nullptr, unit, request, -1, -1, nullptr, nullptr);
+}
+
+int Pathfinder::StartSlotSearch(const qlr::Vector3& from, const qlr::Vector3& to, NavGraph* graph,
+                                NavPath* requester, Object* agent, NavUnit* unit, const MoveRequest& request,
+                                int startNode, int endNode, int* startFound, int* endFound)
+{
+    const AITuningRecord* nav = unit ? unit->GetNavigationProfile() : nullptr;
     const float height = nav ? nav->searchValue : -1.0f;
     int start = startNode;
     int end = endNode;
     if (graph && start < 0) {
         const float radius = nav ? nav->searchRadius * 0.5f : kSearchRadius;
-        start = graph->FindNode(from, radius, height, agent, false, true, request);
+        start = graph->FindNode(from, radius, height, unit, false, true, request);
         if (start < 0)
-            start = graph->FindNode(from, radius, height, agent, true, true, request);
+            start = graph->FindNode(from, radius, height, unit, true, true, request);
     }
     if (graph && end < 0) {
         const float radius = request.Has(kExactGoal) ? -1.0f : (nav ? nav->searchRadius : kSearchRadius);
-        end = graph->FindNode(to, radius, height, agent, false, true, request);
+        end = graph->FindNode(to, radius, height, unit, false, true, request);
     }
     if (startFound)
         *startFound = start;
@@ -409,7 +423,7 @@ int Pathfinder::StartSearch(const qlr::Vector3& from, const qlr::Vector3& to, Na
     if (!graph || start < 0 || end < 0)
         return kNoSearch;
     NavGraph* startGraph = graph->GetGraphOfNode(start);
-    if (startGraph && startGraph == graph->GetGraphOfNode(end) && startGraph->IsStraightPathClear(from, to, false, agent))
+    if (startGraph && startGraph == graph->GetGraphOfNode(end) && startGraph->IsStraightPathClear(from, to, false, unit))
         return kDirect;
 
     ScopedMutexLock hold(&m_slotLock);
@@ -426,6 +440,7 @@ int Pathfinder::StartSearch(const qlr::Vector3& from, const qlr::Vector3& to, Na
     slot.state = SearchSlot::kSearching;
     slot.requester = requester;
     slot.agent = agent;
+    slot.unit = unit;
     slot.from = from;
     slot.to = to;
     slot.startNode = NodeRef(graph, start);
@@ -434,7 +449,7 @@ int Pathfinder::StartSearch(const qlr::Vector3& from, const qlr::Vector3& to, Na
     slot.request = request;
     if (!slot.search)
         slot.search = std::make_unique<AStarSearch>(m_searchQueue.get());
-    if (slot.search->Start(chosen, &slot.request, &slot.startNode, &slot.endNode, graph, agent)) {
+    if (slot.search->Start(chosen, &slot.request, &slot.startNode, &slot.endNode, graph, unit)) {
         slot.search->MakeReady();
         m_searchQueue->AddJob(slot.search.get(), graph->EstimateCost(slot.startNode, slot.endNode), true);
         // Counted before the wake, so that the thread never sleeps over it.
@@ -542,6 +557,45 @@ NavPath* Pathfinder::TakeSearchResult(int index)
     return path;
 }
 
+bool Pathfinder::CopySearchPoints(int index, std::vector<qlr::Vector3>& points) const
+{
+    if (!IsValidSlot(index))
+        return false;
+    std::vector<NodeRef> nodes;
+    qlr::Vector3 from;
+    qlr::Vector3 to;
+    {
+        ScopedMutexLock hold(&m_slotLock);
+        const SearchSlot& slot = m_slots[index];
+        if (slot.state != SearchSlot::kFoundNodes && slot.state != SearchSlot::kFoundNothing)
+            return false;
+        if (slot.state == SearchSlot::kFoundNodes)
+            nodes = slot.search->GetPath();
+        from = slot.from;
+        to = slot.to;
+    }
+    NodePositions(nodes, from, to, points);
+    return true;
+}
+
+void Pathfinder::NodePositions(const std::vector<NodeRef>& nodes, const qlr::Vector3& from, const qlr::Vector3& to,
+                               std::vector<qlr::Vector3>& points)
+{
+    if (nodes.empty())
+        return;
+    // The nodes run goal first; the ends' own nodes give way to the ends
+    // themselves, the nodes between go in at their positions.
+    points.push_back(from);
+    for (std::size_t i = nodes.size() - 1; i-- > 1;) {
+        if (!nodes[i].graph)
+            continue;
+        qlr::Vector3 position;
+        nodes[i].graph->GetNodePosition(position, nodes[i].nodeId);
+        points.push_back(position);
+    }
+    points.push_back(to);
+}
+
 void Pathfinder::CancelSearch(int index)
 {
     if (!IsValidSlot(index))
@@ -564,7 +618,7 @@ void Pathfinder::CancelSearch(int index)
     m_searchQueue->CancelJob(search);
 }
 
-bool Pathfinder::SearchNow(NavGraph* graph, int startNode, int endNode, Object* agent, std::vector<NodeRef>& nodes,
+bool Pathfinder::SearchNow(NavGraph* graph, int startNode, int endNode, NavUnit* agent, std::vector<NodeRef>& nodes,
                            const MoveRequest& request)
 {
     if (!graph)
@@ -642,8 +696,10 @@ void Pathfinder::ForgetObject(const Object* object)
             qlr::CThread::Sleep(0);
         }
         ScopedMutexLock hold(&m_slotLock);
-        if (m_slots[index].agent == object)
+        if (m_slots[index].agent == object) {
             m_slots[index].agent = nullptr;
+            m_slots[index].unit = nullptr;
+        }
     }
 }
 

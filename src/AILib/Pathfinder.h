@@ -68,6 +68,7 @@ class JobScheduler;
 class NavGraph;
 class NavGraphRegistry;
 class NavPath;
+class NavUnit;
 class NavWorldQuery;
 class Object;
 class ObjectIndexCell;
@@ -164,17 +165,31 @@ public:
     int StartSearch(const qlr::Vector3& from, const qlr::Vector3& to, NavGraph* graph, NavPath* requester,
                     Object* agent, const MoveRequest& request, int startNode, int endNode, int* startFound,
                     int* endFound);
+    // A polled slot search for a navigation unit that is no AI object (it
+    // outlives the search), ends found on the graph as StartSearch finds
+    // them; the same answers.
+    int StartSearchFor(const qlr::Vector3& from, const qlr::Vector3& to, NavGraph* graph, NavUnit* unit,
+                       const MoveRequest& request);
     bool IsSearchDone(int slot) const;
     // The finished search's result as a new path (null: no nodes, or the
     // slot was not done); the slot is free again.
     NavPath* TakeSearchResult(int slot);
+    // The finished search's way as positions appended, from first and to
+    // last with the positions of the nodes between (none when it found no
+    // nodes); the slot stays done until taken or cancelled. False (nothing
+    // appended) when it is not done.
+    bool CopySearchPoints(int slot, std::vector<qlr::Vector3>& points) const;
     void CancelSearch(int slot);
+    // The nodes of a search (goal first) as positions of a way from from to
+    // to, appended as CopySearchPoints gives them.
+    static void NodePositions(const std::vector<NodeRef>& nodes, const qlr::Vector3& from, const qlr::Vector3& to,
+                              std::vector<qlr::Vector3>& points);
     static bool IsValidSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
     // The slot's state (SearchSlot::State); -1 for an invalid slot.
     int GetSlotState(int slot) const;
     // A search run to its end on the calling thread; its nodes (goal first)
     // are appended. True when nodes is not empty.
-    static bool SearchNow(NavGraph* graph, int startNode, int endNode, Object* agent, std::vector<NodeRef>& nodes,
+    static bool SearchNow(NavGraph* graph, int startNode, int endNode, NavUnit* agent, std::vector<NodeRef>& nodes,
                           const MoveRequest& request);
 
     // ---- the search queue's callbacks (the pathfinder's thread)
@@ -249,6 +264,11 @@ private:
     class AbortListener;
 
     static float Now();
+    // StartSearch with the unit the search runs for apart from the agent
+    // the slot is kept for.
+    int StartSlotSearch(const qlr::Vector3& from, const qlr::Vector3& to, NavGraph* graph, NavPath* requester,
+                        Object* agent, NavUnit* unit, const MoveRequest& request, int startNode, int endNode,
+                        int* startFound, int* endFound);
     // A new path of the kind the pathfinder builds.
     NavPath* MakePath(NavGraph* graph, float estimatedCost, const MoveRequest& request);
     // Gives a slot back (state 0, no requester or agent, search idle);

@@ -16,6 +16,7 @@ void SearchSlot::Free()
     state = kFree;
     requester = nullptr;
     agent = nullptr;
+    unit = nullptr;
     if (search)
         search->SetState(TimeSlicedJob::STATE_NEW);
 }

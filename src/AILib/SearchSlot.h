@@ -13,6 +13,7 @@
 class AStarSearch;
 class NavGraph;
 class NavPath;
+class NavUnit;
 class Object;
 
 class SearchSlot {
@@ -46,5 +47,8 @@ public:
     // The path that wants the result delivered (null: polled).
     NavPath* requester = nullptr;
     Object* agent = nullptr;
+    // The unit the search runs for: the agent, or a navigation unit that
+    // is no AI object (which outlives its searches).
+    NavUnit* unit = nullptr;
     std::unique_ptr<AStarSearch> search;
 };

@@ -39,6 +39,8 @@
 #include "ZeveDed/Strategy/VStrategyGrid.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
+#include "ZeveDed/Entities/Records/NavalRouteServices.h"
+#include "ZeveDed/Entities/Records/NavalSearchAgent.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
@@ -109,8 +111,12 @@ void ChooseGameParts()
         ai->SetEventListener(std::make_unique<game::GameAIEventListener>());
         static game::GameAIConstants constants;
         AIConstantsProvider::Choose(&constants);
-        // The ships' leg searches run over each island's navigation.
+        // The ships' leg searches run on the sea graph of the world's AI.
         ai->ServeShipSearches(true);
+        ai->SetShipHeightLimit([] {
+            const game::NavalRouteServices* services = game::NavalRouteServices::Get();
+            return services ? services->GetNavalHeightLimit() : game::NavalSearchAgent::DefaultHeightLimit;
+        });
         // Each action world gets the game's AI manager.
         ai->SetWorldAIMaker(AI::CreateInstance);
         // The path searches weigh the players' threat maps of the world's AI.

@@ -406,6 +406,7 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
     MakeWorldObstacles(world);
     LoadNavGraphs(world, terrain);
     m_flightNavigation.Build(world, tideai::AIManager::GetInstance(), GetWorldPathfinder());
+    ChooseShipSearches();
     return true;
 }
 
@@ -423,6 +424,50 @@ void SetThreatSource(NavGraphRegistry* registry, const ThreatMapSource* source)
 }
 
 } // namespace
+
+void StandInAIManager::ChooseShipSearches()
+{
+    ReleaseShipSearches();
+    Pathfinder* pathfinder = GetWorldPathfinder();
+    if (!m_serveShipSearches || !pathfinder || !pathfinder->GetRegistry(Pathfinder::kNavalClass))
+        return;
+    m_shipSearches = std::make_unique<PathfinderRequests>(pathfinder, Pathfinder::kNavalClass);
+    PathRequestManager::Choose(m_shipSearches.get());
+    qlr::LogSeamF(0, "AI navigation: the ships' routes search on \"%s\" through the \"%s\" thread's slots",
+                  FlightNavigationSetUp::kGraphName, Pathfinder::kThreadName);
+}
+
+const NavUnit* StandInAIManager::GetShipAgent() const
+{
+    const float limit = m_shipHeightLimit ? m_shipHeightLimit() : AITuningRecord().heightLimit;
+    m_shipProfile = AITuningRecord::ForTemplateAgent(kShipAgentType, limit);
+    return &m_shipAgent;
+}
+
+float StandInAIManager::GetPathLength(const float from[3], const float to[3]) const
+{
+    if (!m_shipSearches)
+        return -1.0f;
+    const float length = m_shipSearches->GetPathLength(qlr::Vector3(from[0], from[1], from[2]),
+                                                       qlr::Vector3(to[0], to[1], to[2]), GetShipAgent());
+    qlr::LogSeamF(0,
+                  "AI navigation: the carrier's way from (%.0f, %.0f) to (%.0f, %.0f) searched at once: "
+                  "length %.0f",
+                  static_cast<double>(from[0]), static_cast<double>(from[1]), static_cast<double>(to[0]),
+                  static_cast<double>(to[1]), static_cast<double>(length));
+    return length;
+}
+
+bool StandInAIManager::CanCarrierReach(const float to[3]) const
+{
+    // The carrier floats there or not; every sea cell reaches every other.
+    if (!m_shipSearches)
+        return true;
+    const bool open = m_shipSearches->IsOpenAt(qlr::Vector3(to[0], to[1], to[2]), GetShipAgent());
+    qlr::LogSeamF(0, "AI navigation: the carrier %s (%.0f, %.0f)", open ? "reaches" : "cannot reach",
+                  static_cast<double>(to[0]), static_cast<double>(to[1]));
+    return open;
+}
 
 bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain)
 {
@@ -642,12 +687,6 @@ void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr:
                       "stamped, %d cells blocked",
                       m_grid->GetWidth(), m_grid->GetHeightInCells(), static_cast<double>(m_grid->GetCellSizeX()),
                       name.cstr() ? name.cstr() : "", m_obstacleShapes.size(), blocked);
-        if (m_serveShipSearches) {
-            NavWorkerThread* worker = m_pathfinder && m_pathfinder->IsRunning() ? m_pathfinder.get() : nullptr;
-            m_shipSearches = std::make_unique<StandInPathRequestManager>(m_grid.get(), worker);
-            m_shipSearches->SetQueuedHook([this] { m_posted.fetch_add(1); });
-            PathRequestManager::Choose(m_shipSearches.get());
-        }
     }
     m_navigationBuilt.store(true);
 }
@@ -796,8 +835,10 @@ void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
     LogPositions();
-    // The flight graph reads the world AI's shapes: it goes first; the
-    // world's graphs stop reading its threat maps.
+    // The flight graph reads the world AI's shapes: it goes first, the
+    // ships' searches over it before; the world's graphs stop reading its
+    // threat maps.
+    ReleaseShipSearches();
     m_flightNavigation.Drop(GetWorldPathfinder());
     SetThreatSource(m_navGraphs.get(), nullptr);
     // The world's AI goes with it (its units, gone before, took their

@@ -47,6 +47,7 @@
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectRegistry.h"
 #include "AILib/Pathfinding/AITuningRecord.h"
+#include "AILib/PathfinderRequests.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
 #include "AILib/Pathfinding/StampShapeLease.h"
 #include "AILib/FormationHolder.h"
@@ -63,7 +64,7 @@
 #include "standins/NavObstacleFilter.h"
 #include "standins/WorldEntityObstacleBody.h"
 #include "world/qlr_entity.h"
-#include "standins/StandInPathRequestManager.h"
+#include "standins/StandInNavUnit.h"
 
 class DataTemplateStore;
 class Pathfinder;
@@ -124,11 +125,22 @@ public:
     void SetDefaultAgent(int number, const NavigationAgent& agent) { m_defaultAgents[number] = agent; }
     // With the world's navigation file loaded: whether it gave a main graph.
     bool HasNavigationGraph() const override;
-    // The ships' leg searches: with serving on, each island's grid gets a
-    // path request manager over it and the navigation worker (chosen while
-    // the grid lasts; its searches are among the jobs the AI waits for).
+    // The ships' leg searches: with serving on, the world's navigation gets
+    // a path request manager over the world AI's pathfinder, which searches
+    // the naval agents on the flight registry's height-map graph (chosen
+    // while the world's navigation lasts).
     void ServeShipSearches(bool on) { m_serveShipSearches = on; }
-    const StandInPathRequestManager* GetShipSearches() const { return m_shipSearches.get(); }
+    const PathfinderRequests* GetShipSearches() const { return m_shipSearches.get(); }
+    // The carrier's height limit as the game knows it, asked at each query
+    // (null: the profile default).
+    void SetShipHeightLimit(float (*limit)()) { m_shipHeightLimit = limit; }
+    // The carrier's way over the sea graph, searched at once for the
+    // carriers' template agent (agent type 5): its length in the x-y plane;
+    // -1 without the graph or a way.
+    float GetPathLength(const float from[3], const float to[3]) const override;
+    // The point is open to the carriers' template agent on the sea graph
+    // (every cell of which reaches every other); true without the graph.
+    bool CanCarrierReach(const float to[3]) const override;
     // The answer it was told (TellNearestReachable), else the obstacles'
     // answer within the radius; each query is recorded.
     qlr::Vector3 FindNearestReachable(const NavigationAgent& agent, const qlr::Vector3& position, float radius,
@@ -375,6 +387,8 @@ public:
 private:
     // How long the AI waits for its worker's jobs.
     static constexpr std::chrono::milliseconds kWorkerWait{30000};
+    // The AI's agent type of carriers and barques.
+    static constexpr int kShipAgentType = 5;
     // Waits for every job posted to the worker; false (told in the log)
     // when the wait ran out.
     bool WaitForWorker();
@@ -382,6 +396,11 @@ private:
     void DropGrid();
     // The ships' path request manager goes (and is no longer chosen).
     void ReleaseShipSearches();
+    // With serving on and the world's pathfinder there: the ships' path
+    // request manager over it, chosen; told in the log.
+    void ChooseShipSearches();
+    // The carriers' template agent with the game's height limit.
+    const NavUnit* GetShipAgent() const;
     // Builds the object index over the world and files the obstacle shapes
     // and the waypoints in it; told in the log.
     void BuildObjectIndex(const qlr::BaseWorld* world);
@@ -480,7 +499,10 @@ private:
     NavObstacleFilter m_filter;
     std::unique_ptr<NavWorkerThread> m_pathfinder;
     bool m_serveShipSearches = false;
-    std::unique_ptr<StandInPathRequestManager> m_shipSearches;
+    std::unique_ptr<PathfinderRequests> m_shipSearches;
+    float (*m_shipHeightLimit)() = nullptr;
+    mutable AITuningRecord m_shipProfile;
+    StandInNavUnit m_shipAgent{0, &m_shipProfile};
     std::atomic<bool> m_aiWorld{false};
     std::vector<std::pair<int, AITuningRecord>> m_pathConfigs;
     float m_pathTuning[3] = {0.0f, 0.0f, 0.0f};

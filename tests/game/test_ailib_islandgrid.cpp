@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "AILib/Pathfinding/MoveRequest.h"
-#include "AILib/Pathfinding/PathRequestManager.h"
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "standins/StandInAIManager.h"
 #include "support/flat_terrain.h"
@@ -143,50 +142,3 @@ TEST(IslandGrid, TheWorkerStampsTheObstaclesIntoTheGrid)
 
 } // namespace
 
-// Asked to serve the ships' searches, each island's grid gets a path request
-// manager, chosen while the grid lasts.
-TEST(IslandGrid, TheShipsSearchOverTheGridWhileItLasts)
-{
-    const qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(nullptr, qlr::Vector3(100, 200, 50), 32, 32, 4.0f));
-    ASSERT_NE(terrain, nullptr);
-    PathRequestManager* chosen = PathRequestManager::Get();
-    {
-        StandInAIManager quiet;
-        quiet.BuildNavigationOver({}, terrain.get(), nullptr);
-        EXPECT_EQ(quiet.GetShipSearches(), nullptr) << "not asked to serve";
-    }
-    StandInAIManager ai;
-    ai.ServeShipSearches(true);
-    ai.BuildNavigationOver({qlr::AAB(qlr::Vector3(140, 220, 0), qlr::Vector3(150, 300, 30))}, terrain.get(), nullptr);
-    ASSERT_NE(ai.GetShipSearches(), nullptr);
-    ASSERT_NE(PathRequestManager::Get(), nullptr) << "the AI's searches are the game's choice";
-
-    // Round the wall of the obstacle, searched at once (the worker is not
-    // running): the path keeps off the blocked cells.
-    const MoveRequest request;
-    const qlr::Vector3 from(120.0f, 245.0f, 50.0f), to(170.0f, 245.0f, 50.0f);
-    const int id = PathRequestManager::Get()->RequestPath(from, to, nullptr, request);
-    ASSERT_GE(id, 0);
-    ASSERT_TRUE(PathRequestManager::Get()->IsDone(id));
-    const std::vector<qlr::Vector3> points = PathRequestManager::Get()->GetPathPoints(id);
-    ASSERT_GE(points.size(), 2u);
-    bool round = false;
-    for (const qlr::Vector3& point : points) {
-        EXPECT_FALSE(point.x > 140.0f && point.x < 150.0f && point.y > 220.0f && point.y < 300.0f)
-            << point.x << " " << point.y;
-        round = round || point.y <= 220.0f || point.y >= 300.0f;
-    }
-    EXPECT_TRUE(round);
-    // The game's choice is the AI's own: the search made and freed through
-    // the one is read and gone through the other.
-    EXPECT_TRUE(ai.GetShipSearches()->IsDone(id));
-    EXPECT_EQ(ai.GetShipSearches()->GetPathPoints(id), points);
-    PathRequestManager::Get()->Release(id);
-    EXPECT_FALSE(ai.GetShipSearches()->IsDone(id));
-
-    // The world's end takes the grid and its searches.
-    ai.ResetWorldGlobals();
-    EXPECT_EQ(ai.GetShipSearches(), nullptr);
-    EXPECT_EQ(PathRequestManager::Get(), nullptr);
-    PathRequestManager::Choose(chosen);
-}
