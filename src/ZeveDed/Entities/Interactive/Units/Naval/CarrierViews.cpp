@@ -1,9 +1,10 @@
 // What the player sees of the carrier and how its weapons are turned: the
 // gunner view at the selected weapon, the bridge, the hammerhead's flight
 // and the external orbit, the engine display, the choice of view when a
-// player takes control, the mouse steering of the selected weapon, the
-// trigger that only the gunner view pulls, and the radio message of a hit
-// repair zone.
+// player takes control (at the weapon position its record keeps), the
+// steps between weapon positions, the mouse steering of the selected
+// weapon, the trigger that only the gunner view pulls, and the radio
+// message of a hit repair zone.
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 
 #include <algorithm>
