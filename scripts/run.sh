@@ -683,6 +683,13 @@ if [[ -z "$sent" || -z "$arrived" ]] || (( arrived < sent )); then
   echo "run.sh: the carrier's record did not sail its route to Gorgon and arrive there" >&2
   exit 1
 fi
+# While its record cruised, the carrier reported its path follower's speed
+# as its own.
+if ! grep -Eq "^Carrier Flagship cruising: speed ([0-9]+\.[0-9]+), its path follower's \1$" "$log"; then
+  grep -E '^Carrier Flagship cruising: ' "$log" >&2 || true
+  echo "run.sh: the cruising carrier did not report its path follower's speed" >&2
+  exit 1
+fi
 # Every frame ran through the material system's frame calls; the line tells
 # how often the device was sent a depth bias and a cull mode.
 if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias sent [0-9]+, cull mode sent [0-9]+$' "$log"; then

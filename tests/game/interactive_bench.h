@@ -62,6 +62,8 @@ public:
     bool IsDamageImmune() const override { return immune; }
     float GetCarrierTelemetryRange() const override { return telemetryRange; }
     qlr::Entity* GetCarrierEntity() const override { return carrier ? carrier->GetEntity() : nullptr; }
+    qlr::Entity* GetHammerhead() const override { return hammerhead; }
+    qlr::Entity* hammerhead = nullptr;
     void CreditKill(game::UnitOwner* victimOwner, game::GameEntity* victim) override
     {
         kills.push_back({victimOwner, victim});

@@ -326,5 +326,46 @@ TEST_F(CarrierDriveTest, TheVelocityFollowsThePathWhileTheFollowerHoldsOne)
     carrier->SetOwner(record);
 }
 
+// The speed the carrier reports: the follower's while the record cruises,
+// the body's forward speed (km/h) otherwise, a stopped path included. The
+// frame's engine level follows the reported speed over the full speed of
+// 40, and the follower's speed while it holds a path.
+TEST_F(CarrierDriveTest, ACruisingRecordReportsItsFollowersSpeedAndTheEngineLevelFollows)
+{
+    carrier->SetMatrix(qlr::Matrix43(qlr::Matrix33::FromAngles(0.0f, 0.0f, 0.0f, 1.0f),
+                                     qlr::Vector3(0.0f, 0.0f, 48.0f)));
+    // 100 units a second ahead: 100 / 32 m/s, 11.25 km/h.
+    constexpr float bodyKmh = 100.0f * 0.03125f * 3.6f;
+    auto* follower = dynamic_cast<game::StandInPathFollower*>(record->EnsurePathFollower());
+    ASSERT_NE(follower, nullptr);
+    const struct {
+        const char* what;
+        bool path, moving;
+        float followerSpeed;
+        float wantSpeed, wantLevel;
+    } cases[] = {
+        {"no path: the body's speed", false, false, 30.0f, bodyKmh, bodyKmh / 40.0f},
+        {"cruising: the follower's speed", true, true, 30.0f, 30.0f, 0.75f},
+        {"cruising faster than full speed: the level is not held to 1", true, true, 60.0f, 60.0f, 1.5f},
+        {"a stopped path: the body's speed, the follower's level", true, false, 10.0f, bodyKmh, 0.25f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        follower->Reset();
+        if (c.path) {
+            follower->SetStart(qlr::Vector3(0.0f, 0.0f, 0.0f));
+            follower->AddPoint(qlr::Vector3(100000.0f, 0.0f, 0.0f));
+            follower->Start(c.followerSpeed);
+            follower->SetMoving(c.moving);
+        }
+        ASSERT_EQ(record->IsCruising(), c.moving);
+        carrier->Body()->velocity = qlr::Vector3(100.0f, 0.0f, 0.0f);
+        EXPECT_NEAR(carrier->GetSpeed(), c.wantSpeed, 1e-4f);
+        carrier->SetEngineLevel(-1.0f);
+        carrier->UpdateFrame(1.0f / 60.0f);
+        EXPECT_NEAR(carrier->GetEngineLevel(), c.wantLevel, 1e-4f);
+    }
+}
+
 } // namespace
 } // namespace carrier_test

@@ -276,6 +276,64 @@ TEST_F(CarrierLaunchTest, OnlyTheLocalPlayersHammerheadSelectsTheCamera)
     Views().Reset();
 }
 
+// The hammerhead view: reported while the carrier holds the launcher and
+// its side has a hammerhead in flight, whatever view is stored; it looks
+// from the launcher (no bridge row here: the launcher's own matrix), a
+// launch then keeps it pending, and its end selects the camera once.
+TEST_F(CarrierLaunchTest, TheHammerheadViewLastsWhileTheSidesHammerheadFlies)
+{
+    auto carrier = Make();
+    carrier->SetMatrix(qlr::Matrix43(qlr::Matrix33::FromAngles(0.0f, 0.0f, 90.0f, 1.0f),
+                                     qlr::Vector3(500.0f, 0.0f, 48.0f)));
+    game::UnitOwner* side = game.players[1].get();
+    ASSERT_EQ(carrier->GetOwner()->GetPlayer(), side);
+    storage.counts = {{Carrier::HammerheadItem, 2}};
+    Carriers().storage = {Carrier::HammerheadItem};
+    carrier->SetViewState(Carrier::ViewExternal);
+    Fit(*carrier, 777, false);
+    game.players[1]->hammerhead = carrier.get();
+    EXPECT_EQ(carrier->GetCurrentViewState(), Carrier::ViewExternal) << "no launcher, no hammerhead view";
+
+    NotingItem* launcher = Fit(*carrier, Carrier::HammerheadItem, false);
+    launcher->SetMatrix(qlr::Matrix43(qlr::Matrix33::FromAngles(0.0f, 20.0f, 45.0f, 1.0f),
+                                      qlr::Vector3(100.0f, 200.0f, 300.0f)));
+    game.players[1]->hammerhead = nullptr;
+    EXPECT_EQ(carrier->GetCurrentViewState(), Carrier::ViewExternal);
+    EXPECT_TRUE(carrier->CheckStorageItem6223());
+
+    game.players[1]->hammerhead = launcher;
+    EXPECT_EQ(carrier->GetCurrentViewState(), Carrier::ViewHammerhead);
+    EXPECT_EQ(carrier->GetViewState(), Carrier::ViewExternal) << "the stored view stays";
+    EXPECT_FALSE(carrier->CheckStorageItem6223()) << "the launcher is busy";
+    const qlr::Matrix43 view = carrier->GetCameraMatrix();
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_NEAR(view.m[row].x, launcher->IGetMatrix().m[row].x, 1e-4f) << row;
+        EXPECT_NEAR(view.m[row].y, launcher->IGetMatrix().m[row].y, 1e-4f) << row;
+        EXPECT_NEAR(view.m[row].z, launcher->IGetMatrix().m[row].z, 1e-4f) << row;
+    }
+
+    // Launched from the local player's carrier: the view is pending while
+    // the hammerhead flies and ends once with the camera selected again.
+    Views().Reset();
+    game.hasIsland = false;
+    game.localUnit = carrier.get();
+    carrier->LaunchHammerHead();
+    EXPECT_TRUE(carrier->IsHammerViewPending());
+    EXPECT_TRUE(carrier->IsBusy());
+    Views().Reset();
+    carrier->UpdateHammerView();
+    EXPECT_TRUE(carrier->IsHammerViewPending());
+    EXPECT_TRUE(Views().cameras.empty());
+    game.players[1]->hammerhead = nullptr;
+    carrier->UpdateHammerView();
+    EXPECT_FALSE(carrier->IsHammerViewPending());
+    EXPECT_EQ(Views().cameras, (std::vector<std::string>{"cam_extern"}));
+    carrier->UpdateHammerView();
+    EXPECT_EQ(Views().cameras.size(), 1u);
+    game.localUnit = nullptr;
+    Views().Reset();
+}
+
 TEST_F(CarrierLaunchTest, ADroneThatWentIsReplacedOnTheTickWhileItemsRemain)
 {
     auto carrier = Make();

@@ -32,8 +32,9 @@ public:
 TEST_F(CarrierMapSailTest, TheRecordStopsAndACarrierUnderWaySaysSo)
 {
     // The body moves 100 units a second ahead and 40 sideways: a speed of
-    // 100 / 32 m/s, 11.25 km/h. A cruising carrier's body takes ten times
-    // that along its forward axis; the others keep their velocity.
+    // 100 / 32 m/s, 11.25 km/h. A cruising carrier reports its follower's
+    // speed (1 here), and its body takes ten times that along its forward
+    // axis; the others keep their velocity.
     const struct {
         const char* what;
         bool cruising;
@@ -41,7 +42,7 @@ TEST_F(CarrierMapSailTest, TheRecordStopsAndACarrierUnderWaySaysSo)
         bool event;
         qlr::Vector3 velocity;
     } cases[] = {
-        {"cruising", true, qlr::Vector3(0.0f, 0.0f, 0.0f), true, qlr::Vector3(112.5f, 0.0f, 0.0f)},
+        {"cruising", true, qlr::Vector3(0.0f, 0.0f, 0.0f), true, qlr::Vector3(10.0f, 0.0f, 0.0f)},
         {"engines set by hand", false, qlr::Vector3(0.5f, 0.0f, 0.5f), true, qlr::Vector3(100.0f, 40.0f, 0.0f)},
         {"at rest", false, qlr::Vector3(0.0f, 0.0f, 0.0f), false, qlr::Vector3(100.0f, 40.0f, 0.0f)},
     };

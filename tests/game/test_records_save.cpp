@@ -17,6 +17,7 @@
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/RizirBasic.h"
 #include "ZeveDed/Entities/Records/RoriduBasic.h"
+#include "ZeveDed/Entities/Records/VehicleBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_serialize.h"
@@ -76,6 +77,8 @@ void Fill(EntityBasic& record, Sides& sides)
     record.GetEquip().equipped[4] = 7002;
     record.GetEquip().itemClass[4] = 2;
     record.SetCarrierIndex(3);
+    if (auto* vehicle = dynamic_cast<game::VehicleBasic*>(&record))
+        vehicle->SetGunnerState(2);
 }
 
 TEST(RecordsSaveTest, EachClassWritesReadsAndWritesTheSameBytes)
@@ -109,6 +112,8 @@ TEST(RecordsSaveTest, EachClassWritesReadsAndWritesTheSameBytes)
         // classes, not the slot definitions.
         EXPECT_EQ(loaded->GetEquip().equipped[1], std::string(c.name) == "mirror" ? -1 : 7001);
         EXPECT_EQ(loaded->GetCarrierIndex(), loaded->HasEquipmentSlots() ? 3 : 0);
+        if (const auto* vehicle = dynamic_cast<const game::VehicleBasic*>(loaded.get()))
+            EXPECT_EQ(vehicle->GetGunnerState(), 2) << "the kept weapon position";
         sizes[c.name] = first.size();
     }
     // The mirror's block is the common part only, a vehicle's is longer;

@@ -47,6 +47,9 @@ public:
     // A side that a player plays (the campaign's sides, not the neutral one).
     virtual bool IsActiveSide() const { return false; }
     virtual qlr::Entity* GetCarrierEntity() const { return nullptr; }
+    // The side's hammerhead in flight, registered from its launch to its
+    // release; null while none flies.
+    virtual qlr::Entity* GetHammerhead() const { return nullptr; }
     virtual void OnUnitActive(GameEntity*, bool) {}
     // The unit is ready for the side (its order code's last step): a side
     // without a ready handler passes it over.

@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Projectiles/ProjectileClass.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/PathFollower.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/EntityRecordCopy.h"
@@ -346,6 +347,17 @@ void DebugSpawner::WatchCarriers(CGame& game, float timeSlice)
             continue;
         known->second = drones;
         CheckReload(game, *module, carrier, false);
+    }
+    // The first frame a named carrier's record cruises: the speed it
+    // reports and its path follower's.
+    for (game::InteractiveEntity* entity : NamedInteractive(game)) {
+        auto* carrier = dynamic_cast<game::Carrier*>(entity);
+        const game::EntityBasic* record = carrier ? carrier->GetOwner() : nullptr;
+        const game::PathFollower* follower = record ? record->GetPathFollower() : nullptr;
+        if (!follower || !record->IsCruising() || !m_toldCruises.insert(carrier->GetID()).second)
+            continue;
+        qlr::LogSeamF(0, "Carrier %s cruising: speed %.2f, its path follower's %.2f", carrier->GetName(),
+                      double(carrier->GetSpeed()), double(follower->GetSpeed()));
     }
     m_carrierClock += timeSlice;
     if (m_carrierClock < 1.0f)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,4 +135,6 @@ private:
     // Per carrier (by its entity ID) the number of defence drones it had
     // when its save was last checked.
     std::map<unsigned, unsigned> m_checkedDrones;
+    // The carriers (by entity ID) whose cruise was told.
+    std::set<unsigned> m_toldCruises;
 };

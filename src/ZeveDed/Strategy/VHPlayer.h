@@ -294,7 +294,7 @@ public:
     // Null when none flies (or the one registered went).
     void RegisterHammerhead(qlr::Entity* hammerhead);
     void UnregisterHammerhead(const qlr::Entity* hammerhead);
-    qlr::Entity* GetHammerhead() const { return m_hammerhead.Get(); }
+    qlr::Entity* GetHammerhead() const override { return m_hammerhead.Get(); }
     // The strike target the side marked (null: none): an energy orb's
     // impact moves it to the impact position, and the side forgets it.
     void SetStrikeTarget(qlr::Entity* target) { m_strikeTarget = qlr::EntityRef(target); }

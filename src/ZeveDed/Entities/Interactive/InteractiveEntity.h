@@ -303,6 +303,10 @@ public:
     virtual Item* ReEquip(int templateId) { return Equip(-1, templateId, false); }
     virtual void NextWeapon();
     virtual void PreviousWeapon();
+    // The gunner state a vehicle record keeps of the entity when it lets
+    // go of it (-1: none); a unit that seats its player at a weapon
+    // position answers the position.
+    virtual std::int32_t GetGunnerState() const { return -1; }
     virtual void SelectItem(int index);
     virtual void SetFireTrigger(float value, bool forced);
     void ForceStartFire() { SetFireTrigger(1.0f, true); }

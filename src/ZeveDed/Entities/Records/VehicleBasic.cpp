@@ -22,10 +22,10 @@ void VehicleBasic::DetachEntity()
         const qlr::Vector3 base = carrier && carrier != entity ? carrier->GetOrigin() : qlr::Vector3(0.0f, 0.0f, 0.0f);
         m_offset = qlr::Vector3(at.x - base.x, at.y - base.y, at.z);
         m_heading = entity->GetHeading();
-        // The entities carry no crew of their own yet: no passenger, no
-        // gunner.
+        // The entities carry no passengers of their own yet; the gunner
+        // state is the entity's (a carrier's weapon position).
         m_passenger = NoCrew;
-        m_gunner = NoCrew;
+        m_gunner = entity->GetGunnerState();
     }
     EntityBasic::DetachEntity();
 }

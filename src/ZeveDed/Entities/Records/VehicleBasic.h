@@ -39,6 +39,8 @@ public:
     float GetDetachHeading() const { return m_heading; }
     std::int32_t GetPassengerState() const { return m_passenger; }
     std::int32_t GetGunnerState() const { return m_gunner; }
+    // A carrier keeps the weapon position its player last took here.
+    void SetGunnerState(std::int32_t state) { m_gunner = state; }
 
 protected:
     VehicleBasic(int kind, int item) : EntityBasic(kind, item) {}

@@ -5,14 +5,12 @@
 #include <cmath>
 
 #include "ZeveDed/Entities/AngleFunctions.h"
-#include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/Parts/ProjectileCaster.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/PathFollower.h"
 #include "ZeveDed/Entities/UnitOwner.h"
@@ -174,10 +172,16 @@ void Carrier::UpdateFrame(float dt)
         UpdateRemoval();
         return;
     }
-    // The engine level follows the speed.
+    // The engine level follows the speed, and the follower's while it
+    // holds a path on the strategic map.
     const CNavalVehicleTemplate* row = GetNavalRow();
-    if (row && row->Speed > 0.0f)
+    if (row && row->Speed > 0.0f) {
         m_engineLevel = std::clamp(GetSpeed(), 0.0f, row->Speed) / row->Speed;
+        const EntityBasic* record = GetOwner();
+        const PathFollower* follower = record ? record->GetPathFollower() : nullptr;
+        if (follower && follower->HasPath() && std::isfinite(follower->GetSpeed()))
+            m_engineLevel = follower->GetSpeed() / row->Speed;
+    }
     if (!IsOnClient())
         UpdateEngineAndWake();
     UpdateLaunches();
@@ -243,6 +247,11 @@ void Carrier::SampleSpeed(float dt)
 
 float Carrier::GetSpeed()
 {
+    // A cruising record sails at its follower's speed, whatever the body
+    // does in the action world.
+    if (const EntityBasic* record = GetOwner(); record && record->IsCruising())
+        if (const PathFollower* follower = record->GetPathFollower())
+            return follower->GetSpeed();
     return NavalVehicle::GetSpeed();
 }
 
@@ -373,24 +382,18 @@ float Carrier::UpdateZoneFactor(int templateIndex, bool partAlive, float dt)
     return factor;
 }
 
-ProjectileCaster* Carrier::GetHammerheadLauncher() const
+Item* Carrier::GetHammerheadLauncher() const
 {
-    const AttachedParts* parts = GetParts();
-    if (!parts)
-        return nullptr;
-    for (const AttachedParts::Pair& pair : parts->GetPairs()) {
-        auto* caster = dynamic_cast<ProjectileCaster*>(pair.part);
-        const CComponentTemplate* style = caster ? caster->GetComponentStyle() : nullptr;
-        if (style && style->ID == HammerheadItem)
-            return caster;
-    }
-    return nullptr;
+    return FindLauncher(HammerheadItem);
 }
 
 bool Carrier::IsHammerheadFlying() const
 {
-    const ProjectileCaster* launcher = GetHammerheadLauncher();
-    return launcher && launcher->IsStarted();
+    if (!GetHammerheadLauncher())
+        return false;
+    const EntityBasic* record = GetOwner();
+    const UnitOwner* owner = record ? record->GetPlayer() : nullptr;
+    return owner && owner->GetHammerhead();
 }
 
 int Carrier::GetCurrentViewState() const

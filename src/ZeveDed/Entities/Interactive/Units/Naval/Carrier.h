@@ -36,7 +36,6 @@ class EquipmentStorage;
 class HangarBays;
 class InteractiveEntity;
 class Item;
-class ProjectileCaster;
 class UnitOwner;
 class Weapon;
 
@@ -290,9 +289,9 @@ public:
     bool IsExternalView() const { return m_viewState == ViewExternal; }
     bool IsInGunnerView() const { return m_viewState == ViewGunner; }
     bool IsBusy() const { return m_hammerViewPending; }
-    // The launcher part (a caster of component 6223) among the carrier's
-    // parts, and whether it is busy (a hammerhead in flight).
-    ProjectileCaster* GetHammerheadLauncher() const;
+    // The launcher (item 6223) among the carrier's weapon positions, and
+    // whether it is busy: the owner's hammerhead is in flight.
+    Item* GetHammerheadLauncher() const;
     bool IsHammerheadFlying() const;
     int GetDroneFormation() const { return m_droneFormation; }
 
@@ -690,8 +689,9 @@ public:
     qlr::Matrix43 GetGunnerMatrix(const CCameraTemplate* row);
     // The view of a player who takes control: external when the owner
     // does not let the carrier be steered, the gunner's with a weapon
-    // (the first one ready takes the seat when none is selected), else the
-    // bridge; the local player's carrier selects its camera.
+    // (when none is selected, the position the record keeps takes the
+    // seat, else the first one ready), else the bridge; the local player's
+    // carrier selects its camera.
     void ChooseViewState();
     void SetViewState(int state) { m_viewState = state; }
     // The layout of the view's camera row and the named camera of the
@@ -717,12 +717,21 @@ public:
     bool AnnounceZoneHit(int argument, int zoneKind);
     // The vehicle's behaviour, then the view of the new control.
     void OnControlTaken() override;
+    // The player moves to the next or previous weapon position only in
+    // the gunner view; the record keeps the position taken.
+    void NextWeapon() override;
+    void PreviousWeapon() override;
+    // The selected weapon position (-1 for none).
+    std::int32_t GetGunnerState() const override;
 
 protected:
     // Hands a wake decal to the carrier's world.
     virtual void LayWakeDecal(const qlr::WaterDecalDesc& desc, float intensity);
 
 private:
+    // The record keeps the selected weapon position.
+    void KeepWeaponPosition();
+
     std::vector<SailEmitter> m_sailEmitters;
     unsigned m_wakeDecalCount = 0;
 };

@@ -1,9 +1,10 @@
 // What the player sees of the carrier and how its weapons are turned: the
 // gunner view at the selected weapon, the bridge, the hammerhead's flight
 // and the external orbit, the engine display, the choice of view when a
-// player takes control, the mouse steering of the selected weapon, the
-// trigger that only the gunner view pulls, and the radio message of a hit
-// repair zone.
+// player takes control (at the weapon position its record keeps), the
+// steps between weapon positions, the mouse steering of the selected
+// weapon, the trigger that only the gunner view pulls, and the radio
+// message of a hit repair zone.
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 
 #include <algorithm>
@@ -17,8 +18,8 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierViewServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/Parts/ProjectileCaster.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
+#include "ZeveDed/Entities/Records/VehicleBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "datalib/generated/TemplateRecords.h"
 
@@ -138,7 +139,7 @@ qlr::Matrix43 Carrier::GetCameraMatrix()
     const qlr::Matrix43& frame = IGetMatrix();
     switch (GetCurrentViewState()) {
     case ViewHammerhead: {
-        const ProjectileCaster* launcher = GetHammerheadLauncher();
+        const Item* launcher = GetHammerheadLauncher();
         const qlr::Matrix43 base = launcher ? launcher->IGetMatrix() : frame;
         const CCameraTemplate* bridge = GetBridgeCamera();
         return bridge ? GetViewMatrix(*bridge, base) : base;
@@ -215,10 +216,16 @@ void Carrier::ChooseViewState()
         EquipmentRack* rack = GetRack();
         if (rack && !rack->m_current) {
             const std::vector<Item*>& items = rack->GetItems();
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                if (IsReadyToFire(items[i])) {
-                    rack->SelectByIndex(i);
-                    break;
+            const auto* vehicle = dynamic_cast<const VehicleBasic*>(record);
+            const std::int32_t stored = vehicle ? vehicle->GetGunnerState() : VehicleBasic::NoCrew;
+            if (stored >= 0 && std::size_t(stored) < items.size()) {
+                rack->SelectByIndex(std::size_t(stored));
+            } else {
+                for (std::size_t i = 0; i < items.size(); ++i) {
+                    if (IsReadyToFire(items[i])) {
+                        rack->SelectByIndex(i);
+                        break;
+                    }
                 }
             }
         }
@@ -261,6 +268,34 @@ void Carrier::UpdateHammerView()
 
 // ---------------------------------------------------------------------------
 // Weapons
+
+void Carrier::NextWeapon()
+{
+    if (m_viewState != ViewGunner)
+        return;
+    NavalVehicle::NextWeapon();
+    KeepWeaponPosition();
+}
+
+void Carrier::PreviousWeapon()
+{
+    if (m_viewState != ViewGunner)
+        return;
+    NavalVehicle::PreviousWeapon();
+    KeepWeaponPosition();
+}
+
+void Carrier::KeepWeaponPosition()
+{
+    if (auto* vehicle = dynamic_cast<VehicleBasic*>(GetOwner()))
+        vehicle->SetGunnerState(GetGunnerState());
+}
+
+std::int32_t Carrier::GetGunnerState() const
+{
+    const EquipmentRack* rack = GetRack();
+    return rack && rack->m_current ? rack->IndexOf(rack->m_current) : VehicleBasic::NoCrew;
+}
 
 void Carrier::SteerWeapon(Weapon* weapon)
 {
