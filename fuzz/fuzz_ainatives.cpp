@@ -5,8 +5,9 @@
 // own compiled script, with byte-chosen
 // values: centres and radii that may be NaN, infinite or huge, sides,
 // objects and waypoints that may be null, objects that die or live again,
-// waypoints locked and unlocked, and result arrays declared with 1, 4 and
-// 7 elements. No call may crash or write past an array; a sphere query
+// waypoints locked and unlocked, hit zones of any index taken out of the
+// choices, lines of sight of any measure, and result arrays declared with
+// 1, 4 and 7 elements. No call may crash or write past an array; a sphere query
 // hands out no more objects than its array holds, and only AI objects of
 // the manager; a search answers one of the manager's waypoints or none.
 //
@@ -26,9 +27,12 @@
 #include "AILib/AIGameNatives.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
+#include "AILib/LineOfSightTester.h"
+#include "AILib/LineOfSightWorld.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/Player.h"
+#include "AILib/SphereHitZone.h"
 #include "AILib/WPInst.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "common/qlr_staticbuffer.h"
@@ -73,13 +77,25 @@ const char* const kCalls[] = {
     "WriteToUnitWidget(i0, i1, i2); ShowInGlobalWidget(g0); ShowInGlobalWidget(nogroup);",
     "if (g0) { g0.PlanAction(a1, i1, i2); g0.SetStance(i0); g0.SetCombatBehavior(i1); i0 = g0.HasActions(); }",
     "if (g0) { v2 = g0.GetPosition(); f2 = g0.GetCoherency(); i3 = g0.GetType(); g0.ClearAllActions(); }",
+    // The objects' hit zones and sight, with indices and points as they come.
+    "if (o0) { i0 = o0.GetNumHitZones(); i1 = o0.GetDefaultHitZone(); i2 = o0.PickHitZoneByProximity(v0); }",
+    "if (o1) { i3 = o1.FindHitZoneForHitAt(v1); i0 = o1.IsHitZoneActive(i1); }",
+    "if (o0) { s0 = o0.GetHitZoneName(i2); v2 = o0.GetHitZonePosition(i3); }",
+    "if (o1) { s0 = o1.GetHitZoneName(i0); v1 = o1.GetHitZonePosition(i1); i2 = o1.IsHitZoneActive(i3); }",
+    "if (o0) { i0 = o0.IsTargetInLOS(o1); i1 = o0.WillTargetBeInLOS(v0, o1); o0.ForceLoSUpdate(); }",
+    "if (o1) { i2 = o1.ForceHitZone(o0, i3); i3 = o1.IsTargetInLOS(o1); i0 = o1.WillTargetBeInLOS(v2, none); }",
 };
 constexpr unsigned kNumCalls = sizeof kCalls / sizeof kCalls[0];
 
 std::string Script()
 {
     std::string text =
-        "class Object\n{\n}\n"
+        "class Object\n{\n proto native int IsHitZoneActive(int zone);\n proto native int GetNumHitZones();\n"
+        " proto native int GetDefaultHitZone();\n proto native int PickHitZoneByProximity(vector point);\n"
+        " proto native int FindHitZoneForHitAt(vector point);\n proto native string GetHitZoneName(int zone);\n"
+        " proto native vector GetHitZonePosition(int zone);\n proto native int IsTargetInLOS(Object target);\n"
+        " proto native int WillTargetBeInLOS(vector from, Object target);\n proto native void ForceLoSUpdate();\n"
+        " proto native int ForceHitZone(Object target, int zone);\n}\n"
         "class Player\n{\n proto native int IsEnemyOf(Player other);\n proto native string GetName();\n}\n"
         "class WPInst\n{\n proto native vector GetPosition();\n proto native void Lock();\n"
         " proto native void Unlock();\n proto native int ProvidesCover(vector point);\n"
@@ -133,6 +149,18 @@ public:
     explicit StillObject(const Vector3& at) : Object(Vector3(1.0f, 1.0f, 1.0f)) { SetPositionLocked(at); }
 };
 
+// A world whose every line is clear and measures what the input last set.
+struct OpenWorld : tideai::LineOfSightWorld {
+    float value = 0.0f;
+    bool TraceLine(const Vector3&, const Vector3&, std::uint32_t, EntityTraceFilter*, float* out,
+                   std::uint32_t) override
+    {
+        *out = value;
+        return true;
+    }
+    bool AcceptEntity(Entity*, const ::Object*, const ::Object*) override { return true; }
+};
+
 // The game's natives of the module, as the game's set-up links them.
 struct GameNatives : tideai::AIGameNatives {
     void Link(ScriptModule* module) override { ainatives::Link(module); }
@@ -152,6 +180,8 @@ struct Setup {
     std::unique_ptr<Player> players[3];
     std::vector<StillObject*> objects;
     std::unique_ptr<WPInst> waypoints[kWaypoints];
+    OpenWorld sight;
+    tideai::LineOfSightTester tester{&sight, 11405.0f};
 
     Setup()
     {
@@ -189,6 +219,19 @@ struct Setup {
                 new StillObject(Vector3(100.0f + 7.0f * float(i), 100.0f + 50.0f * float(i % 3), float(i) * 3.0f));
             object->SetPlayer(i % 3 == 2 ? nullptr : players[i % 3].get());
             object->SetNavigationProfile(i % 2 ? &moving : &still);
+            // Zones: none, one point, or a point and a sphere (the default
+            // the second); every other object sees.
+            tideai::TargetingComponent& tc = object->GetTargeting();
+            if (i % 3 >= 1)
+                tc.AddHitZone(std::make_unique<tideai::PointHitZone>(Vector3(1.0f, 0.0f, 0.0f), object, "hitzone_a"));
+            if (i % 3 == 2) {
+                tc.AddHitZone(std::make_unique<tideai::SphereHitZone>(Vector3(0.0f, 0.0f, 2.0f), 3.0f, object, nullptr));
+                tc.SetDefaultHitZone(1);
+            }
+            if (i % 2 == 0)
+                tc.SetVisibilityTester(&tester);
+            // The scripts' "Object" instance, whose natives the calls reach.
+            object->Init(module->FindClass("Object"));
             manager->AddObject(object);
             objects.push_back(object);
         }
@@ -256,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int op = 0; op < 64 && in.More(); ++op) {
         const uint8_t kind = in.Byte();
         const uint8_t slot = in.Byte();
-        switch (kind % 10) {
+        switch (kind % 11) {
         case 0:
             module->GetVariable(floatNames[slot % 3])->value.f = in.Bits();
             break;
@@ -300,6 +343,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 waypoint.Unlock();
             break;
         }
+        case 8: {
+            // A zone taken out of or back into the choices; a line's measure.
+            tideai::HitZone* zone = setup->objects[slot % kObjects]->GetTargeting().GetHitZone(in.Byte() % 3);
+            if (zone)
+                zone->SetActive(!zone->IsActive());
+            setup->sight.value = in.Bits();
+            break;
+        }
         default:
             module->CallFunction(("F" + std::to_string(slot % kNumCalls)).c_str());
             CheckArrays(*setup);
@@ -307,8 +358,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     // The next input starts from the same world.
-    for (StillObject* object : setup->objects)
+    for (StillObject* object : setup->objects) {
         object->SetHealth(1.0f);
+        tideai::TargetingComponent& tc = object->GetTargeting();
+        for (int i = 0; i < tc.GetHitZoneCount(); ++i)
+            tc.GetHitZone(i)->SetActive(true);
+    }
+    setup->sight.value = 0.0f;
     for (auto& waypoint : setup->waypoints)
         waypoint->Unlock();
     return 0;
