@@ -62,6 +62,7 @@
 #include "ZeveDed/AI/AIPartObstacles.h"
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/AI/GameAIConstants.h"
+#include "ZeveDed/AI/GameAIObjectResolver.h"
 #include "ZeveDed/AI/GameAIEventListener.h"
 #include "standins/StandInAIRecords.h"
 #include "standins/StandInBuildingServices.h"
@@ -108,6 +109,10 @@ void ChooseGameParts()
         ai->SetEventListener(std::make_unique<game::GameAIEventListener>());
         static game::GameAIConstants constants;
         AIConstantsProvider::Choose(&constants);
+        // The library's natives of the scripts' objects reach the game's
+        // through their agent objects.
+        static game::GameAIObjectResolver resolver;
+        tideai::AIObjectResolver::Choose(&resolver);
         // The ships' leg searches run over each island's navigation.
         ai->ServeShipSearches(true);
         // Each action world gets the game's AI manager.
