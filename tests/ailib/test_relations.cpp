@@ -10,6 +10,7 @@
 #include "AILib/AIConstantsProvider.h"
 #include "AILib/LineOfSightTester.h"
 #include "AILib/RelationTable.h"
+#include "../world/plain_world.h"
 #include "sensing_fixture.h"
 #include "support/ai_event_test_queue.h"
 
@@ -76,7 +77,48 @@ protected:
     std::unique_ptr<RelationTable> table = std::make_unique<RelationTable>();
 };
 
+// A world whose fog hides the given share of every line (height fog too
+// thin to count, the linear fog's square the share).
+struct FoggyWorld : qlr::PlainWorld {
+    void Hide(float share)
+    {
+        m_Fog.m_Type = qlr::FOG_AERIAL;
+        m_Fog.m_fLinearScale = 0.0f;
+        m_Fog.m_fLinearOffset = std::sqrt(share);
+        m_Fog.m_fFallOff = 1e-5f;
+        m_Fog.m_fDensity = 1e-5f;
+        m_Fog.m_fBias = 5.0f;
+    }
+};
+
 } // namespace
+
+TEST_F(Relations, FogScalesWhatIsSeenAndThickFogKeepsTheLastValue)
+{
+    FoggyWorld world;
+    observer.object->SetWorld(&world);
+    const struct {
+        const char* name;
+        float hidden;
+        float tester;
+        float stored;
+    } cases[] = {
+        {"clear air", 0.0f, 0.8f, 0.8f},
+        {"half hidden: half the value", 0.5f, 0.8f, 0.4f},
+        {"clarity 0.06 still evaluates", 0.94f, 1.0f, 0.06f},
+        {"clarity 0.04: the last value stays", 0.96f, 0.9f, 0.06f},
+        {"thick fog even for a hidden target", 1.0f, 0.0f, 0.06f},
+    };
+    float time = 1000.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.Hide(c.hidden);
+        tester.value = c.tester;
+        EXPECT_NEAR(At(time), c.stored, 1e-4f);
+        time += 500.0f;
+    }
+    observer.object->SetWorld(nullptr);
+}
 
 TEST_F(Relations, FixedAnswersForNullSelfDeadAndStaticObjects)
 {
