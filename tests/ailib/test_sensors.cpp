@@ -9,6 +9,7 @@
 #include "AILib/ArcSensor.h"
 #include "AILib/Player.h"
 #include "AILib/SensorTable.h"
+#include "AILib/TypeSensorQuery.h"
 #include "sensing_fixture.h"
 
 using sensing_test::PosedUnit;
@@ -246,4 +247,25 @@ TEST(ArcSensor, ReportsEnemiesThroughTheirZonesInTheArcAndFriendsUntested)
     EXPECT_TRUE(arc.GetCandidates().empty());
     for (PosedUnit* unit : {&owner, &ahead, &edge, &behind, &friendBehind, &noZones})
         unit->object->SetPlayer(nullptr);
+}
+
+TEST(SensorQueries, ATypeQueryAcceptsItsTypeAndCollectsWhatItIsGiven)
+{
+    ailayers::TestEntity entity;
+    Object* drone = new Object(3, &entity);
+    Object* ship = new Object(4, &entity);
+    tideai::TypeSensorQuery query(3);
+    EXPECT_TRUE(query.Accept(drone));
+    EXPECT_FALSE(query.Accept(ship));
+    EXPECT_FALSE(query.Accept(nullptr));
+    for (Object* candidate : {drone, ship, drone})
+        if (query.Accept(candidate))
+            EXPECT_TRUE(query.Collect(candidate));
+    EXPECT_EQ(query.GetResults(), (std::vector<Object*>{drone, drone}));
+    query.Reset();
+    EXPECT_TRUE(query.GetResults().empty());
+    for (Object* object : {drone, ship}) {
+        object->Detach();
+        object->ReleaseReference();
+    }
 }
