@@ -10,7 +10,8 @@
 // 7 elements, and groups made, nested, ringed and planned for, their
 // lists and destroy callbacks, and tactics, their manager (updated after
 // every call), fight groups, solvers and sequences the script makes,
-// hands handlers to and deletes. No call may crash or write past an array; a sphere query
+// hands handlers to and deletes, hit zones of any index taken out of the
+// choices and lines of sight of any measure. No call may crash or write past an array; a sphere query
 // hands out no more objects than its array holds, and only AI objects of
 // the manager; a search answers one of the manager's waypoints or none.
 //
@@ -39,11 +40,14 @@
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/ExpertBase.h"
 #include "AILib/ExpertSet.h"
+#include "AILib/LineOfSightTester.h"
+#include "AILib/LineOfSightWorld.h"
 #include "AILib/Memory.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/Player.h"
 #include "AILib/RouteInst.h"
+#include "AILib/SphereHitZone.h"
 #include "AILib/TacticsManagerBase.h"
 #include "AILib/WPInst.h"
 #include "ZeveDed/Bridge/AINatives.h"
@@ -130,13 +134,25 @@ const char* const kCalls[] = {
     "if (!xmm) xmm = new Memory; if (xmm) { i0 = xmm.WriteNeed(xe0, i1, i2, i3, i1); xq4n = xmm.GetNeedsByType(i1, xq4, xqc); xmm.RemoveNeedsByExpert(xe0, -1); }",
     "if (xmm) { i0 = xmm.WriteSolution(xe1, i1, i2, i3, i2); xmm.RemoveSolutionByExpert(xe1); delete xmm; }",
     "if (xe0) i0 = xe0.GetLastSolution(xl3); if (xe1) i1 = xe1.GetLastSolution(xl1); if (xs0) i2 = xs0.GetLastSolution(xl3);",
+    // The objects' hit zones and sight, with indices and points as they come.
+    "if (o0) { i0 = o0.GetNumHitZones(); i1 = o0.GetDefaultHitZone(); i2 = o0.PickHitZoneByProximity(v0); }",
+    "if (o1) { i3 = o1.FindHitZoneForHitAt(v1); i0 = o1.IsHitZoneActive(i1); }",
+    "if (o0) { s0 = o0.GetHitZoneName(i2); v2 = o0.GetHitZonePosition(i3); }",
+    "if (o1) { s0 = o1.GetHitZoneName(i0); v1 = o1.GetHitZonePosition(i1); i2 = o1.IsHitZoneActive(i3); }",
+    "if (o0) { i0 = o0.IsTargetInLOS(o1); i1 = o0.WillTargetBeInLOS(v0, o1); o0.ForceLoSUpdate(); }",
+    "if (o1) { i2 = o1.ForceHitZone(o0, i3); i3 = o1.IsTargetInLOS(o1); i0 = o1.WillTargetBeInLOS(v2, none); }",
 };
 constexpr unsigned kNumCalls = sizeof kCalls / sizeof kCalls[0];
 
 std::string Script()
 {
     std::string text =
-        "class Object\n{\n}\n"
+        "class Object\n{\n proto native int IsHitZoneActive(int zone);\n proto native int GetNumHitZones();\n"
+        " proto native int GetDefaultHitZone();\n proto native int PickHitZoneByProximity(vector point);\n"
+        " proto native int FindHitZoneForHitAt(vector point);\n proto native string GetHitZoneName(int zone);\n"
+        " proto native vector GetHitZonePosition(int zone);\n proto native int IsTargetInLOS(Object target);\n"
+        " proto native int WillTargetBeInLOS(vector from, Object target);\n proto native void ForceLoSUpdate();\n"
+        " proto native int ForceHitZone(Object target, int zone);\n}\n"
         "class Player\n{\n proto native int IsEnemyOf(Player other);\n proto native string GetName();\n}\n"
         "class WPInst\n{\n proto native vector GetPosition();\n proto native void Lock();\n"
         " proto native void Unlock();\n proto native int ProvidesCover(vector point);\n"
@@ -255,6 +271,18 @@ public:
     explicit StillObject(const Vector3& at) : Object(Vector3(1.0f, 1.0f, 1.0f)) { SetPositionLocked(at); }
 };
 
+// A world whose every line is clear and measures what the input last set.
+struct OpenWorld : tideai::LineOfSightWorld {
+    float value = 0.0f;
+    bool TraceLine(const Vector3&, const Vector3&, std::uint32_t, EntityTraceFilter*, float* out,
+                   std::uint32_t) override
+    {
+        *out = value;
+        return true;
+    }
+    bool AcceptEntity(Entity*, const ::Object*, const ::Object*) override { return true; }
+};
+
 // The game's natives of the module, as the game's set-up links them.
 struct GameNatives : tideai::AIGameNatives {
     void Link(ScriptModule* module) override { ainatives::Link(module); }
@@ -278,6 +306,8 @@ struct Setup {
     std::unique_ptr<RouteInst> route;
     std::unique_ptr<ExpertSet> experts;
     Instance* stranger = nullptr;
+    OpenWorld sight;
+    tideai::LineOfSightTester tester{&sight, 11405.0f};
 
     Setup()
     {
@@ -315,6 +345,19 @@ struct Setup {
                 new StillObject(Vector3(100.0f + 7.0f * float(i), 100.0f + 50.0f * float(i % 3), float(i) * 3.0f));
             object->SetPlayer(i % 3 == 2 ? nullptr : players[i % 3].get());
             object->SetNavigationProfile(i % 2 ? &moving : &still);
+            // Zones: none, one point, or a point and a sphere (the default
+            // the second); every other object sees.
+            tideai::TargetingComponent& tc = object->GetTargeting();
+            if (i % 3 >= 1)
+                tc.AddHitZone(std::make_unique<tideai::PointHitZone>(Vector3(1.0f, 0.0f, 0.0f), object, "hitzone_a"));
+            if (i % 3 == 2) {
+                tc.AddHitZone(std::make_unique<tideai::SphereHitZone>(Vector3(0.0f, 0.0f, 2.0f), 3.0f, object, nullptr));
+                tc.SetDefaultHitZone(1);
+            }
+            if (i % 2 == 0)
+                tc.SetVisibilityTester(&tester);
+            // The scripts' "Object" instance, whose natives the calls reach.
+            object->Init(module->FindClass("Object"));
             manager->AddObject(object);
             objects.push_back(object);
         }
@@ -440,7 +483,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int op = 0; op < 64 && in.More(); ++op) {
         const uint8_t kind = in.Byte();
         const uint8_t slot = in.Byte();
-        switch (kind % 12) {
+        switch (kind % 13) {
         case 0:
             module->GetVariable(floatNames[slot % 3])->value.f = in.Bits();
             break;
@@ -493,6 +536,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             setup->experts->Update(in.Bits());
             CheckArrays(*setup);
             break;
+        case 10: {
+            // A zone taken out of or back into the choices; a line's measure.
+            tideai::HitZone* zone = setup->objects[slot % kObjects]->GetTargeting().GetHitZone(in.Byte() % 3);
+            if (zone)
+                zone->SetActive(!zone->IsActive());
+            setup->sight.value = in.Bits();
+            break;
+        }
         default:
             module->CallFunction(("F" + std::to_string(slot % kNumCalls)).c_str());
             CheckArrays(*setup);
@@ -501,8 +552,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     // The next input starts from the same world.
-    for (StillObject* object : setup->objects)
+    for (StillObject* object : setup->objects) {
         object->SetHealth(1.0f);
+        tideai::TargetingComponent& tc = object->GetTargeting();
+        for (int i = 0; i < tc.GetHitZoneCount(); ++i)
+            tc.GetHitZone(i)->SetActive(true);
+    }
+    setup->sight.value = 0.0f;
     for (auto& waypoint : setup->waypoints)
         waypoint->Unlock();
     for (ExpertBase* expert : setup->experts->GetExperts()) {

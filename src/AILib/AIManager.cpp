@@ -14,7 +14,7 @@
 #include "AILib/AIFightGroupFace.h"
 #include "AILib/AIHandlerFace.h"
 #include "AILib/AIPathfinderFace.h"
-#include "AILib/AIRelationTableFace.h"
+#include "AILib/RelationTable.h"
 #include "AILib/AIScriptFunctions.h"
 #include "AILib/AITacticsManagerFace.h"
 #include "AILib/ObjectIndex.h"
@@ -86,7 +86,8 @@ const char* ClassNameOf(const qlr::Instance* instance, const char* fallback)
 
 } // namespace
 
-AIManager::AIManager(qlr::BaseWorld* world) : m_world(world), m_sink(std::make_unique<AIEventSink>())
+AIManager::AIManager(qlr::BaseWorld* world)
+    : m_world(world), m_relations(std::make_unique<RelationTable>()), m_sink(std::make_unique<AIEventSink>())
 {
     Instance() = this;
 }
@@ -122,6 +123,8 @@ AIManager::~AIManager()
     m_routes.clear();
     m_collisionMonitor.reset();
     m_collisionThrottle.reset();
+    // The relations' throttles leave the queue before it goes.
+    m_relations.reset();
     m_calls.reset();
     std::vector<AITacticsManagerFace*> tactics;
     tactics.swap(m_tactics);
@@ -130,7 +133,6 @@ AIManager::~AIManager()
     m_threatMaps.clear();
     m_navShapes.reset();
     m_index.reset();
-    m_relations.reset();
     m_attributes.reset();
     m_sink.reset();
     if (AIEventQueue::Get() == this)
@@ -182,11 +184,6 @@ void AIManager::SetCollisionMonitor(std::unique_ptr<AICollisionMonitorFace> moni
 void AIManager::SetAttributeRegistry(std::unique_ptr<AIAttributeRegistryFace> registry)
 {
     m_attributes = std::move(registry);
-}
-
-void AIManager::SetRelationTable(std::unique_ptr<AIRelationTableFace> relations)
-{
-    m_relations = std::move(relations);
 }
 
 void AIManager::SetEventSink(std::unique_ptr<AIEventSink> sink)

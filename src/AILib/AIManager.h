@@ -61,7 +61,7 @@ class AIExpertSetFace;
 class AIFightGroupFace;
 class AIHandlerFace;
 class AIPathfinderFace;
-class AIRelationTableFace;
+class RelationTable;
 class AIScriptFunctions;
 class AITacticsManagerFace;
 
@@ -107,7 +107,9 @@ public:
     void SetCollisionMonitor(std::unique_ptr<AICollisionMonitorFace> monitor);
     AICollisionMonitorFace* GetCollisionMonitor() const { return m_collisionMonitor.get(); }
     void SetAttributeRegistry(std::unique_ptr<AIAttributeRegistryFace> registry);
-    void SetRelationTable(std::unique_ptr<AIRelationTableFace> relations);
+    // Who sees whom; the manager makes it and drops an object's relations
+    // when the object leaves.
+    RelationTable& GetRelationTable() const { return *m_relations; }
     // Not owned: the AI script's global functions.
     void SetScriptFunctions(AIScriptFunctions* functions) { m_scriptFunctions = functions; }
     void SetScriptModule(qlr::ScriptModule* module) { m_module = module; }
@@ -280,7 +282,7 @@ private:
     std::vector<AITacticsManagerFace*> m_tactics;
     std::vector<AIFightGroupFace*> m_fightGroups;
     std::vector<RouteInst*> m_routes;
-    std::unique_ptr<AIRelationTableFace> m_relations;
+    std::unique_ptr<RelationTable> m_relations;
     std::unique_ptr<AIAttributeRegistryFace> m_attributes;
     std::vector<AIExpertSetFace*> m_experts;
     AIScriptFunctions* m_scriptFunctions = nullptr;

@@ -11,6 +11,7 @@
 #include "AILib/AIScriptClass.h"
 #include "AILib/AIScriptGlobals.h"
 #include "AILib/AIScriptMethod.h"
+#include "AILib/ObjectSightNatives.h"
 #include "AILib/Behavior.h"
 #include "AILib/ObjectHandlerBase.h"
 #include "AILib/BehaviorClass.h"
@@ -201,7 +202,7 @@ const MethodRow kMethods[] = {
     {"Object", "SetMotionBehavior", nullptr},
     {"Object", "UsePath", nullptr},
     {"Object", "EnableCollisionChecking", nullptr},
-    {"Object", "ForceHitZone", nullptr},
+    {"Object", "ForceHitZone", &ObjectSightNatives::Link<&ObjectSightNatives::ForceHitZone>},
     {"Object", "ForceShootTarget", nullptr},
     {"Object", "GetPlayer", nullptr},
     {"Object", "GetEntity", nullptr},
@@ -212,8 +213,8 @@ const MethodRow kMethods[] = {
     {"Object", "PointInActionRadius", nullptr},
     {"Object", "AddRef", nullptr},
     {"Object", "Release", nullptr},
-    {"Object", "IsTargetInLOS", nullptr},
-    {"Object", "WillTargetBeInLOS", nullptr},
+    {"Object", "IsTargetInLOS", &ObjectSightNatives::Link<&ObjectSightNatives::IsTargetInLOS>},
+    {"Object", "WillTargetBeInLOS", &ObjectSightNatives::Link<&ObjectSightNatives::WillTargetBeInLOS>},
     {"Object", "GetWeaponCount", nullptr},
     {"Object", "GetWeapon", nullptr},
     {"Object", "GetAttackers", nullptr},
@@ -227,15 +228,15 @@ const MethodRow kMethods[] = {
     {"Object", "IsAttackable", nullptr},
     {"Object", "SetAttacking", nullptr},
     {"Object", "IsAttacking", nullptr},
-    {"Object", "ForceLoSUpdate", nullptr},
+    {"Object", "ForceLoSUpdate", &ObjectSightNatives::Link<&ObjectSightNatives::ForceLoSUpdate>},
     {"Object", "FindBestTarget", nullptr},
-    {"Object", "IsHitZoneActive", nullptr},
-    {"Object", "GetNumHitZones", nullptr},
-    {"Object", "GetDefaultHitZone", nullptr},
-    {"Object", "PickHitZoneByProximity", nullptr},
-    {"Object", "FindHitZoneForHitAt", nullptr},
-    {"Object", "GetHitZoneName", nullptr},
-    {"Object", "GetHitZonePosition", nullptr},
+    {"Object", "IsHitZoneActive", &ObjectSightNatives::Link<&ObjectSightNatives::IsHitZoneActive>},
+    {"Object", "GetNumHitZones", &ObjectSightNatives::Link<&ObjectSightNatives::GetNumHitZones>},
+    {"Object", "GetDefaultHitZone", &ObjectSightNatives::Link<&ObjectSightNatives::GetDefaultHitZone>},
+    {"Object", "PickHitZoneByProximity", &ObjectSightNatives::Link<&ObjectSightNatives::PickHitZoneByProximity>},
+    {"Object", "FindHitZoneForHitAt", &ObjectSightNatives::Link<&ObjectSightNatives::FindHitZoneForHitAt>},
+    {"Object", "GetHitZoneName", &ObjectSightNatives::Link<&ObjectSightNatives::GetHitZoneName>},
+    {"Object", "GetHitZonePosition", &ObjectSightNatives::Link<&ObjectSightNatives::GetHitZonePosition>},
     {"Player", "IsEnemyOf", &LinkEntry<&Player::IsEnemyOf>},
     {"Player", "GetName", &LinkEntry<&Player::GetName>},
     {"ObjectHandlerBase", "PlanAction", &LinkHandlerEntry<&ObjectHandlerBase::NativePlanAction>},

@@ -1,7 +1,9 @@
 // What an AI object's targeting keeps of its fight: its health (alive above
 // 0), its reaction, whether it may be attacked and whether it attacks, its
 // combat behaviour, the target it holds, the threat it puts into its
-// player's threat maps, and the memory of targets its sensors feed.
+// player's threat maps, the memory of targets its sensors feed, its hit
+// zones (owned, each knowing its index here) with the default one, and the
+// line-of-sight tester of its unit's class (not owned).
 //
 // Its save record: health (float, 0 to 1), reaction (float), attackable and
 // attacking (bools), combat behaviour (UInt32), then the target as an
@@ -10,7 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "AILib/HitZone.h"
+#include "math/qlr_vector.h"
 
 class Object;
 
@@ -22,6 +28,7 @@ class SerializeOutputAdapter;
 namespace tideai {
 
 class AITargetMemoryFace;
+class LineOfSightTester;
 
 class TargetingComponent {
 public:
@@ -35,6 +42,8 @@ public:
     float GetHealth() const { return m_health; }
     void SetHealth(float health) { m_health = health; }
     bool IsAlive() const { return m_health > 0.0f; }
+    // Health falls by the amount, not below 0.
+    void ApplyDamage(float amount, Object* attacker);
     float GetReaction() const { return m_reaction; }
     void SetReaction(float reaction) { m_reaction = reaction; }
     bool IsAttackable() const { return m_attackable; }
@@ -52,6 +61,31 @@ public:
     void SetMemory(AITargetMemoryFace* memory) { m_memory = memory; }
     // The memory (when there is one) refreshed from the candidates.
     void RefreshMemory(const std::vector<Object*>& candidates);
+
+    // ---- hit zones
+    // Appended (owned from here) and told its index.
+    void AddHitZone(std::unique_ptr<HitZone> zone);
+    // Every zone goes; no default zone.
+    void ClearHitZones();
+    int GetHitZoneCount() const { return static_cast<int>(m_hitZones.size()); }
+    // Null for an index outside the zones.
+    HitZone* GetHitZone(int index) const;
+    int GetDefaultHitZone() const { return m_defaultHitZone; }
+    void SetDefaultHitZone(int index) { m_defaultHitZone = index; }
+    // The active zone nearest the point (the first on equal distances), or
+    // the default zone when none is active.
+    int PickHitZoneNearest(const qlr::Vector3& point) const;
+    // The same among the active zones that contain the point.
+    int FindHitZoneAt(const qlr::Vector3& point) const;
+
+    LineOfSightTester* GetVisibilityTester() const { return m_tester; }
+    void SetVisibilityTester(LineOfSightTester* tester) { m_tester = tester; }
+    // False for no target; else whether the relation table has the owner
+    // see it (a target that is not alive is not seen).
+    bool IsTargetInLOS(Object* target) const;
+    // False for no target or no tester; else whether the tester sees the
+    // target (its position read under its lock) from the point.
+    bool WillTargetBeInLOS(const qlr::Vector3& fromPoint, Object* target) const;
 
     // No target, no memory; health and flags stay.
     void Clear();
@@ -77,6 +111,9 @@ private:
     float m_threat = 0.0f;
     AITargetMemoryFace* m_memory = nullptr;
     const void* m_savedTarget = nullptr;
+    std::vector<std::unique_ptr<HitZone>> m_hitZones;
+    int m_defaultHitZone = -1;
+    LineOfSightTester* m_tester = nullptr;
 };
 
 } // namespace tideai

@@ -65,6 +65,7 @@
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/AI/AIPathSearch.h"
 #include "ZeveDed/AI/GameAIConstants.h"
+#include "ZeveDed/AI/GameAIObjectResolver.h"
 #include "ZeveDed/AI/GameAIEventListener.h"
 #include "standins/StandInAIRecords.h"
 #include "standins/StandInBuildingServices.h"
@@ -111,6 +112,10 @@ void ChooseGameParts()
         ai->SetEventListener(std::make_unique<game::GameAIEventListener>());
         static game::GameAIConstants constants;
         AIConstantsProvider::Choose(&constants);
+        // The library's natives of the scripts' objects reach the game's
+        // through their agent objects.
+        static game::GameAIObjectResolver resolver;
+        tideai::AIObjectResolver::Choose(&resolver);
         // The ships' leg searches run on the sea graph of the world's AI.
         ai->ServeShipSearches(true);
         ai->SetShipHeightLimit([] {

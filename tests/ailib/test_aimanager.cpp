@@ -14,6 +14,7 @@
 #include "../support/memory_save.h"
 #include "AILib/AIEventSink.h"
 #include "AILib/ObjectIndexCell.h"
+#include "AILib/RelationTable.h"
 #include "AILib/RouteInst.h"
 #include "AILib/UnitAI/AIEventThrottle.h"
 #include "AILib/UnitAI/MemberFunctionCallback.h"
@@ -319,6 +320,22 @@ TEST(AIManagerTickets, TicketsFromEightThreadsAreDistinctAndNeverNegative)
     EXPECT_TRUE(all.count(0));
 }
 
+TEST(AIManagerObjects, AnObjectLeavingTakesItsRelationsBothWaysWithIt)
+{
+    AIWorld ai;
+    Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    Object* other = ai.AddUnit(qlr::Vector3(200, 100, 0));
+    Object* third = ai.AddUnit(qlr::Vector3(300, 100, 0));
+    tideai::RelationTable& relations = ai.manager->GetRelationTable();
+    relations.GetRecord(unit, other);
+    relations.GetRecord(other, unit);
+    relations.GetRecord(other, third);
+    ai.manager->RemoveObject(unit);
+    EXPECT_EQ(relations.FindRecord(unit, other), nullptr);
+    EXPECT_EQ(relations.FindRecord(other, unit), nullptr);
+    EXPECT_NE(relations.FindRecord(other, third), nullptr) << "the others' relations stay";
+}
+
 TEST(AIManagerObjects, RemovingADynamicObjectFilesItStaticAndForgetsItsRelations)
 {
     AIWorld ai;
@@ -327,7 +344,7 @@ TEST(AIManagerObjects, RemovingADynamicObjectFilesItStaticAndForgetsItsRelations
     EXPECT_EQ(unit->GetReferences(), 2u); // the unit's and the dynamic list's
     ai.Take();
     ai.manager->RemoveObject(unit);
-    EXPECT_EQ(ai.Take(), (Log{"collision remove 1", "forget 1"}));
+    EXPECT_EQ(ai.Take(), (Log{"collision remove 1"}));
     EXPECT_TRUE(unit->IsStatic());
     EXPECT_TRUE(ai.manager->GetDynamicObjects().empty());
     ASSERT_EQ(ai.manager->GetStaticObjects().size(), 1u);

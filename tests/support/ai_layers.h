@@ -23,7 +23,6 @@
 #include "AILib/AIHandlerFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIPathfinderFace.h"
-#include "AILib/AIRelationTableFace.h"
 #include "AILib/AIScriptFunctions.h"
 #include "AILib/AISensorTableFace.h"
 #include "AILib/AIStanceFace.h"
@@ -92,12 +91,6 @@ struct RecordingTactics : tideai::AITacticsManagerFace {
     explicit RecordingTactics(Log& log) : log(log) {}
     void Update() override { log.push_back("tactics"); }
     void OnObjectRemove(tideai::AIHandlerFace*) override { log.push_back("tactics handler removed"); }
-    Log& log;
-};
-
-struct RecordingRelations : tideai::AIRelationTableFace {
-    explicit RecordingRelations(Log& log) : log(log) {}
-    void ForgetObject(const Object* object) override { log.push_back("forget " + Name(object)); }
     Log& log;
 };
 
@@ -268,7 +261,6 @@ public:
         manager->SetPathfinder(std::make_unique<RecordingPathfinder>(log));
         manager->SetCollisionMonitor(std::make_unique<RecordingCollisionMonitor>(log));
         manager->SetAttributeRegistry(std::make_unique<RecordingAttributes>(log));
-        manager->SetRelationTable(std::make_unique<RecordingRelations>(log));
         manager->SetScriptFunctions(&script);
     }
     ~AIWorld()
