@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AILib/AICombatSolverFace.h"
+#include "AILib/AIEventListener.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIPlan.h"
 #include "AILib/AIScriptSetUp.h"
