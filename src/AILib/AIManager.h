@@ -39,6 +39,7 @@ class SerializeOutputAdapter;
 } // namespace qlr
 
 class AIEventThrottle;
+class NavHeightSource;
 class ObjectIndex;
 class ObjectIndexCell;
 class ObstacleShape;
@@ -109,6 +110,10 @@ public:
     void SetScriptModule(qlr::ScriptModule* module) { m_module = module; }
     qlr::ScriptModule* GetScriptModule() const { return m_module; }
     AIEventSink& GetEventSink() const { return *m_sink; }
+    // Where the highest navigation surface at a point is asked (not owned;
+    // null: none given).
+    void SetHeightSource(NavHeightSource* heights) { m_heights = heights; }
+    NavHeightSource* GetHeightSource() const { return m_heights; }
     void SetEventSink(std::unique_ptr<AIEventSink> sink);
     qlr::BaseWorld* GetWorld() const { return m_world; }
     ObjectIndex* GetObjectIndex() const { return m_index.get(); }
@@ -259,6 +264,7 @@ private:
     std::unique_ptr<AIAttributeRegistryFace> m_attributes;
     std::vector<AIExpertSetFace*> m_experts;
     AIScriptFunctions* m_scriptFunctions = nullptr;
+    NavHeightSource* m_heights = nullptr;
     std::unique_ptr<AIEventSink> m_sink;
     bool m_started = false;
     std::vector<Object*> m_dynamic;

@@ -51,7 +51,7 @@
 #include "AILib/ObjectRef.h"
 #include "AILib/ObstacleOwner.h"
 #include "AILib/Pathfinding/NavUnit.h"
-#include "AILib/SegmentHit.h"
+#include "AILib/Pathfinding/SegmentHit.h"
 #include "AILib/SteeredObject.h"
 #include "AILib/TargetingComponent.h"
 #include "AILib/UnitAI/ChannelOwner.h"

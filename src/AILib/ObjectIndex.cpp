@@ -141,6 +141,14 @@ bool ObjectIndex::Query(const qlr::AAB& box, QueryVisitor* visitor)
     return TestBox(qlr::Vector2(box.min.x, box.min.y), qlr::Vector2(box.max.x, box.max.y), &adapter);
 }
 
+bool ObjectIndex::QuerySegment(const qlr::Vector3& from, const qlr::Vector3& to, QueryVisitor* visitor)
+{
+    if (!visitor)
+        return false;
+    IndexQueryAdapter adapter(*visitor);
+    return QuadTree::QuerySegment(from, to, 0.0f, &adapter);
+}
+
 std::uint32_t ObjectIndex::DrawStamp()
 {
     static std::atomic<std::uint32_t> next{0};

@@ -53,6 +53,11 @@ public:
     // reached in quadrant order: the tree's box query (TestBox). False when
     // there is no tree or no visitor, or when the visitor stopped the walk.
     bool Query(const qlr::AAB& box, QueryVisitor* visitor);
+    // Walks the cells along the segment's ground projection (the tree's
+    // segment query without a radius), handing the visitor the cells
+    // reached. False as for Query.
+    bool QuerySegment(const qlr::Vector3& from, const qlr::Vector3& to, QueryVisitor* visitor);
+    using QuadTree::QuerySegment;
 
     // A stamp no query used before (never 0). Process-wide: an object keeps
     // the last stamp it got, whichever index gave it.

@@ -1,7 +1,8 @@
 // A cell (leaf) of the object index and what lies in it: the waypoints, the
 // route nodes,
-// obstacle shapes that path queries test, the registered AI objects, and
-// the links of shapes to the navigation graphs they are stamped into.
+// obstacle shapes that path queries test, the registered AI objects, the
+// links of shapes to the navigation graphs they are stamped into, and the
+// navigation shapes (height grids) filed there.
 // Obstacles and objects are sets in the order of their serials. Every list
 // is read and changed under the index's lock.
 #pragma once
@@ -12,6 +13,7 @@
 #include "AILib/Pathfinding/ShapeGraphLink.h"
 #include "common/qlr_containers.h"
 
+class NavShape;
 class RouteNode;
 class WPInst;
 
@@ -32,6 +34,8 @@ public:
     const qlr::Set<ObjectListEntry>& GetObjects() const { return m_objects; }
     qlr::Array<ShapeGraphLink>& GetGraphLinks() { return m_graphLinks; }
     const qlr::Array<ShapeGraphLink>& GetGraphLinks() const { return m_graphLinks; }
+    qlr::Array<NavShape*>& GetNavShapes() { return m_navShapes; }
+    const qlr::Array<NavShape*>& GetNavShapes() const { return m_navShapes; }
 
 private:
     qlr::Array<WPInst*> m_waypoints;
@@ -39,4 +43,5 @@ private:
     qlr::Set<ObstacleListEntry> m_obstacles;
     qlr::Set<ObjectListEntry> m_objects;
     qlr::Array<ShapeGraphLink> m_graphLinks;
+    qlr::Array<NavShape*> m_navShapes;
 };

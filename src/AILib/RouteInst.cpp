@@ -1,9 +1,13 @@
 #include "AILib/RouteInst.h"
 
+#include <cmath>
 #include <set>
 
+#include "AILib/AIEventSink.h"
+#include "AILib/AIManager.h"
 #include "AILib/AIMapPoints.h"
 #include "AILib/AIRoutePoint.h"
+#include "AILib/Object.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 
@@ -78,6 +82,89 @@ void RouteInst::CloseRing()
         return;
     m_nodes.back()->m_next = m_nodes.front().get();
     m_nodes.front()->m_previous = m_nodes.back().get();
+}
+
+RouteNode* RouteInst::GetNode(int index) const
+{
+    return index >= 0 && index < GetLength() ? m_nodes[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int RouteInst::IndexOf(const RouteNode* node) const
+{
+    for (size_t i = 0; node && i < m_nodes.size(); ++i)
+        if (m_nodes[i].get() == node)
+            return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+// The dot product of the heading with the direction (x-y, normalised) from
+// the point to the node; 0 when the point lies on the node.
+float ApproachCosine(const qlr::Vector3& node, const qlr::Vector3& from, const qlr::Vector3& heading)
+{
+    const float dx = node.x - from.x;
+    const float dy = node.y - from.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0.0f)
+        return 0.0f;
+    return (dx * heading.x + dy * heading.y) / length;
+}
+
+void TellNodePassed(RouteNode* node, Object* owner)
+{
+    if (tideai::AIManager* ai = tideai::AIManager::GetInstance())
+        ai->GetEventSink().OnRouteNodePassed(node, owner);
+}
+
+} // namespace
+
+bool RouteInst::Advance(const qlr::Vector3& position, const qlr::Vector3& heading, const qlr::Vector3& displacement,
+                        RouteCursor& cursor, qlr::Vector3& target) const
+{
+    const qlr::Vector3 none(0.0f, 0.0f, 0.0f);
+    RouteNode* node = cursor.node;
+    if (!node) {
+        target = none;
+        return false;
+    }
+    const qlr::Vector3 at = node->GetPosition();
+    const float dx = at.x - position.x;
+    const float dy = at.y - position.y;
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    const NavigationInfo* info = cursor.owner ? cursor.owner->GetNavigationProfile() : nullptr;
+    const float radius = info ? info->arrivalScale : 0.0f;
+    bool reached = distance < 10.0f * radius;
+    if (reached) {
+        const float a = ApproachCosine(at, position, heading);
+        const float b = ApproachCosine(at, position + displacement, heading);
+        if (a * b > 0.0f && a > 0.87f) {
+            const bool precise = cursor.owner && cursor.owner->IsPreciseArrival();
+            reached = distance <= (precise ? radius * 0.5f : radius);
+        }
+    }
+    if (reached) {
+        RouteNode* next = cursor.forward ? node->GetNextNode() : node->GetPrevNode();
+        if (next) {
+            TellNodePassed(node, cursor.owner);
+            cursor.node = next;
+        } else if (!m_pingPong) {
+            cursor.node = nullptr;
+            target = none;
+            return false;
+        } else {
+            TellNodePassed(node, cursor.owner);
+            cursor.forward = !cursor.forward;
+            RouteNode* back = cursor.forward ? node->GetNextNode() : node->GetPrevNode();
+            if (!back) {
+                target = none;
+                return false;
+            }
+            cursor.node = back;
+        }
+    }
+    target = cursor.node->GetPosition();
+    return true;
 }
 
 void RouteInst::Serialize(qlr::SerializeOutputAdapter& out)

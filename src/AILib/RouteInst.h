@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AILib/NamedAIScriptInstance.h"
+#include "AILib/RouteCursor.h"
 #include "AILib/RouteNode.h"
 
 class AIMapPoints;
@@ -50,6 +51,25 @@ public:
     void SetCapacity(int capacity) { m_capacity = capacity; }
     void SetUnitFilter(int filter) { m_unitFilter = filter; }
     void SetPingPong(bool pingPong) { m_pingPong = pingPong; }
+
+    // The node at that place in the chain (0 the first); null for an index
+    // outside it.
+    RouteNode* GetNode(int index) const;
+    // The node's place in the chain; -1 for a node that is not this route's
+    // (or none).
+    int IndexOf(const RouteNode* node) const;
+
+    // One step of a unit following the route. The cursor's node counts as
+    // reached within ten arrival radii of the unit's position (x-y), but
+    // while the unit heads almost straight at it (and still will after the
+    // displacement of this step) only within one radius, half of it with
+    // precise arrival. A node reached hands the cursor to the next node in
+    // its direction (the AI's sink hears that the node was passed); at an
+    // open end a back-and-forth route turns round, any other route leaves
+    // the cursor on no node. The target is the cursor's node's position;
+    // without a node it is the zero vector and the answer is false.
+    bool Advance(const qlr::Vector3& position, const qlr::Vector3& heading, const qlr::Vector3& displacement,
+                 RouteCursor& cursor, qlr::Vector3& target) const;
 
     // A node after the last one.
     RouteNode* AddNode(const char* name, const qlr::Vector3& position);

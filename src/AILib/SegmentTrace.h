@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "AILib/QueryVisitor.h"
-#include "AILib/SegmentHit.h"
+#include "AILib/Pathfinding/SegmentHit.h"
 
 class SegmentTrace : public QueryVisitor {
 public:

@@ -109,6 +109,7 @@ struct RecordingBehavior : tideai::AIBehaviorFace {
     void OnEnabledForAgent(Object* o) override { log.push_back(name + " enabled " + Name(o)); }
     void OnDisabledForAgent(Object* o) override { log.push_back(name + " disabled " + Name(o)); }
     void OnIdle(Object* o) override { log.push_back(name + " idle " + Name(o)); }
+    void OnAction(Object* o) override { log.push_back(name + " action " + Name(o)); }
     Log& log;
     std::string name;
 };

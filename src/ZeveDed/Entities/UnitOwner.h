@@ -48,6 +48,9 @@ public:
     virtual bool IsActiveSide() const { return false; }
     virtual qlr::Entity* GetCarrierEntity() const { return nullptr; }
     virtual void OnUnitActive(GameEntity*, bool) {}
+    // The unit is ready for the side (its order code's last step): a side
+    // without a ready handler passes it over.
+    virtual void OnUnitReady(GameEntity*) {}
     // While set, the side's entities take no damage.
     virtual bool IsDamageImmune() const { return false; }
     // The side is credited with destroying the victim, which the other side

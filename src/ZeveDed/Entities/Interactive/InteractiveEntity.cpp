@@ -690,6 +690,24 @@ bool InteractiveEntity::CreateAI(bool clientMode)
     return true;
 }
 
+bool InteractiveEntity::IsHumanOwned() const
+{
+    const UnitOwner* side = m_owner ? m_owner->GetPlayer() : nullptr;
+    return side && side->IsLocalOwner();
+}
+
+void InteractiveEntity::NotifyUnitReady()
+{
+    if (UnitOwner* side = m_owner ? m_owner->GetPlayer() : nullptr)
+        side->OnUnitReady(this);
+}
+
+qlr::CallQueue* InteractiveEntity::GetDeferredCalls() const
+{
+    GameSession* game = GetGame();
+    return game ? game->GetDeferredCalls() : nullptr;
+}
+
 bool InteractiveEntity::GetPhysicsVelocity(qlr::Vector3& out) const
 {
     qlr::PhysicsController* physics = GetPhysics();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AILib/AIEntityFace.h"
+#include "AILib/AIUnitFace.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Impacts/ImpactTarget.h"
 #include "ZeveDed/Entities/Interactive/AITargetView.h"
@@ -66,7 +67,8 @@ class InteractiveEntity : public GameEntity,
                           public ImpactTarget,
                           public ItemHolder,
                           public MissileWarned,
-                          public tideai::AIEntityFace {
+                          public tideai::AIEntityFace,
+                          public tideai::AIUnitFace {
 public:
     // ---- what the AI object reads of the entity once a frame: its matrix,
     // the velocity of its physics controller (none without one), the
@@ -78,6 +80,18 @@ public:
     void SetSignalStrength(float strength) { m_signalStrength = strength; }
     const char* GetName() const override { return GameEntity::GetName(); }
     qlr::Instance* GetScriptObject() const override { return const_cast<InteractiveEntity*>(this); }
+
+    // ---- what the unit actions ask of the unit: an aircraft chooses its
+    // flight level (others have none to choose); the human player is the
+    // local owner; the ready notice goes to the unit's side; the deferred
+    // calls are the game's, under the entity's key (its removal withdraws
+    // them).
+    void AutoAdjustFlightLevel(bool) override {}
+    bool IsHumanOwned() const override;
+    void NotifyUnitReady() override;
+    void OnMovementComplete() override {}
+    qlr::CallQueue* GetDeferredCalls() const override;
+    void* GetDeferredKey() override { return static_cast<GameEntity*>(this); }
     // A homing missile flies at the entity; the plain entity pays it no
     // heed.
     void WarnOfMissile(Projectile&) override {}

@@ -63,7 +63,7 @@ public:
     // The sound curves drawn for 50 frames in front of the game's view.
     virtual void DrawDebug();
 
-    void AutoAdjustFlightLevel(bool on) { m_autoAdjustFlightLevel = on; }
+    void AutoAdjustFlightLevel(bool on) override { m_autoAdjustFlightLevel = on; }
     bool GetAutoAdjustFlightLevel() const { return m_autoAdjustFlightLevel; }
     float GetEngineLoad() const { return m_engineLoad; }
     void SetEngineLoad(float load) { m_engineLoad = load; }

@@ -162,6 +162,8 @@ public:
     // target, when one is given), queued or at once. True.
     bool ReturnToDock(GameEntity* target, bool queue);
     void OnProgramCompleted();
+    // The AI's notice that the unit's movement order is complete.
+    void OnMovementComplete() override { OnProgramCompleted(); }
     // The service activator bound to the unit (at most one): binding a
     // part binds its container when it names one and makes the unit the
     // activator's user; a second binding is logged and replaces the first.
