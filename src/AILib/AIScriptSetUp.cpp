@@ -14,6 +14,7 @@
 #include "AILib/RegisteredBehavior.h"
 #include "AILib/RouteInst.h"
 #include "AILib/RouteNode.h"
+#include "AILib/SquadHandler.h"
 #include "AILib/WPInst.h"
 #include "core/qlr_logseam.h"
 #include "script/qlr_funct.h"
@@ -168,12 +169,12 @@ const MethodRow kMethods[] = {
     {"MultiObjectHandler", "ClearAllActions", nullptr},
     {"MultiObjectHandler", "HasActions", nullptr},
     {"MultiObjectHandler", "SetStance", nullptr},
-    {"SquadHandler", "Build", nullptr},
-    {"SquadHandler", "PlanAction", nullptr},
-    {"SquadHandler", "Disband", nullptr},
-    {"SquadHandler", "TempDisband", nullptr},
-    {"SquadHandler", "Regroup", nullptr},
-    {"SquadHandler", "GetLeader", nullptr},
+    {"SquadHandler", "Build", &LinkEntry<&SquadHandler::NativeBuild>},
+    {"SquadHandler", "PlanAction", &LinkEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"SquadHandler", "Disband", &LinkEntry<&SquadHandler::NativeDisband>},
+    {"SquadHandler", "TempDisband", &LinkEntry<&SquadHandler::NativeTempDisband>},
+    {"SquadHandler", "Regroup", &LinkEntry<&SquadHandler::NativeRegroup>},
+    {"SquadHandler", "GetLeader", &LinkEntry<&SquadHandler::NativeGetLeader>},
     {"TargetSelector", "GetParent", nullptr},
     {"AIWeapon", "GetParent", nullptr},
     {"AIWeapon", "GetRemainingMagazineAmmo", nullptr},
@@ -285,7 +286,7 @@ const FunctionRow kFunctions[] = {
     {"CreateCarrierLandAction", nullptr},
     {"CreateRouteFollowAction", nullptr},
     {"CreateEmptyGroup", nullptr},
-    {"CreateEmptySquad", nullptr},
+    {"CreateEmptySquad", &LinkFunctionEntry<&SquadHandler::NativeCreateEmptySquad>},
 };
 static_assert(sizeof kFunctions / sizeof kFunctions[0] == AIScriptNativeCounts::kFunctions);
 

@@ -28,6 +28,9 @@ public:
     bool Assign(const std::vector<FormationMember*>& members, const std::vector<FormationMember*>& newcomers,
                 int formationId);
 
+    // The assignment goes (its slots let their units go).
+    void Reset() { m_assignment.reset(); }
+
     // Null before a first assignment.
     FormationAssignment* GetAssignment() const { return m_assignment.get(); }
 

@@ -47,6 +47,7 @@
 
 #include "AILib/AIScriptInstance.h"
 #include "AILib/CollisionRecord.h"
+#include "AILib/FormationMember.h"
 #include "AILib/MovementState.h"
 #include "AILib/ObjectRef.h"
 #include "AILib/ObstacleOwner.h"
@@ -87,7 +88,8 @@ class Object : public AIScriptInstance,
                public NavUnit,
                public SteeredObject,
                public ObstacleOwner,
-               public ChannelOwner {
+               public ChannelOwner,
+               public FormationMember {
 public:
     // The save record's tag: "AIOB" as the save stores it (the stored
     // number's lowest byte is the first character; the adapter swaps the
@@ -136,6 +138,9 @@ public:
     // never deletes (the count stays at 0 at least). Both answer the count.
     int AddRef();
     int Release();
+    // A formation's slot holds a reference like any other holder.
+    void AddFormationRef() override { AddReference(); }
+    void ReleaseFormationRef() override { ReleaseReference(); }
 
     // ---- the AI object's life
     // Every field back to its start: flags idle, 3 and refresh targeting;
@@ -342,14 +347,14 @@ public:
     // or foes (the references they held go).
     void Detach();
 
-    void GetPositionLocked(qlr::Vector3& out) const;
+    void GetPositionLocked(qlr::Vector3& out) const override;
     void SetPositionLocked(const qlr::Vector3& position);
     // The transform: its axes (rows, the first the object's direction) and
     // its position, both set at once.
     void TransformLocked(qlr::Matrix33& axes, qlr::Vector3& position) const;
     void SetTransformLocked(const qlr::Matrix33& axes, const qlr::Vector3& position);
     // The first axis of the transform.
-    void GetDirectionLocked(qlr::Vector3& out) const;
+    void GetDirectionLocked(qlr::Vector3& out) const override;
     void GetSteeringOrigin(qlr::Vector3& out) const override;
     void SetSteeringOriginLocked(const qlr::Vector3& origin);
 
