@@ -41,6 +41,7 @@ struct Behavior : tideai::AIBehaviorFace {
     void OnEnabledForAgent(Object*) override {}
     void OnDisabledForAgent(Object*) override {}
     void OnIdle(Object*) override {}
+    void OnAction(Object*) override {}
 };
 
 struct Handler : tideai::AIHandlerFace {

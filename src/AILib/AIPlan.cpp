@@ -336,6 +336,16 @@ void AIPlan::Write(qlr::SerializeOutputAdapter& out) const
 
 namespace {
 
+// A reference and whether it named an object the save made: a key the save
+// does not hold (or whose object was not made) is a dangling reference.
+void* ReadReference(qlr::SerializeInputAdapter& in, qlr::uint tag, bool& dangling)
+{
+    const qlr::uint key = in.ReadPointer();
+    void* object = key && !in.HasReadError() ? in.ResolveReference(key, tag) : nullptr;
+    dangling = key && !object;
+    return object;
+}
+
 bool Fail(qlr::SerializeInputAdapter& in, const char* why)
 {
     qlr::LogSeamF(4, "AI plan record: %s", why);
@@ -358,13 +368,18 @@ bool AIPlan::Read(qlr::SerializeInputAdapter& in)
                 resolver->ReturnUnitAction(std::move(action));
         return Fail(in, why);
     };
-    void* objectReference = in.ReadReference(TAG_OBJECT);
+    bool dangling = false;
+    void* objectReference = ReadReference(in, TAG_OBJECT, dangling);
     Object* object = objectReference ? resolver->ResolveAIObject(objectReference) : nullptr;
-    if (objectReference && !object)
+    if (dangling || (objectReference && !object))
         return fail("the object it names is no AI object of the save");
-    void* currentReference = in.ReadReference(UnitAction::TAG_GOAL);
-    void* defaultReference = in.ReadReference(UnitAction::TAG_GOAL);
+    void* currentReference = ReadReference(in, UnitAction::TAG_GOAL, dangling);
+    if (dangling)
+        return fail("its current action is no action of the save");
+    void* defaultReference = ReadReference(in, UnitAction::TAG_GOAL, dangling);
     UnitAction* fallback = nullptr;
+    if (dangling)
+        return fail("its default action is no action of the save");
     if (defaultReference) {
         taken.push_back(resolver->TakeUnitAction(defaultReference));
         fallback = taken.back().get();
@@ -377,7 +392,9 @@ bool AIPlan::Read(qlr::SerializeInputAdapter& in)
         return fail("the number of queued actions cannot be right");
     UnitAction* current = currentReference && currentReference == defaultReference ? fallback : nullptr;
     for (qlr::uint i = 0; i < count; ++i) {
-        void* reference = in.ReadReference(UnitAction::TAG_GOAL);
+        if (in.CheckEnd(in.GetCurrentObject()))
+            return fail("the record ends within its queue");
+        void* reference = ReadReference(in, UnitAction::TAG_GOAL, dangling);
         if (in.HasReadError())
             return fail("the record ends within its queue");
         taken.push_back(reference ? resolver->TakeUnitAction(reference) : nullptr);

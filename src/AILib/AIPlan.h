@@ -33,7 +33,7 @@
 class Object;
 class UnitAction;
 
-class AIPlan : public ActionPlan {
+class AIPlan final : public ActionPlan {
 public:
     static constexpr qlr::uint TAG_OBJECT = qlr::MakeTypeCode('B', 'O', 'I', 'A');
 

@@ -11,7 +11,7 @@
 class Object;
 class UnitAction;
 
-class AIPlanResolver : public ActionPlanResolver {
+class AIPlanResolver : public virtual ActionPlanResolver {
 public:
     // The AI object the reference ("AIOB") names; null for none.
     virtual Object* ResolveAIObject(void* reference) = 0;

@@ -12,7 +12,7 @@ namespace game {
 
 class ReferenceAnchor;
 
-class AnchorResolver : public ActionPlanResolver {
+class AnchorResolver : public virtual ActionPlanResolver {
 public:
     virtual ~AnchorResolver() = default;
     // The anchor of the object the reference of this tag resolved to; null
