@@ -17,6 +17,7 @@
 
 #include "../support/ai_layers.h"
 #include "../support/memory_save.h"
+#include "AILib/AIActionMaker.h"
 #include "AILib/AIPlan.h"
 #include "AILib/AIUnitFace.h"
 #include "AILib/IRouteFollowAction.h"
@@ -35,6 +36,10 @@
 #include "AILib/UnitAI/MotionController.h"
 #include "AILib/UnitAI/MotionOutput.h"
 #include "AILib/UnitAI/WaypointSteering.h"
+#include "AILib/UnitAI/ActionPlanResolver.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
 #include "core/qlr_callqueue.h"
 
 namespace {
@@ -622,6 +627,240 @@ TEST(RouteFollowTest, AUnitFollowsARouteToTheNodeBeforeItsEndNode)
         Step(unit, t, 0.05f);
     EXPECT_LT(steps, 2000);
     EXPECT_LT(qlr::Vector3::Distance(unit.entity->position, route->GetNode(2)->GetPosition()), 160.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A save of one action: written by its own Write, read back into the
+// action the maker makes of its type name, the plan references resolving
+// to the reading unit's plan.
+class ActionSave {
+public:
+    static constexpr qlr::uint SAVE = qlr::MakeTypeCode('S', 'A', 'V', 'E');
+
+    ActionSave() : m_saved(qlr::g_pStatic), m_pool(qlr::CreateStaticBuffer(1 << 20, 0))
+    {
+        qlr::g_pStatic = m_pool.get();
+        for (const char* name : {"AIPlan", "IdleAction", "RizirHooverAction", "WaitAction", "SoldierIdleAction", "UnitSelectAction",
+                                 "UnitReadyAction", "WPMoveAction", "IWPMoveAction", "RouteFollowAction",
+                                 "IRouteFollowAction"})
+            qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
+    }
+    ~ActionSave()
+    {
+        qlr::SerializeFactory::Clear();
+        qlr::g_pStatic = m_saved;
+    }
+    ActionSave(const ActionSave&) = delete;
+    ActionSave& operator=(const ActionSave&) = delete;
+
+    bool Save(const UnitAction& action)
+    {
+        m_buffer = std::make_unique<qlr::MemoryBuffer>();
+        qlr::CMemoryOutputStream stream(m_buffer.get());
+        qlr::SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+        // The plan the action's record refers to, as an object of the save.
+        out.BeginObject(AIGoal::TAG_PLAN, "AIPlan", action.GetPlan());
+        out.EndObject();
+        out.BeginObject(AIGoal::TAG_GOAL, action.GetTypeName(), &action);
+        action.Write(out);
+        out.EndObject();
+        return out.Close();
+    }
+    // The restored action, read for the plan; null when the save does not
+    // read back.
+    std::unique_ptr<UnitAction> Load(AIPlan& plan)
+    {
+        m_buffer->Seek(0);
+        qlr::CMemoryInputStream input(m_buffer.get());
+        std::unique_ptr<qlr::StaticBuffer> readPool(qlr::CreateStaticBuffer(1 << 16, 0));
+        Reader reader(&input, readPool.get(), plan);
+        if (!reader.IsValid() || !reader.CreateAllObjects())
+            return nullptr;
+        reader.RestoreAllObjects();
+        return std::move(reader.made);
+    }
+
+private:
+    class Reader : public qlr::SerializeInputAdapter, public ActionPlanResolver {
+    public:
+        Reader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, AIPlan& plan)
+            : qlr::SerializeInputAdapter(SAVE, 1, 0, stream, pool), m_plan(plan)
+        {
+        }
+        void* CreateObject(qlr::uint, qlr::uint, const char* className) override
+        {
+            if (className && std::strcmp(className, "AIPlan") == 0)
+                return static_cast<ActionPlan*>(&m_plan);
+            made = AIActionMaker().Create(className);
+            return made.get();
+        }
+        void RestoreObject(void* object, qlr::uint, const char*) override
+        {
+            if (object && object == made.get())
+                made->Read(*this);
+        }
+        ActionPlan* ResolveActionPlan(void*) override { return &m_plan; }
+
+        std::unique_ptr<UnitAction> made;
+
+    private:
+        AIPlan& m_plan;
+    };
+
+    qlr::StaticBuffer* m_saved;
+    std::unique_ptr<qlr::StaticBuffer> m_pool;
+    std::unique_ptr<qlr::MemoryBuffer> m_buffer;
+};
+
+// Writes the action and reads it back for the other unit's plan.
+template <class A> std::unique_ptr<A> RoundTrip(const A& action, ActionFixture& reading)
+{
+    ActionSave save;
+    EXPECT_TRUE(save.Save(action));
+    std::unique_ptr<UnitAction> back = save.Load(*reading.plan);
+    EXPECT_NE(back, nullptr);
+    if (!back)
+        return nullptr;
+    EXPECT_STREQ(back->GetTypeName(), action.GetTypeName());
+    EXPECT_EQ(back->GetKind(), action.GetKind());
+    EXPECT_EQ(back->GetState(), action.GetState());
+    EXPECT_EQ(back->GetPlan(), reading.plan ? &*reading.plan : nullptr);
+    back->PostLoad();
+    auto* typed = dynamic_cast<A*>(back.get());
+    EXPECT_NE(typed, nullptr);
+    if (!typed)
+        return nullptr;
+    back.release();
+    return std::unique_ptr<A>(typed);
+}
+
+TEST(UnitActionSaveTest, EveryClassComesBackWithItsKindStateAndFields)
+{
+    ailayers::AIWorld ai;
+    ActionFixture unit(ai, qlr::Vector3(100.0f, 200.0f, 1900.0f));
+    ActionFixture restored(ai);
+
+    {
+        auto* idle = unit.Queue(std::make_unique<IdleAction>());
+        idle->Start();
+        auto back = RoundTrip(*idle, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetKind(), 0);
+        EXPECT_TRUE(back->IsRunning());
+        EXPECT_EQ(back->GetIdlePoint(), idle->GetIdlePoint());
+    }
+    {
+        // The default action that is not current: queued, not running.
+        unit.plan->SetDefaultAction(std::make_unique<RizirHooverAction>());
+        auto* hover = static_cast<RizirHooverAction*>(unit.plan->GetDefaultAction());
+        hover->Start();
+        hover->Update(0.1f);
+        hover->SetHoverDisabled(true);
+        hover->Stop();
+        auto back = RoundTrip(*hover, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->IsQueued());
+        EXPECT_FALSE(back->IsRunning());
+        EXPECT_FALSE(back->IsCircling());
+        EXPECT_TRUE(back->IsHoverDisabled());
+        EXPECT_EQ(back->GetBearing(), hover->GetBearing());
+        EXPECT_EQ(back->GetCentre(), hover->GetCentre());
+    }
+    {
+        ai.SetTime(2500.0f);
+        auto* wait = unit.Queue(std::make_unique<WaitAction>(750.0f));
+        auto back = RoundTrip(*wait, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetDuration(), 750.0f);
+        EXPECT_EQ(back->GetStartTime(), 2500.0f);
+        EXPECT_FALSE(back->KeepsStart());
+    }
+    {
+        auto* select = unit.Queue(std::make_unique<UnitSelectAction>());
+        select->Update(0.1f);
+        auto* ready = unit.Queue(std::make_unique<UnitReadyAction>());
+        auto* soldier = unit.Queue(std::make_unique<SoldierIdleAction>());
+        EXPECT_TRUE(RoundTrip(*select, restored)->IsDone());
+        EXPECT_FALSE(RoundTrip(*ready, restored)->IsDone());
+        auto back = RoundTrip(*soldier, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetSoldier(), nullptr);
+    }
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct);
+        std::unique_ptr<WPMoveAction> made = direct ? std::make_unique<IWPMoveAction>(qlr::Vector3(900.0f, 0.0f, 0.0f))
+                                                    : std::make_unique<WPMoveAction>(qlr::Vector3(900.0f, 0.0f, 0.0f));
+        made->AddWaypoint(qlr::Vector3(400.0f, 50.0f, 0.0f));
+        made->AddWaypoint(qlr::Vector3(600.0f, 70.0f, 0.0f));
+        WPMoveAction* move = unit.Queue(std::move(made));
+        unit.object->MarkMoveReached(move->GetTicket());
+        auto back = RoundTrip(*move, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetKind(), 1);
+        EXPECT_EQ(back->GetEndPoint().x, 900.0f);
+        EXPECT_EQ(Xs(back->GetPendingWaypoints()), std::vector<float>({400.0f, 600.0f}));
+        EXPECT_EQ(back->GetTicket(), move->GetTicket());
+        // The reading unit holds the ticket, reached as it was.
+        EXPECT_TRUE(restored.object->IsMoveReached(move->GetTicket()));
+    }
+}
+
+TEST(UnitActionSaveTest, ARestoredRouteActionFindsItsRouteOnceTheSaveIsRead)
+{
+    ailayers::AIWorld ai;
+    auto* route = MakeRoute("patrol", 4, false, true).release();
+    ASSERT_TRUE(ai.manager->AddRoute(route));
+    ActionFixture unit(ai);
+    ActionFixture restored(ai);
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct);
+        std::unique_ptr<RouteFollowAction> made =
+            direct ? std::make_unique<IRouteFollowAction>(route, false, true, route->GetNode(3), route->GetNode(0))
+                   : std::make_unique<RouteFollowAction>(route, false, true, route->GetNode(3), route->GetNode(0));
+        RouteFollowAction* follow = unit.Queue(std::move(made));
+        follow->Start();
+        follow->Update(0.05f);
+        auto back = RoundTrip(*follow, restored);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetKind(), 1);
+        EXPECT_EQ(back->GetRoute(), route);
+        EXPECT_EQ(back->GetStartNode(), route->GetNode(3));
+        EXPECT_EQ(back->GetEndNode(), route->GetNode(0));
+        EXPECT_EQ(back->GetCursor().node, route->GetNode(3));
+        EXPECT_EQ(back->GetCursor().owner, restored.object);
+        EXPECT_FALSE(back->GetCursor().forward);
+        EXPECT_EQ(back->GetTargetPoint(), follow->GetTargetPoint());
+        EXPECT_FALSE(back->IsForwardAtStart());
+        EXPECT_TRUE(back->GetExtraFlag());
+        EXPECT_FALSE(back->IsFinished());
+        EXPECT_FALSE(back->NeedsRebuild());
+        EXPECT_TRUE(back->Repeats());
+        EXPECT_EQ(back->GetTicket(), follow->GetTicket());
+        EXPECT_TRUE(back->IsRunning());
+        // The points are not saved: they come back with the next rebuild.
+        EXPECT_TRUE(back->GetPoints().empty());
+    }
+}
+
+TEST(UnitActionSaveTest, ARouteActionWhoseRouteWentEndsWithoutMoving)
+{
+    ailayers::AIWorld ai;
+    const auto gone = MakeRoute("gone", 3, true, false);
+    ActionFixture unit(ai);
+    ActionFixture restored(ai);
+    auto* follow = unit.Queue(std::make_unique<RouteFollowAction>(gone.get(), true, false, nullptr, nullptr));
+    follow->Update(0.05f);
+    auto back = RoundTrip(*follow, restored);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetRoute(), nullptr);
+    EXPECT_EQ(back->GetCursor().node, nullptr);
+    // Done at its first check, before its plan would update it.
+    EXPECT_TRUE(back->IsDone());
+    EXPECT_FALSE(restored.object->IsMoveReached(back->GetTicket()));
+    EXPECT_EQ(restored.Request().GetMode(), MoveTarget::kModeNone);
 }
 
 } // namespace
