@@ -6,7 +6,8 @@
 // values: centres and radii that may be NaN, infinite or huge, sides,
 // objects and waypoints that may be null, objects that die or live again,
 // waypoints locked and unlocked, and result arrays declared with 1, 4 and
-// 7 elements. No call may crash or write past an array; a sphere query
+// 7 elements, and groups made, nested, ringed and planned for, their
+// lists and destroy callbacks. No call may crash or write past an array; a sphere query
 // hands out no more objects than its array holds, and only AI objects of
 // the manager; a search answers one of the manager's waypoints or none.
 //
@@ -73,6 +74,15 @@ const char* const kCalls[] = {
     "WriteToUnitWidget(i0, i1, i2); ShowInGlobalWidget(g0); ShowInGlobalWidget(nogroup);",
     "if (g0) { g0.PlanAction(a1, i1, i2); g0.SetStance(i0); g0.SetCombatBehavior(i1); i0 = g0.HasActions(); }",
     "if (g0) { v2 = g0.GetPosition(); f2 = g0.GetCoherency(); i3 = g0.GetType(); g0.ClearAllActions(); }",
+    // Groups within groups, rings tried, the array natives into arrays of
+    // 1, 4 and 7, destroy callbacks of a listener that may be deleted.
+    "if (!g1) g1 = CreateEmptyGroup(); if (g1 && g0) { g1.SetParent(g0); g0.SetParent(g1); h0 = g1.GetTopParent(); }",
+    "if (g1) { g1.SetParent(h0); h0 = g1.GetTopParent(); g1.SetParent(nogroup); }",
+    "if (g0) { k1n = g0.BuildObjectList(k1); k4n = g0.GetFoes(k4); k7n = g0.GetAllies(k7); k4n = g0.GetAttackers(k4); }",
+    "if (h0) { k1n = h0.GetFoes(k1); k7n = h0.BuildObjectList(k7); i2 = h0.HasActions(); }",
+    "if (!l0) l0 = new Listener; if (g1) { g1.RegisterDestroyCallback(l0, s0); g1.RegisterDestroyCallback(l0, \"Gone\"); }",
+    "if (g1) g1.RemoveAllCallbacks(l0); if (l0) delete l0;",
+    "if (g0) g0.PlanAction(a1, i1, i2); if (g1) g1.PlanAction(a0, i0, i3);",
 };
 constexpr unsigned kNumCalls = sizeof kCalls / sizeof kCalls[0];
 
@@ -92,11 +102,18 @@ std::string Script()
         "proto native WPInst FindClosestSnipePoint(vector centre, float radius, Object threat, WPInst excluded);\n"
         "class UnitAction\n{\n}\n"
         "class RouteInst\n{\n}\n"
-        "class MultiObjectHandler\n{\n proto native void PlanAction(class action, int append, int replace);\n"
+        "class ObjectHandlerBase\n{\n proto native void PlanAction(class action, int append, int replace);\n"
         " proto native void ClearAllActions();\n proto native int HasActions();\n"
         " proto native void SetStance(int stance);\n proto native vector GetPosition();\n"
         " proto native float GetCoherency();\n proto native int GetType();\n"
-        " proto native void SetCombatBehavior(int behaviour);\n}\n"
+        " proto native void SetCombatBehavior(int behaviour);\n"
+        " proto native ObjectHandlerBase GetTopParent();\n proto native void SetParent(ObjectHandlerBase parent);\n"
+        " proto native int BuildObjectList(out Object list[]);\n proto native int GetAllies(out Object list[]);\n"
+        " proto native int GetFoes(out Object list[]);\n proto native int GetAttackers(out Object list[]);\n"
+        " proto native void RegisterDestroyCallback(class instance, string method);\n"
+        " proto native void RemoveAllCallbacks(class instance);\n}\n"
+        "class MultiObjectHandler extends ObjectHandlerBase\n{\n}\n"
+        "class Listener\n{\n int heard;\n void Gone(ObjectHandlerBase h)\n {\n  heard = heard + 1;\n }\n}\n"
         "proto native int DrawPoint(vector point, int colour, float size);\n"
         "proto native int DrawLine(vector from, vector to, int colour, float size);\n"
         "proto native vector FindClosestReachable(vector position, float radius, Object agent);\n"
@@ -115,7 +132,8 @@ std::string Script()
         // The game's natives take the game's objects, which this program
         // has none of: they get none.
         "Object none;\nMultiObjectHandler nogroup;\nRouteInst r0;\nUnitAction a0; UnitAction "
-        "a1;\nMultiObjectHandler g0;\n";
+        "a1;\nMultiObjectHandler g0; MultiObjectHandler g1;\nObjectHandlerBase h0;\nListener l0;\n"
+        "Object k1[1]; Object k4[4]; Object k7[7];\nint k1n; int k4n; int k7n;\n";
     for (unsigned i = 0; i < kNumCalls; ++i)
         text += "void F" + std::to_string(i) + "()\n{\n " + kCalls[i] + "\n}\n";
     return text;
@@ -217,21 +235,26 @@ struct Setup {
     }
 };
 
-// The arrays the queries filled: their counts within their sizes, and every
-// entry up to the count one of the manager's objects (it may have died since
-// the query that took it); the search's answer one of its waypoints.
+// The arrays the queries and the handlers' lists filled: their counts
+// within their sizes, and every entry up to the count one of the manager's
+// objects (it may have died since the query that took it), a handler's
+// list empty past it; the search's answer one of its waypoints.
 void CheckArrays(const Setup& setup)
 {
-    const char* const arrays[] = {"u1", "u4", "u7"};
-    const char* const counts[] = {"n1", "n4", "n7"};
-    const int sizes[] = {1, 4, 7};
-    for (unsigned a = 0; a < 3; ++a) {
+    const char* const arrays[] = {"u1", "u4", "u7", "k1", "k4", "k7"};
+    const char* const counts[] = {"n1", "n4", "n7", "k1n", "k4n", "k7n"};
+    const int sizes[] = {1, 4, 7, 1, 4, 7};
+    for (unsigned a = 0; a < 6; ++a) {
         const int count = setup.module->GetVariable(counts[a])->value.i;
         const auto* elements = static_cast<const IVariable*>(setup.module->GetVariable(arrays[a])->value.p);
         if (count < 0 || count > sizes[a])
             std::abort();
         for (int i = 0; i < count; ++i)
             if (!setup.IsObject(static_cast<const Instance*>(elements[i].p)))
+                std::abort();
+        // A handler's list leaves the slots past its count empty.
+        for (int i = count; a >= 3 && i < sizes[a]; ++i)
+            if (elements[i].p)
                 std::abort();
     }
     const Instance* found = static_cast<const Instance*>(setup.module->GetVariable("w2")->value.p);

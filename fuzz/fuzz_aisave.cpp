@@ -5,6 +5,12 @@
 // and a second load of the same bytes into a new manager gives the same
 // objects. Every object is gone once the manager is.
 //
+// Handler blocks ride along: single-object handlers over the save's
+// objects, groups holding them. A load that fails leaves the manager no
+// handler; one that succeeds lists only top-level handlers, each handler
+// under exactly one owner, naming only objects of the manager, and the
+// second load lists as many handlers with as many objects.
+//
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/aisave).
 #include <cstddef>
@@ -20,8 +26,10 @@
 #include "AILib/AIManager.h"
 #include "AILib/AIStanceFace.h"
 #include "AILib/AIStateReader.h"
+#include "AILib/MultiObjectHandler.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
+#include "AILib/SingleObjectHandler.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -85,6 +93,48 @@ bool Load(const uint8_t* data, size_t size, tideai::AIManager& manager)
     return reader.Load();
 }
 
+// Two units' handlers, one in a group with a third unit's, and an empty
+// group inside the first.
+void WriteHandlerSeeds(std::vector<std::vector<uint8_t>>& inputs)
+{
+    auto manager = NewManager();
+    std::vector<Object*> objects;
+    for (int i = 1; i <= 3; ++i) {
+        objects.push_back(new Object(i, nullptr));
+        manager->AddObject(objects.back());
+    }
+    auto* lone = new SingleObjectHandler(objects[0]);
+    auto* group = new MultiObjectHandler();
+    auto* inner = new MultiObjectHandler();
+    for (Object* object : {objects[1], objects[2]})
+        (new SingleObjectHandler(object))->SetParent(group);
+    inner->SetParent(group);
+    (void)lone;
+    inputs.push_back(Write(*manager));
+    for (Object* object : objects)
+        object->ReleaseReference();
+}
+
+// The handlers' shape: per top-level handler its object count, and
+// whether every object it names is one of the manager's.
+std::vector<int> CheckHandlers(const tideai::AIManager& manager)
+{
+    std::vector<int> shape;
+    std::vector<const ObjectHandlerBase*> seen;
+    for (const tideai::AIHandlerFace* face : manager.GetHandlers()) {
+        const auto* handler = dynamic_cast<const ObjectHandlerBase*>(face);
+        if (!handler || handler->HasParent())
+            __builtin_trap();
+        std::vector<Object*> objects;
+        handler->BuildObjectList(objects);
+        for (const Object* object : objects)
+            if (!manager.IsListed(object))
+                __builtin_trap();
+        shape.push_back(handler->CountObjects());
+    }
+    return shape;
+}
+
 void WriteSeeds()
 {
     if (!std::getenv("QLR_WRITE_SEEDS"))
@@ -114,6 +164,7 @@ void WriteSeeds()
         a->ReleaseReference();
         b->ReleaseReference();
     }
+    WriteHandlerSeeds(inputs);
     fuzz_seeds::WriteSeeds(inputs);
 }
 
@@ -149,11 +200,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 16))
         return 0;
     std::vector<std::string> first;
+    std::vector<int> handlers;
     {
         auto manager = NewManager();
         const bool loaded = Load(data, size, *manager);
         const size_t objects = manager->GetDynamicObjects().size() + manager->GetStaticObjects().size();
-        if (!loaded && objects != 0)
+        if (!loaded && (objects != 0 || !manager->GetHandlers().empty()))
             __builtin_trap();
         // Each object came from a block of the save's table of contents.
         if (objects * qlr::SerializeAdapter::TOC_ITEM_SIZE > size)
@@ -167,9 +219,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!loaded)
             return 0;
         first = Fields(*manager);
+        handlers = CheckHandlers(*manager);
     }
     auto again = NewManager();
-    if (!Load(data, size, *again) || Fields(*again) != first)
+    if (!Load(data, size, *again) || Fields(*again) != first || CheckHandlers(*again) != handlers)
         __builtin_trap();
     return 0;
 }

@@ -1421,11 +1421,18 @@ AI_NATIVES = [
 # native objects by ainatives::Link), with the natives each links.
 AI_CLASSES = [
     ('UnitAction', 'An action for a unit\'s plan.', []),
-    ('MultiObjectHandler', 'A group of AI objects.', [
+    ('ObjectHandlerBase', 'The base of the AI\'s object handlers, through which the scripts order AI objects.', [
         'void PlanAction(class action, bool append, bool replace)', 'void ClearAllActions()', 'bool HasActions()',
-        'void SetStance(int stance)', 'vector GetPosition()', 'float GetCoherency()', 'int GetType()',
-        'void SetCombatBehavior(int behaviour)',
+        'ObjectHandlerBase GetTopParent()', 'int BuildObjectList(out Object list[])', 'void SetStance(int stance)',
+        'void SetParent(ObjectHandlerBase parent)', 'vector GetPosition()', 'float GetCoherency()', 'int GetType()',
+        'int GetAttackers(out Object list[])', 'int GetAllies(out Object list[])', 'int GetFoes(out Object list[])',
+        'void SetCombatBehavior(int behaviour)', 'void RegisterDestroyCallback(class instance, string method)',
+        'void RemoveAllCallbacks(class instance)',
     ]),
+    ('SingleObjectHandler extends ObjectHandlerBase', 'The handler of one AI object and its plan.', []),
+    ('MultiObjectHandler extends ObjectHandlerBase', 'A handler of handlers: its orders go to each of them.', []),
+    ('SquadHandler extends MultiObjectHandler',
+     'A multi-object handler whose members move in formation behind a leader.', []),
     ('RouteNode', 'A node of a route: where it lies, the nodes before and after it, its route.', [
         'vector GetPosition()', 'RouteNode GetNextNode()', 'RouteNode GetPrevNode()', 'RouteInst GetParent()',
         'string GetName()',

@@ -7,17 +7,40 @@ class UnitAction
 {
 }
 
-// A group of AI objects.
-class MultiObjectHandler
+// The base of the AI's object handlers, through which the scripts order AI objects.
+class ObjectHandlerBase
 {
     proto native void PlanAction(class action, int append, int replace);
     proto native void ClearAllActions();
     proto native int HasActions();
+    proto native ObjectHandlerBase GetTopParent();
+    proto native int BuildObjectList(out Object list[]);
     proto native void SetStance(int stance);
+    proto native void SetParent(ObjectHandlerBase parent);
     proto native vector GetPosition();
     proto native float GetCoherency();
     proto native int GetType();
+    proto native int GetAttackers(out Object list[]);
+    proto native int GetAllies(out Object list[]);
+    proto native int GetFoes(out Object list[]);
     proto native void SetCombatBehavior(int behaviour);
+    proto native void RegisterDestroyCallback(class instance, string method);
+    proto native void RemoveAllCallbacks(class instance);
+}
+
+// The handler of one AI object and its plan.
+class SingleObjectHandler extends ObjectHandlerBase
+{
+}
+
+// A handler of handlers: its orders go to each of them.
+class MultiObjectHandler extends ObjectHandlerBase
+{
+}
+
+// A multi-object handler whose members move in formation behind a leader.
+class SquadHandler extends MultiObjectHandler
+{
 }
 
 // A node of a route: where it lies, the nodes before and after it, its route.

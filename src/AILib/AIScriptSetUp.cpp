@@ -9,7 +9,9 @@
 #include "AILib/AIScriptGlobals.h"
 #include "AILib/AIScriptMethod.h"
 #include "AILib/Behavior.h"
+#include "AILib/ObjectHandlerBase.h"
 #include "AILib/BehaviorClass.h"
+#include "AILib/HandlerClass.h"
 #include "AILib/Player.h"
 #include "AILib/RegisteredBehavior.h"
 #include "AILib/RouteInst.h"
@@ -70,8 +72,13 @@ constexpr ClassRow kClasses[] = {
     {"TacticBase", -1},         {"Tactic", 3},         {"TacticsManagerBase", -1},
     {"TacticsManager", 5},      {"ExpertBase", -1},    {"Expert", 7},
     {"TargetSelectorBase", -1}, {"TargetSelector", 9}, {"Behavior", -1},
-    {"FightGroupBase", -1},     {"FightGroup", 12},
+    {"FightGroupBase", -1},     {"FightGroup", 12},    {"ObjectHandlerBase", -1},
 };
+// The handlers' base class, whose instances are native handlers; the
+// scripts derive the handler classes from it ("SingleObjectHandler",
+// "MultiObjectHandler", "SquadHandler") once its body is given, so that
+// they inherit its natives.
+constexpr std::size_t kFirstHandlerClass = 14;
 
 using MethodLinker = qlr::Funct* (*)(qlr::ScriptModule* module, const char* cls, const char* name);
 struct MethodRow {
@@ -82,6 +89,15 @@ struct MethodRow {
 
 template <auto Entry> qlr::Funct* LinkEntry(qlr::ScriptModule* module, const char* cls, const char* name)
 {
+    return module->LinkMethod(cls, name, Entry);
+}
+
+// A handler's native runs on the handler the receiver is: only a class of
+// the handlers' kind (whose instances only native code makes) gets it.
+template <auto Entry> qlr::Funct* LinkHandlerEntry(qlr::ScriptModule* module, const char* cls, const char* name)
+{
+    if (!dynamic_cast<const HandlerClass*>(module->FindClass(cls)))
+        return nullptr;
     return module->LinkMethod(cls, name, Entry);
 }
 
@@ -145,36 +161,36 @@ const MethodRow kMethods[] = {
     {"Object", "GetHitZonePosition", nullptr},
     {"Player", "IsEnemyOf", &LinkEntry<&Player::IsEnemyOf>},
     {"Player", "GetName", &LinkEntry<&Player::GetName>},
-    {"ObjectHandlerBase", "PlanAction", nullptr},
-    {"ObjectHandlerBase", "ClearAllActions", nullptr},
-    {"ObjectHandlerBase", "HasActions", nullptr},
-    {"ObjectHandlerBase", "GetTopParent", nullptr},
-    {"ObjectHandlerBase", "BuildObjectList", nullptr},
-    {"ObjectHandlerBase", "SetStance", nullptr},
-    {"ObjectHandlerBase", "SetParent", nullptr},
-    {"ObjectHandlerBase", "GetPosition", nullptr},
-    {"ObjectHandlerBase", "GetCoherency", nullptr},
-    {"ObjectHandlerBase", "GetType", nullptr},
-    {"ObjectHandlerBase", "GetAttackers", nullptr},
-    {"ObjectHandlerBase", "GetAllies", nullptr},
-    {"ObjectHandlerBase", "GetFoes", nullptr},
-    {"ObjectHandlerBase", "SetCombatBehavior", nullptr},
-    {"ObjectHandlerBase", "RegisterDestroyCallback", nullptr},
-    {"ObjectHandlerBase", "RemoveAllCallbacks", nullptr},
-    {"SingleObjectHandler", "PlanAction", nullptr},
-    {"SingleObjectHandler", "ClearAllActions", nullptr},
-    {"SingleObjectHandler", "HasActions", nullptr},
-    {"SingleObjectHandler", "SetStance", nullptr},
-    {"MultiObjectHandler", "PlanAction", nullptr},
-    {"MultiObjectHandler", "ClearAllActions", nullptr},
-    {"MultiObjectHandler", "HasActions", nullptr},
-    {"MultiObjectHandler", "SetStance", nullptr},
-    {"SquadHandler", "Build", &LinkEntry<&SquadHandler::NativeBuild>},
-    {"SquadHandler", "PlanAction", &LinkEntry<&ObjectHandlerBase::NativePlanAction>},
-    {"SquadHandler", "Disband", &LinkEntry<&SquadHandler::NativeDisband>},
-    {"SquadHandler", "TempDisband", &LinkEntry<&SquadHandler::NativeTempDisband>},
-    {"SquadHandler", "Regroup", &LinkEntry<&SquadHandler::NativeRegroup>},
-    {"SquadHandler", "GetLeader", &LinkEntry<&SquadHandler::NativeGetLeader>},
+    {"ObjectHandlerBase", "PlanAction", &LinkHandlerEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"ObjectHandlerBase", "ClearAllActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeClearAllActions>},
+    {"ObjectHandlerBase", "HasActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeHasActions>},
+    {"ObjectHandlerBase", "GetTopParent", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetTopParent>},
+    {"ObjectHandlerBase", "BuildObjectList", &LinkHandlerEntry<&ObjectHandlerBase::NativeBuildObjectList>},
+    {"ObjectHandlerBase", "SetStance", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetStance>},
+    {"ObjectHandlerBase", "SetParent", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetParent>},
+    {"ObjectHandlerBase", "GetPosition", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetPosition>},
+    {"ObjectHandlerBase", "GetCoherency", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetCoherency>},
+    {"ObjectHandlerBase", "GetType", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetType>},
+    {"ObjectHandlerBase", "GetAttackers", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetAttackers>},
+    {"ObjectHandlerBase", "GetAllies", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetAllies>},
+    {"ObjectHandlerBase", "GetFoes", &LinkHandlerEntry<&ObjectHandlerBase::NativeGetFoes>},
+    {"ObjectHandlerBase", "SetCombatBehavior", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetCombatBehavior>},
+    {"ObjectHandlerBase", "RegisterDestroyCallback", &LinkHandlerEntry<&ObjectHandlerBase::NativeRegisterDestroyCallback>},
+    {"ObjectHandlerBase", "RemoveAllCallbacks", &LinkHandlerEntry<&ObjectHandlerBase::NativeRemoveAllCallbacks>},
+    {"SingleObjectHandler", "PlanAction", &LinkHandlerEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"SingleObjectHandler", "ClearAllActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeClearAllActions>},
+    {"SingleObjectHandler", "HasActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeHasActions>},
+    {"SingleObjectHandler", "SetStance", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetStance>},
+    {"MultiObjectHandler", "PlanAction", &LinkHandlerEntry<&ObjectHandlerBase::NativePlanAction>},
+    {"MultiObjectHandler", "ClearAllActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeClearAllActions>},
+    {"MultiObjectHandler", "HasActions", &LinkHandlerEntry<&ObjectHandlerBase::NativeHasActions>},
+    {"MultiObjectHandler", "SetStance", &LinkHandlerEntry<&ObjectHandlerBase::NativeSetStance>},
+    {"SquadHandler", "Build", nullptr},
+    {"SquadHandler", "PlanAction", nullptr},
+    {"SquadHandler", "Disband", nullptr},
+    {"SquadHandler", "TempDisband", nullptr},
+    {"SquadHandler", "Regroup", nullptr},
+    {"SquadHandler", "GetLeader", nullptr},
     {"TargetSelector", "GetParent", nullptr},
     {"AIWeapon", "GetParent", nullptr},
     {"AIWeapon", "GetRemainingMagazineAmmo", nullptr},
@@ -401,9 +417,13 @@ void RegisterAIScriptClasses()
     for (std::size_t i = 0; i < sizeof kClasses / sizeof kClasses[0]; ++i) {
         const ClassRow& row = kClasses[i];
         qlr::Class* base = row.base < 0 ? rootClass : made[row.base];
-        AIScriptClass* cls = std::string(row.name) == kBehaviorClass
-                                 ? new BehaviorClass(module, row.name, base)
-                                 : new AIScriptClass(module, row.name, header, base);
+        AIScriptClass* cls = nullptr;
+        if (std::string(row.name) == kBehaviorClass)
+            cls = new BehaviorClass(module, row.name, base);
+        else if (i >= kFirstHandlerClass)
+            cls = new HandlerClass(module, row.name, base);
+        else
+            cls = new AIScriptClass(module, row.name, header, base);
         if (!module->AddClass(cls, qlr::CF_OPEN)) {
             delete cls;
             continue;

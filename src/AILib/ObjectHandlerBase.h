@@ -23,7 +23,7 @@
 #include "script/qlr_instanceref.h"
 
 namespace qlr {
-class IVariable;
+struct IVariable;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
 class Variable;
@@ -104,6 +104,10 @@ public:
     bool RegisterDestroyCallback(qlr::Instance* instance, const char* method);
     void RemoveAllCallbacks(qlr::Instance* instance);
     std::size_t CountDestroyCallbacks() const { return m_destroyCallbacks.size(); }
+
+    // The key the save files the handler under, and every reference to it
+    // names: the address of its face as the AI manager lists it.
+    const void* GetSaveKey() const { return static_cast<const tideai::AIHandlerFace*>(this); }
 
     // ---- the AI manager's face
     bool HasParent() const override { return m_parent != nullptr; }

@@ -114,6 +114,7 @@ TEST_F(AIScriptModuleTest, DeclaresTheNativeClassesInOrderAndTheVisualGlobalUnde
         {"Behavior", "class"},
         {"FightGroupBase", "class"},
         {"FightGroup", "FightGroupBase"},
+        {"ObjectHandlerBase", "class"},
         {"Hold", "Tactic"},
     };
     EXPECT_EQ(classes, expected);

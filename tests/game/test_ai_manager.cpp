@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "AILib/MultiObjectHandler.h"
 #include "ZeveDed/Bridge/AINatives.h"
-#include "ZeveDed/Bridge/AIObjectGroup.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
@@ -20,6 +20,7 @@
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptmodule.h"
 #include "standins/StandInAIManager.h"
+#include "support/ai_layers.h"
 #include "support/identity.h"
 #include "support/instance_identity.h"
 #include "world/qlr_entity.h"
@@ -455,6 +456,8 @@ TEST_F(AIManagerTest, ScriptNativesDrawNothingAndWriteNothing)
 
 TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
 {
+    // The AI library's manager owns the group the script makes.
+    ailayers::AIWorld library;
     ASSERT_TRUE(Run("Make")) << LogText();
     auto* first = static_cast<AIScriptAction*>(Global("landing1")->value.p);
     auto* second = static_cast<AIScriptAction*>(Global("landing2")->value.p);
@@ -478,14 +481,16 @@ TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
     EXPECT_EQ(Global("helpless")->value.p, nullptr);
     EXPECT_EQ(Global("assistless")->value.p, nullptr);
     EXPECT_EQ(Global("attackless")->value.p, nullptr);
-    auto* group = static_cast<AIObjectGroup*>(Global("group")->value.p);
+    auto* group = dynamic_cast<MultiObjectHandler*>(static_cast<qlr::Instance*>(Global("group")->value.p));
     ASSERT_NE(group, nullptr);
-    EXPECT_TRUE(group->BuildObjectList().empty());
-    ASSERT_NE(ai.GetGlobalList(), nullptr);
-    ASSERT_NE(identity::InstanceSerialOf(group), 0u);
-    EXPECT_EQ(identity::InstanceSerialOf(ai.GetGlobalList()), identity::InstanceSerialOf(group));
+    EXPECT_EQ(group->CountObjects(), 0);
+    EXPECT_FALSE(group->HasParent());
+    ASSERT_EQ(library.manager->GetHandlers().size(), 1u);
+    EXPECT_NE(dynamic_cast<MultiObjectHandler*>(ai.GetGlobalList()), nullptr);
     ai.ShowInGlobalWidget(nullptr);
+    // The scripts' delete leaves it to the manager, which deletes it.
     ASSERT_TRUE(Run("Drop")) << LogText();
+    EXPECT_EQ(library.manager->GetHandlers().size(), 1u);
 }
 
 TEST_F(AIManagerTest, AnAssistActionOfKindFiveKeepsItsObjectsUnitWhileItStands)

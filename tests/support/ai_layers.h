@@ -124,7 +124,8 @@ struct RecordingHandler : tideai::AIHandlerFace {
     void Update(float) override { log.push_back("handler " + name); }
     void AfterUpdate() override { log.push_back("handler after " + name); }
     void AfterLoad() override { log.push_back("handler loaded " + name); }
-    const char* GetClassName() const override { return "SingleObjectHandler"; }
+    // A class no reader makes: its block is passed over.
+    const char* GetClassName() const override { return "RecordingHandler"; }
     void Write(qlr::SerializeOutputAdapter& out) override { out.WriteString(qlr::CStr(name.c_str())); }
     Log& log;
     std::string name;

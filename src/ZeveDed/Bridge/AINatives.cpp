@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "AILib/AIManager.h"
+#include "AILib/MultiObjectHandler.h"
 #include "AILib/RouteInst.h"
 #include "AILib/RouteNode.h"
 #include "AILib/WPInst.h"
 #include "ZeveDed/AI/AIObjectAccess.h"
 #include "ZeveDed/AI/AIObjectNatives.h"
-#include "ZeveDed/Bridge/AIObjectGroup.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
 #include "ZeveDed/Bridge/AIWeaponClass.h"
 #include "ZeveDed/Bridge/PlainObjectClass.h"
@@ -118,12 +119,16 @@ AIScriptAction* CreateCarrierLandAction()
     return MakeAIScriptActionObject(std::make_shared<game::CarrierLandAction>());
 }
 
-AIObjectGroup* CreateEmptyGroup()
+MultiObjectHandler* CreateEmptyGroup()
 {
-    return PlainObjectClass<AIObjectGroup>::Make();
+    // The AI manager owns it as a top-level handler; without one there is
+    // nobody to keep it.
+    if (!tideai::AIManager::GetInstance())
+        return nullptr;
+    return new MultiObjectHandler();
 }
 
-void ShowInGlobalWidget(AIObjectGroup* list)
+void ShowInGlobalWidget(MultiObjectHandler* list)
 {
     if (AIManager* ai = GetAIManager())
         ai->ShowInGlobalWidget(list);
@@ -153,15 +158,6 @@ void Link(qlr::ScriptModule* module)
     if (!module)
         return;
     PlainObjectClass<AIScriptAction>::Bind(module, "UnitAction");
-    PlainObjectClass<AIObjectGroup>::Bind(module, "MultiObjectHandler");
-    module->LinkMethod("MultiObjectHandler", "PlanAction", &AIObjectGroup::PlanAction);
-    module->LinkMethod("MultiObjectHandler", "ClearAllActions", &AIObjectGroup::ClearAllActions);
-    module->LinkMethod("MultiObjectHandler", "HasActions", &AIObjectGroup::HasActions);
-    module->LinkMethod("MultiObjectHandler", "SetStance", &AIObjectGroup::SetStance);
-    module->LinkMethod("MultiObjectHandler", "GetPosition", &AIObjectGroup::GetPosition);
-    module->LinkMethod("MultiObjectHandler", "GetCoherency", &AIObjectGroup::GetCoherency);
-    module->LinkMethod("MultiObjectHandler", "GetType", &AIObjectGroup::GetType);
-    module->LinkMethod("MultiObjectHandler", "SetCombatBehavior", &AIObjectGroup::SetCombatBehavior);
     BindRouteClasses(module);
     AIWeaponClass::Bind(module);
     module->LinkFunction("DrawPoint", &DrawPoint);

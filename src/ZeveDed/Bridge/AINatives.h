@@ -4,11 +4,11 @@
 // "Object"), the route table's look-up by name, the actions and groups the
 // scripts make ("UnitAction" and "MultiObjectHandler" objects; null when
 // one cannot be made), the list the global widget shows, and the unit
-// widget's write (which has no effect). Link binds the two classes, the
+// widget's write (which has no effect). Link binds the actions' class, the
 // AI's weapon records ("AIWeapon"), the classes of the route objects and
 // waypoints the AI makes from the world ("RouteInst", "RouteNode",
-// "WPInst"; the AI library's set-up binds their natives), the group's
-// handler natives, and the natives in the AI's module.
+// "WPInst"; the AI library's set-up binds their natives, and the handler
+// classes with theirs), and the natives in the AI's module.
 #pragma once
 
 #include "math/qlr_vector.h"
@@ -22,7 +22,7 @@ namespace game {
 class EntityAI;
 } // namespace game
 
-class AIObjectGroup;
+class MultiObjectHandler;
 class AIScriptAction;
 
 namespace ainatives {
@@ -43,8 +43,10 @@ AIScriptAction* CreateAssistAction(game::EntityAI* object);
 AIScriptAction* CreateHelpAction(game::EntityAI* object);
 AIScriptAction* CreateAttackAction(game::EntityAI* object, int number);
 AIScriptAction* CreateCarrierLandAction();
-AIObjectGroup* CreateEmptyGroup();
-void ShowInGlobalWidget(AIObjectGroup* list);
+// An empty group, owned by the AI manager as one of its top-level handlers;
+// null without an AI manager.
+MultiObjectHandler* CreateEmptyGroup();
+void ShowInGlobalWidget(MultiObjectHandler* list);
 // Writes nothing: the unit widget's write has no effect.
 void WriteToUnitWidget(int unit, int line, int value);
 
