@@ -4,6 +4,7 @@
 // look-up, the actions and groups the scripts make), through the module's
 // own compiled script, with byte-chosen
 // values: centres and radii that may be NaN, infinite or huge, sides,
+// routes that may be null with node indices anywhere,
 // objects and waypoints that may be null, objects that die or live again,
 // waypoints locked and unlocked, and result arrays declared with 1, 4 and
 // 7 elements, and groups made, nested, ringed and planned for, their
@@ -30,6 +31,7 @@
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/Player.h"
+#include "AILib/RouteInst.h"
 #include "AILib/WPInst.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "common/qlr_staticbuffer.h"
@@ -72,6 +74,9 @@ const char* const kCalls[] = {
     "a0 = CreateAssistAction(none); a0 = CreateHelpAction(none); a0 = CreateAttackAction(none, i1);",
     "if (a1) delete a1; a1 = CreateCarrierLandAction(); if (g0) delete g0; g0 = CreateEmptyGroup();",
     "WriteToUnitWidget(i0, i1, i2); ShowInGlobalWidget(g0); ShowInGlobalWidget(nogroup);",
+    "if (a2) delete a2; a2 = CreateMovementAction(v0); if (a3) delete a3; a3 = CreateIMovementAction(v1);",
+    "if (a2) delete a2; a2 = CreateRouteFollowAction(r1, i1, i2, i3, i0);",
+    "if (a3) delete a3; a3 = CreateRouteFollowAction(r0, i0, i1, i2, i3); if (g0) g0.PlanAction(a2, i1, i2);",
     "if (g0) { g0.PlanAction(a1, i1, i2); g0.SetStance(i0); g0.SetCombatBehavior(i1); i0 = g0.HasActions(); }",
     "if (g0) { v2 = g0.GetPosition(); f2 = g0.GetCoherency(); i3 = g0.GetType(); g0.ClearAllActions(); }",
     // Groups within groups, rings tried, the array natives into arrays of
@@ -123,6 +128,10 @@ std::string Script()
         "proto native UnitAction CreateHelpAction(Object unit);\n"
         "proto native UnitAction CreateAttackAction(Object unit, int number);\n"
         "proto native UnitAction CreateCarrierLandAction();\n"
+        "proto native UnitAction CreateMovementAction(vector point);\n"
+        "proto native UnitAction CreateIMovementAction(vector point);\n"
+        "proto native UnitAction CreateRouteFollowAction(RouteInst route, int forward, int flag, int startNode,"
+        " int endNode);\n"
         "proto native MultiObjectHandler CreateEmptyGroup();\n"
         "proto native void ShowInGlobalWidget(MultiObjectHandler list);\n"
         "proto native void WriteToUnitWidget(int unit, int line, int value);\n"
@@ -131,9 +140,8 @@ std::string Script()
         "Object u1[1]; Object u4[4]; Object u7[7];\nint n1; int n4; int n7;\n"
         // The game's natives take the game's objects, which this program
         // has none of: they get none.
-        "Object none;\nMultiObjectHandler nogroup;\nRouteInst r0;\nUnitAction a0; UnitAction "
-        "a1;\nMultiObjectHandler g0; MultiObjectHandler g1;\nObjectHandlerBase h0;\nListener l0;\n"
-        "Object k1[1]; Object k4[4]; Object k7[7];\nint k1n; int k4n; int k7n;\n";
+        "Object none;\nMultiObjectHandler nogroup;\nRouteInst r0;\nRouteInst r1;\nUnitAction a0; UnitAction "
+        "a1;\nUnitAction a2; UnitAction a3;\nMultiObjectHandler g0;\n";
     for (unsigned i = 0; i < kNumCalls; ++i)
         text += "void F" + std::to_string(i) + "()\n{\n " + kCalls[i] + "\n}\n";
     return text;
@@ -170,6 +178,8 @@ struct Setup {
     std::unique_ptr<Player> players[3];
     std::vector<StillObject*> objects;
     std::unique_ptr<WPInst> waypoints[kWaypoints];
+    // A route of three nodes the route actions may follow.
+    std::unique_ptr<RouteInst> route;
 
     Setup()
     {
@@ -217,6 +227,9 @@ struct Setup {
             waypoints[i]->Init(module->FindClass("WPInst"));
             manager->AddWaypoint(waypoints[i].get());
         }
+        route = std::make_unique<RouteInst>(module, "patrol");
+        for (unsigned i = 0; i < 3; ++i)
+            route->AddNode("node", Vector3(100.0f + 200.0f * float(i), 300.0f, 0.0f));
     }
 
     bool IsObject(const Instance* instance) const
@@ -279,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int op = 0; op < 64 && in.More(); ++op) {
         const uint8_t kind = in.Byte();
         const uint8_t slot = in.Byte();
-        switch (kind % 10) {
+        switch (kind % 11) {
         case 0:
             module->GetVariable(floatNames[slot % 3])->value.f = in.Bits();
             break;
@@ -323,6 +336,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 waypoint.Unlock();
             break;
         }
+        case 8:
+            // The route the route actions get, or none.
+            module->GetVariable("r1")->value.SetPtr(slot & 1 ? static_cast<Instance*>(setup->route.get()) : nullptr);
+            break;
         default:
             module->CallFunction(("F" + std::to_string(slot % kNumCalls)).c_str());
             CheckArrays(*setup);

@@ -178,7 +178,7 @@ fi
 # The AI script module's set-up: the binding table's natives the game and
 # the AI library link (the others land with their classes), and the one
 # behaviour the AI script derives.
-if ! grep -q '^AI script natives: 43 of 161 methods and 17 of 23 global functions linked, 124 unlinked$' "$log" ||
+if ! grep -q '^AI script natives: 43 of 161 methods and 20 of 23 global functions linked, 121 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, CreateEmptySquad$' "$log" ||
    ! grep -q '^AI behaviours: 1 registered: HoldBehavior$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2

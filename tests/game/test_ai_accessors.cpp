@@ -14,7 +14,7 @@
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
 #include "ZeveDed/Bridge/PlainObjectClass.h"
-#include "ZeveDed/Entities/Actions/WPMoveAction.h"
+#include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/AIObjectClass.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -165,7 +165,7 @@ TEST_F(AIAccessorTest, TheObjectsNativesReadItsTypeLifePlanAndPosition)
         ai->ClearAllActions();
         ai->SetHealth(c.health);
         if (c.planned)
-            ai->PlanUnitAction(std::make_shared<game::WPMoveAction>(qlr::Vector3(1.0f, 0.0f, 0.0f)),
+            ai->PlanUnitAction(std::make_shared<game::TurnAction>(qlr::Vector3(1.0f, 0.0f, 0.0f)),
                                game::EntityAI::KindAction, false, false);
         ASSERT_TRUE(Run("ReadObject")) << LogText();
         EXPECT_EQ(IntOf("type"), 3);
@@ -177,7 +177,7 @@ TEST_F(AIAccessorTest, TheObjectsNativesReadItsTypeLifePlanAndPosition)
         EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(entity)), unit->GetSerial());
     }
 
-    ai->PlanUnitAction(std::make_shared<game::WPMoveAction>(qlr::Vector3(1.0f, 0.0f, 0.0f)), game::EntityAI::KindAction,
+    ai->PlanUnitAction(std::make_shared<game::TurnAction>(qlr::Vector3(1.0f, 0.0f, 0.0f)), game::EntityAI::KindAction,
                        false, false);
     ASSERT_TRUE(Run("DriveObject")) << LogText();
     EXPECT_EQ(ai->m_stance, 3);
@@ -211,7 +211,7 @@ TEST_F(AIAccessorTest, TheScriptsHandTheirActionsToTheObjectsPlan)
     const auto plan = [&](float x, const char* function) {
         AIScriptAction* made = PlainObjectClass<AIScriptAction>::Make();
         ASSERT_NE(made, nullptr);
-        made->m_action = std::make_shared<game::WPMoveAction>(qlr::Vector3(x, 0.0f, 0.0f));
+        made->m_action = std::make_shared<game::TurnAction>(qlr::Vector3(x, 0.0f, 0.0f));
         SetGlobal("planned", made);
         ASSERT_TRUE(Run(function)) << LogText();
         SetGlobal("planned", nullptr);
@@ -220,7 +220,7 @@ TEST_F(AIAccessorTest, TheScriptsHandTheirActionsToTheObjectsPlan)
     const auto targets = [&] {
         std::vector<float> xs;
         for (const auto& task : ai->m_plan)
-            xs.push_back(static_cast<game::WPMoveAction&>(*task.action).GetTarget().x);
+            xs.push_back(static_cast<game::TurnAction&>(*task.action).GetDirection().x);
         return xs;
     };
     plan(1.0f, "PlanAppended");
@@ -314,11 +314,11 @@ TEST_F(AIAccessorTest, PlanActionReplacesAppendsOrPutsInFrontInterruptingTheRunn
     auto unit = std::make_unique<game::Unit>(nullptr, nullptr);
     game::EntityAI* ai = unit->CreateAI(static_cast<game::GameEntity*>(nullptr));
     ASSERT_NE(ai, nullptr);
-    const auto move = [](float x) { return std::make_shared<game::WPMoveAction>(qlr::Vector3(x, 0.0f, 0.0f)); };
+    const auto move = [](float x) { return std::make_shared<game::TurnAction>(qlr::Vector3(x, 0.0f, 0.0f)); };
     const auto targets = [&] {
         std::vector<float> xs;
         for (const auto& task : ai->m_plan)
-            xs.push_back(static_cast<game::WPMoveAction&>(*task.action).GetTarget().x);
+            xs.push_back(static_cast<game::TurnAction&>(*task.action).GetDirection().x);
         return xs;
     };
     game::AIObjectAccess::PlanAction(*ai, move(1.0f), true, false);

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "AILib/AIManager.h"
-#include "AILib/MultiObjectHandler.h"
+#include "AILib/IWPMoveAction.h"
+#include "AILib/RouteFollowAction.h"
 #include "AILib/RouteInst.h"
 #include "AILib/RouteNode.h"
 #include "AILib/WPInst.h"
+#include "AILib/WPMoveAction.h"
 #include "ZeveDed/AI/AIObjectAccess.h"
 #include "ZeveDed/AI/AIObjectNatives.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
@@ -27,7 +28,7 @@ namespace ainatives {
 namespace {
 
 // The scripts' object for the action; null when it cannot be made.
-AIScriptAction* MakeAIScriptActionObject(std::shared_ptr<game::AgentAction> action)
+AIScriptAction* MakeAIScriptActionObject(std::shared_ptr<UnitAction> action)
 {
     AIScriptAction* made = PlainObjectClass<AIScriptAction>::Make();
     if (made)
@@ -119,7 +120,24 @@ AIScriptAction* CreateCarrierLandAction()
     return MakeAIScriptActionObject(std::make_shared<game::CarrierLandAction>());
 }
 
-MultiObjectHandler* CreateEmptyGroup()
+AIScriptAction* CreateMovementAction(const qlr::Vector3& point)
+{
+    return MakeAIScriptActionObject(std::make_shared<WPMoveAction>(point));
+}
+
+AIScriptAction* CreateIMovementAction(const qlr::Vector3& point)
+{
+    return MakeAIScriptActionObject(std::make_shared<IWPMoveAction>(point));
+}
+
+AIScriptAction* CreateRouteFollowAction(RouteInst* route, int forward, int flag, int startNode, int endNode)
+{
+    RouteNode* start = route ? route->GetNode(startNode) : nullptr;
+    RouteNode* end = route ? route->GetNode(endNode) : nullptr;
+    return MakeAIScriptActionObject(std::make_shared<RouteFollowAction>(route, forward != 0, flag != 0, start, end));
+}
+
+AIObjectGroup* CreateEmptyGroup()
 {
     // The AI manager owns it as a top-level handler; without one there is
     // nobody to keep it.
@@ -143,8 +161,8 @@ void WriteToUnitWidget(int, int, int)
 void PlanAction(game::EntityAI& object, qlr::Instance* action, bool append, bool replace)
 {
     auto* made = dynamic_cast<AIScriptAction*>(action);
-    if (made && made->m_action)
-        game::AIObjectAccess::PlanAction(object, made->m_action, append, replace);
+    if (auto agent = made ? std::dynamic_pointer_cast<game::AgentAction>(made->m_action) : nullptr)
+        game::AIObjectAccess::PlanAction(object, std::move(agent), append, replace);
 }
 
 void LinkObjectPlanning(qlr::ScriptModule* module)
@@ -169,6 +187,9 @@ void Link(qlr::ScriptModule* module)
     module->LinkFunction("CreateHelpAction", &CreateHelpAction);
     module->LinkFunction("CreateAttackAction", &CreateAttackAction);
     module->LinkFunction("CreateCarrierLandAction", &CreateCarrierLandAction);
+    module->LinkFunction("CreateMovementAction", &CreateMovementAction);
+    module->LinkFunction("CreateIMovementAction", &CreateIMovementAction);
+    module->LinkFunction("CreateRouteFollowAction", &CreateRouteFollowAction);
     module->LinkFunction("CreateEmptyGroup", &CreateEmptyGroup);
     module->LinkFunction("ShowInGlobalWidget", &ShowInGlobalWidget);
     module->LinkFunction("WriteToUnitWidget", &WriteToUnitWidget);

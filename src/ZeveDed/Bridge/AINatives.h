@@ -24,6 +24,7 @@ class EntityAI;
 
 class MultiObjectHandler;
 class AIScriptAction;
+class RouteInst;
 
 namespace ainatives {
 
@@ -43,10 +44,14 @@ AIScriptAction* CreateAssistAction(game::EntityAI* object);
 AIScriptAction* CreateHelpAction(game::EntityAI* object);
 AIScriptAction* CreateAttackAction(game::EntityAI* object, int number);
 AIScriptAction* CreateCarrierLandAction();
-// An empty group, owned by the AI manager as one of its top-level handlers;
-// null without an AI manager.
-MultiObjectHandler* CreateEmptyGroup();
-void ShowInGlobalWidget(MultiObjectHandler* list);
+// A move to the point, a direct move to it, and a route following from the
+// start node up to the end node (nodes by their place in the route; one
+// outside it is none). A route action without a route ends at once.
+AIScriptAction* CreateMovementAction(const qlr::Vector3& point);
+AIScriptAction* CreateIMovementAction(const qlr::Vector3& point);
+AIScriptAction* CreateRouteFollowAction(RouteInst* route, int forward, int flag, int startNode, int endNode);
+AIObjectGroup* CreateEmptyGroup();
+void ShowInGlobalWidget(AIObjectGroup* list);
 // Writes nothing: the unit widget's write has no effect.
 void WriteToUnitWidget(int unit, int line, int value);
 

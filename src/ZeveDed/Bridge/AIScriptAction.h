@@ -9,10 +9,9 @@
 #include "ZeveDed/Entities/Actions/AgentAction.h"
 #include "script/qlr_instance.h"
 
-class AIScriptAction : public qlr::Instance, public ScriptActionFace {
-public:
-    // A clone of the action (a handler plans its own copy).
-    std::unique_ptr<UnitAction> CopyAction() const override { return m_action ? m_action->Clone() : nullptr; }
+class UnitAction;
 
-    std::shared_ptr<game::AgentAction> m_action;
+class AIScriptAction : public qlr::Instance {
+public:
+    std::shared_ptr<UnitAction> m_action;
 };

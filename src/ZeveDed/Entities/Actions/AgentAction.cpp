@@ -8,12 +8,10 @@
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
 #include "ZeveDed/Entities/Actions/HackBuildAction.h"
 #include "ZeveDed/Entities/Actions/HelpAction.h"
-#include "ZeveDed/Entities/Actions/IWPMoveAction.h"
 #include "ZeveDed/Entities/Actions/ReplenishAction.h"
 #include "ZeveDed/Entities/Actions/RizirGrabAction.h"
 #include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/Entities/Actions/UndockAction.h"
-#include "ZeveDed/Entities/Actions/WPMoveAction.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
 #include "ZeveDed/Entities/StandIns/AssistAction.h"
 
@@ -89,8 +87,6 @@ std::unique_ptr<AgentAction> AgentAction::Create(const char* className)
         {"ReplenishAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<ReplenishAction>(); }},
         {"HackBuildAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<HackBuildAction>(); }},
         {"RizirGrabAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<RizirGrabAction>(); }},
-        {"WPMoveAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<WPMoveAction>(); }},
-        {"IWPMoveAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<IWPMoveAction>(); }},
     };
     for (const Maker& maker : makers)
         if (std::strcmp(maker.name, className) == 0)
