@@ -8,6 +8,7 @@
 #include "AILib/MultiObjectHandler.h"
 #include "AILib/Object.h"
 #include "AILib/SingleObjectHandler.h"
+#include "AILib/SquadHandler.h"
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/UnitAI/UnitActionMaker.h"
 #include "core/qlr_logseam.h"
@@ -55,7 +56,7 @@ void AIStateReader::RegisterClasses()
     // the names.
     qlr::SerializeFactory::Register(AIManager::kStateClass, [](qlr::uint, const char*) -> void* { return nullptr; });
     qlr::SerializeFactory::Register("Object", [](qlr::uint, const char*) -> void* { return nullptr; });
-    for (const char* name : {SingleObjectHandler::kClassName, MultiObjectHandler::kClassName})
+    for (const char* name : {SingleObjectHandler::kClassName, MultiObjectHandler::kClassName, SquadHandler::kClassName})
         qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
 }
 
@@ -84,6 +85,8 @@ void* AIStateReader::CreateObject(qlr::uint, qlr::uint type, const char* classNa
             handler = new SingleObjectHandler(className);
         else if (className && std::strcmp(className, MultiObjectHandler::kClassName) == 0)
             handler = new MultiObjectHandler(className);
+        else if (className && std::strcmp(className, SquadHandler::kClassName) == 0)
+            handler = new SquadHandler(className);
         if (!handler) {
             Fail("a handler block of a class the AI does not make");
             return nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "AILib/AIManager.h"
 #include "AILib/AIPlan.h"
 #include "AILib/FormationAssignment.h"
 #include "AILib/FormationLibrary.h"
@@ -62,6 +63,11 @@ SquadHandler::SquadHandler(FormationLibrary& library, const char* className)
 
 SquadHandler::SquadHandler(ObjectHandlerBase* parent, const char* className) : MultiObjectHandler(parent, className)
 {
+}
+
+SquadHandler* SquadHandler::NativeCreateEmptySquad()
+{
+    return tideai::AIManager::GetInstance() ? new SquadHandler() : nullptr;
 }
 
 SquadHandler::~SquadHandler()

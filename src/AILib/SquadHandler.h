@@ -116,8 +116,9 @@ public:
     void NativeTempDisband() { TempDisband(); }
     void NativeRegroup() { Regroup(); }
     Object* NativeGetLeader() { return GetLeader(); }
-    // The global "CreateEmptySquad": a new top-level squad without members.
-    static SquadHandler* NativeCreateEmptySquad() { return new SquadHandler(); }
+    // The global "CreateEmptySquad": a new top-level squad without members,
+    // which the AI manager owns (none without a manager to keep it).
+    static SquadHandler* NativeCreateEmptySquad();
 
 private:
     // The handler among the squad's members (at any depth) that the

@@ -238,6 +238,8 @@ TEST_F(Squads, AMemberCatchesUpBeyond64AndStopsWithin15Or32WithTheSlotBehind)
         for (const Step& step : c.steps) {
             SCOPED_TRACE(step.x);
             member.Place(qlr::Vector3(step.x, 500.0f, 0.0f));
+            // Requests are emptied every frame once their channel ran.
+            member.Motion().Reset();
             Update(squad);
             EXPECT_EQ((squad.GetCatchUpMask() & 2u) != 0, step.catching);
             // Catching up: straight to the slot; keeping it: 32 ahead of
@@ -287,8 +289,8 @@ TEST_F(Squads, TheLeaderWaitsWhileTheSquadIsSpreadWithHysteresis)
     leader.body.velocity = qlr::Vector3(10.0f, 0.0f, 0.0f);
     leader.Place(qlr::Vector3(500.0f, 500.0f, 0.0f));
     const qlr::Vector3 ahead(1.0f, 0.0f, 0.0f);
-    const qlr::Vector3 turned60(0.5f, 0.8660254f, 0.0f);
-    const qlr::Vector3 turned25(0.9063078f, 0.4226183f, 0.0f);
+    const qlr::Vector3 turned70(0.3420201f, 0.9396926f, 0.0f);
+    const qlr::Vector3 turned30(0.8660254f, 0.5f, 0.0f);
     const struct {
         const char* name;
         float gap;             // how far the left member is behind its slot
@@ -299,9 +301,10 @@ TEST_F(Squads, TheLeaderWaitsWhileTheSquadIsSpreadWithHysteresis)
         {"100 out is not yet spread", 100.0f, ahead, false},
         {"beyond 160 spreads", 170.0f, ahead, true},
         {"100 out stays spread", 100.0f, ahead, true},
-        {"within 64 but turned 25 degrees stays spread", 50.0f, turned25, true},
+        {"within 64 but turned 30 degrees stays spread", 50.0f, turned30, true},
         {"within 64 and facing with the leader joins", 50.0f, ahead, false},
-        {"turned 60 degrees spreads", 0.0f, turned60, true},
+        {"turned 30 degrees is not yet spread", 0.0f, turned30, false},
+        {"turned 70 degrees spreads", 0.0f, turned70, true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
