@@ -5,11 +5,11 @@
 // and a second load of the same bytes into a new manager gives the same
 // objects. Every object is gone once the manager is.
 //
-// Handler blocks ride along: single-object handlers over the save's
-// objects, groups holding them. A load that fails leaves the manager no
-// handler; one that succeeds lists only top-level handlers, each handler
-// under exactly one owner, naming only objects of the manager, and the
-// second load lists as many handlers with as many objects.
+// The same bytes are also read as plans and their unit actions ("AIPL",
+// "AIGL" by type name, over plain "AIOB" objects): a load that fails hands
+// out no plan, and after one that succeeds every action of
+// a plan is that plan's, its current action is one of its own, and the
+// plans written again read back to the same bytes.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/aisave).
@@ -24,12 +24,16 @@
 #include "AILib/AIBehaviorFace.h"
 #include "AILib/AIHandlerFace.h"
 #include "AILib/AIManager.h"
+#include "AILib/AIPlan.h"
+#include "AILib/AIPlanBlocks.h"
+#include "AILib/AIPlanResolver.h"
 #include "AILib/AIStanceFace.h"
 #include "AILib/AIStateReader.h"
 #include "AILib/MultiObjectHandler.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
-#include "AILib/SingleObjectHandler.h"
+#include "AILib/UnitAI/UnitAction.h"
+#include "AILib/UnitAI/UnitActionMaker.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -65,6 +69,187 @@ struct Handler : tideai::AIHandlerFace {
 struct Stance : tideai::AIStanceFace {
     int GetIdentifier() const override { return 2; }
 };
+
+// An action with a field of each kind a record holds, done when its count
+// runs out.
+class CountAction : public UnitAction {
+public:
+    CountAction() : UnitAction(KIND_MOVEMENT) {}
+    explicit CountAction(int count) : UnitAction(KIND_MOVEMENT), m_count(count) {}
+    bool IsDone() override { return m_count <= 0; }
+    bool IsActive() override { return m_count > 0; }
+    void Update(float) override { --m_count; }
+    std::unique_ptr<UnitAction> Clone() const override { return std::make_unique<CountAction>(m_count); }
+    void Write(qlr::SerializeOutputAdapter& out) const override
+    {
+        UnitAction::Write(out);
+        out.WriteInt32(m_count);
+        out.WriteString(qlr::CStr("count"));
+    }
+    void Read(qlr::SerializeInputAdapter& in) override
+    {
+        UnitAction::Read(in);
+        m_count = in.ReadInt32();
+        in.ReadString();
+    }
+    const char* GetTypeName() const override { return "CountAction"; }
+
+private:
+    int m_count = 0;
+};
+
+class CountMaker : public UnitActionMaker {
+public:
+    std::unique_ptr<UnitAction> Create(const char* typeName) const override
+    {
+        if (typeName && std::string(typeName) == "CountAction")
+            return std::make_unique<CountAction>();
+        return nullptr;
+    }
+};
+
+// Plans over plain objects: each "AIOB" block makes an object of its own.
+class PlanReader : public qlr::SerializeInputAdapter, public AIPlanResolver {
+public:
+    PlanReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, const UnitActionMaker& maker)
+        : qlr::SerializeInputAdapter(kSave, 1, 0, stream, pool), blocks(maker)
+    {
+    }
+    ~PlanReader() override
+    {
+        // The plans let their objects go before the reader does.
+        plans.clear();
+        for (Object* object : objects)
+            object->ReleaseReference();
+    }
+    PlanReader(const PlanReader&) = delete;
+    PlanReader& operator=(const PlanReader&) = delete;
+
+    void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
+    {
+        if (type == AIPlan::TAG_OBJECT) {
+            objects.push_back(new Object());
+            return objects.back();
+        }
+        if (!AIPlanBlocks::Accepts(type, className))
+            return nullptr;
+        void* made = blocks.CreateObject(type, className);
+        if (!made)
+            failed = true;
+        return made;
+    }
+    void RestoreObject(void* object, qlr::uint type, const char* className) override
+    {
+        if (object && AIPlanBlocks::Accepts(type, className) && !blocks.Read(object, type, *this))
+            failed = true;
+    }
+    Object* ResolveAIObject(void* reference) override
+    {
+        for (Object* object : objects)
+            if (object == reference)
+                return object;
+        return nullptr;
+    }
+    std::unique_ptr<UnitAction> TakeUnitAction(void* reference) override { return blocks.TakeUnitAction(reference); }
+    void ReturnUnitAction(std::unique_ptr<UnitAction> action) override { blocks.ReturnUnitAction(std::move(action)); }
+    ActionPlan* ResolveActionPlan(void* reference) override { return blocks.ResolveActionPlan(reference); }
+
+    // The plans read, taken from the blocks; none when the load failed.
+    bool Load()
+    {
+        if (!IsValid() || !CreateAllObjects())
+            return false;
+        RestoreAllObjects();
+        if (failed || HasReadError())
+            return false;
+        for (AIPlan* plan : blocks.GetPlans())
+            plans.push_back(blocks.TakePlan(plan));
+        for (const auto& plan : plans)
+            plan->PostLoad();
+        return true;
+    }
+
+    AIPlanBlocks blocks;
+    std::vector<Object*> objects;
+    std::vector<std::unique_ptr<AIPlan>> plans;
+    bool failed = false;
+};
+
+std::vector<uint8_t> WritePlans(const std::vector<const AIPlan*>& plans)
+{
+    qlr::MemoryBuffer buffer;
+    qlr::CMemoryOutputStream stream(&buffer);
+    qlr::SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    std::vector<const Object*> written;
+    for (const AIPlan* plan : plans) {
+        const Object* object = plan->GetObject();
+        if (!object)
+            continue;
+        bool seen = false;
+        for (const Object* w : written)
+            seen = seen || w == object;
+        if (seen)
+            continue;
+        written.push_back(object);
+        out.BeginObject(AIPlan::TAG_OBJECT, nullptr, object);
+        out.EndObject();
+    }
+    for (const AIPlan* plan : plans) {
+        out.BeginObject(AIGoal::TAG_PLAN, nullptr, static_cast<const ActionPlan*>(plan));
+        plan->Write(out);
+        out.EndObject();
+    }
+    out.Close();
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+bool Owns(const AIPlan& plan, const UnitAction* action)
+{
+    if (action && action == plan.GetDefaultAction())
+        return true;
+    for (size_t i = 0; i < plan.GetActionCount(); ++i)
+        if (plan.GetAction(static_cast<int>(i)) == action)
+            return true;
+    return false;
+}
+
+// Reads the bytes as plans; traps on a plan that breaks its rules. The
+// plans written again when they loaded.
+bool LoadPlans(const uint8_t* data, size_t size, std::vector<uint8_t>* again)
+{
+    static const CountMaker maker;
+    qlr::CBufferInputStream input(data, static_cast<int>(size));
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    PlanReader reader(&input, pool.get(), maker);
+    if (!reader.Load()) {
+        // Nothing is handed out; what the blocks hold goes with them. A plan
+        // whose own record was whole may hold actions, but only its own.
+        if (!reader.plans.empty())
+            __builtin_trap();
+        for (AIPlan* plan : reader.blocks.GetPlans())
+            if (plan->GetCurrent() && !Owns(*plan, plan->GetCurrent()))
+                __builtin_trap();
+        return false;
+    }
+    std::vector<const AIPlan*> plans;
+    for (const auto& plan : reader.plans) {
+        if (plan->GetCurrent() && !Owns(*plan, plan->GetCurrent()))
+            __builtin_trap();
+        if (plan->GetDefaultAction() && plan->GetDefaultAction()->GetPlan() != plan.get())
+            __builtin_trap();
+        for (size_t i = 0; i < plan->GetActionCount(); ++i)
+            if (plan->GetAction(static_cast<int>(i))->GetPlan() != plan.get())
+                __builtin_trap();
+        plans.push_back(plan.get());
+    }
+    if (again)
+        *again = WritePlans(plans);
+    // A few ticks of each plan run on what was read.
+    for (const auto& plan : reader.plans)
+        for (int tick = 0; tick < 3; ++tick)
+            plan->Update(0.1f);
+    return true;
+}
 
 std::unique_ptr<tideai::AIManager> NewManager()
 {
@@ -164,7 +349,28 @@ void WriteSeeds()
         a->ReleaseReference();
         b->ReleaseReference();
     }
-    WriteHandlerSeeds(inputs);
+    {
+        // Plans: one with a default action that is current and held, one
+        // with a queue whose front runs, one without object or actions.
+        auto* a = new Object(1, nullptr);
+        auto* b = new Object(2, nullptr);
+        AIPlan held(a);
+        held.SetDefaultAction(std::make_unique<CountAction>(5));
+        held.Append(std::make_unique<CountAction>(2));
+        held.SetHold(true);
+        held.SelectCurrent();
+        AIPlan busy(b);
+        busy.SetDefaultAction(std::make_unique<CountAction>(1));
+        busy.Append(std::make_unique<CountAction>(3));
+        busy.Append(std::make_unique<CountAction>(4));
+        busy.Append(std::make_unique<CountAction>(0));
+        busy.SelectCurrent();
+        AIPlan empty(nullptr);
+        inputs.push_back(WritePlans({&held, &busy, &empty}));
+        inputs.push_back(WritePlans({&busy}));
+        a->ReleaseReference();
+        b->ReleaseReference();
+    }
     fuzz_seeds::WriteSeeds(inputs);
 }
 
@@ -191,6 +397,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qlr::SetLogSeamSink(&Quiet, nullptr);
         qlr::g_pStatic = qlr::CreateStaticBuffer(1 << 20, 0);
         tideai::AIStateReader::RegisterClasses();
+        qlr::SerializeFactory::Register("CountAction", [](qlr::uint, const char*) -> void* { return nullptr; });
         tideai::AIManager::RegisterBehavior(new Behavior);
         std::atexit([] { tideai::AIManager::ClearBehaviors(); });
         WriteSeeds();
@@ -199,6 +406,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
     if (size > (1u << 16))
         return 0;
+    std::vector<uint8_t> plans;
+    if (LoadPlans(data, size, &plans)) {
+        std::vector<uint8_t> twice;
+        if (!LoadPlans(plans.data(), plans.size(), &twice) || twice != plans)
+            __builtin_trap();
+    }
     std::vector<std::string> first;
     std::vector<int> handlers;
     {

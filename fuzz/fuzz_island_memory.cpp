@@ -23,6 +23,7 @@
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/IslandMemoryWorld.h"
+#include "AILib/UnitAI/ActionPlan.h"
 #include "ZeveDed/Entities/Actions/AnchorResolver.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
 #include "ZeveDed/Entities/Actions/RizirGrabAction.h"
@@ -150,7 +151,7 @@ std::vector<uint8_t> SavePlan(const Plan& plan)
 {
     return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         for (const auto& action : plan) {
-            out.BeginObject(game::AgentAction::TAG_ACTION, action->GetClassName(), action.get());
+            out.BeginObject(game::AgentAction::TAG_ACTION, action->GetTypeName(), action.get());
             action->Write(out);
             out.EndObject();
         }
@@ -200,9 +201,9 @@ void PlanSave(const uint8_t* data, size_t size)
     // Without an agent an action asks nothing and reports no waypoints.
     for (const auto& action : again) {
         std::vector<qlr::Vector3> points;
-        (void)action->IsFinished();
-        action->Update();
-        if (action->CollectWaypoints(points))
+        (void)action->IsDone();
+        action->Update(0.0f);
+        if (action->GetWaypoints(points))
             __builtin_trap();
     }
 }
@@ -252,14 +253,18 @@ std::vector<uint8_t> SavePlanBlocks(bool handler)
         ai.m_plan = {wait, grab, route};
     }
     game::ReferenceAnchor cargo;
-    int plan = 0;
+    // A plan that only gives the blocks a key.
+    struct KeyPlan : ActionPlan {
+        ChannelOwner* GetActionOwner() const override { return nullptr; }
+        int NewTicket() override { return -1; }
+    } plan;
     game::RizirGrabAction grab(&cargo);
     grab.SetPlan(&plan);
     return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         out.BeginObject(game::AgentAction::TAG_INSTANCE, nullptr, &cargo);
         out.WriteUInt32(9);
         out.EndObject();
-        out.BeginObject(game::AgentAction::TAG_PLAN, nullptr, &plan);
+        out.BeginObject(game::AgentAction::TAG_PLAN, nullptr, static_cast<const ActionPlan*>(&plan));
         out.WriteUInt32(7);
         out.WriteUInt32(1);
         out.WriteInt32(10);
@@ -271,7 +276,7 @@ std::vector<uint8_t> SavePlanBlocks(bool handler)
         if (handler)
             SavedPlans::WriteHandlerTasks(out, ai, nullptr);
         out.EndObject();
-        out.BeginObject(game::AgentAction::TAG_ACTION, grab.GetClassName(), &grab);
+        out.BeginObject(game::AgentAction::TAG_ACTION, grab.GetTypeName(), &grab);
         grab.Write(out);
         out.EndObject();
     });

@@ -476,7 +476,7 @@ TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
     EXPECT_EQ(landing->GetKind(), 3);
     EXPECT_EQ(landing->GetToken(), game::AgentAction::NO_TOKEN);
     EXPECT_EQ(landing->GetLandingPoint().x, 0.0f);
-    EXPECT_EQ(landing->GetFlags(), 0);
+    EXPECT_EQ(landing->GetState(), 0);
     // An object without a unit gets no help, assist or attack action.
     EXPECT_EQ(Global("helpless")->value.p, nullptr);
     EXPECT_EQ(Global("assistless")->value.p, nullptr);
@@ -512,8 +512,8 @@ TEST_F(AIManagerTest, AnAssistActionOfKindFiveKeepsItsObjectsUnitWhileItStands)
     // Both actions hold the unit.
     EXPECT_EQ(unit->CountReferences(), held + 2);
     EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(assist->GetAssisted())), unit->GetSerial());
-    EXPECT_FALSE(assist->IsFinished());
-    EXPECT_EQ(assist->GetFlags(), 0);
+    EXPECT_FALSE(assist->IsDone());
+    EXPECT_EQ(assist->GetState(), 0);
     const std::unique_ptr<game::AgentAction> copy = assist->CloneAction();
     EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(static_cast<game::AssistAction&>(*copy).GetAssisted())),
               unit->GetSerial());
@@ -522,11 +522,11 @@ TEST_F(AIManagerTest, AnAssistActionOfKindFiveKeepsItsObjectsUnitWhileItStands)
     const std::unique_ptr<game::AgentAction> read = game::AgentAction::Create("AssistAction");
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetKind(), 5);
-    EXPECT_TRUE(read->IsFinished());
+    EXPECT_TRUE(read->IsDone());
     // The unit gone, the action ends.
     unit.reset();
-    EXPECT_TRUE(assist->IsFinished());
-    EXPECT_TRUE(copy->IsFinished());
+    EXPECT_TRUE(assist->IsDone());
+    EXPECT_TRUE(copy->IsDone());
     first->Delete();
     second->Delete();
 }
