@@ -21,6 +21,7 @@ MultiObjectHandler::MultiObjectHandler(ObjectHandlerBase* parent, const char* cl
 MultiObjectHandler::~MultiObjectHandler()
 {
     RunDestroyCallbacks();
+    LeaveParent();
     if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
         manager->RemoveHandler(this);
     // A child that goes tells its parent (OnMemberRemoved): it is no

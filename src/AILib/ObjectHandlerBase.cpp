@@ -111,6 +111,13 @@ ObjectHandlerBase::~ObjectHandlerBase()
 
 void ObjectHandlerBase::OnMemberRemoved(ObjectHandlerBase*) {}
 
+void ObjectHandlerBase::LeaveParent()
+{
+    if (auto* multi = dynamic_cast<MultiObjectHandler*>(m_parent))
+        multi->RemoveChild(this);
+    m_parent = nullptr;
+}
+
 float ObjectHandlerBase::GetCoherency() const
 {
     std::vector<Object*>& objects = ScratchList(0);

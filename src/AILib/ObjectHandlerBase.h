@@ -157,6 +157,9 @@ protected:
     // Calls every destroy callback once (in the order of the instances'
     // serials) and empties the list; the first step of every destructor.
     void RunDestroyCallbacks();
+    // Out of the parent's children (a handler that goes leaves no address
+    // behind there); the link is cleared.
+    void LeaveParent();
     // The callbacks and the parent as the record holds them.
     void WriteBase(qlr::SerializeOutputAdapter& out) const;
     bool ReadBase(qlr::SerializeInputAdapter& in, HandlerLoadResolver& resolver);

@@ -46,6 +46,7 @@ SingleObjectHandler::~SingleObjectHandler()
     RunDestroyCallbacks();
     if (ObjectHandlerBase* parent = GetParent())
         parent->OnMemberRemoved(this);
+    LeaveParent();
     if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
         manager->RemoveHandler(this);
     if (Object* object = m_object.Get(); object && object->GetHandler() == this)

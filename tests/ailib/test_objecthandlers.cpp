@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AILib/AICombatSolverFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIPlan.h"
 #include "AILib/AIScriptSetUp.h"
@@ -17,6 +18,7 @@
 #include "AILib/MultiObjectHandler.h"
 #include "AILib/Object.h"
 #include "AILib/SingleObjectHandler.h"
+#include "AILib/UnitAI/MoveTarget.h"
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/UnitAI/UnitActionMaker.h"
 #include "common/qlr_memorybuffer.h"
@@ -220,17 +222,28 @@ TEST_F(HandlerTest, AGroupAnswersOverItsChildrenAndDeletesThem)
     EXPECT_EQ(objects[0], a->GetObject());
     EXPECT_EQ(objects[1], b->GetObject());
 
-    // Stance and combat behaviour reach every object.
+    // Stance and combat behaviour reach every object (the behaviour goes
+    // into the aim request).
+    ailayers::Log log;
     auto* stance = new ailayers::TestStance(4);
     a->GetObject()->AddStance(stance, false);
+    ASSERT_TRUE(b->GetObject()->AddChannel(ailayers::MakeAimChannel(log, "aim")));
     group->SetStance(4);
+    group->SetCombatBehavior(6);
     EXPECT_EQ(a->GetObject()->GetCurrentStance(), stance);
+    EXPECT_EQ(ailayers::AimOf(*b->GetObject())->GetCombatBehaviour(), 6);
 
     // Removing a child leaves it to the caller; the array stays.
     group->RemoveChild(b);
     EXPECT_EQ(group->CountObjects(), 1);
     b->SetParentLink(nullptr);
     delete b;
+    // A child deleted while in the group leaves it.
+    SingleObjectHandler* c = Single(qlr::Vector3(90.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(c->SetParent(group));
+    EXPECT_EQ(group->CountObjects(), 2);
+    delete c;
+    EXPECT_EQ(group->CountObjects(), 1);
     // The group deletes its remaining child with it; the object it held
     // loses its handler.
     Object* object = a->GetObject();
@@ -300,6 +313,72 @@ TEST_F(HandlerTest, AGroupPlansACloneForEachChild)
     EXPECT_EQ(log, (ailayers::Log{"start M", "update M", "start M", "update M"}));
     group->ClearAllActions();
     EXPECT_FALSE(group->HasActions());
+}
+
+// A solver that answers a fixed point and changes the motion request the
+// way a script could.
+struct RecordingSolver : tideai::AICombatSolverFace {
+    explicit RecordingSolver(ailayers::Log& log) : log(log) {}
+    void OnUpdateEquipment() override { log.push_back("equipment"); }
+    void ResetTarget() override { log.push_back("reset"); }
+    qlr::Vector3 Solve(Object* target, int hitZone) override
+    {
+        log.push_back("solve " + ailayers::Name(target) + " zone " + std::to_string(hitZone));
+        if (request) {
+            request->SetSpeed(9.0f);
+            request->AddBehaviour(0x40);
+        }
+        return qlr::Vector3(70.0f, 80.0f, 0.0f);
+    }
+    ailayers::Log& log;
+    MoveTarget* request = nullptr;
+};
+
+// The combat step: no target resets the solver; with a target the solver's
+// point becomes the motion request's when nobody gave an order this
+// update, and an order given stands whatever the solver did to it.
+TEST_F(HandlerTest, TheCombatStepLeavesAGivenOrderAlone)
+{
+    ailayers::Log log;
+    SingleObjectHandler* unit = Single(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    Object* target = AddUnit(qlr::Vector3(300.0f, 0.0f, 0.0f));
+    Object* object = unit->GetObject();
+    ASSERT_TRUE(object->AddChannel(ailayers::MakeMotionChannel(log, "motion")));
+    ASSERT_TRUE(object->AddChannel(ailayers::MakeAimChannel(log, "aim")));
+    auto* request = dynamic_cast<MoveTarget*>(object->GetChannel(Object::kMotionChannel)->GetInput());
+    ASSERT_NE(request, nullptr);
+    auto solver = std::make_unique<RecordingSolver>(log);
+    solver->request = request;
+    unit->SetCombatSolver(std::move(solver));
+
+    unit->UpdateCombat();
+    EXPECT_EQ(log, (ailayers::Log{"reset"}));
+    log.clear();
+
+    object->GetTargeting().SetAttacking(true);
+    ailayers::AimOf(*object)->SetObjectHitZone(target, 1);
+    unit->UpdateCombat();
+    EXPECT_EQ(log, (ailayers::Log{"solve " + ailayers::Name(target) + " zone 1"}));
+    EXPECT_EQ(request->GetPoint(), qlr::Vector3(70.0f, 80.0f, 0.0f));
+    log.clear();
+
+    // An order of this update: speed 2, facing +y, no behaviour bits.
+    request->Reset();
+    request->SetPoint(qlr::Vector3(5.0f, 5.0f, 0.0f));
+    request->SetSpeed(2.0f);
+    request->SetOrientation(qlr::Vector3(0.0f, 1.0f, 0.0f));
+    request->MarkWritten(true);
+    unit->UpdateCombat();
+    EXPECT_EQ(request->GetPoint(), qlr::Vector3(5.0f, 5.0f, 0.0f));
+    EXPECT_EQ(request->GetSpeed(), 2.0f);
+    EXPECT_EQ(request->GetOrientation(), qlr::Vector3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(request->GetBehaviour(), 0u);
+
+    // A dead unit fights no more.
+    log.clear();
+    object->SetHealth(0.0f);
+    unit->UpdateCombat();
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(HandlerTest, AnOrderToAHandlerWithoutObjectIsDropped)
