@@ -5,11 +5,12 @@
 // and a second load of the same bytes into a new manager gives the same
 // objects. Every object is gone once the manager is.
 //
-// The same bytes are also read as plans and their unit actions ("AIPL",
-// "AIGL" by type name, over plain "AIOB" objects): a load that fails hands
-// out no plan, and after one that succeeds every action of
-// a plan is that plan's, its current action is one of its own, and the
-// plans written again read back to the same bytes.
+// Handler blocks ride along: single-object handlers over the save's
+// objects, groups holding them. A load that fails leaves the manager no
+// handler; one that succeeds lists only top-level handlers, each handler
+// under exactly one owner, naming only objects of the manager, and the
+// second load lists as many handlers with as many objects. Squads come
+// back with their flags and formation id and build themselves again.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/aisave).
@@ -32,8 +33,8 @@
 #include "AILib/MultiObjectHandler.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
-#include "AILib/UnitAI/UnitAction.h"
-#include "AILib/UnitAI/UnitActionMaker.h"
+#include "AILib/SingleObjectHandler.h"
+#include "AILib/SquadHandler.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -300,6 +301,28 @@ void WriteHandlerSeeds(std::vector<std::vector<uint8_t>>& inputs)
         object->ReleaseReference();
 }
 
+// A squad of two units' handlers broken up by its script, with a group
+// inside it, asking for formation 1; and a squad that never had members.
+void WriteSquadSeeds(std::vector<std::vector<uint8_t>>& inputs)
+{
+    auto manager = NewManager();
+    std::vector<Object*> objects;
+    for (int i = 1; i <= 2; ++i) {
+        objects.push_back(new Object(i, nullptr));
+        manager->AddObject(objects.back());
+    }
+    auto* squad = new SquadHandler();
+    for (Object* object : objects)
+        (new SingleObjectHandler(object))->SetParent(squad);
+    (new MultiObjectHandler())->SetParent(squad);
+    squad->Build(1);
+    squad->TempDisband();
+    (void)new SquadHandler();
+    inputs.push_back(Write(*manager));
+    for (Object* object : objects)
+        object->ReleaseReference();
+}
+
 // The handlers' shape: per top-level handler its object count, and
 // whether every object it names is one of the manager's.
 std::vector<int> CheckHandlers(const tideai::AIManager& manager)
@@ -349,28 +372,8 @@ void WriteSeeds()
         a->ReleaseReference();
         b->ReleaseReference();
     }
-    {
-        // Plans: one with a default action that is current and held, one
-        // with a queue whose front runs, one without object or actions.
-        auto* a = new Object(1, nullptr);
-        auto* b = new Object(2, nullptr);
-        AIPlan held(a);
-        held.SetDefaultAction(std::make_unique<CountAction>(5));
-        held.Append(std::make_unique<CountAction>(2));
-        held.SetHold(true);
-        held.SelectCurrent();
-        AIPlan busy(b);
-        busy.SetDefaultAction(std::make_unique<CountAction>(1));
-        busy.Append(std::make_unique<CountAction>(3));
-        busy.Append(std::make_unique<CountAction>(4));
-        busy.Append(std::make_unique<CountAction>(0));
-        busy.SelectCurrent();
-        AIPlan empty(nullptr);
-        inputs.push_back(WritePlans({&held, &busy, &empty}));
-        inputs.push_back(WritePlans({&busy}));
-        a->ReleaseReference();
-        b->ReleaseReference();
-    }
+    WriteHandlerSeeds(inputs);
+    WriteSquadSeeds(inputs);
     fuzz_seeds::WriteSeeds(inputs);
 }
 

@@ -1432,7 +1432,9 @@ AI_CLASSES = [
     ('SingleObjectHandler extends ObjectHandlerBase', 'The handler of one AI object and its plan.', []),
     ('MultiObjectHandler extends ObjectHandlerBase', 'A handler of handlers: its orders go to each of them.', []),
     ('SquadHandler extends MultiObjectHandler',
-     'A multi-object handler whose members move in formation behind a leader.', []),
+     'A multi-object handler whose members move in formation behind a leader.', [
+        'bool Build(int formation)', 'void Disband()', 'void TempDisband()', 'void Regroup()', 'Object GetLeader()',
+    ]),
     ('RouteNode', 'A node of a route: where it lies, the nodes before and after it, its route.', [
         'vector GetPosition()', 'RouteNode GetNextNode()', 'RouteNode GetPrevNode()', 'RouteInst GetParent()',
         'string GetName()',

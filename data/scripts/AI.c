@@ -17,6 +17,7 @@ proto native int QueryUnitsBySphereEx(vector centre, float radius, Player side, 
 proto native vector FindClosestWayPoint(vector centre, float radius, WPInst excluded);
 proto native WPInst FindClosestCoverPoint(vector centre, float radius, Object threat, WPInst excluded);
 proto native WPInst FindClosestSnipePoint(vector centre, float radius, Object threat, WPInst excluded);
+proto native SquadHandler CreateEmptySquad();
 
 // The AI's native classes, each given its body before a class derives
 // from it, bases first.

@@ -41,6 +41,11 @@ class MultiObjectHandler extends ObjectHandlerBase
 // A multi-object handler whose members move in formation behind a leader.
 class SquadHandler extends MultiObjectHandler
 {
+    proto native int Build(int formation);
+    proto native void Disband();
+    proto native void TempDisband();
+    proto native void Regroup();
+    proto native Object GetLeader();
 }
 
 // A node of a route: where it lies, the nodes before and after it, its route.

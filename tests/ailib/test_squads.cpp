@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,22 @@
 #include "../support/fs_fixture.h"
 #include "../support/temp_folder.h"
 #include "AILib/AIPlan.h"
+#include "AILib/AIStateReader.h"
+#include "AILib/IRouteFollowAction.h"
+#include "AILib/IWPMoveAction.h"
+#include "AILib/IdleAction.h"
+#include "AILib/RizirHooverAction.h"
+#include "AILib/RouteFollowAction.h"
+#include "AILib/RouteInst.h"
+#include "AILib/SoldierIdleAction.h"
+#include "AILib/UnitReadyAction.h"
+#include "AILib/UnitSelectAction.h"
+#include "AILib/WPMoveAction.h"
+#include "AILib/WaitAction.h"
+#include "AILib/UnitAI/UnitActionMaker.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
 #include "AILib/FormationAssignment.h"
 #include "AILib/FormationLibrary.h"
 #include "AILib/MultiObjectHandler.h"
@@ -517,6 +536,196 @@ TEST_F(Squads, DisbandHandsTheMembersToTheSquadsParentOrMakesThemTopLevel)
         squad.Disband();
         EXPECT_FALSE(squad.IsBuilt());
     }
+}
+
+// ---- the save record
+
+// The unit actions a squad's plan may hold, made by type name.
+class ActionMaker : public UnitActionMaker {
+public:
+    ActionMaker()
+    {
+        Add<IdleAction>("IdleAction");
+        Add<RizirHooverAction>("RizirHooverAction");
+        Add<WaitAction>("WaitAction");
+        Add<SoldierIdleAction>("SoldierIdleAction");
+        Add<UnitSelectAction>("UnitSelectAction");
+        Add<UnitReadyAction>("UnitReadyAction");
+        Add<WPMoveAction>("WPMoveAction");
+        Add<IWPMoveAction>("IWPMoveAction");
+        Add<RouteFollowAction>("RouteFollowAction");
+        Add<IRouteFollowAction>("IRouteFollowAction");
+    }
+    std::unique_ptr<UnitAction> Create(const char* typeName) const override
+    {
+        auto found = m_makers.find(typeName);
+        return found != m_makers.end() ? found->second() : nullptr;
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, make] : m_makers)
+            names.push_back(name);
+        return names;
+    }
+
+private:
+    template <class Action> void Add(const char* name)
+    {
+        m_makers[name] = [] { return std::unique_ptr<UnitAction>(std::make_unique<Action>()); };
+    }
+    std::map<std::string, std::function<std::unique_ptr<UnitAction>()>> m_makers;
+};
+
+int TicketOf(const UnitAction* action)
+{
+    if (const auto* move = dynamic_cast<const WPMoveAction*>(action))
+        return move->GetTicket();
+    if (const auto* route = dynamic_cast<const RouteFollowAction*>(action))
+        return route->GetTicket();
+    return -1;
+}
+
+// What the test compares of a plan's action.
+struct ActionFields {
+    std::string type;
+    int kind;
+    bool queued;
+    bool running;
+    int ticket;
+    bool operator==(const ActionFields&) const = default;
+};
+
+std::vector<ActionFields> FieldsOf(const AIPlan& plan)
+{
+    std::vector<ActionFields> fields;
+    for (size_t i = 0; i < plan.GetActionCount(); ++i) {
+        const UnitAction* action = plan.GetAction(static_cast<int>(i));
+        fields.push_back({action->GetTypeName(), action->GetKind(), action->IsQueued(), action->IsRunning(),
+                          TicketOf(action)});
+    }
+    return fields;
+}
+
+std::unique_ptr<RouteInst> MakeRoute()
+{
+    auto route = std::make_unique<RouteInst>(nullptr, "Patrol");
+    route->AddNode("A", qlr::Vector3(100.0f, 100.0f, 0.0f));
+    route->AddNode("B", qlr::Vector3(600.0f, 100.0f, 0.0f));
+    route->AddNode("C", qlr::Vector3(600.0f, 600.0f, 0.0f));
+    return route;
+}
+
+// A squad whose leader's plan holds one action of every class, saved with
+// the AI's section and read back into another AI: the squad's own fields,
+// the members, and every action's class, kind, state bits and ticket come
+// back; the route is found by name after the load, and an action whose
+// route is gone by then ends without moving.
+TEST_F(Squads, ASquadAndItsLeadersPlanComeBackFromASave)
+{
+    ActionMaker maker;
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 20, 0));
+    qlr::StaticBuffer* const saved = qlr::g_pStatic;
+    qlr::g_pStatic = pool.get();
+    tideai::AIStateReader::RegisterClasses();
+    for (const std::string& name : maker.Names())
+        qlr::SerializeFactory::Register(name.c_str(), [](qlr::uint, const char*) -> void* { return nullptr; });
+
+    RouteInst* route = MakeRoute().release();
+    ASSERT_TRUE(ai.manager->AddRoute(route));
+    SquadHandler& squad = SquadOf(2, 0);
+    Member& leader = members[0];
+    Member& member = members[1];
+    squad.PlanAction(new IdleAction(), true, false);
+    squad.PlanAction(new RizirHooverAction(), true, false);
+    squad.PlanAction(new WaitAction(5.0f), true, false);
+    squad.PlanAction(new SoldierIdleAction(), true, false);
+    squad.PlanAction(new UnitSelectAction(), true, false);
+    squad.PlanAction(new UnitReadyAction(), true, false);
+    squad.PlanAction(new WPMoveAction(qlr::Vector3(900.0f, 900.0f, 0.0f)), true, false);
+    squad.PlanAction(new IWPMoveAction(qlr::Vector3(800.0f, 900.0f, 0.0f)), true, false);
+    squad.PlanAction(new RouteFollowAction(route, true, false, route->GetNode(1), nullptr), true, false);
+    squad.PlanAction(new IRouteFollowAction(route, false, true, nullptr, nullptr), true, false);
+    // One update: the first action runs, the member is far behind (catching
+    // up) and the squad spread.
+    leader.Place(qlr::Vector3(500.0f, 500.0f, 0.0f));
+    member.Place(qlr::Vector3(100.0f, 500.0f, 0.0f));
+    Update(squad);
+    ASSERT_EQ(squad.GetCatchUpMask(), 2u);
+    ASSERT_NE(squad.GetFlags() & SquadHandler::kSpread, 0);
+    const std::vector<ActionFields> before = FieldsOf(leader.Plan());
+    ASSERT_EQ(before.size(), 10u);
+    ASSERT_TRUE(before[0].running);
+    // The moves and the route follows hold their completion tickets.
+    for (size_t i : {6u, 7u, 8u, 9u})
+        ASSERT_GE(before[i].ticket, 0) << before[i].type;
+
+    qlr::MemoryBuffer buffer;
+    {
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(qlr::MakeTypeCode('E', 'V', 'A', 'S'), 1, 0, &stream);
+        ai.manager->WriteSection(out);
+        ASSERT_TRUE(out.Close());
+    }
+
+    for (const bool withRoute : {true, false}) {
+        SCOPED_TRACE(withRoute ? "the route is there" : "the route is gone");
+        ailayers::AIWorld back;
+        if (withRoute)
+            ASSERT_TRUE(back.manager->AddRoute(MakeRoute().release()));
+        // The squad's formations come from the shared formations file.
+        const std::filesystem::path cwd = std::filesystem::current_path();
+        std::filesystem::current_path(folder.Path());
+        qlr::CBufferInputStream input(buffer.GetData(), static_cast<int>(buffer.GetSize()));
+        std::unique_ptr<qlr::StaticBuffer> readPool(qlr::CreateStaticBuffer(1 << 16, 0));
+        tideai::AIStateReader reader(qlr::MakeTypeCode('E', 'V', 'A', 'S'), 1, 0, &input, readPool.get(),
+                                     *back.manager, &maker);
+        const bool loaded = reader.Load();
+        std::filesystem::current_path(cwd);
+        ASSERT_TRUE(loaded);
+
+        SquadHandler* restored = nullptr;
+        for (tideai::AIHandlerFace* face : back.manager->GetHandlers())
+            if (auto* found = dynamic_cast<SquadHandler*>(face))
+                restored = found;
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->GetFlags(), squad.GetFlags());
+        EXPECT_EQ(restored->GetCatchUpMask(), 2u);
+        EXPECT_EQ(restored->GetFormationId(), 0);
+        ASSERT_NE(restored->GetChildren(), nullptr);
+        ASSERT_EQ(restored->GetChildren()->size(), 2u);
+        // Built again after the load: the first member leads.
+        auto* first = dynamic_cast<SingleObjectHandler*>((*restored->GetChildren())[0]);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(restored->GetLeaderHandler(), first);
+        EXPECT_EQ(restored->GetLeader(), first->GetObject());
+        ASSERT_NE(first->GetPlan(), nullptr);
+        EXPECT_EQ(FieldsOf(*first->GetPlan()), before);
+        for (const ActionFields& fields : FieldsOf(*first->GetPlan()))
+            if (fields.ticket >= 0)
+                EXPECT_FALSE(first->GetObject()->IsMoveReached(fields.ticket)) << fields.type;
+
+        auto* follow = dynamic_cast<RouteFollowAction*>(first->GetPlan()->GetAction(8));
+        auto* backward = dynamic_cast<IRouteFollowAction*>(first->GetPlan()->GetAction(9));
+        ASSERT_NE(follow, nullptr);
+        ASSERT_NE(backward, nullptr);
+        if (withRoute) {
+            ASSERT_NE(follow->GetRoute(), nullptr);
+            EXPECT_EQ(follow->GetRoute(), back.manager->FindRoute("Patrol"));
+            EXPECT_EQ(follow->GetStartNode(), follow->GetRoute()->GetNode(1));
+            EXPECT_EQ(follow->GetEndNode(), nullptr);
+            EXPECT_FALSE(follow->IsFinished());
+            EXPECT_TRUE(backward->GetExtraFlag());
+            EXPECT_FALSE(backward->IsForwardAtStart());
+        } else {
+            EXPECT_EQ(follow->GetRoute(), nullptr);
+            EXPECT_TRUE(follow->IsFinished());
+            EXPECT_TRUE(follow->IsDone());
+            EXPECT_TRUE(backward->IsDone());
+        }
+    }
+    qlr::g_pStatic = saved;
+    qlr::SerializeFactory::Clear();
 }
 
 } // namespace
