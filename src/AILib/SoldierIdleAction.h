@@ -4,6 +4,8 @@
 
 #include "AILib/UnitAI/UnitAction.h"
 
+class Object;
+
 namespace tideai {
 class AIUnitFace;
 }
