@@ -243,7 +243,7 @@ UnitAction* AIPlan::SelectCurrent()
         UnitAction* front = m_actions.front().get();
         if (front->IsDone()) {
             if (tideai::AIEventSink* sink = Sink())
-                sink->OnActionDone(m_object, nullptr);
+                sink->OnUnitActionDone(m_object, *front);
             // The sink may have changed the plan.
             auto it = std::find_if(m_actions.begin(), m_actions.end(),
                                    [front](const std::unique_ptr<UnitAction>& a) { return a.get() == front; });
