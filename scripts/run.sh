@@ -160,28 +160,30 @@ if ! grep -Eq '^AI object index: 262150 cells, 1 terrains refined, 0 obstacles, 
   exit 1
 fi
 # The AI made the test world's routes (the hall's patrol, a ring of three
-# points, and the quay's run back and forth between two) and its two
-# waypoints, and read the formations file.
-if ! grep -q '^AI routes: 2 routes (1 rings) of 5 nodes, 2 waypoints$' "$log" ||
+# points, the quay's run back and forth between two, and the island's
+# crossing, an open way of three) and its two waypoints, and read the
+# formations file.
+if ! grep -q '^AI routes: 3 routes (1 rings) of 8 nodes, 2 waypoints$' "$log" ||
    ! grep -q '^AI formations: 6 formations from scripts/formations.xml$' "$log"; then
   echo "run.sh: the AI did not make the test world's routes and waypoints or read its formations" >&2
   exit 1
 fi
-# The AI's scripts, told that the world's game data was made, found both
+# The AI's scripts, told that the world's game data was made, found the
 # routes by name and walked each from its first node (the patrol's ring
 # back to its start).
 if ! grep -q "^'AI script: route HallPatrol of 3 nodes, capacity 2, unit filter 1: HallPatrol HallPatrol2 HallPatrol3 (back to HallPatrol)'$" "$log" ||
-   ! grep -q "^'AI script: route QuayRun of 2 nodes, capacity 1, unit filter 0: QuayRun QuayRun2'$" "$log"; then
+   ! grep -q "^'AI script: route QuayRun of 2 nodes, capacity 1, unit filter 0: QuayRun QuayRun2'$" "$log" ||
+   ! grep -q "^'AI script: route Crossing of 3 nodes, capacity 1, unit filter 0: Crossing Crossing2 Crossing3'$" "$log"; then
   echo "run.sh: the AI's scripts did not walk the test world's routes" >&2
   exit 1
 fi
 # The AI script module's set-up: the binding table's natives the game and
 # the AI library link (the others land with their classes; the handlers'
-# base, single- and multi-object handlers link all of theirs), and the one
-# behaviour the AI script derives.
+# base, single- and multi-object handlers link all of theirs), and the two
+# behaviours the AI script derives.
 if ! grep -q '^AI script natives: 63 of 161 methods and 17 of 23 global functions linked, 104 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, CreateEmptySquad$' "$log" ||
-   ! grep -q '^AI behaviours: 1 registered: HoldBehavior$' "$log"; then
+   ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
 fi
