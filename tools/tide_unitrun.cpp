@@ -345,7 +345,7 @@ int main(int argc, char** argv)
                           true);
     std::vector<std::string> done;
     const auto current = [&]() -> std::string {
-        return brain->m_plan.empty() || !brain->m_plan.front().action ? "" : brain->m_plan.front().action->GetClassName();
+        return brain->m_plan.empty() || !brain->m_plan.front().action ? "" : brain->m_plan.front().action->GetTypeName();
     };
     int planFrames = 0;
     bool attacked = false;

@@ -171,17 +171,18 @@ UnitAction* AIPlan::GetAction(int index) const
 
 UnitAction* AIPlan::SwitchToDefault()
 {
+    // A queued action that was running (the plan is held) stops before the
+    // default action takes over, so that only one runs; one a merge took
+    // out is left as it is.
+    if (m_current && m_current != m_default.get()) {
+        UnitAction* held = m_current;
+        m_current = nullptr;
+        const bool absorbed = std::any_of(m_absorbed.begin(), m_absorbed.end(),
+                                          [held](const std::unique_ptr<UnitAction>& a) { return a.get() == held; });
+        if (!absorbed)
+            held->Stop();
+    }
     if (m_default && m_current != m_default.get()) {
-        // A queued action that was running (the plan is held) stops before
-        // the default action takes over, so that only one runs.
-        if (m_current) {
-            UnitAction* held = m_current;
-            m_current = nullptr;
-            const bool absorbed = std::any_of(m_absorbed.begin(), m_absorbed.end(),
-                                              [held](const std::unique_ptr<UnitAction>& a) { return a.get() == held; });
-            if (!absorbed)
-                held->Stop();
-        }
         if (m_object)
             if (tideai::AIBehaviorFace* behavior = m_object->GetBehavior())
                 behavior->OnIdle(m_object);
@@ -191,8 +192,6 @@ UnitAction* AIPlan::SwitchToDefault()
             m_current->Start();
         }
     }
-    if (!m_default)
-        m_current = nullptr;
     return m_current;
 }
 
@@ -242,6 +241,8 @@ UnitAction* AIPlan::SelectCurrent()
     while (!m_actions.empty()) {
         UnitAction* front = m_actions.front().get();
         if (front->IsDone()) {
+            // The action goes right after: the sink hears of it without it,
+            // since the game raises its event later, from a deferred call.
             if (tideai::AIEventSink* sink = Sink())
                 sink->OnUnitActionDone(m_object, *front);
             // The sink may have changed the plan.

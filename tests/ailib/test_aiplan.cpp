@@ -380,3 +380,14 @@ TEST_F(AIPlanTest, WithoutAnyActionTheSelectionAnswersNull)
     plan.Update(0.1f);
     EXPECT_EQ(world.Take(), Log{});
 }
+
+TEST_F(AIPlanTest, AHeldPlanWithoutDefaultStopsTheRunningActionAndSelectsNothing)
+{
+    plan.Append(world.Make("A"));
+    plan.SelectCurrent();
+    world.Take();
+    plan.SetHold(true);
+    EXPECT_EQ(plan.SelectCurrent(), nullptr);
+    EXPECT_EQ(world.Take(), (Log{"stop A"}));
+    EXPECT_EQ(plan.GetCurrent(), nullptr);
+}
