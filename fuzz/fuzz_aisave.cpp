@@ -9,8 +9,13 @@
 // objects, groups holding them. A load that fails leaves the manager no
 // handler; one that succeeds lists only top-level handlers, each handler
 // under exactly one owner, naming only objects of the manager, and the
-// second load lists as many handlers with as many objects. Squads come
-// back with their flags and formation id and build themselves again.
+// second load lists as many handlers with as many objects.
+//
+// The same bytes are also read as plans and their unit actions ("AIPL",
+// "AIGL" by type name, over plain "AIOB" objects): a load that fails hands
+// out no plan, and after one that succeeds every action of
+// a plan is that plan's, its current action is one of its own, and the
+// plans written again read back to the same bytes.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/aisave).
@@ -34,7 +39,8 @@
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/SingleObjectHandler.h"
-#include "AILib/SquadHandler.h"
+#include "AILib/UnitAI/UnitAction.h"
+#include "AILib/UnitAI/UnitActionMaker.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -275,7 +281,8 @@ bool Load(const uint8_t* data, size_t size, tideai::AIManager& manager)
 {
     qlr::CBufferInputStream input(data, static_cast<int>(size));
     std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-    tideai::AIStateReader reader(kSave, 1, 0, &input, pool.get(), manager);
+    static const CountMaker maker;
+    tideai::AIStateReader reader(kSave, 1, 0, &input, pool.get(), manager, &maker);
     return reader.Load();
 }
 
@@ -290,12 +297,12 @@ void WriteHandlerSeeds(std::vector<std::vector<uint8_t>>& inputs)
         manager->AddObject(objects.back());
     }
     auto* lone = new SingleObjectHandler(objects[0]);
+    lone->PlanAction(std::make_unique<CountAction>(2).release(), true, false);
     auto* group = new MultiObjectHandler();
     auto* inner = new MultiObjectHandler();
     for (Object* object : {objects[1], objects[2]})
         (new SingleObjectHandler(object))->SetParent(group);
     inner->SetParent(group);
-    (void)lone;
     inputs.push_back(Write(*manager));
     for (Object* object : objects)
         object->ReleaseReference();
@@ -372,8 +379,29 @@ void WriteSeeds()
         a->ReleaseReference();
         b->ReleaseReference();
     }
+    {
+        // Plans: one with a default action that is current and held, one
+        // with a queue whose front runs, one without object or actions.
+        auto* a = new Object(1, nullptr);
+        auto* b = new Object(2, nullptr);
+        AIPlan held(a);
+        held.SetDefaultAction(std::make_unique<CountAction>(5));
+        held.Append(std::make_unique<CountAction>(2));
+        held.SetHold(true);
+        held.SelectCurrent();
+        AIPlan busy(b);
+        busy.SetDefaultAction(std::make_unique<CountAction>(1));
+        busy.Append(std::make_unique<CountAction>(3));
+        busy.Append(std::make_unique<CountAction>(4));
+        busy.Append(std::make_unique<CountAction>(0));
+        busy.SelectCurrent();
+        AIPlan empty(nullptr);
+        inputs.push_back(WritePlans({&held, &busy, &empty}));
+        inputs.push_back(WritePlans({&busy}));
+        a->ReleaseReference();
+        b->ReleaseReference();
+    }
     WriteHandlerSeeds(inputs);
-    WriteSquadSeeds(inputs);
     fuzz_seeds::WriteSeeds(inputs);
 }
 

@@ -179,9 +179,10 @@ if ! grep -q "^'AI script: route HallPatrol of 3 nodes, capacity 2, unit filter 
 fi
 # The AI script module's set-up: the binding table's natives the game and
 # the AI library link (the others land with their classes; the handlers'
-# base, single- and multi-object handlers link all of theirs), and the two
-# behaviours the AI script derives.
-if ! grep -q '^AI script natives: 63 of 161 methods and 17 of 23 global functions linked, 104 unlinked$' "$log" ||
+# base, single- and multi-object handlers link all of theirs, and the
+# squad inherits its "PlanAction"), and the one behaviour the AI script
+# derives.
+if ! grep -q '^AI script natives: 64 of 161 methods and 17 of 23 global functions linked, 103 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, CreateEmptySquad$' "$log" ||
    ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2

@@ -5,6 +5,7 @@
 
 #include "AILib/AIManager.h"
 #include "AILib/AIPlan.h"
+#include "AILib/AIPlanBlocks.h"
 #include "AILib/MultiObjectHandler.h"
 #include "AILib/Object.h"
 #include "AILib/SingleObjectHandler.h"
@@ -15,21 +16,33 @@
 
 namespace tideai {
 
+namespace {
+
+// The maker of a reader given none: it makes no action.
+struct NoActions : UnitActionMaker {
+    std::unique_ptr<UnitAction> Create(const char*) const override { return nullptr; }
+};
+
+const UnitActionMaker& MakerOr(const UnitActionMaker* actions)
+{
+    static const NoActions none;
+    return actions ? *actions : none;
+}
+
+} // namespace
+
 AIStateReader::AIStateReader(qlr::uint saveType, qlr::ushort major, qlr::ushort minor, qlr::CInputStream* stream,
                              qlr::StaticBuffer* pool, AIManager& manager, const UnitActionMaker* actions)
     : qlr::SerializeInputAdapter(saveType, major, minor, stream, pool), m_manager(manager),
-      m_resolver(std::make_unique<HandlerLoadResolver>()), m_actionMaker(actions)
+      m_blocks(std::make_unique<AIPlanBlocks>(MakerOr(actions)))
 {
 }
 
 AIStateReader::~AIStateReader()
 {
+    // Handlers first: a handler that goes stops its plan's actions.
     DeleteHandlers();
-    // Plans no handler took (a claimed one went with its handler).
-    for (AIPlan* plan : m_plans)
-        if (!m_resolver->IsClaimed(plan))
-            delete plan;
-    m_actions.clear();
+    m_blocks.reset();
     for (Object* object : m_objects)
         object->ReleaseReference();
 }
@@ -97,17 +110,10 @@ void* AIStateReader::CreateObject(qlr::uint, qlr::uint type, const char* classNa
         return static_cast<void*>(handler);
     }
     case UnitAction::TAG_PLAN:
-        m_plans.push_back(new AIPlan(nullptr));
-        return m_plans.back();
     case UnitAction::TAG_GOAL: {
-        std::unique_ptr<UnitAction> action =
-            m_actionMaker && className ? m_actionMaker->Create(className) : nullptr;
-        if (!action) {
-            Fail("an action of a type the AI does not make");
-            return nullptr;
-        }
-        UnitAction* made = action.get();
-        m_actions[made] = std::move(action);
+        void* made = AIPlanBlocks::Accepts(type, className) ? m_blocks->CreateObject(type, className) : nullptr;
+        if (!made)
+            Fail("a plan or action block the AI does not make");
         return made;
     }
     case AIManager::kCustomTag:
@@ -129,14 +135,12 @@ void AIStateReader::RestoreObject(void* object, qlr::uint type, const char*)
     }
     if (type == AIManager::kObjectTag && !static_cast<Object*>(object)->Read(*this))
         Fail("an AI object's record is cut short or out of range");
-    if (type == UnitAction::TAG_PLAN && !static_cast<AIPlan*>(object)->Read(*this))
-        Fail("a plan's record is cut short or names what the save does not hold");
-    // An action is read wherever it is now (its plan's, or still here).
-    if (type == UnitAction::TAG_GOAL)
-        static_cast<UnitAction*>(object)->Read(*this);
+    // An action is read wherever it is now (its plan's, or still held).
+    if ((type == UnitAction::TAG_PLAN || type == UnitAction::TAG_GOAL) && !m_blocks->Read(object, type, *this))
+        Fail("a plan's or an action's record is cut short or names what the save does not hold");
     if (type == AIManager::kHandlerTag) {
         auto* handler = static_cast<ObjectHandlerBase*>(object);
-        const bool read = handler->Read(*this, *m_resolver);
+        const bool read = handler->Read(*this, *this);
         // A single-object handler's attach step registered it.
         m_manager.RemoveHandler(handler);
         if (!read)
@@ -146,36 +150,43 @@ void AIStateReader::RestoreObject(void* object, qlr::uint type, const char*)
 
 ActionPlan* AIStateReader::ResolveActionPlan(void* reference)
 {
-    for (AIPlan* plan : m_plans)
-        if (plan == reference)
-            return plan;
-    return nullptr;
+    return m_blocks->ResolveActionPlan(reference);
 }
 
 Object* AIStateReader::ResolveAIObject(void* reference)
 {
-    for (Object* object : m_objects)
-        if (object == reference)
-            return object;
-    return nullptr;
+    return ObjectFor(reference);
 }
 
 std::unique_ptr<UnitAction> AIStateReader::TakeUnitAction(void* reference)
 {
-    auto found = m_actions.find(reference);
-    if (found == m_actions.end())
-        return nullptr;
-    std::unique_ptr<UnitAction> action = std::move(found->second);
-    m_actions.erase(found);
-    return action;
+    return m_blocks->TakeUnitAction(reference);
 }
 
 void AIStateReader::ReturnUnitAction(std::unique_ptr<UnitAction> action)
 {
-    if (action) {
-        const void* key = action.get();
-        m_actions[key] = std::move(action);
-    }
+    m_blocks->ReturnUnitAction(std::move(action));
+}
+
+ObjectHandlerBase* AIStateReader::HandlerFor(void* created) const
+{
+    for (ObjectHandlerBase* handler : m_handlers)
+        if (static_cast<void*>(handler) == created)
+            return handler;
+    return nullptr;
+}
+
+Object* AIStateReader::ObjectFor(void* created) const
+{
+    for (Object* object : m_objects)
+        if (object == created)
+            return object;
+    return nullptr;
+}
+
+std::unique_ptr<AIPlan> AIStateReader::ClaimPlan(void* created)
+{
+    return m_blocks->TakePlan(created);
 }
 
 bool AIStateReader::Load()

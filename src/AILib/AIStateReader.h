@@ -19,10 +19,12 @@
 // the objects go to the manager (filed by their static flag), the handlers
 // without parent become its top-level handlers, and it runs its after-load
 // step. A load that fails leaves the manager no handler of the save.
+//
+// The reader vouches for what the records' references name: only the
+// objects, handlers, plans and actions it made.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "core/qlr_serialize.h"
 
 class AIPlan;
+class AIPlanBlocks;
 class Object;
 class ObjectHandlerBase;
 class UnitAction;
@@ -40,47 +43,48 @@ namespace tideai {
 
 class AIManager;
 
-class AIStateReader : public qlr::SerializeInputAdapter, public AIPlanResolver {
+class AIStateReader : public qlr::SerializeInputAdapter, public AIPlanResolver, public HandlerLoadResolver {
 public:
     AIStateReader(qlr::uint saveType, qlr::ushort major, qlr::ushort minor, qlr::CInputStream* stream,
                   qlr::StaticBuffer* pool, AIManager& manager, const UnitActionMaker* actions = nullptr);
-    // Objects not handed to the manager go.
+    // Objects, handlers, plans and actions not handed to the manager go.
     ~AIStateReader() override;
     AIStateReader(const AIStateReader&) = delete;
     AIStateReader& operator=(const AIStateReader&) = delete;
 
     // The class names the save's factory must know for the blocks to be
-    // made: "AIManager" and "Object".
+    // made: "AIManager", "Object" and the handlers'.
     static void RegisterClasses();
 
     // Reads the section; false (logged) when it fails, and then no object
-    // reaches the manager.
+    // or handler reaches the manager.
     bool Load();
 
     void* CreateObject(qlr::uint address, qlr::uint type, const char* className) override;
     void RestoreObject(void* object, qlr::uint type, const char* className) override;
 
-    // What the plans' records name, vouched for by this reader.
+    // What the plans' records name.
     ActionPlan* ResolveActionPlan(void* reference) override;
     Object* ResolveAIObject(void* reference) override;
     std::unique_ptr<UnitAction> TakeUnitAction(void* reference) override;
     void ReturnUnitAction(std::unique_ptr<UnitAction> action) override;
 
+    // What the handlers' records name.
+    ObjectHandlerBase* HandlerFor(void* created) const override;
+    Object* ObjectFor(void* created) const override;
+    std::unique_ptr<AIPlan> ClaimPlan(void* created) override;
+
 private:
     bool Fail(const char* why);
-
     // The handlers made, none of them the manager's yet.
     void DeleteHandlers();
 
     AIManager& m_manager;
     std::vector<Object*> m_objects;
     std::vector<ObjectHandlerBase*> m_handlers;
-    std::unique_ptr<HandlerLoadResolver> m_resolver;
-    const UnitActionMaker* m_actionMaker;
-    // The plans made; the handler that claims one owns it from then on.
-    std::vector<AIPlan*> m_plans;
-    // The actions made and not yet taken by a plan, by the block's object.
-    std::map<const void*, std::unique_ptr<UnitAction>> m_actions;
+    // The plans and actions, until a handler takes a plan and a plan its
+    // actions.
+    std::unique_ptr<AIPlanBlocks> m_blocks;
     int m_stateBlocks = 0;
     bool m_failed = false;
     const char* m_failure = nullptr;

@@ -1,6 +1,7 @@
 #include "AILib/HandlerLoadResolver.h"
 
 #include "AILib/AIManager.h"
+#include "AILib/AIPlan.h"
 #include "AILib/ObjectHandlerBase.h"
 #include "core/qlr_serialize.h"
 
@@ -43,12 +44,12 @@ std::uint32_t HandlerLoadResolver::InstanceTag()
     return tideai::AIManager::kCustomTag;
 }
 
-AIPlan* HandlerLoadResolver::ClaimPlan(void* created)
+std::unique_ptr<AIPlan> HandlerLoadResolver::ClaimPlan(void* created)
 {
     AIPlan* plan = created ? PlanFor(created) : nullptr;
     if (!plan || !m_claimed.insert(created).second)
         return nullptr;
-    return plan;
+    return std::unique_ptr<AIPlan>(plan);
 }
 
 ObjectHandlerBase* HandlerLoadResolver::ClaimHandler(void* created)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 
 namespace qlr {
@@ -45,7 +46,7 @@ public:
     static std::uint32_t InstanceTag();
 
     // The plan or child handler for its one owner; null once claimed.
-    AIPlan* ClaimPlan(void* created);
+    virtual std::unique_ptr<AIPlan> ClaimPlan(void* created);
     ObjectHandlerBase* ClaimHandler(void* created);
     bool IsClaimed(const void* created) const { return m_claimed.count(created) != 0; }
 

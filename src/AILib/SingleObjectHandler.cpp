@@ -259,8 +259,8 @@ bool SingleObjectHandler::Read(qlr::SerializeInputAdapter& in, HandlerLoadResolv
     if (in.HasReadError())
         return false;
     m_object = ObjectRef(object ? resolver.ObjectFor(object) : nullptr);
-    if (AIPlan* claimed = resolver.ClaimPlan(plan))
-        m_plan.reset(claimed);
+    if (std::unique_ptr<AIPlan> claimed = resolver.ClaimPlan(plan))
+        m_plan = std::move(claimed);
     Attach();
     return true;
 }
