@@ -38,7 +38,15 @@
 #include "AILib/MultiObjectHandler.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
-#include "AILib/SingleObjectHandler.h"
+#include "AILib/AIActionMaker.h"
+#include "AILib/IRouteFollowAction.h"
+#include "AILib/IWPMoveAction.h"
+#include "AILib/RizirHooverAction.h"
+#include "AILib/RouteFollowAction.h"
+#include "AILib/RouteInst.h"
+#include "AILib/UnitReadyAction.h"
+#include "AILib/WPMoveAction.h"
+#include "AILib/WaitAction.h"
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/UnitAI/UnitActionMaker.h"
 #include "common/qlr_memorybuffer.h"
@@ -111,7 +119,8 @@ public:
     {
         if (typeName && std::string(typeName) == "CountAction")
             return std::make_unique<CountAction>();
-        return nullptr;
+        // The AI library's own actions (moves, routes, waits, idling).
+        return AIActionMaker().Create(typeName);
     }
 };
 
@@ -401,7 +410,28 @@ void WriteSeeds()
         a->ReleaseReference();
         b->ReleaseReference();
     }
-    WriteHandlerSeeds(inputs);
+    {
+        // A plan holding the AI library's own actions: idling by default, a
+        // wait, a move with waypoints, a direct move and two route
+        // followings of a route of three nodes.
+        auto* a = new Object(1, nullptr);
+        RouteInst route(nullptr, "patrol");
+        for (int i = 0; i < 3; ++i)
+            route.AddNode("node", qlr::Vector3(100.0f * float(i), 0.0f, 0.0f));
+        AIPlan own(a);
+        own.SetDefaultAction(std::make_unique<RizirHooverAction>());
+        auto move = std::make_unique<WPMoveAction>(qlr::Vector3(500.0f, 0.0f, 0.0f));
+        move->AddWaypoint(qlr::Vector3(200.0f, 10.0f, 0.0f));
+        own.Append(std::move(move));
+        own.Append(std::make_unique<WaitAction>(250.0f));
+        own.Append(std::make_unique<IWPMoveAction>(qlr::Vector3(50.0f, 0.0f, 0.0f)));
+        own.Append(std::make_unique<RouteFollowAction>(&route, false, true, route.GetNode(2), route.GetNode(0)));
+        own.Append(std::make_unique<IRouteFollowAction>(&route, true, false, nullptr, nullptr));
+        own.Append(std::make_unique<UnitReadyAction>());
+        own.SelectCurrent();
+        inputs.push_back(WritePlans({&own}));
+        a->ReleaseReference();
+    }
     fuzz_seeds::WriteSeeds(inputs);
 }
 
@@ -428,7 +458,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qlr::SetLogSeamSink(&Quiet, nullptr);
         qlr::g_pStatic = qlr::CreateStaticBuffer(1 << 20, 0);
         tideai::AIStateReader::RegisterClasses();
-        qlr::SerializeFactory::Register("CountAction", [](qlr::uint, const char*) -> void* { return nullptr; });
+        for (const char* name : {"CountAction", "IdleAction", "RizirHooverAction", "WaitAction", "SoldierIdleAction",
+                                 "UnitSelectAction", "UnitReadyAction", "WPMoveAction", "IWPMoveAction",
+                                 "RouteFollowAction", "IRouteFollowAction"})
+            qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
         tideai::AIManager::RegisterBehavior(new Behavior);
         std::atexit([] { tideai::AIManager::ClearBehaviors(); });
         WriteSeeds();

@@ -159,6 +159,14 @@ if ! grep -Eq '^AI object index: 262150 cells, 1 terrains refined, 0 obstacles, 
   echo "run.sh: the AI did not build the action world's object index" >&2
   exit 1
 fi
+# The world AI's flight navigation: a height grid over the island's terrain
+# among its navigation shapes, and the height-map graph over the world's box
+# in the flight registry.
+if ! grep -Eq '^AI flight navigation: terrain 0 height grid [1-9][0-9]* x [1-9][0-9]* cells, [1-9][0-9]* with a height$' "$log" ||
+   ! grep -Eq '^AI flight navigation: 1 height grids registered, graph "HeightMapGraph" [1-9][0-9]* x [1-9][0-9]* cells of 512$' "$log"; then
+  echo "run.sh: the AI did not set up its height grids and its height-map graph" >&2
+  exit 1
+fi
 # The AI made the test world's routes (the hall's patrol, a ring of three
 # points, the quay's run back and forth between two, and the island's
 # crossing, an open way of three) and its two waypoints, and read the
@@ -178,11 +186,9 @@ if ! grep -q "^'AI script: route HallPatrol of 3 nodes, capacity 2, unit filter 
   exit 1
 fi
 # The AI script module's set-up: the binding table's natives the game and
-# the AI library link (the others land with their classes; the handlers'
-# base, single- and multi-object handlers link all of theirs, and the
-# squad inherits its "PlanAction"), and the one behaviour the AI script
-# derives.
-if ! grep -q '^AI script natives: 64 of 161 methods and 17 of 23 global functions linked, 103 unlinked$' "$log" ||
+# the AI library link (the others land with their classes), and the one
+# behaviour the AI script derives.
+if ! grep -q '^AI script natives: 43 of 161 methods and 21 of 23 global functions linked, 120 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, CreateEmptySquad$' "$log" ||
    ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2

@@ -15,6 +15,7 @@ class Player
 
 proto native int QueryUnitsBySphere(vector centre, float radius, out Object units[], out int count);
 proto native int QueryUnitsBySphereEx(vector centre, float radius, Player side, int includeEnemies, int includeOthers, int movingOnly, out Object units[], out int count);
+proto native float GetHeight(vector point);
 proto native vector FindClosestWayPoint(vector centre, float radius, WPInst excluded);
 proto native WPInst FindClosestCoverPoint(vector centre, float radius, Object threat, WPInst excluded);
 proto native WPInst FindClosestSnipePoint(vector centre, float radius, Object threat, WPInst excluded);

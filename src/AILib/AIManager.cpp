@@ -16,10 +16,10 @@
 #include "AILib/AIRelationTableFace.h"
 #include "AILib/AIScriptFunctions.h"
 #include "AILib/AITacticsManagerFace.h"
-#include "AILib/AIThreatMapSetFace.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/ObjectIndexCell.h"
 #include "AILib/ObstacleShape.h"
+#include "AILib/NavShapeRegistry.h"
 #include "AILib/PointCellLocator.h"
 #include "AILib/RouteInst.h"
 #include "AILib/RouteNode.h"
@@ -30,6 +30,7 @@
 #include "core/qlr_serialize.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptclass.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 
 namespace tideai {
@@ -121,6 +122,7 @@ AIManager::~AIManager()
         delete tactics;
     m_tactics.clear();
     m_threatMaps.clear();
+    m_navShapes.reset();
     m_index.reset();
     m_relations.reset();
     m_attributes.reset();
@@ -150,7 +152,9 @@ void AIManager::ResetCollisionClock()
 
 bool AIManager::Init()
 {
+    m_navShapes.reset();
     m_index = std::make_unique<ObjectIndex>();
+    m_navShapes = std::make_unique<NavShapeRegistry>(m_index.get());
     m_calls = std::make_unique<ThrottledCallQueue>(this);
     m_collisionThrottle = std::make_unique<AIEventThrottle>(
         std::make_unique<MemberFunctionCallback<AIManager>>(this, &AIManager::RunCollisionPass), kCollisionPeriod);
@@ -558,23 +562,64 @@ int AIManager::NewTicket()
     return static_cast<int>((before + 1u) & 0x7FFFFFFFu);
 }
 
-AIThreatMapSetFace* AIManager::GetThreatMap(const qlr::Instance* player) const
+ThreatMapSet* AIManager::GetThreatMap(const qlr::Instance* player) const
 {
     const auto it = m_threatMaps.find(player);
     return it == m_threatMaps.end() ? nullptr : it->second.get();
 }
 
-void AIManager::AddThreatMap(const qlr::Instance* player, std::unique_ptr<AIThreatMapSetFace> maps)
+ThreatMapSet* AIManager::AddThreatMap(const qlr::Instance* player)
 {
-    if (maps && !m_threatMaps.count(player))
-        m_threatMaps.emplace(player, std::move(maps));
+    if (!player)
+        return nullptr;
+    std::unique_ptr<ThreatMapSet>& set = m_threatMaps[player];
+    if (!set)
+        set = std::make_unique<ThreatMapSet>();
+    return set.get();
 }
 
-void AIManager::CollectThreatMaps(const qlr::Instance* player, std::vector<AIThreatMapSetFace*>& out) const
+void AIManager::RemoveThreatMap(const qlr::Instance* player)
+{
+    m_threatMaps.erase(player);
+}
+
+void AIManager::CollectThreatMaps(const qlr::Instance* player, std::vector<const ThreatMapSet*>& out) const
 {
     for (const auto& [key, maps] : m_threatMaps)
         if (key != player)
             out.push_back(maps.get());
+}
+
+void AIManager::CollectThreatMaps(const NavUnit* agent, std::vector<const ThreatMapSet*>& out) const
+{
+    const auto* object = dynamic_cast<const Object*>(agent);
+    CollectThreatMaps(object ? static_cast<const qlr::Instance*>(object->GetPlayer()) : nullptr, out);
+}
+
+void AIManager::GatherThreatUnits(const void* side, std::vector<std::uint32_t>& serials) const
+{
+    for (const Object* object : m_dynamic)
+        if (object->GetPlayer() && static_cast<const void*>(static_cast<const qlr::Instance*>(object->GetPlayer())) == side &&
+            object->IsActive() && object->GetThreatFirepower() > 0.0f)
+            serials.push_back(object->GetSerial());
+}
+
+const ThreatUnit* AIManager::FindThreatUnit(std::uint32_t serial) const
+{
+    for (const Object* object : m_dynamic)
+        if (object->GetSerial() == serial)
+            return object;
+    return nullptr;
+}
+
+bool AIManager::GetGroundHeight(float x, float y, float& z) const
+{
+    if (!m_world)
+        return false;
+    for (unsigned i = 0; i < m_world->GetTerrainsCount(); ++i)
+        if (const qlr::Terrain* terrain = m_world->GetTerrain(i); terrain && terrain->GetHeightWC(x, y, z))
+            return true;
+    return false;
 }
 
 RouteInst* AIManager::FindRoute(const char* name) const
@@ -590,7 +635,7 @@ RouteInst* AIManager::FindRoute(const char* name) const
 void AIManager::FindCalmPosition(qlr::Vector3& out, const qlr::Instance* player, const qlr::Vector3& centre,
                                  float maxRadius) const
 {
-    std::vector<AIThreatMapSetFace*> maps;
+    std::vector<const ThreatMapSet*> maps;
     CollectThreatMaps(player, maps);
     constexpr float kStepAngle = 30.0f * 3.14159265358979f / 180.0f;
     float angle = 0.0f;
@@ -600,7 +645,7 @@ void AIManager::FindCalmPosition(qlr::Vector3& out, const qlr::Instance* player,
     for (;;) {
         const qlr::Vector3 candidate = centre + qlr::Vector3(std::cos(angle), std::sin(angle), 0.0f) * radius;
         float threat = 0.0f;
-        for (const AIThreatMapSetFace* map : maps)
+        for (const ThreatMapSet* map : maps)
             threat += map->GetThreatAt(candidate);
         if (threat < kCalmThreat) {
             out = candidate;

@@ -26,6 +26,9 @@
 #include "AILib/AITuningSet.h"
 #include "AILib/Object.h"
 #include "AILib/Pathfinding/NavWorldQuery.h"
+#include "AILib/Pathfinding/ThreatMapSet.h"
+#include "AILib/Pathfinding/ThreatMapSource.h"
+#include "AILib/Pathfinding/ThreatMapWorld.h"
 #include "AILib/UnitAI/AIEventQueue.h"
 #include "core/qlr_serialize.h"
 #include "math/qlr_vector.h"
@@ -39,7 +42,7 @@ class SerializeOutputAdapter;
 } // namespace qlr
 
 class AIEventThrottle;
-class NavHeightSource;
+class NavShapeRegistry;
 class ObjectIndex;
 class ObjectIndexCell;
 class ObstacleShape;
@@ -61,9 +64,8 @@ class AIPathfinderFace;
 class AIRelationTableFace;
 class AIScriptFunctions;
 class AITacticsManagerFace;
-class AIThreatMapSetFace;
 
-class AIManager : public AIEventQueue, public NavWorldQuery {
+class AIManager : public AIEventQueue, public NavWorldQuery, public ThreatMapWorld, public ThreatMapSource {
 public:
     static constexpr std::uint32_t kObjectTag = Object::kSaveTag;                      // "AIOB"
     static constexpr std::uint32_t kHandlerTag = Object::kHandlerTag;                  // "AIHN"
@@ -110,13 +112,12 @@ public:
     void SetScriptModule(qlr::ScriptModule* module) { m_module = module; }
     qlr::ScriptModule* GetScriptModule() const { return m_module; }
     AIEventSink& GetEventSink() const { return *m_sink; }
-    // Where the highest navigation surface at a point is asked (not owned;
-    // null: none given).
-    void SetHeightSource(NavHeightSource* heights) { m_heights = heights; }
-    NavHeightSource* GetHeightSource() const { return m_heights; }
     void SetEventSink(std::unique_ptr<AIEventSink> sink);
     qlr::BaseWorld* GetWorld() const { return m_world; }
     ObjectIndex* GetObjectIndex() const { return m_index.get(); }
+    // The navigation shapes (height grids) over the object index; made
+    // empty with the index, filled by the world's set-up.
+    NavShapeRegistry* GetNavShapes() const { return m_navShapes.get(); }
     AIEventThrottle* GetCollisionThrottle() const { return m_collisionThrottle.get(); }
 
     // ---- registration
@@ -179,11 +180,25 @@ public:
     // Atomic; never negative (the low 31 bits).
     int NewTicket();
     int GetTicketCounter() const { return m_tickets.load(); }
-    AIThreatMapSetFace* GetThreatMap(const qlr::Instance* player) const;
-    // The player's threat maps (owned) when the player has none yet.
-    void AddThreatMap(const qlr::Instance* player, std::unique_ptr<AIThreatMapSetFace> maps);
-    // Every player's threat maps but the given player's.
-    void CollectThreatMaps(const qlr::Instance* player, std::vector<AIThreatMapSetFace*>& out) const;
+    // The threat map sets of the sides, each under its player. A player
+    // keeps its set only while it lives: a side that goes takes its set
+    // with it (RemoveThreatMap), so no key outlives its player.
+    ThreatMapSet* GetThreatMap(const qlr::Instance* player) const;
+    // Makes the player's set when it has none; answers the player's set
+    // (null for no player).
+    ThreatMapSet* AddThreatMap(const qlr::Instance* player);
+    void RemoveThreatMap(const qlr::Instance* player);
+    // Every player's threat map set but the given player's.
+    void CollectThreatMaps(const qlr::Instance* player, std::vector<const ThreatMapSet*>& out) const;
+    // The same for an agent's player (an agent that is no AI object has no
+    // player, and gets every set).
+    void CollectThreatMaps(const NavUnit* agent, std::vector<const ThreatMapSet*>& out) const override;
+    // The maps' side of the AI: the side's active armed objects among the
+    // dynamic ones, an object by serial, the height of the world's first
+    // terrain that has one.
+    void GatherThreatUnits(const void* side, std::vector<std::uint32_t>& serials) const override;
+    const ThreatUnit* FindThreatUnit(std::uint32_t serial) const override;
+    bool GetGroundHeight(float x, float y, float& z) const override;
     // The first route of the name (case-sensitive), or null.
     RouteInst* FindRoute(const char* name) const;
     // A spiral from the centre, 30 degrees and 320 units a step, out to the
@@ -253,7 +268,9 @@ private:
     std::unique_ptr<AIEventThrottle> m_collisionThrottle;
     std::unique_ptr<ThrottledCallQueue> m_calls;
     std::unique_ptr<ObjectIndex> m_index;
-    std::map<const qlr::Instance*, std::unique_ptr<AIThreatMapSetFace>> m_threatMaps;
+    // Files its shapes in the index: goes before it.
+    std::unique_ptr<NavShapeRegistry> m_navShapes;
+    std::map<const qlr::Instance*, std::unique_ptr<ThreatMapSet>> m_threatMaps;
     std::vector<ObstacleShape*> m_shapes;
     std::vector<Object*> m_static;
     std::vector<AIHandlerFace*> m_handlers;
@@ -264,7 +281,6 @@ private:
     std::unique_ptr<AIAttributeRegistryFace> m_attributes;
     std::vector<AIExpertSetFace*> m_experts;
     AIScriptFunctions* m_scriptFunctions = nullptr;
-    NavHeightSource* m_heights = nullptr;
     std::unique_ptr<AIEventSink> m_sink;
     bool m_started = false;
     std::vector<Object*> m_dynamic;

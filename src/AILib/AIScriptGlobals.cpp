@@ -1,6 +1,7 @@
 #include "AILib/AIScriptGlobals.h"
 
 #include "AILib/AIManager.h"
+#include "AILib/NavShapeRegistry.h"
 #include "AILib/NearestWaypointSearch.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
@@ -130,6 +131,13 @@ WPInst* FindWaypoint(const qlr::Vector3& centre, float radius, qlr::Instance* th
 }
 
 } // namespace
+
+float AIScriptGlobals::GetHeight(const qlr::Vector3& point)
+{
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    NavShapeRegistry* shapes = manager ? manager->GetNavShapes() : nullptr;
+    return shapes ? shapes->GetHeight(point, 0.0f, nullptr, false) : 0.0f;
+}
 
 void AIScriptGlobals::QueryUnitsBySphere(qlr::IVariable** args, qlr::Variable* result)
 {

@@ -22,6 +22,10 @@
 //   nearest unlocked waypoint within the radius (x, y and z) that gives
 //   cover from the threat's position or is good for sniping at it, or null.
 //   Of two at the same distance the later one in the walk wins.
+// - the height query "GetHeight"(point) -> the highest surface the AI
+//   manager's navigation shapes give at the point, every shape asked and no
+//   unit asking; 0 when none is higher (over the open sea) or there is no
+//   manager.
 //
 // A script value that is not the AI's own object (nor player, nor waypoint)
 // counts as none. Main thread only: the sphere queries' cell lists are
@@ -46,6 +50,7 @@ public:
 
     static void QueryUnitsBySphere(qlr::IVariable** args, qlr::Variable* result);
     static void QueryUnitsBySphereEx(qlr::IVariable** args, qlr::Variable* result);
+    static float GetHeight(const qlr::Vector3& point);
     static qlr::Vector3 FindClosestWayPoint(const qlr::Vector3& centre, float radius, qlr::Instance* excluded);
     static WPInst* FindClosestCoverPoint(const qlr::Vector3& centre, float radius, qlr::Instance* threat,
                                          qlr::Instance* excluded);

@@ -284,7 +284,7 @@ const FunctionRow kFunctions[] = {
     {"ShowInGlobalWidget", nullptr},
     {"DrawLine", nullptr},
     {"DrawPoint", nullptr},
-    {"GetHeight", nullptr},
+    {"GetHeight", &LinkFunctionEntry<&AIScriptGlobals::GetHeight>},
     {"QueryUnitsBySphere", &LinkFunctionEntry<&AIScriptGlobals::QueryUnitsBySphere>},
     {"QueryUnitsBySphereEx", &LinkFunctionEntry<&AIScriptGlobals::QueryUnitsBySphereEx>},
     {"FindRouteByName", nullptr},

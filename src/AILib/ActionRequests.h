@@ -11,7 +11,7 @@
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/MoveTarget.h"
 #include "AILib/UnitAI/UnitAction.h"
-#include "AILib/Pathfinding/NavHeightSource.h"
+#include "AILib/NavShapeRegistry.h"
 
 namespace actionrequests {
 
@@ -53,7 +53,7 @@ inline float WorldTime()
 inline NavHeightSource* HeightSource()
 {
     tideai::AIManager* ai = tideai::AIManager::GetInstance();
-    return ai ? ai->GetHeightSource() : nullptr;
+    return ai ? ai->GetNavShapes() : nullptr;
 }
 
 // The ticket through the owner's move map (the entry goes with it); without

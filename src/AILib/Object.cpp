@@ -13,7 +13,6 @@
 #include "AILib/AIPositionProvider.h"
 #include "AILib/AISensorTableFace.h"
 #include "AILib/AIStanceFace.h"
-#include "AILib/AIThreatMapSetFace.h"
 #include "AILib/ObstacleShape.h"
 #include "AILib/Pathfinding/GameRandom.h"
 #include "AILib/UnitAI/AimTarget.h"
@@ -36,7 +35,7 @@ qlr::ScriptModule* ManagerModule()
     return manager ? manager->GetScriptModule() : nullptr;
 }
 
-tideai::AIThreatMapSetFace* ThreatMapsOf(const AIScriptInstance* player)
+ThreatMapSet* ThreatMapsOf(const AIScriptInstance* player)
 {
     const tideai::AIManager* manager = tideai::AIManager::GetInstance();
     return manager && player ? manager->GetThreatMap(player) : nullptr;
@@ -233,8 +232,8 @@ void Object::Detach()
                 entry.withWorker = false;
             }
     if (m_stampTime >= 0.0f) {
-        if (tideai::AIThreatMapSetFace* maps = ThreatMapsOf(m_player))
-            maps->RemoveStamp(m_stampPosition, m_stampRadius, m_targeting.GetThreatValue());
+        if (ThreatMapSet* maps = ThreatMapsOf(m_player))
+            maps->StampUnit(*this, m_stampPosition, m_stampRadius, m_targeting.GetThreatValue(), false);
         m_stampTime = -1.0f;
     }
     m_entity = nullptr;
@@ -419,17 +418,22 @@ void Object::Update(float worldTime, float timeSlice)
     }
 }
 
+float Object::GetThreatRange() const
+{
+    return m_sensors ? m_sensors->GetMaxRange() : 0.0f;
+}
+
 void Object::UpdateThreatStamp(float worldTime)
 {
-    tideai::AIThreatMapSetFace* maps = ThreatMapsOf(m_player);
-    if (!maps || !maps->Accepts(this))
+    ThreatMapSet* maps = ThreatMapsOf(m_player);
+    if (!maps || !maps->AcceptsStamp(m_serial))
         return;
     qlr::Vector3 position;
     GetPositionLocked(position);
     if (IsZero(position))
         return;
     const float threat = m_targeting.GetThreatValue();
-    const float range = m_sensors ? m_sensors->GetMaxRange() : 0.0f;
+    const float range = GetThreatRange();
     if (!m_profile || m_profile->movementKind == 0) {
         // A unit that does not move is stamped once.
         if (m_stampTime >= 0.0f)
@@ -437,7 +441,7 @@ void Object::UpdateThreatStamp(float worldTime)
         m_stampTime = 1.0f;
         m_stampPosition = position;
         m_stampRadius = range;
-        maps->AddStamp(position, range, threat);
+        maps->StampUnit(*this, position, range, threat, true);
         return;
     }
     if (m_stampTime >= 0.0f) {
@@ -448,9 +452,9 @@ void Object::UpdateThreatStamp(float worldTime)
     }
     m_stampTime = worldTime;
     if (!IsZero(m_stampPosition))
-        maps->RemoveStamp(m_stampPosition, m_stampRadius, threat);
+        maps->StampUnit(*this, m_stampPosition, m_stampRadius, threat, false);
     m_stampPosition = position;
-    maps->AddStamp(position, range, threat);
+    maps->StampUnit(*this, position, range, threat, true);
     m_stampRadius = range;
 }
 
@@ -458,10 +462,10 @@ void Object::SetPlayer(AIScriptInstance* player)
 {
     if (player != m_player && m_stampTime >= 0.0f) {
         const float threat = m_targeting.GetThreatValue();
-        if (tideai::AIThreatMapSetFace* old = ThreatMapsOf(m_player))
-            old->RemoveStamp(m_stampPosition, m_stampRadius, threat);
-        if (tideai::AIThreatMapSetFace* maps = ThreatMapsOf(player))
-            maps->AddStamp(m_stampPosition, m_stampRadius, threat);
+        if (ThreatMapSet* old = ThreatMapsOf(m_player))
+            old->StampUnit(*this, m_stampPosition, m_stampRadius, threat, false);
+        if (ThreatMapSet* maps = ThreatMapsOf(player))
+            maps->StampUnit(*this, m_stampPosition, m_stampRadius, threat, true);
     }
     m_player = player;
 }

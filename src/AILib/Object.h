@@ -53,6 +53,7 @@
 #include "AILib/ObstacleOwner.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/Pathfinding/SegmentHit.h"
+#include "AILib/Pathfinding/ThreatUnit.h"
 #include "AILib/SteeredObject.h"
 #include "AILib/TargetingComponent.h"
 #include "AILib/UnitAI/ChannelOwner.h"
@@ -89,7 +90,7 @@ class Object : public AIScriptInstance,
                public SteeredObject,
                public ObstacleOwner,
                public ChannelOwner,
-               public FormationMember {
+               public ThreatUnit {
 public:
     // The save record's tag: "AIOB" as the save stores it (the stored
     // number's lowest byte is the first character; the adapter swaps the
@@ -363,6 +364,14 @@ public:
     void SetMovementState(std::unique_ptr<MovementState> state) { m_movement = std::move(state); }
     const AITuningRecord* GetNavigationProfile() const override { return m_profile; }
     std::uint32_t GetNavSerial() const override { return m_serial; }
+    // ---- the object as its player's threat maps weigh it: its locked
+    // position, its reach (its sensors' largest range, until its weapons
+    // say how far they reach), its firepower (the targeting's threat value)
+    void GetThreatPosition(qlr::Vector3& out) const override { GetPositionLocked(out); }
+    float GetThreatRange() const override;
+    float GetThreatFirepower() const override { return m_targeting.GetThreatValue(); }
+    bool IsThreatAlive() const override { return IsAlive(); }
+    std::uint32_t GetThreatSerial() const override { return m_serial; }
     void SetNavigationProfile(const AITuningRecord* profile) { m_profile = profile; }
     // The AI world (not owned; null: none) and its time slice in seconds.
     const qlr::BaseWorld* GetWorld() const { return m_world; }

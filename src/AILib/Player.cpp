@@ -1,5 +1,6 @@
 #include "AILib/Player.h"
 
+#include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
 
 std::uint32_t Player::HashName(const char* name)
@@ -21,6 +22,9 @@ Player::Player(const char* name, std::uint8_t flag, void* owner)
 
 Player::~Player()
 {
+    // The side's threat maps go with it: no set is found under a side gone.
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->RemoveThreatMap(this);
     m_handle.reset();
 }
 

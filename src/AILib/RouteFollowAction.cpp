@@ -174,10 +174,18 @@ std::unique_ptr<UnitAction> RouteFollowAction::Clone() const
 void RouteFollowAction::Write(qlr::SerializeOutputAdapter& out) const
 {
     UnitAction::Write(out);
-    out.WriteString(m_route ? m_route->GetNameText() : "");
-    out.WriteInt32(m_route ? m_route->IndexOf(m_startNode) : -1);
-    out.WriteInt32(m_route ? m_route->IndexOf(m_endNode) : -1);
-    out.WriteInt32(m_route ? m_route->IndexOf(m_cursor.node) : -1);
+    if (m_pendingLoad) {
+        // Read but not resolved yet: the record as it was read.
+        out.WriteString(m_pendingLoad->routeName.c_str());
+        out.WriteInt32(m_pendingLoad->startIndex);
+        out.WriteInt32(m_pendingLoad->endIndex);
+        out.WriteInt32(m_pendingLoad->currentIndex);
+    } else {
+        out.WriteString(m_route ? m_route->GetNameText() : "");
+        out.WriteInt32(m_route ? m_route->IndexOf(m_startNode) : -1);
+        out.WriteInt32(m_route ? m_route->IndexOf(m_endNode) : -1);
+        out.WriteInt32(m_route ? m_route->IndexOf(m_cursor.node) : -1);
+    }
     out.WriteBool(m_cursor.forward);
     out.WriteVector3(m_targetPoint);
     out.WriteBool(m_forwardAtStart);

@@ -144,6 +144,7 @@ StandInAIManager::~StandInAIManager()
     if (m_pathfinder)
         m_pathfinder->Stop();
     DropNavGraphs();
+    m_flightNavigation.Drop(GetWorldPathfinder());
 }
 
 void StandInAIManager::ReleaseShipSearches()
@@ -370,6 +371,7 @@ bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
     qlr::Terrain* terrain = world->GetTerrainsCount() ? world->GetTerrain(0) : nullptr;
     BuildNavigationOver(std::move(obstacles), terrain, world);
     LoadNavGraphs(world, terrain);
+    m_flightNavigation.Build(world, tideai::AIManager::GetInstance(), GetWorldPathfinder());
     return true;
 }
 
@@ -762,6 +764,8 @@ void StandInAIManager::ResetWorldGlobals()
 {
     StepLog().emplace_back("AI ResetWorldGlobals");
     LogPositions();
+    // The flight graph reads the world AI's shapes: it goes first.
+    m_flightNavigation.Drop(GetWorldPathfinder());
     // The world's AI goes with it (its units, gone before, took their
     // objects out of it).
     tideai::AIManager::DestroyInstance();

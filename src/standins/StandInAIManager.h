@@ -52,6 +52,7 @@
 #include "AILib/Pathfinding/NavWorldQuery.h"
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "ZeveDed/Shell/AIManager.h"
+#include "standins/FlightNavigationSetUp.h"
 #include "ZeveDed/Shell/AICombatants.h"
 #include "standins/NavJobTally.h"
 #include "standins/NavObstacleBox.h"
@@ -319,6 +320,9 @@ public:
     // graph told in the log; null when the world has no such file (or it
     // did not load), and after the world's globals were reset.
     const NavGraphRegistry* GetNavGraphs() const { return m_navGraphs.get(); }
+    // The flight registry with the height-map graph (null before the
+    // navigation's build and after the world's globals were reset).
+    const NavGraphRegistry* GetFlightGraphs() const { return m_flightNavigation.GetFlightGraphs(); }
     // Loads the terrain's navigation file for the world; false (the
     // registry left null) when there is none or it does not load.
     bool LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain);
@@ -412,6 +416,7 @@ private:
     std::unique_ptr<TerrainGrid> m_grid;
     std::unique_ptr<NavGraphRegistry> m_navGraphs;
     void DropNavGraphs();
+    FlightNavigationSetUp m_flightNavigation;
     // The shapes stamped into the grid, kept while it is.
     std::vector<std::shared_ptr<NavObstacleBox>> m_obstacleShapes;
     // The obstacle shapes are filed in the index while it and they last.

@@ -15,7 +15,7 @@ int PlayerOf(const NavUnit* unit)
 
 } // namespace
 
-void StandInPathSearchAI::SetThreatMap(int player, const ThreatMap* map)
+void StandInPathSearchAI::SetThreatMap(int player, const ThreatMapSet* map)
 {
     if (map)
         m_Maps[player] = map;
@@ -31,7 +31,7 @@ bool StandInPathSearchAI::GetWorldTime(double* ms) const
     return true;
 }
 
-int StandInPathSearchAI::CollectThreatMaps(const NavUnit* unit, std::vector<const ThreatMap*>& maps) const
+int StandInPathSearchAI::CollectThreatMaps(const NavUnit* unit, std::vector<const ThreatMapSet*>& maps) const
 {
     const int player = PlayerOf(unit);
     for (const auto& [owner, map] : m_Maps)
@@ -40,7 +40,7 @@ int StandInPathSearchAI::CollectThreatMaps(const NavUnit* unit, std::vector<cons
     return static_cast<int>(maps.size());
 }
 
-const ThreatMap* StandInPathSearchAI::GetThreatMap(const NavUnit* unit) const
+const ThreatMapSet* StandInPathSearchAI::GetThreatMap(const NavUnit* unit) const
 {
     const auto found = m_Maps.find(PlayerOf(unit));
     return found == m_Maps.end() ? nullptr : found->second;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/ai_layers.h"
+#include "../support/threat_fixture.h"
 #include "../support/memory_save.h"
 #include "AILib/AIEventSink.h"
 #include "AILib/ObjectIndexCell.h"
@@ -63,7 +64,7 @@ TEST(AIManagerFrame, RunsEveryLayerInOrderOncePerStamp)
     unit->SetFlag(Object::kActive, true);
     unit->AddChannel(ailayers::MakeMotionChannel(ai.log, "object channel"));
     AIScriptInstance player;
-    ai.manager->AddThreatMap(&player, std::make_unique<ailayers::RecordingThreatMaps>(ai.log, "red"));
+    ai.manager->AddThreatMap(&player);
     unit->SetPlayer(&player);
     Reaction reaction(ai.log);
     AIEventThrottle throttle(std::make_unique<MemberFunctionCallback<Reaction>>(&reaction, &Reaction::Run), 0.0f);
@@ -76,10 +77,11 @@ TEST(AIManagerFrame, RunsEveryLayerInOrderOncePerStamp)
     ai.manager->Start();
     ASSERT_TRUE(throttle.Fire());
     ai.manager->Update(1, 0.05f);
-    EXPECT_EQ(ai.Take(), (Log{"pathfinder", "threat step red", "red add 100 0", "collision", "attributes",
-                              "experts 1000", "tactics", "behaviour Patrol", "handler active",
-                              "handler after active", "object channel", "throttled call"}));
+    EXPECT_EQ(ai.Take(), (Log{"pathfinder", "collision", "attributes", "experts 1000", "tactics",
+                              "behaviour Patrol", "handler active", "handler after active", "object channel",
+                              "throttled call"}));
     EXPECT_EQ(ai.manager->GetLastUpdateStamp(), 1);
+    EXPECT_EQ(unit->GetThreatStampTime(), 1.0f) << "the object's threat step ran";
 
     // The same stamp again does nothing.
     ai.SetTime(1500.0f);
@@ -125,14 +127,13 @@ TEST(AIManagerRefiling, MovedObjectsAreFiledAgainAndSkipTheirThreatStepWhileInTh
         AIWorld ai;
         Object* unit = ai.AddUnit(row.from);
         AIScriptInstance player;
-        ai.manager->AddThreatMap(&player, std::make_unique<ailayers::RecordingThreatMaps>(ai.log, "p"));
+        ai.manager->AddThreatMap(&player);
         unit->SetPlayer(&player);
         ai.manager->Start();
         ai.GetUnit(unit).MoveTo(row.to);
-        ai.Take();
         ai.Frame(10.0f);
-        const Log log = ai.Take();
-        EXPECT_EQ(std::count(log.begin(), log.end(), "threat step p"), row.threatStep ? 1 : 0) << row.what;
+        // A still object is stamped at its first threat step.
+        EXPECT_EQ(unit->GetThreatStampTime() >= 0.0f, row.threatStep) << row.what;
         const qlr::Vector3 indexed = unit->GetIndexedPosition();
         EXPECT_EQ(indexed.x, row.refiledIndexed ? row.to.x : row.from.x) << row.what;
         // Filed in the cell that holds its position: the upper edge belongs
@@ -255,31 +256,34 @@ TEST(AIManagerCalmPosition, SpiralsOutFromTheCentreToTheMaximumRadius)
     struct Row {
         const char* what;
         float maxRadius;
-        float threatAtCentre;
-        size_t asked;
+        float threatAtCentre; // the other side's, up to x = 1100
+        float threatBeyond;   // the other side's beyond x = 1100
+        float thirdSide;      // a third side's, everywhere
         float resultX, resultY;
     };
-    // Threat falls off along +x; the other players' maps are summed.
+    // The second point of the spiral: 320 units at 30 degrees.
     const Row rows[] = {
-        {"below 320 only the centre", 319.0f, 5.0f, 1, 1000.0f, 1000.0f},
-        // The second point: 320 units at 30 degrees.
-        {"320 reaches the first step", 320.0f, 5.0f, 2, 1277.128f, 1160.0f},
-        {"a calm centre ends the search", 5000.0f, 0.0f, 1, 1000.0f, 1000.0f},
+        {"below 320 only the centre", 319.0f, 5.0f, 1.0f, 0.0f, 1000.0f, 1000.0f},
+        {"320 reaches the first step, the calmer", 320.0f, 5.0f, 1.0f, 0.0f, 1277.128f, 1160.0f},
+        {"a calm centre ends the search", 5000.0f, 0.005f, 1.0f, 0.0f, 1000.0f, 1000.0f},
+        {"the other sides are summed", 5000.0f, 0.005f, 0.0f, 0.005f, 1277.128f, 1160.0f},
     };
     for (const Row& row : rows) {
         AIWorld ai;
-        AIScriptInstance us, them, others;
-        auto own = std::make_unique<ailayers::RecordingThreatMaps>(ai.log, "us");
-        own->threat = [](const qlr::Vector3&) { return 100.0f; };
-        auto theirs = std::make_unique<ailayers::RecordingThreatMaps>(ai.log, "them");
-        const float centreThreat = row.threatAtCentre;
-        theirs->threat = [centreThreat](const qlr::Vector3& p) { return p.x > 1100.0f ? 1.0f : centreThreat; };
-        ailayers::RecordingThreatMaps* asked = theirs.get();
-        ai.manager->AddThreatMap(&us, std::move(own));
-        ai.manager->AddThreatMap(&them, std::move(theirs));
+        AIScriptInstance us, them, third;
+        const auto mapOf = [&ai](const AIScriptInstance& side) -> ThreatMap& {
+            ThreatMapSet* set = ai.manager->AddThreatMap(&side);
+            set->AddMap(threatfixture::MapOver(0, 0, 3000, 3000, 100.0f, &side));
+            return *set->GetStaticMaps().back();
+        };
+        // The searching side's own threat does not count.
+        threatfixture::Paint(mapOf(us), 0, 0, 3000, 3000, 10.0f);
+        ThreatMap& theirs = mapOf(them);
+        threatfixture::Paint(theirs, 0, 0, 1100, 3000, row.threatAtCentre);
+        threatfixture::Paint(theirs, 1101, 0, 3000, 3000, row.threatBeyond);
+        threatfixture::Paint(mapOf(third), 0, 0, 3000, 3000, row.thirdSide);
         qlr::Vector3 out(0, 0, 0);
         ai.manager->FindCalmPosition(out, &us, qlr::Vector3(1000, 1000, 0), row.maxRadius);
-        EXPECT_EQ(asked->asked.size(), row.asked) << row.what;
         EXPECT_NEAR(out.x, row.resultX, 0.01f) << row.what;
         EXPECT_NEAR(out.y, row.resultY, 0.01f) << row.what;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -103,12 +104,23 @@ TEST(AIObjectPause, ChannelsIdleUntilThePauseEndsAndRunOnThatFrame)
     EXPECT_TRUE(ailayers::AimOf(*unit)->IsEmpty());
 }
 
-struct StampRow {
-    const char* what;
-    qlr::Vector3 to;
-    float t;
-    Log expected;
-};
+// A player's one threat map over (0, 0) to (10000, 10000) in cells of 500,
+// whose centres lie on the multiples of 500.
+ThreatMap& GiveThreatMap(AIWorld& ai, const AIScriptInstance& player)
+{
+    ThreatMapSet* set = ai.manager->AddThreatMap(&player);
+    set->AddMap(std::make_unique<ThreatMap>(qlr::AAB(0, 0, 0, 10000, 10000, 0), 500.0f, &player, ai.manager.get()));
+    return *set->GetStaticMaps().back();
+}
+
+float CellAt(const ThreatMap& map, float x, float y)
+{
+    return map.Sample(qlr::Vector3(x, y, 0));
+}
+
+// Threat value 4 (half of it at the unit), the reach of the unit's sensors:
+// at the cell centre (0, 0) from (100, 100) with reach 300.
+const float kNearCell = 2.0f * (1.0f - std::sqrt(2.0f) * 100.0f / 300.0f);
 
 TEST(AIObjectThreatStamp, AStillUnitIsStampedOnceAndAMovingOneAfter1024UnitsAnd2000)
 {
@@ -116,69 +128,103 @@ TEST(AIObjectThreatStamp, AStillUnitIsStampedOnceAndAMovingOneAfter1024UnitsAnd2
     ailayers::FixedSensors sensors;
     sensors.range = 300.0f;
     AIWorld ai;
-    AIScriptInstance player;
-    ai.manager->AddThreatMap(&player, std::make_unique<ailayers::RecordingThreatMaps>(ai.log, "p"));
+    AIScriptInstance still_side, moving_side;
+    const ThreatMap& stillMap = GiveThreatMap(ai, still_side);
+    const ThreatMap& movingMap = GiveThreatMap(ai, moving_side);
 
     // Movement class 0: once, at stamp time 1.
     Object* still = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    still->GetTargeting().SetThreatValue(4.0f);
     still->SetSensors(&sensors);
-    still->SetPlayer(&player);
+    still->SetPlayer(&still_side);
     still->UpdateThreatStamp(10.0f);
+    EXPECT_NEAR(CellAt(stillMap, 10, 10), kNearCell, 1e-5f);
+    EXPECT_EQ(CellAt(stillMap, 500, 10), 0.0f) << "beyond the reach";
     ai.GetUnit(still).MoveTo(qlr::Vector3(5000, 100, 0));
     still->UpdateThreatStamp(9000.0f);
-    EXPECT_EQ(ai.Take(), (Log{"threat step p", "p add 100 300", "threat step p"}));
+    EXPECT_NEAR(CellAt(stillMap, 10, 10), kNearCell, 1e-5f);
+    EXPECT_EQ(CellAt(stillMap, 5000, 10), 0.0f);
     EXPECT_EQ(still->GetThreatStampTime(), 1.0f);
 
     NavigationInfo moving;
     moving.movementKind = 1;
     Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
     unit->SetNavigationProfile(ai.manager->InternNavigationInfo(moving));
+    unit->GetTargeting().SetThreatValue(4.0f);
     unit->SetSensors(&sensors);
-    unit->SetPlayer(&player);
+    unit->SetPlayer(&moving_side);
     unit->UpdateThreatStamp(100.0f);
-    EXPECT_EQ(ai.Take(), (Log{"threat step p", "p add 100 300"}));
-    const StampRow rows[] = {
-        {"1000 units, long after", {1100, 100, 0}, 5000.0f, {}},
-        {"1100 units, 2000 after", {1200, 100, 0}, 2100.0f, {}},
-        {"1100 units, past 2000 after", {1200, 100, 0}, 2100.5f, {"p remove 100 300", "p add 1200 250"}},
-        {"back again at once", {100, 100, 0}, 2200.0f, {}},
+    EXPECT_NEAR(CellAt(movingMap, 10, 10), kNearCell, 1e-5f);
+    EXPECT_EQ(unit->GetThreatStampTime(), 100.0f);
+    struct Row {
+        const char* what;
+        qlr::Vector3 to;
+        float t;
+        float stampedX;
     };
-    for (const StampRow& row : rows) {
+    const Row rows[] = {
+        {"1000 units, long after", {1100, 100, 0}, 5000.0f, 100.0f},
+        {"1100 units, 2000 after", {1200, 100, 0}, 2100.0f, 100.0f},
+        {"1100 units, past 2000 after", {1200, 100, 0}, 2100.5f, 1200.0f},
+        {"back again at once", {100, 100, 0}, 2200.0f, 1200.0f},
+    };
+    for (const Row& row : rows) {
         sensors.range = 250.0f;
         ai.GetUnit(unit).MoveTo(row.to);
         unit->UpdateThreatStamp(row.t);
-        Log log = ai.Take();
-        std::erase(log, "threat step p");
-        EXPECT_EQ(log, row.expected) << row.what;
+        EXPECT_EQ(unit->GetThreatStampPosition().x, row.stampedX) << row.what;
     }
+    // The old stamp leaves the cells of its own box, but each weighs the
+    // unit as it is now, with the shorter reach: the old cell keeps what
+    // the two reaches differ by. The new stamp has the new reach: the cell
+    // centre (1000, 0) lies 223.6 from (1200, 100).
+    EXPECT_NEAR(CellAt(movingMap, 10, 10), kNearCell - 2.0f * (1.0f - std::sqrt(2.0f) * 100.0f / 250.0f), 1e-5f);
+    EXPECT_NEAR(CellAt(movingMap, 1000, 10), 2.0f * (1.0f - std::sqrt(200.0f * 200.0f + 100.0f * 100.0f) / 250.0f),
+                1e-5f);
+    EXPECT_EQ(unit->GetThreatStampRadius(), 250.0f);
+    EXPECT_EQ(unit->GetThreatStampTime(), 2100.5f);
+
     // No stamp at the origin.
     Object* nowhere = ai.AddUnit(qlr::Vector3(0, 0, 0));
-    nowhere->SetPlayer(&player);
-    ai.Take();
+    nowhere->SetPlayer(&moving_side);
     nowhere->UpdateThreatStamp(10.0f);
-    EXPECT_EQ(ai.Take(), (Log{"threat step p"}));
     EXPECT_LT(nowhere->GetThreatStampTime(), 0.0f);
+    // Nor without a set for the player.
+    AIScriptInstance setless;
+    Object* alone = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    alone->SetPlayer(&setless);
+    alone->UpdateThreatStamp(10.0f);
+    EXPECT_LT(alone->GetThreatStampTime(), 0.0f);
 }
 
 TEST(AIObjectThreatStamp, SetPlayerMovesTheStampOnlyToAnotherPlayer)
 {
+    ailayers::FixedSensors sensors;
+    sensors.range = 300.0f;
     AIWorld ai;
     AIScriptInstance red, blue;
-    ai.manager->AddThreatMap(&red, std::make_unique<ailayers::RecordingThreatMaps>(ai.log, "red"));
-    ai.manager->AddThreatMap(&blue, std::make_unique<ailayers::RecordingThreatMaps>(ai.log, "blue"));
+    const ThreatMap& redMap = GiveThreatMap(ai, red);
+    const ThreatMap& blueMap = GiveThreatMap(ai, blue);
     Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    unit->GetTargeting().SetThreatValue(4.0f);
+    unit->SetSensors(&sensors);
+    // Not stamped yet: nothing to move.
+    unit->SetPlayer(&blue);
+    EXPECT_EQ(CellAt(blueMap, 10, 10), 0.0f);
     unit->SetPlayer(&red);
     unit->UpdateThreatStamp(10.0f);
-    ai.Take();
+    EXPECT_NEAR(CellAt(redMap, 10, 10), kNearCell, 1e-5f);
     unit->SetPlayer(&red);
-    EXPECT_TRUE(ai.Take().empty());
+    EXPECT_NEAR(CellAt(redMap, 10, 10), kNearCell, 1e-5f) << "the same player changes nothing";
     unit->SetPlayer(&blue);
-    EXPECT_EQ(ai.Take(), (Log{"red remove 100 0", "blue add 100 0"}));
+    EXPECT_EQ(CellAt(redMap, 10, 10), 0.0f);
+    EXPECT_NEAR(CellAt(blueMap, 10, 10), kNearCell, 1e-5f);
     unit->SetPlayer(&blue);
-    EXPECT_TRUE(ai.Take().empty()) << "blue is the player now";
+    EXPECT_NEAR(CellAt(blueMap, 10, 10), kNearCell, 1e-5f) << "blue is the player now";
     // Teardown takes the stamp out of the player's maps.
     unit->Detach();
-    EXPECT_EQ(ai.Take(), (Log{"blue remove 100 0"}));
+    EXPECT_EQ(CellAt(blueMap, 10, 10), 0.0f);
+    EXPECT_EQ(CellAt(redMap, 10, 10), 0.0f);
 }
 
 TEST(AIObjectBehaviour, HooksRunOnChangeOnly)

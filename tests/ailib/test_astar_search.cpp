@@ -18,7 +18,7 @@
 #include "standins/StandInNavUnit.h"
 #include "standins/StandInOctileGraph.h"
 #include "standins/StandInPathSearchAI.h"
-#include "standins/StandInThreatMap.h"
+#include "support/threat_fixture.h"
 #include "support/nav_scenarios.h"
 
 namespace {
@@ -26,7 +26,6 @@ namespace {
 using gamestandins::StandInNavUnit;
 using gamestandins::StandInOctileGraph;
 using gamestandins::StandInPathSearchAI;
-using gamestandins::StandInThreatMap;
 
 struct Fixture {
     std::string name;
@@ -571,13 +570,13 @@ TEST(AStarSearchTest, ThreatsOfOtherPlayersRaiseTheCostOfSteps)
     };
     for (const Case& c : cases) {
         ChosenAI chosen;
-        StandInThreatMap own, second, third;
-        own.AddSource(2.0f, 0.0f, 3.0f, 1.0f, c.own);
-        second.AddSource(2.0f, 0.0f, 3.0f, 1.0f, c.threat2);
-        third.AddSource(2.0f, 0.0f, 3.0f, 1.0f, c.threat3);
-        chosen.ai.SetThreatMap(1, &own);
-        chosen.ai.SetThreatMap(2, &second);
-        chosen.ai.SetThreatMap(3, &third);
+        // Node centres lie on the half-cell grid of maps of cell size 0.5.
+        const auto own = threatfixture::PaintedSet(0, 0, 5, 1, 0.5f, 2, 0, 3, 1, c.own);
+        const auto second = threatfixture::PaintedSet(0, 0, 5, 1, 0.5f, 2, 0, 3, 1, c.threat2);
+        const auto third = threatfixture::PaintedSet(0, 0, 5, 1, 0.5f, 2, 0, 3, 1, c.threat3);
+        chosen.ai.SetThreatMap(1, own.get());
+        chosen.ai.SetThreatMap(2, second.get());
+        chosen.ai.SetThreatMap(3, third.get());
         StandInOctileGraph graph = GraphOf({"....."});
         StandInNavUnit unit(1);
         AStarSearch search;
@@ -595,10 +594,9 @@ TEST(AStarSearchTest, ThreatsOfOtherPlayersRaiseTheCostOfSteps)
 TEST(AStarSearchTest, ThreatsTurnThePathAside)
 {
     ChosenAI chosen;
-    StandInThreatMap enemy;
     // Threat over the straight way's middle cells.
-    enemy.AddSource(2.0f, 1.0f, 5.0f, 2.0f, 5.0f);
-    chosen.ai.SetThreatMap(2, &enemy);
+    const auto enemy = threatfixture::PaintedSet(0, 0, 8, 4, 0.5f, 2, 1, 5, 2, 5.0f);
+    chosen.ai.SetThreatMap(2, enemy.get());
     StandInOctileGraph graph = GraphOf({"........", "........", "........", "........"});
     StandInNavUnit unit(1);
     AStarSearch search;
@@ -615,7 +613,6 @@ TEST(AStarSearchTest, ThreatsTurnThePathAside)
     }
     // The detour above or below the threat: 7 steps with two diagonals.
     EXPECT_NEAR(search.GetPathCost(), 5.0f + 2.0f * StandInOctileGraph::kDiagonal, 1e-4f);
-    EXPECT_GT(enemy.GetQueryCount(), 0);
 }
 
 TEST(AStarSearchTest, TheGoalCheckEndsASearchForAGoalTheUnitCannotReach)

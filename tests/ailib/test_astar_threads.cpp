@@ -15,7 +15,7 @@
 #include "standins/StandInNavUnit.h"
 #include "standins/StandInOctileGraph.h"
 #include "standins/StandInPathSearchAI.h"
-#include "standins/StandInThreatMap.h"
+#include "support/threat_fixture.h"
 #include "support/nav_scenarios.h"
 
 namespace {
@@ -59,9 +59,10 @@ TEST(AStarThreadsTest, SearchesOnSeveralThreadsShareOneGraph)
     ASSERT_FALSE(fx.scenarios.empty());
     StandInOctileGraph graph(fx.map.width, fx.map.height, fx.map.open);
     gamestandins::StandInPathSearchAI ai;
-    gamestandins::StandInThreatMap enemy;
-    enemy.AddSource(20.0f, 20.0f, 40.0f, 40.0f, 3.0f);
-    ai.SetThreatMap(2, &enemy);
+    const auto enemy = threatfixture::PaintedSet(0.0f, 0.0f, static_cast<float>(fx.map.width),
+                                                 static_cast<float>(fx.map.height), 0.5f, 20.0f, 20.0f, 40.0f,
+                                                 40.0f, 3.0f);
+    ai.SetThreatMap(2, enemy.get());
     PathSearchAI* previous = PathSearchAI::Get();
     PathSearchAI::Choose(&ai);
 

@@ -20,9 +20,12 @@
 #include "AILib/Pathfinding/NeighbourLink.h"
 #include "AILib/Pathfinding/ObstacleLayer.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
+#include "AILib/Pathfinding/ThreatMapSet.h"
+#include "AILib/Pathfinding/ThreatMapSource.h"
 #include "common/qlr_stream.h"
 #include "support/navgraph_samples.h"
 #include "support/navspace_writer.h"
+#include "support/threat_fixture.h"
 
 namespace {
 
@@ -402,6 +405,94 @@ TEST(QuadTreeGraphQueries, LineCostsAverageTheFactorsOfTheCellsOnTheLine)
         EXPECT_EQ(graph->GetLineCost(3, 3, &agent2, all), 1.0f);
         EXPECT_EQ(graph->GetLineCost(-1, 99, nullptr, all), 1.0f);
     }
+}
+
+// The sides' threat map sets by the agent of each side; counts the asks.
+struct SideThreats : ThreatMapSource {
+    void CollectThreatMaps(const NavUnit* agent, std::vector<const ThreatMapSet*>& out) const override
+    {
+        ++asked;
+        for (const auto& [side, set] : sets)
+            if (side != agent)
+                out.push_back(set);
+    }
+    std::vector<std::pair<const NavUnit*, const ThreatMapSet*>> sets;
+    mutable int asked = 0;
+};
+
+TEST(QuadTreeGraphQueries, TheStraightWalkKeepsToOneTypeAndUnderTheOtherSidesThreat)
+{
+    Field f;
+    // Threat maps in cells of 4 (centres on the multiples of 4). The other
+    // side's threat 5 at (16, 8) lies over cells (7, 3) and (8, 3); the
+    // agent's own threat 10 over row 10.
+    const QuadGraphAgent agent(1), enemy(2);
+    const auto theirs = threatfixture::PaintedSet(0, 0, 32, 32, 4.0f, 14, 6, 18, 10, 5.0f);
+    const auto ours = threatfixture::PaintedSet(0, 0, 32, 32, 4.0f, 0, 19, 32, 21, 10.0f);
+    SideThreats threats;
+    threats.sets = {{&enemy, theirs.get()}, {&agent, ours.get()}};
+    f.graph.SetThreatSource(&threats);
+    // Row 12 changes to road at column 5; row 13 is blocked at column 6.
+    f.Set(5, 12, ENAVFLAG_CHEAP);
+    f.Block(6, 13);
+    // Under the building at (8, 8) to (16, 16) the grid is blocked at (5, 5).
+    f.Block(5, 5);
+    ASSERT_GE(AttachBuilding(f, -1), 0);
+
+    struct Case {
+        const char* name;
+        qlr::Vector3 from, to;
+        bool quick;
+        const NavUnit* agent;
+        float limit;
+        bool subGraphs;
+        bool walkable;
+        bool asks;
+    };
+    const qlr::Vector3 row3a = Field::At(3.5f, 3.5f), row3b = Field::At(12.5f, 3.5f);
+    const qlr::Vector3 row10a = Field::At(3.5f, 10.5f), row10b = Field::At(12.5f, 10.5f);
+    const qlr::Vector3 inside(9, 9, 0), insideFar(15, 15, 0);
+    const Case cases[] = {
+        {"no threat limit asks no map", row3a, row3b, false, &agent, -1.0f, true, true, false},
+        {"a limit below the threat", row3a, row3b, false, &agent, 4.9f, true, false, true},
+        {"a limit at the threat", row3a, row3b, false, &agent, 5.0f, true, true, true},
+        {"the same line backwards", row3b, row3a, false, &agent, 4.9f, true, false, true},
+        {"a line beside the threat", Field::At(3.5f, 6.5f), Field::At(12.5f, 6.5f), false, &agent, 0.0f, true, true,
+         true},
+        {"the agent's own side does not count", row10a, row10b, false, &agent, 1.0f, true, true, true},
+        {"the other side's agent meets it", row10a, row10b, false, &enemy, 1.0f, true, false, true},
+        {"no agent, no limit", row3a, row3b, false, nullptr, 0.0f, true, true, false},
+        {"the quick walk weighs no threat", row3a, row3b, true, &agent, 0.0f, true, true, false},
+        {"a change of type stops the slow walk", Field::At(3.5f, 12.5f), Field::At(8.5f, 12.5f), false, &agent,
+         -1.0f, true, false, false},
+        {"the quick walk crosses it", Field::At(3.5f, 12.5f), Field::At(8.5f, 12.5f), true, &agent, -1.0f, true,
+         true, false},
+        {"from the road onto open ground", Field::At(5.5f, 12.5f), Field::At(8.5f, 12.5f), false, &agent, -1.0f,
+         true, false, false},
+        {"a blocked cell stops the slow walk", Field::At(3.5f, 13.5f), Field::At(9.5f, 13.5f), false, &agent, -1.0f,
+         true, false, false},
+        {"and the quick one", Field::At(3.5f, 13.5f), Field::At(9.5f, 13.5f), true, &agent, -1.0f, true, false,
+         false},
+        {"from a blocked cell", Field::At(6.5f, 13.5f), Field::At(9.5f, 13.5f), false, &agent, -1.0f, true, false,
+         false},
+        {"one cell", row3a, row3a + qlr::Vector3(0.5f, 0.5f, 0), false, &agent, 0.0f, true, true, false},
+        {"two nodes of one sub-graph", inside, insideFar, false, &agent, -1.0f, true, true, false},
+        {"a sub-graph node and a cell", inside, row3a, false, &agent, -1.0f, true, false, false},
+        {"the same points on the grid", inside, insideFar, false, &agent, -1.0f, false, false, false},
+    };
+    for (const Case& c : cases) {
+        MoveRequest request;
+        request.SetFlag(MoveRequest::kNodeOption, c.subGraphs);
+        request.threatWeight = c.limit;
+        threats.asked = 0;
+        EXPECT_EQ(f.graph.CanWalkStraight(c.from, c.to, c.quick, c.agent, request), c.walkable) << c.name;
+        EXPECT_EQ(threats.asked > 0, c.asks) << c.name;
+    }
+    // Without a source no limit applies.
+    f.graph.SetThreatSource(nullptr);
+    MoveRequest request;
+    request.threatWeight = 0.0f;
+    EXPECT_TRUE(f.graph.CanWalkStraight(row3a, row3b, false, &agent, request));
 }
 
 TEST(QuadTreeGraphFiles, BodiesWhoseGridOrTileCountDoesNotFitAreRefused)

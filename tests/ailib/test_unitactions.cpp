@@ -17,12 +17,14 @@
 
 #include "../support/ai_layers.h"
 #include "../support/memory_save.h"
+#include "../support/plan_save.h"
 #include "AILib/AIActionMaker.h"
 #include "AILib/AIPlan.h"
 #include "AILib/AIUnitFace.h"
 #include "AILib/IRouteFollowAction.h"
 #include "AILib/IWPMoveAction.h"
 #include "AILib/IdleAction.h"
+#include "AILib/NavShapeRegistry.h"
 #include "AILib/RizirHooverAction.h"
 #include "AILib/RouteFollowAction.h"
 #include "AILib/RouteInst.h"
@@ -66,11 +68,6 @@ struct ActionUnit : ailayers::TestEntity, tideai::AIUnitFace {
     int readyNotices = 0;
     int movementNotices = 0;
     qlr::CallQueue* calls = nullptr;
-};
-
-// The plan as a unit's handler holds it.
-struct TestPlan final : AIPlan {
-    using AIPlan::AIPlan;
 };
 
 // A unit with a motion channel steered by waypoint steering, its
@@ -130,7 +127,7 @@ public:
     qlr::CallQueue calls;
     std::unique_ptr<ActionUnit> entity;
     Object* object = nullptr;
-    std::optional<TestPlan> plan;
+    std::optional<AIPlan> plan;
 };
 
 // A, B, C (and D) along x, 1000 apart.
@@ -513,6 +510,52 @@ TEST(RizirHooverTest, CirclesClockwiseAndDescendsAtMost320ASecond)
     }
 }
 
+// A surface that reaches the given height around one point (x-y, within
+// 100), asked by every query.
+struct Tower : NavShape {
+    Tower(const qlr::Vector3& at, float top) : at(at), top(top) {}
+    void Stamp(qlr::Entity*, const qlr::AAB&, bool) override {}
+    void StampEntity(qlr::Entity*, bool) override {}
+    void StampEntityLowered(qlr::Entity*, float) override {}
+    bool GetHeight(const qlr::Vector3& point, float& height, const NavUnit*) const override
+    {
+        if (std::fabs(point.x - at.x) > 100.0f || std::fabs(point.y - at.y) > 100.0f)
+            return false;
+        height = top;
+        return true;
+    }
+    void IntersectSegment(SegmentHit&, const qlr::Vector3&, const qlr::Vector3&) const override {}
+    bool IsGlobal() const override { return true; }
+    qlr::AAB GetWorldBox() const override { return qlr::AAB(at.x, at.y, 0.0f, at.x, at.y, top); }
+    qlr::Vector3 at;
+    float top;
+};
+
+TEST(RizirHooverTest, TheCentreRisesAboveTheShapesBeneathIt)
+{
+    struct Case {
+        const char* what;
+        qlr::Vector3 tower;
+        float top;
+        float centreZ;
+    };
+    const Case cases[] = {
+        {"a tower under the centre above 1480", qlr::Vector3(0.0f, 2000.0f, 0.0f), 2600.0f, 2600.0f},
+        {"a tower under the centre below 1480", qlr::Vector3(0.0f, 2000.0f, 0.0f), 900.0f, 1480.0f},
+        {"a tower elsewhere", qlr::Vector3(3000.0f, 0.0f, 0.0f), 2600.0f, 1480.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ailayers::AIWorld ai;
+        ASSERT_NE(ai.manager->GetNavShapes(), nullptr);
+        ai.manager->GetNavShapes()->Add(std::make_unique<Tower>(c.tower, c.top));
+        ActionFixture unit(ai, qlr::Vector3(0.0f, 0.0f, 100.0f));
+        auto* hover = unit.Queue(std::make_unique<RizirHooverAction>());
+        hover->Start();
+        EXPECT_EQ(hover->GetCentre().z, c.centreZ);
+    }
+}
+
 TEST(OneTickActionsTest, SelectAndReadyAreDoneAfterOneUpdate)
 {
     ailayers::AIWorld ai;
@@ -861,6 +904,89 @@ TEST(UnitActionSaveTest, ARouteActionWhoseRouteWentEndsWithoutMoving)
     EXPECT_TRUE(back->IsDone());
     EXPECT_FALSE(restored.object->IsMoveReached(back->GetTicket()));
     EXPECT_EQ(restored.Request().GetMode(), MoveTarget::kModeNone);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UnitActionSaveTest, APlanHoldingEveryClassComesBackWholeAndWritesTheSameBytes)
+{
+    ailayers::AIWorld ai;
+    auto* route = MakeRoute("watch", 3, true, false).release();
+    ASSERT_TRUE(ai.manager->AddRoute(route));
+    ActionFixture unit(ai, qlr::Vector3(100.0f, 100.0f, 0.0f));
+    ai.SetTime(500.0f);
+    AIPlan& plan = *unit.plan;
+    plan.SetDefaultAction(std::make_unique<RizirHooverAction>());
+    plan.Append(std::make_unique<WPMoveAction>(qlr::Vector3(800.0f, 0.0f, 0.0f)));
+    plan.Append(std::make_unique<IdleAction>());
+    plan.Append(std::make_unique<WaitAction>(300.0f));
+    plan.Append(std::make_unique<SoldierIdleAction>());
+    plan.Append(std::make_unique<UnitSelectAction>());
+    plan.Append(std::make_unique<UnitReadyAction>());
+    plan.Append(std::make_unique<IWPMoveAction>(qlr::Vector3(900.0f, 0.0f, 0.0f)));
+    plan.Append(std::make_unique<RouteFollowAction>(route, true, false, route->GetNode(1), nullptr));
+    plan.Append(std::make_unique<IRouteFollowAction>(route, false, true, nullptr, route->GetNode(0)));
+    // The first move becomes current and runs.
+    plan.Update(0.05f);
+    ASSERT_EQ(plan.GetCurrent(), plan.GetAction(0));
+    const int ticket = static_cast<WPMoveAction*>(plan.GetAction(0))->GetTicket();
+    unit.object->MarkMoveReached(ticket);
+
+    const std::vector<std::string> names = {"RizirHooverAction", "WPMoveAction",      "IdleAction",
+                                            "WaitAction",        "SoldierIdleAction", "UnitSelectAction",
+                                            "UnitReadyAction",   "IWPMoveAction",     "RouteFollowAction",
+                                            "IRouteFollowAction"};
+    plansave::RegisterNames(names);
+    const std::vector<unsigned char> bytes = plansave::Save({&plan}, {unit.object});
+    plansave::SaveBytes save(bytes);
+    ActionFixture restored(ai);
+    const AIActionMaker maker;
+    plansave::PlanSaveReader reader(save.stream.get(), save.pool.get(), maker, {restored.object});
+    ASSERT_TRUE(reader.Load());
+    std::vector<AIPlan*> plans = reader.blocks.GetPlans();
+    ASSERT_EQ(plans.size(), 1u);
+    std::unique_ptr<AIPlan> read = reader.blocks.TakePlan(plans[0]);
+    ASSERT_NE(read, nullptr);
+    read->PostLoad();
+    qlr::SerializeFactory::Clear();
+
+    ASSERT_EQ(read->GetActionCount(), names.size() - 1);
+    std::vector<UnitAction*> actions = {read->GetDefaultAction()};
+    std::vector<UnitAction*> originals = {plan.GetDefaultAction()};
+    for (int i = 0; i < int(read->GetActionCount()); ++i) {
+        actions.push_back(read->GetAction(i));
+        originals.push_back(plan.GetAction(i));
+    }
+    for (size_t i = 0; i < actions.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_NE(actions[i], nullptr);
+        EXPECT_STREQ(actions[i]->GetTypeName(), names[i].c_str());
+        EXPECT_EQ(actions[i]->GetKind(), originals[i]->GetKind());
+        EXPECT_EQ(actions[i]->IsQueued(), originals[i]->IsQueued());
+        EXPECT_EQ(actions[i]->IsRunning(), originals[i]->IsRunning());
+        EXPECT_EQ(actions[i]->GetPlan(), read.get());
+    }
+    EXPECT_EQ(read->GetCurrent(), read->GetAction(0));
+    EXPECT_TRUE(read->GetAction(0)->IsRunning());
+    EXPECT_FALSE(read->GetDefaultAction()->IsRunning());
+    // The tickets are the restored object's, as they were.
+    EXPECT_TRUE(restored.object->IsMoveReached(ticket));
+    for (int i : {7, 8}) {
+        auto* follow = static_cast<RouteFollowAction*>(read->GetAction(i));
+        EXPECT_EQ(follow->GetRoute(), route);
+        EXPECT_EQ(follow->GetCursor().owner, restored.object);
+        EXPECT_TRUE(follow->Repeats());
+    }
+    EXPECT_EQ(static_cast<RouteFollowAction*>(read->GetAction(7))->GetCursor().node, route->GetNode(1));
+    EXPECT_EQ(static_cast<RouteFollowAction*>(read->GetAction(8))->GetEndNode(), route->GetNode(0));
+    EXPECT_EQ(static_cast<WaitAction*>(read->GetAction(2))->GetStartTime(), 500.0f);
+
+    // Written again, the same bytes.
+    plansave::RegisterNames(names);
+    EXPECT_EQ(plansave::Save({read.get()}, {restored.object}), bytes);
+    qlr::SerializeFactory::Clear();
 }
 
 } // namespace

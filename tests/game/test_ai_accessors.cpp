@@ -416,11 +416,11 @@ TEST_F(AIAccessorTest, PlanActionReplacesAppendsOrPutsInFrontInterruptingTheRunn
     auto unit = std::make_unique<game::Unit>(nullptr, nullptr);
     game::EntityAI* ai = unit->CreateAI(static_cast<game::GameEntity*>(nullptr));
     ASSERT_NE(ai, nullptr);
-    const auto move = [](float x) { return std::make_shared<game::TurnAction>(qlr::Vector3(x, 0.0f, 0.0f)); };
+    const auto move = [](float x) { return std::make_shared<game::TurnAction>(qlr::Vector3(0.0f, x, 0.0f)); };
     const auto targets = [&] {
         std::vector<float> xs;
         for (const auto& task : ai->m_plan)
-            xs.push_back(static_cast<game::TurnAction&>(*task.action).GetDirection().x);
+            xs.push_back(static_cast<game::TurnAction&>(*task.action).GetDirection().y);
         return xs;
     };
     game::AIObjectAccess::PlanAction(*ai, move(1.0f), true, false);

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "AILib/AIThreatMaps.h"
 #include "AILib/UnitAI/AIEvent.h"
 #include "AILib/UnitAI/AIEventQueue.h"
 #include "AILib/UnitAI/AIEventThrottle.h"
@@ -23,8 +22,8 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "interactive_bench.h"
-#include "standins/StandInThreatMap.h"
 #include "support/ai_event_test_queue.h"
+#include "support/threat_fixture.h"
 
 using namespace interactive_test;
 
@@ -32,32 +31,18 @@ namespace {
 
 using TestQueue = ai_test::TestEventQueue;
 
-// Each player's threat map, by its script object.
-struct TestThreatMaps : AIThreatMaps {
-    std::vector<std::pair<const qlr::Instance*, const ThreatMap*>> maps;
-    int CollectThreatMaps(const qlr::Instance* player, std::vector<const ThreatMap*>& out) const override
-    {
-        for (const auto& [owner, map] : maps)
-            if (owner != player)
-                out.push_back(map);
-        return int(out.size());
-    }
-};
-
 class MovementBehaviourTest : public InteractiveTest {
 protected:
     void SetUp() override
     {
         InteractiveTest::SetUp();
         AIEventQueue::Choose(&queue);
-        AIThreatMaps::Choose(&threatMaps);
         game::MovementBehaviourMaker::Choose(&maker);
     }
     void TearDown() override
     {
         units.clear();
         game::MovementBehaviourMaker::Choose(nullptr);
-        AIThreatMaps::Choose(nullptr);
         AIEventQueue::Choose(nullptr);
         InteractiveTest::TearDown();
     }
@@ -94,7 +79,6 @@ protected:
     }
 
     TestQueue queue;
-    TestThreatMaps threatMaps;
     game::MovementBehaviours maker;
     std::vector<std::unique_ptr<BenchInteractive>> units;
     qlr::Instance us, them;
@@ -223,8 +207,8 @@ TEST_F(MovementBehaviourTest, RepairSeekingWaitsForItsThrottleAndMovement)
 
 TEST_F(MovementBehaviourTest, AnAreaHolderKeeps640FromItsTargetOnlyAboveThreat2)
 {
-    gamestandins::StandInThreatMap ownMap;
-    ownMap.AddSource(-100.0f, -100.0f, 100.0f, 100.0f, 5.0f);
+    // The sides' threat maps are the AI's.
+    AI ai(nullptr);
     const struct {
         const char* name;
         float threat;
@@ -239,12 +223,17 @@ TEST_F(MovementBehaviourTest, AnAreaHolderKeeps640FromItsTargetOnlyAboveThreat2)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         units.clear();
-        // Two sources over the unit whose sum is the threat; the own
-        // side's map does not count.
-        gamestandins::StandInThreatMap enemyMap;
-        enemyMap.AddSource(-50.0f, -50.0f, 50.0f, 50.0f, c.threat / 2.0f);
-        enemyMap.AddSource(-10.0f, -10.0f, 10.0f, 10.0f, c.threat / 2.0f);
-        threatMaps.maps = {{&them, &enemyMap}, {&us, &ownMap}};
+        // Two maps over the unit whose sum is the threat; the own side's
+        // map does not count.
+        ai.RemoveThreatMap(&us);
+        ai.RemoveThreatMap(&them);
+        ai.AddThreatMap(&us)->AddMap(threatfixture::MapOver(-100.0f, -100.0f, 100.0f, 100.0f, 50.0f));
+        threatfixture::Paint(*ai.GetThreatMap(&us)->GetStaticMaps()[0], -100.0f, -100.0f, 100.0f, 100.0f, 5.0f);
+        for (const float cell : {50.0f, 10.0f}) {
+            auto map = threatfixture::MapOver(-cell, -cell, cell, cell, cell);
+            threatfixture::Paint(*map, -cell, -cell, cell, cell, c.threat / 2.0f);
+            ai.AddThreatMap(&them)->AddMap(std::move(map));
+        }
         game::EntityAI& holder = MakeUnit(&us, 0.0f);
         game::EntityAI& enemy = MakeUnit(&them, 800.0f);
         GiveSupport(enemy);
@@ -259,7 +248,6 @@ TEST_F(MovementBehaviourTest, AnAreaHolderKeeps640FromItsTargetOnlyAboveThreat2)
         EXPECT_TRUE(holder.m_follow.enabled);
         EXPECT_TRUE(behaviour.IsPositionTaken());
         EXPECT_EQ(behaviour.GetTakenPosition(), qlr::Vector3(0.0f, 0.0f, 0.0f));
-        threatMaps.maps.clear();
     }
 }
 

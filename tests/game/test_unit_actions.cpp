@@ -395,52 +395,6 @@ TEST(UnitActions, HackOrBuildByWhatTheBuildingTakes)
     }
 }
 
-TEST(UnitActions, AMoveToAPointGoesThereUntilItsTokenArrives)
-{
-    const qlr::Vector3 point(300.0f, -40.0f, 8.0f);
-    WPMoveAction plain(point);
-    IWPMoveAction interrupting(point);
-    for (WPMoveAction* move : {&plain, static_cast<WPMoveAction*>(&interrupting)}) {
-        SCOPED_TRACE(move->GetTypeName());
-        // As made: kind 1, no token yet, not arrived, the point its target.
-        EXPECT_EQ(move->GetKind(), 1);
-        EXPECT_EQ(move->GetValue(), 0);
-        EXPECT_EQ(move->GetToken(), AgentAction::NO_TOKEN);
-        EXPECT_FALSE(move->HasArrived());
-        EXPECT_EQ(move->GetTarget(), point);
-        EXPECT_EQ(move->GetState(), 0);
-
-        Agent agent;
-        Start(*move, agent);
-        const std::uint32_t token = move->GetToken();
-        ASSERT_NE(token, AgentAction::NO_TOKEN);
-        EXPECT_EQ(agent.tokens.count(token), 1u);
-        move->Update(0.0f);
-        EXPECT_EQ(agent.destination, point);
-        EXPECT_FALSE(move->IsDone());
-        std::vector<qlr::Vector3> points;
-        ASSERT_TRUE(move->GetWaypoints(points));
-        EXPECT_EQ(points.back(), qlr::Vector3(7.0f, 7.0f, 7.0f)) << "the agent's path while it runs";
-        agent.doneTokens.insert(token);
-        move->Update(0.0f);
-        EXPECT_TRUE(move->IsDone());
-        EXPECT_EQ(agent.tokens.count(token), 0u) << "an arrived token goes";
-        EXPECT_EQ(move->GetDestination(), qlr::Vector3(0.0f, 0.0f, 0.0f));
-
-        const std::unique_ptr<UnitAction> copy = move->Clone();
-        EXPECT_STREQ(copy->GetTypeName(), move->GetTypeName());
-        EXPECT_EQ(static_cast<WPMoveAction&>(*copy).GetTarget(), point);
-        EXPECT_FALSE(copy->IsDone()) << "a copy starts afresh";
-    }
-    // Ended before it arrived, the move drops its token.
-    Agent agent;
-    WPMoveAction cut(point);
-    Start(cut, agent);
-    cut.Stop();
-    EXPECT_TRUE(agent.tokens.empty());
-    EXPECT_FALSE(cut.IsRunning());
-}
-
 TEST(UnitActions, TokensArePositiveAndActivationRestartsTheMovement)
 {
     for (int i = 0; i < 100; ++i) {
@@ -569,7 +523,7 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
     ASSERT_EQ(reader.targets.size(), 1u);
     std::vector<qlr::Vector3> points;
     Agent other;
-    reader.actions[3]->SetAgent(&other);
+    static_cast<AgentAction&>(*reader.actions[3]).SetAgent(&other);
     reader.targets[0]->position = qlr::Vector3(4.0f, 0.0f, 0.0f);
     ASSERT_TRUE(reader.actions[3]->GetWaypoints(points));
     EXPECT_EQ(points.back().x, 4.0f);

@@ -2,7 +2,7 @@
 // all writing to one log so that a test reads the order of the calls: the
 // path-finding worker, the collision monitor, the attribute registry, the
 // expert sets, the tactics managers, behaviours, handlers, fight groups and
-// the AI script's "NewFightGroup", a player's threat maps, sensors, a unit's
+// the AI script's "NewFightGroup", sensors, a unit's
 // entity, and a channel processor. AIWorld is a manager over a plain world
 // whose time the test sets, with an object index of four 500-unit cells
 // over (0, 0) to (1000, 1000).
@@ -28,7 +28,6 @@
 #include "AILib/AISensorTableFace.h"
 #include "AILib/AIStanceFace.h"
 #include "AILib/AITacticsManagerFace.h"
-#include "AILib/AIThreatMapSetFace.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
 #include "AILib/UnitAI/AimOutput.h"
@@ -161,32 +160,6 @@ struct RecordingScript : tideai::AIScriptFunctions {
     Log& log;
     std::function<qlr::Instance*(Object*)> make;
     std::vector<std::unique_ptr<RecordingFightGroup>> groups;
-};
-
-struct RecordingThreatMaps : tideai::AIThreatMapSetFace {
-    RecordingThreatMaps(Log& log, std::string name) : log(log), name(std::move(name)) {}
-    bool Accepts(const Object*) const override
-    {
-        log.push_back("threat step " + name);
-        return true;
-    }
-    void AddStamp(const qlr::Vector3& p, float radius, float) override
-    {
-        log.push_back(name + " add " + std::to_string(int(p.x)) + " " + std::to_string(int(radius)));
-    }
-    void RemoveStamp(const qlr::Vector3& p, float radius, float) override
-    {
-        log.push_back(name + " remove " + std::to_string(int(p.x)) + " " + std::to_string(int(radius)));
-    }
-    float GetThreatAt(const qlr::Vector3& p) const override
-    {
-        asked.push_back(p);
-        return threat ? threat(p) : 0.0f;
-    }
-    Log& log;
-    std::string name;
-    std::function<float(const qlr::Vector3&)> threat;
-    mutable std::vector<qlr::Vector3> asked;
 };
 
 struct FixedSensors : tideai::AISensorTableFace {

@@ -5,7 +5,7 @@
 #include "AILib/Pathfinding/JobScheduler.h"
 #include "AILib/Pathfinding/PathSearchAI.h"
 #include "AILib/Pathfinding/ScratchBorrow.h"
-#include "AILib/Pathfinding/ThreatMap.h"
+#include "AILib/Pathfinding/ThreatMapSet.h"
 
 namespace {
 
@@ -301,17 +301,17 @@ void AStarSearch::ApplyThreats(int count)
     if (!ai)
         return;
     static const int key = ScratchListPool::NewKey();
-    ScratchBorrow<std::vector<const ThreatMap*>> maps(key);
+    ScratchBorrow<std::vector<const ThreatMapSet*>> maps(key);
     maps->clear();
     ai->CollectThreatMaps(m_pUnit, *maps);
-    const ThreatMap* own = ai->GetThreatMap(m_pUnit);
+    const ThreatMapSet* own = ai->GetThreatMap(m_pUnit);
     const float weight = m_Request.threatWeight == 0.0f ? kZeroThreatWeight : m_Request.threatWeight;
     for (int i = 0; i < count; ++i) {
         NeighbourLink& link = m_Neighbours[i];
         qlr::Vector3 at;
         m_pGraph->GetNodePosition(at, link.to.nodeId);
         float t = 0.0f;
-        for (const ThreatMap* map : *maps)
+        for (const ThreatMapSet* map : *maps)
             t += ClampThreat(map->GetThreatAt(at));
         if (t > 0.0f && own)
             t -= kOwnThreatShare * ClampThreat(own->GetThreatAt(at));

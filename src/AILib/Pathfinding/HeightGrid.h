@@ -33,6 +33,9 @@ public:
     // cell's centre.
     static constexpr float kTraceOffset = 0.3f;
     static constexpr unsigned kTraceFlags = 0x70;
+    // How far behind a segment's start a triangle crossing may lie and
+    // still count as a hit at the start (rounding of the crossing).
+    static constexpr float kFractionSlack = 1.0e-4f;
 
     // Every cell starts without a height.
     HeightGrid(const qlr::AAB& box, float cellSize, float heightScale);

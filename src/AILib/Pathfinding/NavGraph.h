@@ -46,6 +46,7 @@ class NavGraphReader;
 class NavProgress;
 class StampShape;
 class NavTemplateSource;
+class ThreatMapSource;
 class NavUnit;
 struct MoveRequest;
 
@@ -248,6 +249,10 @@ public:
     // probes without an agent).
     void SetTemplateSource(const NavTemplateSource* source) { m_templates = source; }
     const NavTemplateSource* GetTemplateSource() const { return m_templates; }
+    // Where a request's threat limit finds the other sides' threat maps
+    // (not owned; null: no limit applies).
+    void SetThreatSource(const ThreatMapSource* source) { m_threats = source; }
+    const ThreatMapSource* GetThreatSource() const { return m_threats; }
 
     // ---- Agent overlays.
     // Takes the overlay for the agent id and tells OnAgentAdded; false (the
@@ -319,6 +324,7 @@ private:
     std::map<int, NavPeerLink> m_peerLinks;
     bool m_standalone = false;
     const NavTemplateSource* m_templates = nullptr;
+    const ThreatMapSource* m_threats = nullptr;
     std::map<int, std::unique_ptr<AgentOverlay>> m_agents;
     std::atomic<float> m_searchCost{0.0f};
     int m_fileVersion = kFileVersion;

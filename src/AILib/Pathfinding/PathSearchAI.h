@@ -7,9 +7,8 @@
 
 #include <vector>
 
-#include "AILib/Pathfinding/ThreatMap.h"
-
 class NavUnit;
+class ThreatMapSet;
 
 class PathSearchAI {
 public:
@@ -24,11 +23,11 @@ public:
     virtual bool HasPathRequestManager() const = 0;
     // The AI world's time in milliseconds; false when there is no AI world.
     virtual bool GetWorldTime(double* ms) const = 0;
-    // Appends the threat map of every player other than the unit's to the
-    // list; answers the number of maps in the list.
-    virtual int CollectThreatMaps(const NavUnit* unit, std::vector<const ThreatMap*>& maps) const = 0;
-    // The threat map of the unit's own player, or null.
-    virtual const ThreatMap* GetThreatMap(const NavUnit* unit) const = 0;
+    // Appends the threat map set of every player other than the unit's to
+    // the list; answers the number of sets in the list.
+    virtual int CollectThreatMaps(const NavUnit* unit, std::vector<const ThreatMapSet*>& maps) const = 0;
+    // The threat map set of the unit's own player, or null.
+    virtual const ThreatMapSet* GetThreatMap(const NavUnit* unit) const = 0;
 
 private:
     static PathSearchAI*& Chosen()

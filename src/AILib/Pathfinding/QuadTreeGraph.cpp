@@ -13,6 +13,8 @@
 #include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/StampShape.h"
 #include "AILib/Pathfinding/NavTemplateSource.h"
+#include "AILib/Pathfinding/ThreatMapSet.h"
+#include "AILib/Pathfinding/ThreatMapSource.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "AILib/Pathfinding/NavWorkerThread.h"
 #include "AILib/Pathfinding/ScratchBorrow.h"
@@ -1174,6 +1176,64 @@ bool QuadTreeGraph::IsStraightPathClear(const qlr::Vector3& from, const qlr::Vec
         return false;
     return WalkLineCells(x0, y0, x1, y1, [&](int x, int y) {
         return IsPassable(unit, GetCellType(NodeOfCell(x, y), unit, false));
+    });
+}
+
+bool QuadTreeGraph::CanWalkStraight(const qlr::Vector3& from, const qlr::Vector3& to, bool quick,
+                                    const NavUnit* agent, const MoveRequest& request) const
+{
+    const bool subGraphs = request.Has(MoveRequest::kNodeOption);
+    const int a = FindNode(from, 0.0f, -1.0f, agent, false, subGraphs, request);
+    const int b = FindNode(to, 0.0f, -1.0f, agent, false, subGraphs, request);
+    if (a < 0 || b < 0)
+        return false;
+    if (a == b)
+        return true;
+    if (IsSubGraphId(a) || IsSubGraphId(b)) {
+        auto* self = const_cast<QuadTreeGraph*>(this);
+        NavGraph* graph = self->GetGraphOfNode(a);
+        return graph && graph != this && graph == self->GetGraphOfNode(b) &&
+               graph->IsStraightPathClear(from, to, false, agent);
+    }
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!CellOfNode(a, x0, y0) || !CellOfNode(b, x1, y1))
+        return false;
+    const bool allLayers = request.Has(MoveRequest::kNodeOption);
+    const bool dynamic = request.Has(MoveRequest::kWeightHeuristic);
+    if (quick)
+        return WalkLineCells(x0, y0, x1, y1, [&](int x, int y) {
+            return IsPassable(agent, GetCellType(NodeOfCell(x, y), agent, allLayers, dynamic));
+        });
+    std::uint8_t previous = GetCellType(a, agent, allLayers, dynamic);
+    if (!IsPassable(agent, previous) || !IsPassable(agent, GetCellType(b, agent, allLayers, dynamic)))
+        return false;
+    // The other sides' sets, gathered once for the whole line.
+    std::vector<const ThreatMapSet*> threats;
+    const ThreatMapSource* source = GetThreatSource();
+    const bool limited = request.threatWeight >= 0.0f && agent && source;
+    if (limited)
+        source->CollectThreatMaps(agent, threats);
+    bool first = true;
+    return WalkLineCells(x0, y0, x1, y1, [&](int x, int y) {
+        if (first) {
+            first = false;
+            return true;
+        }
+        const int cell = NodeOfCell(x, y);
+        if (limited) {
+            qlr::Vector3 at;
+            GetNodePosition(at, cell);
+            float highest = 0.0f;
+            for (const ThreatMapSet* set : threats)
+                highest = std::max(highest, set->GetThreatAt(at));
+            if (request.threatWeight < highest)
+                return false;
+        }
+        const std::uint8_t type = GetCellType(cell, agent, allLayers, dynamic);
+        if (!IsPassable(agent, type) || type != previous)
+            return false;
+        previous = type;
+        return true;
     });
 }
 

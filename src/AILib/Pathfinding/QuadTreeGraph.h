@@ -118,6 +118,18 @@ public:
     // read under the graph's lock, as the worker writes it.
     bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
                              const NavUnit* unit) const override;
+    // Whether the agent may walk straight from one point to the other under
+    // the request: both points need a node (FindNode with no search, through
+    // the sub-graphs with the request's node option); one node is walkable;
+    // nodes of one sub-graph ask that graph's straight walk, nodes of
+    // different graphs are not. Between two cells every cell of the line
+    // must be passable for the agent (its type under the request's node
+    // options: all obstacle layers, the dynamic test); the slow walk also
+    // wants every cell after the first of the first's type and, with a
+    // threat limit (0 or more) and an agent, no other side's threat at a
+    // cell above the limit (the graph's threat source; none: no limit).
+    bool CanWalkStraight(const qlr::Vector3& from, const qlr::Vector3& to, bool quick, const NavUnit* agent,
+                         const MoveRequest& request) const;
     // The mean over the cells of the line from one cell to the other (both
     // ends included) of each cell's factor for the unit (its type by
     // GetCellType with the request's node options), a cell the unit may not

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "AILib/AIThreatMaps.h"
+#include "AILib/AIManager.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 
@@ -29,13 +29,13 @@ AreaBehaviour::~AreaBehaviour() = default;
 
 float AreaBehaviour::SumThreat(const EntityAI& ai, const qlr::Vector3& point)
 {
-    const AIThreatMaps* maps = AIThreatMaps::Get();
-    if (!maps)
+    const tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (!manager)
         return 0.0f;
-    std::vector<const ThreatMap*> list;
-    maps->CollectThreatMaps(ai.GetPlayer(), list);
+    std::vector<const ThreatMapSet*> list;
+    manager->CollectThreatMaps(ai.GetPlayer(), list);
     float sum = 0.0f;
-    for (const ThreatMap* map : list)
+    for (const ThreatMapSet* map : list)
         if (map)
             sum += map->GetThreatAt(point);
     return sum;
