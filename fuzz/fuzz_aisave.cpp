@@ -9,7 +9,8 @@
 // objects, groups holding them. A load that fails leaves the manager no
 // handler; one that succeeds lists only top-level handlers, each handler
 // under exactly one owner, naming only objects of the manager, and the
-// second load lists as many handlers with as many objects.
+// second load lists as many handlers with as many objects. Squads come
+// back with their flags and formation id and build themselves again.
 //
 // The same bytes are also read as plans and their unit actions ("AIPL",
 // "AIGL" by type name, over plain "AIOB" objects): a load that fails hands
@@ -38,15 +39,8 @@
 #include "AILib/MultiObjectHandler.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
-#include "AILib/AIActionMaker.h"
-#include "AILib/IRouteFollowAction.h"
-#include "AILib/IWPMoveAction.h"
-#include "AILib/RizirHooverAction.h"
-#include "AILib/RouteFollowAction.h"
-#include "AILib/RouteInst.h"
-#include "AILib/UnitReadyAction.h"
-#include "AILib/WPMoveAction.h"
-#include "AILib/WaitAction.h"
+#include "AILib/SingleObjectHandler.h"
+#include "AILib/SquadHandler.h"
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/UnitAI/UnitActionMaker.h"
 #include "common/qlr_memorybuffer.h"
@@ -410,28 +404,8 @@ void WriteSeeds()
         a->ReleaseReference();
         b->ReleaseReference();
     }
-    {
-        // A plan holding the AI library's own actions: idling by default, a
-        // wait, a move with waypoints, a direct move and two route
-        // followings of a route of three nodes.
-        auto* a = new Object(1, nullptr);
-        RouteInst route(nullptr, "patrol");
-        for (int i = 0; i < 3; ++i)
-            route.AddNode("node", qlr::Vector3(100.0f * float(i), 0.0f, 0.0f));
-        AIPlan own(a);
-        own.SetDefaultAction(std::make_unique<RizirHooverAction>());
-        auto move = std::make_unique<WPMoveAction>(qlr::Vector3(500.0f, 0.0f, 0.0f));
-        move->AddWaypoint(qlr::Vector3(200.0f, 10.0f, 0.0f));
-        own.Append(std::move(move));
-        own.Append(std::make_unique<WaitAction>(250.0f));
-        own.Append(std::make_unique<IWPMoveAction>(qlr::Vector3(50.0f, 0.0f, 0.0f)));
-        own.Append(std::make_unique<RouteFollowAction>(&route, false, true, route.GetNode(2), route.GetNode(0)));
-        own.Append(std::make_unique<IRouteFollowAction>(&route, true, false, nullptr, nullptr));
-        own.Append(std::make_unique<UnitReadyAction>());
-        own.SelectCurrent();
-        inputs.push_back(WritePlans({&own}));
-        a->ReleaseReference();
-    }
+    WriteHandlerSeeds(inputs);
+    WriteSquadSeeds(inputs);
     fuzz_seeds::WriteSeeds(inputs);
 }
 

@@ -186,11 +186,13 @@ if ! grep -q "^'AI script: route HallPatrol of 3 nodes, capacity 2, unit filter 
   exit 1
 fi
 # The AI script module's set-up: the binding table's natives the game and
-# the AI library link (the others land with their classes), and the one
-# behaviour the AI script derives.
-if ! grep -q '^AI script natives: 43 of 161 methods and 21 of 23 global functions linked, 120 unlinked$' "$log" ||
-   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, CreateEmptySquad$' "$log" ||
-   ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
+# the AI library link (the others land with their classes; the handlers'
+# base, single- and multi-object handlers and the squads link all of
+# theirs, "CreateEmptySquad" too), and the one behaviour the AI script
+# derives.
+if ! grep -q '^AI script natives: 69 of 161 methods and 18 of 23 global functions linked, 97 unlinked$' "$log" ||
+   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, CreateRouteFollowAction$' "$log" ||
+   ! grep -q '^AI behaviours: 1 registered: HoldBehavior$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
 fi

@@ -1,5 +1,6 @@
 #include "AILib/SquadHandler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -371,6 +372,11 @@ void SquadHandler::Disband()
 
 void SquadHandler::RemoveChild(ObjectHandlerBase* handler)
 {
+    // A handler that is no member (one that went through OnMemberRemoved
+    // already) changes nothing.
+    const auto* children = GetChildren();
+    if (!children || std::find(children->begin(), children->end(), handler) == children->end())
+        return;
     auto* departed = handler == m_leaderHandler ? dynamic_cast<SingleObjectHandler*>(handler) : nullptr;
     MultiObjectHandler::RemoveChild(handler);
     Build(m_formationId);

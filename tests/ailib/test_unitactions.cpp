@@ -70,6 +70,9 @@ struct ActionUnit : ailayers::TestEntity, tideai::AIUnitFace {
     qlr::CallQueue* calls = nullptr;
 };
 
+// The plan as a unit's handler holds it.
+using TestPlan = AIPlan;
+
 // A unit with a motion channel steered by waypoint steering, its
 // navigation info and its plan.
 class ActionFixture {
