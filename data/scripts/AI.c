@@ -3,7 +3,7 @@
 // selector, a fight group), one behaviour, the fight group the AI asks for
 // when two or more attack one target, the world's routes walked by name
 // once the AI has made them, told in the log, and the island crossing that
-// the game hands its landed units.
+// the game hands its landed units to.
 #include "scripts/ainatives.h"
 
 // A side of the battle.
@@ -181,7 +181,7 @@ void WalkRoute(string name)
 
 // The island crossing: a landed unit the game hands this behaviour is
 // asked whether it can go by path to the far end of the world's route
-// "Crossing" (the answer is told in the log), and is sent along the route.
+// "Crossing"; the answer is told in the log.
 class IslandCrossing extends Behavior
 {
     void OnEnabledForAgent(Object agent)
@@ -205,7 +205,6 @@ class IslandCrossing extends Behavior
         if (CanPath(agent, last.GetPosition()))
             answer = "yes";
         Print("AI script: the island crossing can path to " + last.GetName() + ": " + answer);
-        agent.PlanAction(CreateRouteFollowAction(route, 1, 0, -1, -1), 1, 0);
     }
 }
 

@@ -90,7 +90,8 @@ class Object : public AIScriptInstance,
                public SteeredObject,
                public ObstacleOwner,
                public ChannelOwner,
-               public ThreatUnit {
+               public ThreatUnit,
+               public FormationMember {
 public:
     // The save record's tag: "AIOB" as the save stores it (the stored
     // number's lowest byte is the first character; the adapter swaps the

@@ -65,6 +65,7 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "shell/qlr_engine.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_entity.h"
 
 namespace {
 
@@ -708,8 +709,8 @@ void SessionSaves::FinishRestore()
 
 std::string SessionSaves::DescribeAIUnitPositions(std::size_t& count)
 {
-    // By name, so that the order the AI filed its objects in does not
-    // count; a tenth of a unit is kept.
+    // The units of the AI's objects, by name, so that the order the AI
+    // filed its objects in does not count; a tenth of a unit is kept.
     std::vector<std::string> lines;
     if (const tideai::AIManager* ai = tideai::AIManager::GetInstance()) {
         for (const Object* object : ai->GetDynamicObjects()) {
@@ -717,8 +718,14 @@ std::string SessionSaves::DescribeAIUnitPositions(std::size_t& count)
             const char* named = entity ? entity->GetName() : nullptr;
             if (!named || !*named || !object->IsAlive())
                 continue;
+            // The unit's own place, which the save keeps (the object's copy
+            // follows it a frame later).
+            const auto* unit = dynamic_cast<const qlr::Entity*>(object->GetEntityInstance());
             qlr::Vector3 at;
-            object->GetPositionLocked(at);
+            if (unit)
+                at = unit->GetOrigin();
+            else
+                object->GetPositionLocked(at);
             char text[200];
             std::snprintf(text, sizeof text, "%s %.1f %.1f %.1f", named, static_cast<double>(at.x),
                           static_cast<double>(at.y), static_cast<double>(at.z));
