@@ -20,8 +20,7 @@ namespace {
 
 const std::vector<std::string> kGameActions = {"AttackAction",    "CarrierLandAction", "AssistAction",
                                                "HelpAction",      "TurnAction",        "UndockAction",
-                                               "ReplenishAction", "HackBuildAction",   "RizirGrabAction",
-                                               "WPMoveAction",    "IWPMoveAction"};
+                                               "ReplenishAction", "HackBuildAction",   "RizirGrabAction"};
 
 struct AgentPlanWorld {
     AgentPlanWorld() : manager(nullptr)
@@ -95,8 +94,7 @@ TEST(AgentPlans, TheKindsOfTheGameActionsAreTheirCategories)
         const char* name;
         int kind;
     };
-    for (const Row& row : {Row{"RizirGrabAction", 1}, Row{"WPMoveAction", 1}, Row{"IWPMoveAction", 1},
-                           Row{"AttackAction", 2}, Row{"CarrierLandAction", 3}, Row{"UndockAction", 4},
+    for (const Row& row : {Row{"RizirGrabAction", 1}, Row{"AttackAction", 2}, Row{"CarrierLandAction", 3}, Row{"UndockAction", 4},
                            Row{"AssistAction", 5}, Row{"HelpAction", 5}, Row{"TurnAction", 5},
                            Row{"HackBuildAction", 6}, Row{"ReplenishAction", 7}})
         EXPECT_EQ(game::AgentAction::Create(row.name)->GetKind(), row.kind) << row.name;
@@ -117,7 +115,7 @@ TEST(AgentPlans, APlanNamingAnActionTypeNoMakerKnowsFailsToLoadWithAMessage)
     };
     AIPlan plan(world.object);
     plan.Append(std::make_unique<LostAction>());
-    plan.Append(game::AgentAction::Create("WPMoveAction"));
+    plan.Append(game::AgentAction::Create("TurnAction"));
     plansave::SaveBytes save(plansave::Save({&plan}, {world.object}));
     LogCapture capture;
     plansave::PlanSaveReader reader(save.stream.get(), save.pool.get(), world.maker, {world.restored});
