@@ -493,6 +493,22 @@ TEST_F(Squads, ASquadLeftWithoutLiveMembersLosesItsLeader)
     EXPECT_EQ(Order::alive, 0);
 }
 
+TEST_F(Squads, ALeaderWhoseHandlerLeftIsNotKeptWhenTheRebuildFails)
+{
+    SquadHandler& squad = SquadOf(2, 0);
+    // No formation has id 7: the build fails and the pair stays as it was.
+    ASSERT_FALSE(squad.Build(7));
+    ASSERT_EQ(squad.GetLeaderHandler(), members[0].handler);
+    // The leader's handler leaves; the squad cannot build again with id 7
+    // and keeps no hold on the handler that is no member now.
+    ASSERT_TRUE(members[0].handler->SetParent(nullptr));
+    EXPECT_EQ(squad.GetLeaderHandler(), nullptr);
+    EXPECT_EQ(squad.GetLeader(), nullptr);
+    squad.PlanAction(new Order("go"), true, false);
+    EXPECT_FALSE(members[0].Plan().HasActions());
+    EXPECT_EQ(Order::alive, 0);
+}
+
 TEST_F(Squads, DisbandHandsTheMembersToTheSquadsParentOrMakesThemTopLevel)
 {
     for (bool withParent : {true, false}) {
