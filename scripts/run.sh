@@ -190,9 +190,9 @@ fi
 # base, single- and multi-object handlers and the squads link all of
 # theirs, "CreateEmptySquad" too), and the two behaviours the AI script
 # derives.
-if ! grep -q '^AI script natives: 69 of 161 methods and 18 of 23 global functions linked, 97 unlinked$' "$log" ||
-   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, CreateRouteFollowAction$' "$log" ||
-   ! grep -q '^AI behaviours: 1 registered: HoldBehavior$' "$log"; then
+if ! grep -q '^AI script natives: 69 of 161 methods and 22 of 23 global functions linked, 93 unlinked$' "$log" ||
+   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, FindClosestCover$' "$log" ||
+   ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
 fi
