@@ -95,7 +95,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -168,18 +168,20 @@ if ! grep -Eq '^AI flight navigation: terrain 0 height grid [1-9][0-9]* x [1-9][
   exit 1
 fi
 # The AI made the test world's routes (the hall's patrol, a ring of three
-# points, and the quay's run back and forth between two) and its two
-# waypoints, and read the formations file.
-if ! grep -q '^AI routes: 2 routes (1 rings) of 5 nodes, 2 waypoints$' "$log" ||
+# points, the quay's run back and forth between two, and the island's
+# crossing, an open way of three) and its two waypoints, and read the
+# formations file.
+if ! grep -q '^AI routes: 3 routes (1 rings) of 8 nodes, 2 waypoints$' "$log" ||
    ! grep -q '^AI formations: 6 formations from scripts/formations.xml$' "$log"; then
   echo "run.sh: the AI did not make the test world's routes and waypoints or read its formations" >&2
   exit 1
 fi
-# The AI's scripts, told that the world's game data was made, found both
+# The AI's scripts, told that the world's game data was made, found the
 # routes by name and walked each from its first node (the patrol's ring
 # back to its start).
 if ! grep -q "^'AI script: route HallPatrol of 3 nodes, capacity 2, unit filter 1: HallPatrol HallPatrol2 HallPatrol3 (back to HallPatrol)'$" "$log" ||
-   ! grep -q "^'AI script: route QuayRun of 2 nodes, capacity 1, unit filter 0: QuayRun QuayRun2'$" "$log"; then
+   ! grep -q "^'AI script: route QuayRun of 2 nodes, capacity 1, unit filter 0: QuayRun QuayRun2'$" "$log" ||
+   ! grep -q "^'AI script: route Crossing of 3 nodes, capacity 1, unit filter 0: Crossing Crossing2 Crossing3'$" "$log"; then
   echo "run.sh: the AI's scripts did not walk the test world's routes" >&2
   exit 1
 fi
@@ -187,11 +189,11 @@ fi
 # the AI library link (the others land with their classes; the handlers'
 # base, single- and multi-object handlers and the squads link all of
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
-# groups, combat solvers and sequences, experts and their memory), and the one behaviour the AI
+# groups, combat solvers and sequences, experts and their memory), and the two behaviours the AI
 # script derives.
 if ! grep -q '^AI script natives: 103 of 161 methods and 22 of 23 global functions linked, 59 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, FindClosestCover$' "$log" ||
-   ! grep -q '^AI behaviours: 1 registered: HoldBehavior$' "$log"; then
+   ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
 fi
@@ -334,6 +336,18 @@ if [[ -z "$in1" || -z "$asked" || -z "$launch1" || -z "$out1" || -z "$in5" || -z
   echo "run.sh: the carrier did not take the deck's Roridu and Rizir aboard, launch them in turn, have the Roridu drive at least 100 units burning its fuel and take it aboard again" >&2
   exit 1
 fi
+# Out of its bay again, the deck's Roridu was handed to the AI script's
+# island crossing behaviour (the unit's EnableBehavior), whose hook asked
+# the AI whether the Roridu can path to the far end of the world's route
+# "Crossing" and told the answer as the hand-over ran, just before the deck
+# told of it.
+handed=$(deck_line "the Roridu is handed to the AI's island crossing")
+crossing=$(grep -En "^'AI script: the island crossing can path to Crossing3: (yes|no)'$" "$log" | head -1 || true)
+if [[ -z "$handed" || -z "$crossing" ]] || (( ${crossing%%:*} + 1 != handed )); then
+  echo "run.sh: the deck's Roridu was not handed to the AI's island crossing, or its path across the island was not asked" >&2
+  exit 1
+fi
+echo "island crossing: CanPath of the deck's Roridu to the route's end: $(sed -E "s/.*: (yes|no)'\$/\\1/" <<< "$crossing")"
 # The island AI composed the test world's island defence as a force of six
 # points over the world's one spawn point (group A) and spawned it by force
 # points at once: units of the first group's types, each costing at least a
@@ -629,6 +643,13 @@ fi
 # sides, each with its slot, kind, state word, health and equipment.
 if ! grep -Eq '^Save check run_check: game content matches, 22 unit records, ([0-9]+) tracked entities before, \1 after$' "$log"; then
   echo "run.sh: the game was not saved and loaded again with its content and every tracked entity" >&2
+  exit 1
+fi
+# The same load put the AI's units back where they stood when the game was
+# saved (by name, to a tenth of a unit), as many as before.
+if ! grep -Eq '^Save check run_check: AI unit positions match, ([1-9][0-9]*) units before, \1 after$' "$log"; then
+  echo "run.sh: the save check's load did not stand the AI's units where they stood when it saved" >&2
+  grep -E '^(Save check run_check: AI unit positions|Saved AI units:)' "$log" >&2 || true
   exit 1
 fi
 # The input script's map key switched the session to the strategic map;

@@ -1,8 +1,9 @@
 // The AI's scripts: the deciders the AI's native classes leave to them (a
 // combat solver and sequence, a tactic and its manager, an expert, a target
 // selector, a fight group), one behaviour, the fight group the AI asks for
-// when two or more attack one target, and the world's routes walked by name
-// once the AI has made them, told in the log.
+// when two or more attack one target, the world's routes walked by name
+// once the AI has made them, told in the log, and the island crossing that
+// the game hands its landed units to.
 #include "scripts/ainatives.h"
 
 // A side of the battle.
@@ -337,8 +338,38 @@ void WalkRoute(string name)
     Print("AI script: " + line);
 }
 
+// The island crossing: a landed unit the game hands this behaviour is
+// asked whether it can go by path to the far end of the world's route
+// "Crossing"; the answer is told in the log.
+class IslandCrossing extends Behavior
+{
+    void OnEnabledForAgent(Object agent)
+    {
+        RouteInst route = FindRouteByName("Crossing");
+        if (!route)
+        {
+            Print("AI script: no route Crossing for the island crossing");
+            return;
+        }
+        RouteNode last = route.GetFirstNode();
+        int steps = 1;
+        while (last && last.GetNextNode() && steps < route.GetLength())
+        {
+            last = last.GetNextNode();
+            steps = steps + 1;
+        }
+        if (!last)
+            return;
+        string answer = "no";
+        if (CanPath(agent, last.GetPosition()))
+            answer = "yes";
+        Print("AI script: the island crossing can path to " + last.GetName() + ": " + answer);
+    }
+}
+
 void OnWorldGameData()
 {
     WalkRoute("HallPatrol");
     WalkRoute("QuayRun");
+    WalkRoute("Crossing");
 }

@@ -551,7 +551,8 @@ void NetRunGreet(string peer, string text)
 // deploy and the carrier launches them through their bays; the Roridu,
 // once out, is sent 320 units on and back (for at most 1.3 s out and
 // 0.4 s back), burning its fuel, and tells how far it drove; it is
-// taken aboard again and half a second later launched once more. Every
+// taken aboard again and half a second later launched once more, and once
+// out again it takes up the AI's island crossing behaviour. Every
 // change of the two records' state is written to the log as it is seen.
 // The key's scan code.
 int deckKey = 37;
@@ -692,6 +693,12 @@ class TestDeck extends ScriptedEntity
             roridu.RequestDeploy();
             Print("Deck: the Roridu asked to deploy again");
             stage = 6;
+        }
+        // Out again, the Roridu is the AI's: its island crossing takes it.
+        if (stage == 6 && roriduState == "in the world") {
+            deckRoridu.EnableBehavior("IslandCrossing");
+            Print("Deck: the Roridu is handed to the AI's island crossing");
+            stage = 7;
         }
     }
 }

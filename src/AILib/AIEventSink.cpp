@@ -21,6 +21,7 @@ void AIEventSink::OnDamaged(Object* object, Object*, float)
 }
 
 void AIEventSink::OnActionDone(Object*, qlr::Instance*) {}
+void AIEventSink::OnUnitActionDone(Object* object, UnitAction&) { OnActionDone(object, nullptr); }
 void AIEventSink::OnPlanEmpty(Object*) {}
 void AIEventSink::OnRouteNodePassed(RouteNode*, Object*) {}
 void AIEventSink::OnStuck(Object*, int) {}

@@ -6,6 +6,7 @@
 
 class Object;
 class RouteNode;
+class UnitAction;
 
 namespace qlr {
 class Instance;
@@ -38,6 +39,10 @@ public:
     // A unit action (the script instance of it) of the object's plan
     // ended.
     virtual void OnActionDone(Object* object, qlr::Instance* action);
+    // A unit action of the object's plan ended, before the plan lets it
+    // go: the plan's own notice. Here it is told as OnActionDone without a
+    // script instance (the plan's actions are native).
+    virtual void OnUnitActionDone(Object* object, UnitAction& action);
     // The object's plan ran out of actions.
     virtual void OnPlanEmpty(Object* object);
     // The object passed a route node.

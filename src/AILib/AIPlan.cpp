@@ -244,7 +244,7 @@ UnitAction* AIPlan::SelectCurrent()
             // The action goes right after: the sink hears of it without it,
             // since the game raises its event later, from a deferred call.
             if (tideai::AIEventSink* sink = Sink())
-                sink->OnActionDone(m_object, nullptr);
+                sink->OnUnitActionDone(m_object, *front);
             // The sink may have changed the plan.
             auto it = std::find_if(m_actions.begin(), m_actions.end(),
                                    [front](const std::unique_ptr<UnitAction>& a) { return a.get() == front; });

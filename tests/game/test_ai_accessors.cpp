@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIBehaviorFace.h"
+#include "AILib/AIManager.h"
 #include "AILib/AIWeapon.h"
 #include "AILib/Object.h"
 #include "ZeveDed/AI/AIObjectAccess.h"
+#include "ZeveDed/AI/AIObjectNatives.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
 #include "ZeveDed/Bridge/PlainObjectClass.h"
@@ -200,6 +203,105 @@ TEST_F(AIAccessorTest, TheObjectsNativesCalledOnALibraryObjectAnswerNothing)
     EXPECT_EQ(IntOf("alive"), 0);
     EXPECT_EQ(IntOf("busy"), 0);
     SetGlobal("agent", nullptr);
+}
+
+TEST_F(AIAccessorTest, TheObjectsNativesCalledOnAUnitsLibraryObjectActOnTheUnitsGameObject)
+{
+    // A behaviour's hooks hand the scripts the unit's AI library object:
+    // the natives reach the unit's game AI object through it.
+    auto unit = std::make_unique<game::Unit>(nullptr, nullptr);
+    unit->ISetOrigin(qlr::Vector3(10.0f, 20.0f, 30.0f));
+    game::EntityAI* ai = unit->CreateAI(static_cast<game::GameEntity*>(nullptr));
+    ASSERT_NE(ai, nullptr);
+    ai->m_typeCode = 3;
+    ::Object* object = ai->GetAgentObject();
+    ASSERT_NE(object, nullptr);
+    if (!object->GetClass())
+        object->Init(context->FindClass("Object"));
+    EXPECT_EQ(game::AIObjectNatives::Self(object), ai);
+    SetGlobal("agent", object);
+    ASSERT_TRUE(Run("ReadObject")) << LogText();
+    EXPECT_EQ(IntOf("type"), 3);
+    EXPECT_EQ(IntOf("alive"), 1);
+    EXPECT_EQ(VectorOf("position"), qlr::Vector3(10.0f, 20.0f, 30.0f));
+    SetGlobal("agent", nullptr);
+    // A library object that names the unit without being its AI's own is
+    // not taken for it.
+    ::Object stranger(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    stranger.SetEntityInstance(unit.get());
+    EXPECT_EQ(game::AIObjectNatives::Self(&stranger), nullptr);
+    stranger.SetEntityInstance(nullptr);
+}
+
+// Records what the AI tells a behaviour, naming the objects by whether
+// they are the watched one.
+class RecordingBehaviour : public tideai::AIBehaviorFace {
+public:
+    RecordingBehaviour(const char* name, std::vector<std::string>& log, const ::Object*& watched)
+        : m_name(name), m_log(log), m_watched(watched)
+    {
+    }
+    const char* GetName() const override { return m_name.c_str(); }
+    void Update() override {}
+    void OnEnabledForAgent(::Object* o) override { Note("enabled", o); }
+    void OnDisabledForAgent(::Object* o) override { Note("disabled", o); }
+    void OnIdle(::Object* o) override { Note("idle", o); }
+    void OnAction(::Object* o) override { Note("action", o); }
+
+private:
+    void Note(const char* what, const ::Object* o)
+    {
+        m_log.push_back(m_name + " " + what + (o == m_watched ? "" : " (another object)"));
+    }
+    std::string m_name;
+    std::vector<std::string>& m_log;
+    const ::Object*& m_watched;
+};
+
+TEST_F(AIAccessorTest, AUnitsBehaviourByNameIsTheOneItsAIObjectTakesUp)
+{
+    std::vector<std::string> log;
+    const ::Object* watched = nullptr;
+    ASSERT_TRUE(tideai::AIManager::RegisterBehavior(new RecordingBehaviour("Walker", log, watched)));
+    ASSERT_TRUE(tideai::AIManager::RegisterBehavior(new RecordingBehaviour("Runner", log, watched)));
+    auto unit = std::make_unique<game::Unit>(nullptr, nullptr);
+    game::EntityAI* ai = unit->CreateAI(static_cast<game::GameEntity*>(nullptr));
+    ASSERT_NE(ai, nullptr);
+    ::Object* object = ai->GetAgentObject();
+    watched = object;
+
+    struct Step {
+        const char* name; // null: ClearBehavior
+        const char* held; // the object's behaviour after it
+        std::vector<std::string> heard;
+    };
+    // A new AI object is idle: a behaviour it takes up hears so at once.
+    const Step steps[] = {
+        {"Walker", "Walker", {"Walker enabled", "Walker idle"}},
+        // The same one again changes nothing.
+        {"Walker", "Walker", {}},
+        {"Runner", "Runner", {"Walker disabled", "Runner enabled", "Runner idle"}},
+        // A name the AI holds no behaviour of sets none; the name stays the
+        // unit's.
+        {"Healer", nullptr, {"Runner disabled"}},
+        {"Walker", "Walker", {"Walker enabled", "Walker idle"}},
+        {nullptr, nullptr, {"Walker disabled"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name ? step.name : "clear");
+        log.clear();
+        if (step.name)
+            unit->EnableBehavior(step.name);
+        else
+            unit->ClearBehavior();
+        EXPECT_EQ(log, step.heard);
+        const tideai::AIBehaviorFace* held = object->GetBehavior();
+        EXPECT_EQ(held ? std::string(held->GetName()) : std::string(), step.held ? step.held : "");
+        if (step.name && std::string(step.name) == "Healer")
+            EXPECT_TRUE(unit->IsHealer());
+    }
+    unit.reset();
+    tideai::AIManager::ClearBehaviors();
 }
 
 TEST_F(AIAccessorTest, TheScriptsHandTheirActionsToTheObjectsPlan)

@@ -2,7 +2,8 @@
 // deferred-call queue, and only its run raises the event on the game's
 // side, on the receiver, with the arguments, in the order the AI told them;
 // the calls keep the AI objects (and a finished action) until they ran or
-// were dropped. And the AI's constants from the game's constant rows.
+// were dropped. The world AI's sink hands the plans' notices to it. And
+// the AI's constants from the game's constant rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +11,11 @@
 #include <vector>
 
 #include "AILib/ObjectRef.h"
+#include "AILib/RouteFollowAction.h"
+#include "AILib/WaitAction.h"
 #include "ZeveDed/AI/GameAIConstants.h"
 #include "ZeveDed/AI/GameAIEventListener.h"
+#include "ZeveDed/AI/GameAIEventSink.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "AILib/Object.h"
@@ -504,4 +508,30 @@ TEST(GameAIConstantsTest, KindsReadTheirConstantRowsAndOtherKindsZero)
         EXPECT_EQ(ai.GetFloat(c.kind), c.asFloat);
         EXPECT_EQ(ai.GetInt(c.kind), c.asInt);
     }
+}
+
+// The world AI's sink on the game's side: an action done is told in the log
+// with its class and unit at once, and the plan's notices reach the scripts
+// only through the listener's queue, in the order the plan told them.
+TEST_F(AIEventListenerTest, TheWorldAIsSinkLogsEachActionDoneAndQueuesThePlansNoticesThroughTheListener)
+{
+    Object* agent = SoldierAgent(1);
+    game::GameAIEventSink sink(&listener);
+    WaitAction wait(0.0f);
+    RouteFollowAction route(nullptr, true, false, nullptr, nullptr);
+    LogCapture log;
+    sink.OnUnitActionDone(agent, wait);
+    sink.OnUnitActionDone(agent, route);
+    sink.OnPlanEmpty(agent);
+    // A node without a name reaches no entity, but it is queued as well.
+    sink.OnRouteNodePassed(nullptr, agent);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"0 AI action done: WaitAction of -",
+                                                   "0 AI action done: RouteFollowAction of -"}));
+    EXPECT_EQ(Queue().GetCallCount(), 4u);
+    EXPECT_EQ(Drain(), "done none by 1;done none by 1;plan empty 1;");
+    // An agent gone before the queue ran hears nothing.
+    Object* gone = SoldierAgent(2);
+    sink.OnUnitActionDone(gone, wait);
+    gone->SetEntityInstance(nullptr);
+    EXPECT_EQ(Drain(), "");
 }

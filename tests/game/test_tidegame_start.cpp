@@ -97,14 +97,14 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // points and its actor point, the carrier, the scout drone, the gate, two
     // crates, the quay door, its courier drone and their doorway, the duel's
     // two drones and its arena, the repair pad, its patient and the repairs,
-    // the beam's caster, its target and the beam range, the two routes with
-    // their three further points, the two waypoints among them, the
+    // the beam's caster, its target and the beam range, the three routes with
+    // their five further points, the two waypoints among them, the
     // carrier's deck with its Roridu and Rizir, its launch bay, the drone its
     // gun fights, and the ward with its two Roridus) heard "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     std::string loads;
-    for (int i = 0; i < 46; ++i)
+    for (int i = 0; i < 49; ++i)
         loads += "OnLoad ";
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart " + loads + "OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
@@ -119,10 +119,10 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     ASSERT_NE(grid, std::string::npos) << run.output;
     EXPECT_LT(loading, grid);
     EXPECT_LT(grid, exiting);
-    // It made the test world's routes (a ring of three points and a run of
-    // two walked back and forth) and its two waypoints, and read the
-    // formations file.
-    const size_t routes = run.output.find("\nAI routes: 2 routes (1 rings) of 5 nodes, 2 waypoints\n");
+    // It made the test world's routes (a ring of three points, a run of two
+    // walked back and forth and an open way of three across the island) and
+    // its two waypoints, and read the formations file.
+    const size_t routes = run.output.find("\nAI routes: 3 routes (1 rings) of 8 nodes, 2 waypoints\n");
     const size_t formations = run.output.find("\nAI formations: 6 formations from scripts/formations.xml\n");
     EXPECT_LT(loading, routes);
     EXPECT_LT(routes, formations);

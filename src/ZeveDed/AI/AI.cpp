@@ -1,9 +1,15 @@
 #include "ZeveDed/AI/AI.h"
 
+#include <memory>
+
 #include "AILib/Object.h"
+#include "ZeveDed/AI/GameAIEventSink.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 
-AI::AI(qlr::BaseWorld* world) : tideai::AIManager(world) {}
+AI::AI(qlr::BaseWorld* world) : tideai::AIManager(world)
+{
+    SetEventSink(std::make_unique<game::GameAIEventSink>());
+}
 
 tideai::AIManager* AI::CreateInstance(qlr::BaseWorld* world)
 {

@@ -1,6 +1,7 @@
 // The game's AI manager: the AI library's manager of one game world, made
 // by the game as the world is activated (CreateInstance, which makes it the
-// one manager) and set up with the library's Init. An object that leaves it
+// one manager) and set up with the library's Init. Its event sink is the
+// game's (GameAIEventSink). An object that leaves it
 // is told to the unit it drives (InteractiveEntity::OnAIRemoved).
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "ZeveDed/AI/AIObjectNatives.h"
 
+#include "AILib/Object.h"
+
 #include "ZeveDed/AI/AIObjectAccess.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -57,9 +59,15 @@ void SetCombatBehavior(EntityAI& ai, int behaviour)
 
 EntityAI* AIObjectNatives::Self(qlr::Instance* self)
 {
-    // The AI library's own objects share the scripts' "Object" class (a
-    // sphere query hands them out); they are not the game's.
-    return dynamic_cast<EntityAI*>(self);
+    if (auto* own = dynamic_cast<EntityAI*>(self))
+        return own;
+    // The AI library's own objects share the scripts' "Object" class: the
+    // one that stands for a unit leads to the unit's game AI object, while
+    // that object still has it as its own.
+    auto* object = dynamic_cast<Object*>(self);
+    auto* unit = object ? dynamic_cast<InteractiveEntity*>(object->GetEntityInstance()) : nullptr;
+    EntityAI* ai = unit ? unit->GetAI() : nullptr;
+    return ai && ai->GetAgentObject() == object ? ai : nullptr;
 }
 
 void AIObjectNatives::Link(qlr::ScriptModule* module)

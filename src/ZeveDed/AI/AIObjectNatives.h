@@ -46,8 +46,12 @@ private:
                 std::index_sequence_for<A...>{});
         }
     };
-    // The game AI object a native of the bound class is called on; null
-    // for any other instance of the class.
+
+public:
+    // The game AI object a script "Object" stands for: the game's own AI
+    // object, or the one of the unit whose AI library object it is (the
+    // behaviours' hooks and the sphere queries hand those out); null for
+    // any other instance.
     static EntityAI* Self(qlr::Instance* self);
 };
 

@@ -6,6 +6,7 @@
 #include "AILib/AIManager.h"
 #include "AILib/MultiObjectHandler.h"
 #include "AILib/IWPMoveAction.h"
+#include "AILib/MultiObjectHandler.h"
 #include "AILib/RouteFollowAction.h"
 #include "AILib/RouteInst.h"
 #include "AILib/RouteNode.h"
@@ -59,8 +60,9 @@ int DrawLine(const qlr::Vector3&, const qlr::Vector3&, int, float)
     return -1;
 }
 
-qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, game::EntityAI* agent)
+qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, qlr::Instance* object)
 {
+    game::EntityAI* agent = game::AIObjectNatives::Self(object);
     const AIManager* ai = GetAIManager();
     if (!ai)
         return qlr::Vector3(0.0f, 0.0f, 0.0f);
@@ -80,8 +82,9 @@ void AgentSize(const game::EntityAI* agent, float& width, float& height)
     height = box.max.z - box.min.z;
 }
 
-bool CanPath(game::EntityAI* agent, const qlr::Vector3& target)
+bool CanPath(qlr::Instance* object, const qlr::Vector3& target)
 {
+    game::EntityAI* agent = game::AIObjectNatives::Self(object);
     const AIManager* ai = GetAIManager();
     const qlr::Entity* unit = agent ? agent->GetEntity() : nullptr;
     if (!ai || !unit)
@@ -98,21 +101,24 @@ qlr::Instance* FindRouteByName(const char* name)
     return ai ? ai->FindRouteByName(name) : nullptr;
 }
 
-AIScriptAction* CreateAssistAction(game::EntityAI* object)
+AIScriptAction* CreateAssistAction(qlr::Instance* object)
 {
-    game::InteractiveEntity* unit = object ? object->GetEntity() : nullptr;
+    game::EntityAI* ai = game::AIObjectNatives::Self(object);
+    game::InteractiveEntity* unit = ai ? ai->GetEntity() : nullptr;
     return unit ? MakeAIScriptActionObject(std::make_shared<game::AssistAction>(unit)) : nullptr;
 }
 
-AIScriptAction* CreateHelpAction(game::EntityAI* object)
+AIScriptAction* CreateHelpAction(qlr::Instance* object)
 {
-    game::InteractiveEntity* unit = object ? object->GetEntity() : nullptr;
+    game::EntityAI* ai = game::AIObjectNatives::Self(object);
+    game::InteractiveEntity* unit = ai ? ai->GetEntity() : nullptr;
     return unit ? MakeAIScriptActionObject(std::make_shared<game::HelpAction>(unit)) : nullptr;
 }
 
-AIScriptAction* CreateAttackAction(game::EntityAI* object, int number)
+AIScriptAction* CreateAttackAction(qlr::Instance* object, int number)
 {
-    game::InteractiveEntity* unit = object ? object->GetEntity() : nullptr;
+    game::EntityAI* ai = game::AIObjectNatives::Self(object);
+    game::InteractiveEntity* unit = ai ? ai->GetEntity() : nullptr;
     return unit ? MakeAIScriptActionObject(std::make_shared<game::AttackAction>(unit, number))
                 : nullptr;
 }

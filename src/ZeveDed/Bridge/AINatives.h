@@ -32,17 +32,17 @@ int DrawPoint(const qlr::Vector3& point, int colour, float size);
 int DrawLine(const qlr::Vector3& from, const qlr::Vector3& to, int colour, float size);
 // The closest point the agent reaches within the radius of the position;
 // the zero vector when none is (or without an AI).
-qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, game::EntityAI* agent);
+qlr::Vector3 FindClosestReachable(const qlr::Vector3& position, float radius, qlr::Instance* agent);
 // Whether the agent's unit finds a way from where it stands to the target;
 // false for an agent without a unit, or without an AI.
-bool CanPath(game::EntityAI* agent, const qlr::Vector3& target);
+bool CanPath(qlr::Instance* agent, const qlr::Vector3& target);
 qlr::Instance* FindRouteByName(const char* name);
 // An assist action and a help action for the object's unit, an attack on
 // it (the number is the part aimed at), a carrier landing; an action for an
 // object without a unit is null.
-AIScriptAction* CreateAssistAction(game::EntityAI* object);
-AIScriptAction* CreateHelpAction(game::EntityAI* object);
-AIScriptAction* CreateAttackAction(game::EntityAI* object, int number);
+AIScriptAction* CreateAssistAction(qlr::Instance* object);
+AIScriptAction* CreateHelpAction(qlr::Instance* object);
+AIScriptAction* CreateAttackAction(qlr::Instance* object, int number);
 AIScriptAction* CreateCarrierLandAction();
 // A move to the point, a direct move to it, and a route following from the
 // start node up to the end node (nodes by their place in the route; one

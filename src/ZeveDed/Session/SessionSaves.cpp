@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "AILib/AIEntityFace.h"
+#include "AILib/AIManager.h"
+#include "AILib/Object.h"
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -61,6 +65,7 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "shell/qlr_engine.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_entity.h"
 
 namespace {
 
@@ -702,10 +707,51 @@ void SessionSaves::FinishRestore()
     game.m_loadingGame = false;
 }
 
+std::string SessionSaves::DescribeAIUnitPositions(std::size_t& count)
+{
+    // The units of the AI's objects, by name, so that the order the AI
+    // filed its objects in does not count; a tenth of a unit is kept.
+    std::vector<std::string> lines;
+    if (const tideai::AIManager* ai = tideai::AIManager::GetInstance()) {
+        for (const Object* object : ai->GetDynamicObjects()) {
+            const tideai::AIEntityFace* entity = object ? object->GetEntity() : nullptr;
+            const char* named = entity ? entity->GetName() : nullptr;
+            if (!named || !*named || !object->IsAlive())
+                continue;
+            // The unit's own place, which the save keeps (the object's copy
+            // follows it a frame later).
+            const auto* unit = dynamic_cast<const qlr::Entity*>(object->GetEntityInstance());
+            qlr::Vector3 at;
+            if (unit)
+                at = unit->GetOrigin();
+            else
+                object->GetPositionLocked(at);
+            char text[200];
+            std::snprintf(text, sizeof text, "%s %.1f %.1f %.1f", named, static_cast<double>(at.x),
+                          static_cast<double>(at.y), static_cast<double>(at.z));
+            lines.emplace_back(text);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    count = lines.size();
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "; ";
+    return text;
+}
+
 void SessionSaves::CompareWithSaveCheck(const char* name)
 {
     if (m_saveCheck.empty())
         return;
+    // The AI's units stand where they stood when the game was saved.
+    std::size_t units = 0;
+    const std::string positions = DescribeAIUnitPositions(units);
+    const bool placed = positions == m_saveCheckPositions;
+    qlr::LogSeamF(0, "Save check %s: AI unit positions %s, %zu units before, %zu after", name,
+                  placed ? "match" : "differ", m_saveCheckUnits, units);
+    if (!placed)
+        qlr::LogSeamF(3, "Saved AI units: %s; loaded: %s", m_saveCheckPositions.c_str(), positions.c_str());
     // The content holds every unit record of every player (its slot, kind,
     // state word, health and equipment): how many were compared is told.
     const bool same = m_game.DescribeSavedContent() == m_saveCheck;
@@ -732,5 +778,6 @@ void SessionSaves::RunSaveCheck()
     }
     m_saveCheck = content;
     m_saveCheckTracked = m_game.m_trackedEntities.size();
+    m_saveCheckPositions = DescribeAIUnitPositions(m_saveCheckUnits);
     manager->LoadGame("run_check");
 }

@@ -47,7 +47,8 @@ public:
     // leaves the session's message and changes nothing.
     bool LoadGame(const char* name);
     // The automatic exit's check: saves "run_check", has the game manager
-    // load it, and tells whether the loaded game holds what was saved.
+    // load it, and tells whether the loaded game holds what was saved and
+    // whether the AI's units stand where they stood.
     void RunSaveCheck();
     // The display name of a save: blanks for '_', the first letter upper case.
     static std::string GetSaveDisplayName(const char* name);
@@ -81,10 +82,16 @@ private:
     void RestoreViewAndInterface(const LeadingValues& values);
     void FinishRestore();
     void CompareWithSaveCheck(const char* name);
+    // The AI's living units by name with their positions; count takes how
+    // many.
+    static std::string DescribeAIUnitPositions(std::size_t& count);
 
     CGame& m_game;
     // The content described before the save check's save, and the count
     // of tracked entities then.
     std::string m_saveCheck;
     std::size_t m_saveCheckTracked = 0;
+    // The AI's units where they stood before that save, and how many.
+    std::string m_saveCheckPositions;
+    std::size_t m_saveCheckUnits = 0;
 };

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "AILib/AIManager.h"
+#include "AILib/Object.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -492,14 +494,24 @@ int InteractiveEntity::GetStance() const
 
 void InteractiveEntity::EnableBehavior(const char* name)
 {
-    if (m_ai)
-        m_ai->m_behaviour = name ? name : "";
+    if (!m_ai)
+        return;
+    m_ai->m_behaviour = name ? name : "";
+    // The AI object takes up the AI's behaviour of the name (the AI
+    // scripts' behaviours are registered as the AI script is set up); a
+    // name the AI holds none of sets none.
+    if (Object* object = m_ai->GetAgentObject())
+        object->SetBehavior(m_ai->m_behaviour.empty() ? nullptr
+                                                      : tideai::AIManager::FindBehavior(m_ai->m_behaviour.c_str()));
 }
 
 void InteractiveEntity::ClearBehavior()
 {
-    if (m_ai)
-        m_ai->m_behaviour.clear();
+    if (!m_ai)
+        return;
+    m_ai->m_behaviour.clear();
+    if (Object* object = m_ai->GetAgentObject())
+        object->SetBehavior(nullptr);
 }
 
 bool InteractiveEntity::IsHealer() const
