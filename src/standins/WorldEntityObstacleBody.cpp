@@ -48,12 +48,7 @@ bool WorldEntityObstacleBody::ClipTrace(const qlr::Vector3& from, const qlr::Vec
         return true;
     qlr::MTrace trace;
     trace.flags = flags;
-    trace.start = from;
-    trace.end = to;
-    trace.direction = to - from;
-    trace.length = trace.direction.Length();
-    if (trace.length > 0.0f)
-        trace.direction = trace.direction * (1.0f / trace.length);
+    trace.SetSegment(from, to);
     return world->ClipToEntity(m_entity, &trace);
 }
 

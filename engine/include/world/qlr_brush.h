@@ -75,6 +75,18 @@ public:
     static BaseTrace* From(PhysicsTrace* trace) { return static_cast<BaseTrace*>(trace); }
     virtual ~BaseTrace() = default;
 
+    // The segment from one point to another: its start and end, its length
+    // and its unit direction (zero for a segment of no length).
+    void SetSegment(const Vector3& from, const Vector3& to)
+    {
+        start = from;
+        end = to;
+        direction = to - from;
+        length = direction.Length();
+        if (length > 0.0f)
+            direction = direction * (1.0f / length);
+    }
+
     Entity* entity = nullptr;
     uint entityMask = 0;
     Vector3 mins = Vector3(0.0f, 0.0f, 0.0f);

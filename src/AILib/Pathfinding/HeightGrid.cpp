@@ -108,12 +108,7 @@ float HeightGrid::TraceEntity(qlr::Entity* entity, const qlr::Vector3& from, con
         return 1.0f;
     qlr::MTrace trace;
     trace.flags = kTraceFlags;
-    trace.start = from;
-    trace.end = to;
-    trace.direction = to - from;
-    trace.length = trace.direction.Length();
-    if (trace.length > 0.0f)
-        trace.direction = trace.direction * (1.0f / trace.length);
+    trace.SetSegment(from, to);
     if (world->ClipToEntity(entity, &trace))
         return 1.0f;
     return trace.fraction;
