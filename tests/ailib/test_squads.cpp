@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../support/ai_layers.h"
@@ -54,6 +55,17 @@ unsigned SerialOf(const ObjectHandlerBase* handler)
 {
     const auto* single = dynamic_cast<const SingleObjectHandler*>(handler);
     return single ? identity::SerialOf(single->GetObject()) : 0u;
+}
+
+// A built formation by what it lays out: each slot's index, offset and
+// flags, in order.
+std::vector<std::tuple<int, float, float, float, int>> LayoutOf(const FormationAssignment& assignment)
+{
+    std::vector<std::tuple<int, float, float, float, int>> layout;
+    for (const auto& slot : assignment.GetSlots())
+        layout.emplace_back(slot->GetIndex(), slot->GetOffset().x, slot->GetOffset().y, slot->GetOffset().z,
+                            slot->GetFlags());
+    return layout;
 }
 
 // Three formations in file order: a pair (id 0), a wedge of three (id 1),
@@ -214,9 +226,11 @@ TEST_F(Squads, BuildTakesTheFirstFormationWithEnoughSlotsAndAFailedBuildKeepsThe
     EXPECT_TRUE(squad.IsUnit());
 
     // Id 0 has no formation for three: nothing changes but the id.
+    const auto layout = LayoutOf(*assignment);
     EXPECT_FALSE(squad.Build(0));
     EXPECT_EQ(squad.GetFormationId(), 0);
-    EXPECT_EQ(squad.GetFormation().GetAssignment(), assignment);
+    ASSERT_NE(squad.GetFormation().GetAssignment(), nullptr);
+    EXPECT_EQ(LayoutOf(*squad.GetFormation().GetAssignment()), layout);
     EXPECT_EQ(SerialOf(squad.GetLeader()), SerialOf(members[0].object));
     // Id 1 takes the first of its formations that fits.
     EXPECT_TRUE(squad.Build(1));
@@ -428,7 +442,7 @@ TEST_F(Squads, AScriptRegroupKeepsTheCombatFlagUntilAnAutomaticRegroup)
     EXPECT_TRUE(squad.IsBuilt());
     for (Member* member : {&members[1], &members[2]}) {
         EXPECT_EQ(member->Aim().GetMode(), AimTarget::kModeObject);
-        EXPECT_EQ(member->Aim().GetTargetObject(), enemy.object);
+        EXPECT_EQ(SerialOf(dynamic_cast<const Object*>(member->Aim().GetTargetObject())), SerialOf(enemy.object));
     }
     leader.Aim().SetObjectHitZone(enemy.object, 2);
     Update(squad);

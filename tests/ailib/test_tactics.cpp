@@ -261,7 +261,8 @@ TEST_F(TacticsTest, AHandlerNoLongerNeededIsBackAmongTheUnassignedInTheSameUpdat
     EXPECT_EQ(Heard(), (std::vector<int>{-1, -2}));
     EXPECT_TRUE(manager->GetRecords().empty());
     EXPECT_TRUE(tactic->GetAssigned().empty());
-    EXPECT_EQ(SerialsOf(Unassigned()), SerialsOf(std::vector<ObjectHandlerBase*>{units[2], units[3], units[0], units[1]}));
+    EXPECT_EQ(SerialsOf(Unassigned()),
+              SerialsOf(std::vector<ObjectHandlerBase*>{units[2], units[3], units[0], units[1]}));
     // The tactic itself still validates and stays.
     EXPECT_EQ(NamesOf(manager->GetTactics()), std::vector<std::string>{"managing"});
 }

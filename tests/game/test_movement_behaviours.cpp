@@ -130,7 +130,8 @@ TEST_F(MovementBehaviourTest, ADamagedUnitSlowsDownAndHeadsForAHealerBeyond640)
         EXPECT_TRUE(patient.m_follow.enabled);
         EXPECT_EQ(patient.m_follow.waypoint, c.sent ? -1 : 0);
         EXPECT_EQ(patient.m_follow.path.empty(), c.sent);
-        EXPECT_EQ(identity::SerialOf(patient.GetRequestTarget()), identity::SerialOf(&bystander)) << "the request takes the nearest friend";
+        EXPECT_EQ(identity::SerialOf(patient.GetRequestTarget()), identity::SerialOf(&bystander))
+            << "the request takes the nearest friend";
     }
 }
 
