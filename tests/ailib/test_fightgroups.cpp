@@ -24,12 +24,12 @@
 namespace {
 
 // Which unit a test sees, by its serial (0 for none).
-unsigned SerialOf(const qlr::Instance* instance)
+unsigned UnitSerialOf(const qlr::Instance* instance)
 {
     return identity::SerialOf(dynamic_cast<const Object*>(instance));
 }
 
-std::vector<unsigned> SerialsOf(const std::vector<Object*>& objects)
+std::vector<unsigned> UnitSerialsOf(const std::vector<Object*>& objects)
 {
     std::vector<unsigned> serials;
     for (const Object* object : objects)
@@ -37,7 +37,7 @@ std::vector<unsigned> SerialsOf(const std::vector<Object*>& objects)
     return serials;
 }
 
-std::vector<std::pair<unsigned, unsigned>> SerialsOf(const std::vector<std::pair<Object*, Object*>>& pairs)
+std::vector<std::pair<unsigned, unsigned>> UnitSerialsOf(const std::vector<std::pair<Object*, Object*>>& pairs)
 {
     std::vector<std::pair<unsigned, unsigned>> serials;
     for (const auto& [attacker, target] : pairs)
@@ -184,17 +184,17 @@ TEST_F(FightTest, MembersThatSwitchTargetLeaveWithAHookAndDeadOnesSilently)
     Frame();
     FightGroupBase* group = OnlyGroup();
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(SerialOf(group->GetAttackTarget()), SerialOf(units[0]));
+    EXPECT_EQ(UnitSerialOf(group->GetAttackTarget()), UnitSerialOf(units[0]));
     EXPECT_EQ(Heard(), (std::vector<int>{2, 3, 4, 100}));
     for (int i = 1; i <= 3; ++i) {
         // The group each member names is the one that holds them all.
         const auto* named = dynamic_cast<const FightGroupBase*>(units[std::size_t(i)]->GetFightGroup());
         ASSERT_NE(named, nullptr);
-        EXPECT_EQ(SerialsOf(named->GetMembers()), SerialsOf(group->GetMembers()));
+        EXPECT_EQ(UnitSerialsOf(named->GetMembers()), UnitSerialsOf(group->GetMembers()));
     }
     Global("targetSeen")->value.SetPtr(nullptr);
     Module()->CallFunction("Attacked", static_cast<qlr::Instance*>(group));
-    EXPECT_EQ(SerialOf(static_cast<qlr::Instance*>(Global("targetSeen")->value.p)), SerialOf(units[0]));
+    EXPECT_EQ(UnitSerialOf(static_cast<qlr::Instance*>(Global("targetSeen")->value.p)), UnitSerialOf(units[0]));
 
     // Unit 2 turns on unit 6, unit 3 dies: in the next update 2 leaves
     // with OnMemberRemoved, 3 without a word (and keeps its group).
@@ -203,9 +203,9 @@ TEST_F(FightTest, MembersThatSwitchTargetLeaveWithAHookAndDeadOnesSilently)
     Frame();
     group = OnlyGroup();
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(SerialOf(group->GetAttackTarget()), SerialOf(units[0]));
+    EXPECT_EQ(UnitSerialOf(group->GetAttackTarget()), UnitSerialOf(units[0]));
     EXPECT_EQ(Heard(), (std::vector<int>{-2, 100}));
-    EXPECT_EQ(SerialsOf(group->GetMembers()), SerialsOf(std::vector<Object*>{units[3]}));
+    EXPECT_EQ(UnitSerialsOf(group->GetMembers()), UnitSerialsOf(std::vector<Object*>{units[3]}));
     EXPECT_EQ(units[1]->GetFightGroup(), nullptr);
 }
 
@@ -229,9 +229,9 @@ TEST_F(FightTest, TheFirstSolveAfterNoTargetChangesFromNullAndTellsOfTheAttack)
 {
     CombatSolverBase* solver = New<CombatSolverBase>("TestSolver", units[0]);
     ASSERT_NE(solver, nullptr);
-    EXPECT_EQ(SerialOf(solver->GetParent()), SerialOf(units[0]));
+    EXPECT_EQ(UnitSerialOf(solver->GetParent()), UnitSerialOf(units[0]));
     Module()->CallFunction("Parent", static_cast<qlr::Instance*>(solver));
-    EXPECT_EQ(SerialOf(static_cast<qlr::Instance*>(Global("parentSeen")->value.p)), SerialOf(units[0]));
+    EXPECT_EQ(UnitSerialOf(static_cast<qlr::Instance*>(Global("parentSeen")->value.p)), UnitSerialOf(units[0]));
 
     using Engaged = std::vector<std::pair<Object*, Object*>>;
     const struct {
@@ -257,10 +257,11 @@ TEST_F(FightTest, TheFirstSolveAfterNoTargetChangesFromNullAndTellsOfTheAttack)
             // The script's point: the hit zone and the target's slot.
             EXPECT_EQ(point.x, 7.0f) << step.what;
             EXPECT_EQ(point.y, float(step.target + 1)) << step.what;
-            EXPECT_EQ(SerialOf(solver->GetCurrentTarget()), SerialOf(units[std::size_t(step.target)])) << step.what;
+            EXPECT_EQ(UnitSerialOf(solver->GetCurrentTarget()), UnitSerialOf(units[std::size_t(step.target)]))
+                << step.what;
         }
         EXPECT_EQ(Heard(), step.heard) << step.what;
-        EXPECT_EQ(SerialsOf(engaged), SerialsOf(step.engaged)) << step.what;
+        EXPECT_EQ(UnitSerialsOf(engaged), UnitSerialsOf(step.engaged)) << step.what;
     }
     solver->Delete();
 }
@@ -290,14 +291,14 @@ TEST_F(FightTest, ASequenceKeepsItsParentTargetAndPointThroughItsNatives)
 {
     auto* sequence = New<CombatSequence>("TestSequence", units[0]);
     ASSERT_NE(sequence, nullptr);
-    EXPECT_EQ(SerialOf(sequence->GetParent()), SerialOf(units[0]));
+    EXPECT_EQ(UnitSerialOf(sequence->GetParent()), UnitSerialOf(units[0]));
     EXPECT_EQ(sequence->GetTarget(), nullptr);
     const float point[3] = {1.0f, 2.0f, 3.0f};
     Module()->CallFunction("Sequence", static_cast<qlr::Instance*>(sequence), static_cast<qlr::Instance*>(units[1]),
                            static_cast<qlr::Instance*>(units[2]), point);
-    EXPECT_EQ(SerialOf(sequence->GetParent()), SerialOf(units[1]));
-    EXPECT_EQ(SerialOf(sequence->GetTarget()), SerialOf(units[2]));
-    EXPECT_EQ(SerialOf(static_cast<qlr::Instance*>(Global("targetSeen")->value.p)), SerialOf(units[2]));
+    EXPECT_EQ(UnitSerialOf(sequence->GetParent()), UnitSerialOf(units[1]));
+    EXPECT_EQ(UnitSerialOf(sequence->GetTarget()), UnitSerialOf(units[2]));
+    EXPECT_EQ(UnitSerialOf(static_cast<qlr::Instance*>(Global("targetSeen")->value.p)), UnitSerialOf(units[2]));
     qlr::Vector3 moveTo(0.0f, 0.0f, 0.0f);
     sequence->GetMovementTarget(moveTo);
     EXPECT_EQ(moveTo.x, 1.0f);

@@ -46,12 +46,12 @@ namespace {
 
 // Which unit a squad leads, or a handler steers, by the unit's serial (0
 // for none).
-unsigned SerialOf(const Object* object)
+unsigned LeaderSerialOf(const Object* object)
 {
     return identity::SerialOf(object);
 }
 
-unsigned SerialOf(const ObjectHandlerBase* handler)
+unsigned LeaderSerialOf(const ObjectHandlerBase* handler)
 {
     const auto* single = dynamic_cast<const SingleObjectHandler*>(handler);
     return single ? identity::SerialOf(single->GetObject()) : 0u;
@@ -59,7 +59,7 @@ unsigned SerialOf(const ObjectHandlerBase* handler)
 
 // A built formation by what it lays out: each slot's index, offset and
 // flags, in order.
-std::vector<std::tuple<int, float, float, float, int>> LayoutOf(const FormationAssignment& assignment)
+std::vector<std::tuple<int, float, float, float, int>> FormationLayoutOf(const FormationAssignment& assignment)
 {
     std::vector<std::tuple<int, float, float, float, int>> layout;
     for (const auto& slot : assignment.GetSlots())
@@ -220,24 +220,24 @@ TEST_F(Squads, BuildTakesTheFirstFormationWithEnoughSlotsAndAFailedBuildKeepsThe
     const FormationAssignment* assignment = squad.GetFormation().GetAssignment();
     ASSERT_NE(assignment, nullptr);
     EXPECT_EQ(assignment->GetSlotCount(), 3u);
-    EXPECT_EQ(SerialOf(squad.GetLeader()), SerialOf(members[0].object));
-    EXPECT_EQ(SerialOf(squad.GetLeaderHandler()), SerialOf(members[0].handler));
+    EXPECT_EQ(LeaderSerialOf(squad.GetLeader()), LeaderSerialOf(members[0].object));
+    EXPECT_EQ(LeaderSerialOf(squad.GetLeaderHandler()), LeaderSerialOf(members[0].handler));
     EXPECT_TRUE(squad.IsBuilt());
     EXPECT_TRUE(squad.IsUnit());
 
     // Id 0 has no formation for three: nothing changes but the id.
-    const auto layout = LayoutOf(*assignment);
+    const auto layout = FormationLayoutOf(*assignment);
     EXPECT_FALSE(squad.Build(0));
     EXPECT_EQ(squad.GetFormationId(), 0);
     ASSERT_NE(squad.GetFormation().GetAssignment(), nullptr);
-    EXPECT_EQ(LayoutOf(*squad.GetFormation().GetAssignment()), layout);
-    EXPECT_EQ(SerialOf(squad.GetLeader()), SerialOf(members[0].object));
+    EXPECT_EQ(FormationLayoutOf(*squad.GetFormation().GetAssignment()), layout);
+    EXPECT_EQ(LeaderSerialOf(squad.GetLeader()), LeaderSerialOf(members[0].object));
     // Id 1 takes the first of its formations that fits.
     EXPECT_TRUE(squad.Build(1));
     EXPECT_EQ(squad.GetFormation().GetAssignment()->GetSlotCount(), 3u);
     // An unknown id fails too.
     EXPECT_FALSE(squad.Build(7));
-    EXPECT_EQ(SerialOf(squad.GetLeader()), SerialOf(members[0].object));
+    EXPECT_EQ(LeaderSerialOf(squad.GetLeader()), LeaderSerialOf(members[0].object));
 }
 
 TEST_F(Squads, ASquadThatNeverBuiltHasNoLeaderDoesNothingAndDropsOrders)
@@ -442,7 +442,8 @@ TEST_F(Squads, AScriptRegroupKeepsTheCombatFlagUntilAnAutomaticRegroup)
     EXPECT_TRUE(squad.IsBuilt());
     for (Member* member : {&members[1], &members[2]}) {
         EXPECT_EQ(member->Aim().GetMode(), AimTarget::kModeObject);
-        EXPECT_EQ(SerialOf(dynamic_cast<const Object*>(member->Aim().GetTargetObject())), SerialOf(enemy.object));
+        EXPECT_EQ(LeaderSerialOf(dynamic_cast<const Object*>(member->Aim().GetTargetObject())),
+                  LeaderSerialOf(enemy.object));
     }
     leader.Aim().SetObjectHitZone(enemy.object, 2);
     Update(squad);
@@ -494,8 +495,8 @@ TEST_F(Squads, TheNewLeaderTakesOverACopyOfTheLostLeadersPlan)
         }
         delete gone;
 
-        EXPECT_EQ(SerialOf(squad.GetLeader()), SerialOf(next.object));
-        EXPECT_EQ(SerialOf(squad.GetLeaderHandler()), SerialOf(next.handler));
+        EXPECT_EQ(LeaderSerialOf(squad.GetLeader()), LeaderSerialOf(next.object));
+        EXPECT_EQ(LeaderSerialOf(squad.GetLeaderHandler()), LeaderSerialOf(next.handler));
         ASSERT_EQ(next.Plan().GetActionCount(), 2u);
         EXPECT_EQ(NameOf(next.Plan().GetAction(0)), "a");
         EXPECT_EQ(NameOf(next.Plan().GetAction(1)), "b");
@@ -526,7 +527,7 @@ TEST_F(Squads, ALeaderWhoseHandlerLeftIsNotKeptWhenTheRebuildFails)
     SquadHandler& squad = SquadOf(2, 0);
     // No formation has id 7: the build fails and the pair stays as it was.
     ASSERT_FALSE(squad.Build(7));
-    ASSERT_EQ(SerialOf(squad.GetLeaderHandler()), SerialOf(members[0].handler));
+    ASSERT_EQ(LeaderSerialOf(squad.GetLeaderHandler()), LeaderSerialOf(members[0].handler));
     // The leader's handler leaves; the squad cannot build again with id 7
     // and keeps no hold on the handler that is no member now.
     ASSERT_TRUE(members[0].handler->SetParent(nullptr));
@@ -750,8 +751,8 @@ TEST_F(Squads, ASquadAndItsLeadersPlanComeBackFromASave)
         // Built again after the load: the first member leads.
         auto* first = dynamic_cast<SingleObjectHandler*>((*restored->GetChildren())[0]);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(SerialOf(restored->GetLeaderHandler()), SerialOf(first));
-        EXPECT_EQ(SerialOf(restored->GetLeader()), SerialOf(first->GetObject()));
+        EXPECT_EQ(LeaderSerialOf(restored->GetLeaderHandler()), LeaderSerialOf(first));
+        EXPECT_EQ(LeaderSerialOf(restored->GetLeader()), LeaderSerialOf(first->GetObject()));
         ASSERT_NE(first->GetPlan(), nullptr);
         EXPECT_EQ(FieldsOf(*first->GetPlan()), before);
         for (const ActionFields& fields : FieldsOf(*first->GetPlan()))

@@ -29,22 +29,22 @@ namespace {
 
 // Which handler or side a test sees: a handler by its unit's serial, a side
 // by its own (0 for none).
-unsigned SerialOf(const qlr::Instance* instance)
+unsigned HandlerSerialOf(const qlr::Instance* instance)
 {
     if (const auto* handler = dynamic_cast<const SingleObjectHandler*>(instance))
         return identity::SerialOf(handler->GetObject());
     return identity::SerialOf(dynamic_cast<const Player*>(instance));
 }
 
-template <class T> std::vector<unsigned> SerialsOf(const std::vector<T*>& instances)
+template <class T> std::vector<unsigned> HandlerSerialsOf(const std::vector<T*>& instances)
 {
     std::vector<unsigned> serials;
     for (const T* instance : instances)
-        serials.push_back(SerialOf(instance));
+        serials.push_back(HandlerSerialOf(instance));
     return serials;
 }
 
-std::vector<std::string> NamesOf(const std::vector<TacticBase*>& tactics)
+std::vector<std::string> TacticNamesOf(const std::vector<TacticBase*>& tactics)
 {
     std::vector<std::string> names;
     for (const TacticBase* tactic : tactics)
@@ -215,7 +215,7 @@ TEST_F(TacticsTest, AManagerRegistersWithTheAIManagerAndUpdatesValidatedTacticsA
     ASSERT_EQ(manager->GetTactics().size(), 2u);
     Frame();
     // The invalid tactic is gone before the update; the valid one updates.
-    EXPECT_EQ(NamesOf(manager->GetTactics()), std::vector<std::string>{"kept"});
+    EXPECT_EQ(TacticNamesOf(manager->GetTactics()), std::vector<std::string>{"kept"});
     EXPECT_EQ(Global("generated")->value.i, 1);
     EXPECT_EQ(Global("updates")->value.i, 1);
     Frame();
@@ -247,7 +247,7 @@ TEST_F(TacticsTest, AHandlerNoLongerNeededIsBackAmongTheUnassignedInTheSameUpdat
     Assign(tactic, 0);
     Assign(tactic, 1);
     EXPECT_EQ(Heard(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(SerialsOf(Unassigned()), SerialsOf(std::vector<ObjectHandlerBase*>{units[2], units[3]}));
+    EXPECT_EQ(HandlerSerialsOf(Unassigned()), HandlerSerialsOf(std::vector<ObjectHandlerBase*>{units[2], units[3]}));
     ASSERT_EQ(manager->GetRecords().size(), 2u);
 
     manager->Update();
@@ -261,10 +261,10 @@ TEST_F(TacticsTest, AHandlerNoLongerNeededIsBackAmongTheUnassignedInTheSameUpdat
     EXPECT_EQ(Heard(), (std::vector<int>{-1, -2}));
     EXPECT_TRUE(manager->GetRecords().empty());
     EXPECT_TRUE(tactic->GetAssigned().empty());
-    EXPECT_EQ(SerialsOf(Unassigned()),
-              SerialsOf(std::vector<ObjectHandlerBase*>{units[2], units[3], units[0], units[1]}));
+    EXPECT_EQ(HandlerSerialsOf(Unassigned()),
+              HandlerSerialsOf(std::vector<ObjectHandlerBase*>{units[2], units[3], units[0], units[1]}));
     // The tactic itself still validates and stays.
-    EXPECT_EQ(NamesOf(manager->GetTactics()), std::vector<std::string>{"managing"});
+    EXPECT_EQ(TacticNamesOf(manager->GetTactics()), std::vector<std::string>{"managing"});
 }
 
 TEST_F(TacticsTest, DropAllObjectsRemovesAssignedHandlersFirstThenTheBorrowed)
@@ -327,14 +327,16 @@ TEST_F(TacticsTest, GetManagedObjectsPacksAssignedThenLivingBorrowedUpToTheArray
         return out;
     };
     // The dead borrowed handler leaves no gap; the fourth does not fit.
-    EXPECT_EQ(SerialsOf(packed()), SerialsOf(std::vector<qlr::Instance*>{Script(0), Script(2), Script(3)}));
+    EXPECT_EQ(HandlerSerialsOf(packed()),
+              HandlerSerialsOf(std::vector<qlr::Instance*>{Script(0), Script(2), Script(3)}));
     EXPECT_EQ(Global("packedCount")->value.i, 3);
 
     // Fewer than the array holds: the places past the count keep what the
     // script had there.
     tactic->ReturnObject(units[3]);
     tactic->ReturnObject(units[2]);
-    EXPECT_EQ(SerialsOf(packed()), SerialsOf(std::vector<qlr::Instance*>{Script(0), Script(2), Script(3)}));
+    EXPECT_EQ(HandlerSerialsOf(packed()),
+              HandlerSerialsOf(std::vector<qlr::Instance*>{Script(0), Script(2), Script(3)}));
     EXPECT_EQ(Global("packedCount")->value.i, 1);
 }
 
@@ -354,9 +356,10 @@ TEST_F(TacticsTest, TheUnassignedPoolAnswersByHandlerAndByPlace)
     };
     for (const auto& c : cases) {
         Call("TakeAt", Manager(), c.index);
-        EXPECT_EQ(SerialOf(static_cast<qlr::Instance*>(Global("taken")->value.p)), SerialOf(c.taken)) << c.what;
+        EXPECT_EQ(HandlerSerialOf(static_cast<qlr::Instance*>(Global("taken")->value.p)), HandlerSerialOf(c.taken))
+            << c.what;
     }
-    EXPECT_EQ(SerialsOf(Unassigned()), SerialsOf(std::vector<ObjectHandlerBase*>{units[0], units[2]}));
+    EXPECT_EQ(HandlerSerialsOf(Unassigned()), HandlerSerialsOf(std::vector<ObjectHandlerBase*>{units[0], units[2]}));
     EXPECT_EQ(manager->NotifyObjectAssigned(units[2]), 1);
     EXPECT_EQ(manager->NotifyObjectAssigned(units[2]), -1);
 }
@@ -377,8 +380,9 @@ TEST_F(TacticsTest, RemovingATacticDropsItsRecordsBeforeItIsDeleted)
     EXPECT_EQ(Heard(), (std::vector<int>{-1, -2}));
     // The records naming it went; its handlers are free again.
     ASSERT_EQ(manager->GetRecords().size(), 1u);
-    EXPECT_EQ(NamesOf(manager->GetTactics()), std::vector<std::string>{"other"});
-    EXPECT_EQ(SerialsOf(Unassigned()), SerialsOf(std::vector<ObjectHandlerBase*>{units[3], units[0], units[1]}));
+    EXPECT_EQ(TacticNamesOf(manager->GetTactics()), std::vector<std::string>{"other"});
+    EXPECT_EQ(HandlerSerialsOf(Unassigned()),
+              HandlerSerialsOf(std::vector<ObjectHandlerBase*>{units[3], units[0], units[1]}));
     // The next update reads only what lives (clean under the address
     // sanitizer), and a tactic removed twice answers 0.
     manager->Update();
@@ -413,7 +417,7 @@ TEST_F(TacticsTest, ATacticThatTurnsInvalidBetweenTheTwoStepsTakesItsRecordsWith
     manager->Update();
     EXPECT_TRUE(manager->GetTactics().empty());
     EXPECT_TRUE(manager->GetRecords().empty());
-    EXPECT_EQ(SerialsOf(Unassigned()), SerialsOf(std::vector<ObjectHandlerBase*>{units[0]}));
+    EXPECT_EQ(HandlerSerialsOf(Unassigned()), HandlerSerialsOf(std::vector<ObjectHandlerBase*>{units[0]}));
     manager->Update();
     EXPECT_TRUE(Unassigned().size() == 1u);
 }
@@ -424,7 +428,7 @@ TEST_F(TacticsTest, TheSidePassesToEveryTacticAndTheNativesAnswerIt)
     Player player("north", 0, nullptr);
     manager->SetPlayer(&player);
     Call("Sides", Manager(), Instance(tactic));
-    EXPECT_EQ(SerialOf(static_cast<qlr::Instance*>(Global("side")->value.p)), SerialOf(&player));
+    EXPECT_EQ(HandlerSerialOf(static_cast<qlr::Instance*>(Global("side")->value.p)), HandlerSerialOf(&player));
     EXPECT_EQ(Global("sameSide")->value.i, 1);
     tactic->SetName("hold the quay");
     EXPECT_STREQ(tactic->GetName(), "hold the quay");
