@@ -22,6 +22,7 @@
 #include "AILib/UnitAI/MoveTarget.h"
 #include "support/ai_event_test_queue.h"
 #include "support/ai_layers.h"
+#include "support/identity.h"
 #include "world/plain_world.h"
 
 namespace {
@@ -180,8 +181,8 @@ TEST_F(CollisionMonitorTest, PairPredictionFindsCloseApproachesOnly)
         ASSERT_EQ(CollisionMonitor::PredictPair(a.Record(), b.Record(), forA, forB), c.warned);
         if (!c.warned)
             continue;
-        EXPECT_EQ(forA.other.Get(), b.object.get());
-        EXPECT_EQ(forB.other.Get(), a.object.get());
+        EXPECT_EQ(identity::SerialOf(forA.other.Get()), identity::SerialOf(b.object.get()));
+        EXPECT_EQ(identity::SerialOf(forB.other.Get()), identity::SerialOf(a.object.get()));
         ExpectVectorNear(forA.point, c.pointA);
         ExpectVectorNear(forA.direction, c.directionA);
         EXPECT_NEAR(forA.time, c.time, 1e-4f);
@@ -319,11 +320,11 @@ TEST_F(CollisionMonitorTest, ThePassWarnsOnlyThoseWhoAskAndOnlyAboutTheirOwnKind
         EXPECT_EQ(a.Collision().IsSet(), c.aWarned);
         EXPECT_EQ(b.Collision().IsSet(), c.bWarned);
         if (c.aWarned) {
-            EXPECT_EQ(a.Collision().other.Get(), b.object.get());
+            EXPECT_EQ(identity::SerialOf(a.Collision().other.Get()), identity::SerialOf(b.object.get()));
             EXPECT_EQ(a.object->GetAvoidanceState().GetCollisionTime(), 1234.0f);
         }
         if (c.bWarned)
-            EXPECT_EQ(b.Collision().other.Get(), a.object.get());
+            EXPECT_EQ(identity::SerialOf(b.Collision().other.Get()), identity::SerialOf(a.object.get()));
     }
 }
 
@@ -365,16 +366,16 @@ TEST_F(CollisionMonitorTest, PairsAreFoundAcrossCellsUpToTheRangeAndTheLastPairW
     first.Record().moved = true;
     monitor->MarkDirty();
     monitor->Run();
-    EXPECT_EQ(first.Collision().other.Get(), third.object.get());
-    EXPECT_EQ(second.Collision().other.Get(), first.object.get());
-    EXPECT_EQ(third.Collision().other.Get(), first.object.get());
+    EXPECT_EQ(identity::SerialOf(first.Collision().other.Get()), identity::SerialOf(third.object.get()));
+    EXPECT_EQ(identity::SerialOf(second.Collision().other.Get()), identity::SerialOf(first.object.get()));
+    EXPECT_EQ(identity::SerialOf(third.Collision().other.Get()), identity::SerialOf(first.object.get()));
     EXPECT_EQ(monitor->GetCounts().collisions, 4u);
     // The pass after the second one moved: it is now warned of the third.
     second.Record().moved = true;
     monitor->MarkDirty();
     monitor->Run();
-    EXPECT_EQ(second.Collision().other.Get(), third.object.get());
-    EXPECT_EQ(first.Collision().other.Get(), second.object.get());
+    EXPECT_EQ(identity::SerialOf(second.Collision().other.Get()), identity::SerialOf(third.object.get()));
+    EXPECT_EQ(identity::SerialOf(first.Collision().other.Get()), identity::SerialOf(second.object.get()));
 }
 
 TEST_F(CollisionMonitorTest, TheFlightBoxProbeFindsTheFirstPlaneInOrder)
@@ -530,7 +531,7 @@ TEST(AvoidanceStateTest, TheMostUrgentWarningWinsTiesInOrderAndAgesOut)
             EXPECT_FALSE(result.IsSet());
             ExpectVectorNear(result.direction, {0, 0, 0});
         } else if (kind == "collision") {
-            EXPECT_EQ(result.other.Get(), other.get());
+            EXPECT_EQ(identity::SerialOf(result.other.Get()), identity::SerialOf(other.get()));
             ExpectVectorNear(result.point, {1, 2, 3});
         } else if (kind == "obstacle") {
             EXPECT_EQ(result.other.Get(), nullptr);
@@ -557,7 +558,7 @@ TEST(AvoidanceStateTest, TheMostUrgentWarningWinsTiesInOrderAndAgesOut)
     state.StoreObstacle({{4, 5, 6}, {0, 1, 0}, 9.0f}, 1300.0f);
     w = CollisionWarning();
     EXPECT_EQ(other->GetReferences(), held + 1);
-    EXPECT_EQ(state.GetMostUrgent(1700.0f).other.Get(), other.get());
+    EXPECT_EQ(identity::SerialOf(state.GetMostUrgent(1700.0f).other.Get()), identity::SerialOf(other.get()));
     const CollisionWarning later = state.GetMostUrgent(1700.5f);
     EXPECT_EQ(later.other.Get(), nullptr);
     ExpectVectorNear(later.point, {4, 5, 6});
@@ -580,10 +581,10 @@ TEST(AvoidanceStateTest, ANewCollisionWarningLetsTheOldOtherGo)
     state.StoreCollision(w, 10.0f);
     w = CollisionWarning();
     EXPECT_EQ(first->GetReferences(), held);
-    EXPECT_EQ(state.GetCollision().other.Get(), second.get());
+    EXPECT_EQ(identity::SerialOf(state.GetCollision().other.Get()), identity::SerialOf(second.get()));
     // Storing the state's own warning again keeps it.
     state.StoreCollision(state.GetCollision(), 20.0f);
-    EXPECT_EQ(state.GetCollision().other.Get(), second.get());
+    EXPECT_EQ(identity::SerialOf(state.GetCollision().other.Get()), identity::SerialOf(second.get()));
     state.Release();
     EXPECT_EQ(second->GetReferences(), held);
 }
@@ -629,7 +630,7 @@ TEST(CollisionMonitorManager, TheManagersOwnMonitorWarnsUnitsThatMovedAndForgets
         SCOPED_TRACE(i);
         const AvoidanceState& state = units[i]->GetAvoidanceState();
         ASSERT_TRUE(state.GetCollision().IsSet());
-        EXPECT_EQ(state.GetCollision().other.Get(), units[1 - i]);
+        EXPECT_EQ(identity::SerialOf(state.GetCollision().other.Get()), identity::SerialOf(units[1 - i]));
         EXPECT_EQ(state.GetCollisionTime(), 250.0f);
         EXPECT_NEAR(state.GetCollision().time, 8.0f, 1e-3f);
     }

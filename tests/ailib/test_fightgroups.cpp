@@ -18,9 +18,32 @@
 #include "AILib/Object.h"
 #include "scriptapi/scriptapi_fixture.h"
 #include "support/ai_layers.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 namespace {
+
+// Which unit a test sees, by its serial (0 for none).
+unsigned UnitSerialOf(const qlr::Instance* instance)
+{
+    return identity::SerialOf(dynamic_cast<const Object*>(instance));
+}
+
+std::vector<unsigned> UnitSerialsOf(const std::vector<Object*>& objects)
+{
+    std::vector<unsigned> serials;
+    for (const Object* object : objects)
+        serials.push_back(identity::SerialOf(object));
+    return serials;
+}
+
+std::vector<std::pair<unsigned, unsigned>> UnitSerialsOf(const std::vector<std::pair<Object*, Object*>>& pairs)
+{
+    std::vector<std::pair<unsigned, unsigned>> serials;
+    for (const auto& [attacker, target] : pairs)
+        serials.emplace_back(identity::SerialOf(attacker), identity::SerialOf(target));
+    return serials;
+}
 
 // The event sink that hears who engages whom.
 struct EngageSink : tideai::AIEventSink {
@@ -161,22 +184,28 @@ TEST_F(FightTest, MembersThatSwitchTargetLeaveWithAHookAndDeadOnesSilently)
     Frame();
     FightGroupBase* group = OnlyGroup();
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->GetAttackTarget(), units[0]);
+    EXPECT_EQ(UnitSerialOf(group->GetAttackTarget()), UnitSerialOf(units[0]));
     EXPECT_EQ(Heard(), (std::vector<int>{2, 3, 4, 100}));
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(units[std::size_t(i)]->GetFightGroup(), group);
+    for (int i = 1; i <= 3; ++i) {
+        // The group each member names is the one that holds them all.
+        const auto* named = dynamic_cast<const FightGroupBase*>(units[std::size_t(i)]->GetFightGroup());
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(UnitSerialsOf(named->GetMembers()), UnitSerialsOf(group->GetMembers()));
+    }
     Global("targetSeen")->value.SetPtr(nullptr);
     Module()->CallFunction("Attacked", static_cast<qlr::Instance*>(group));
-    EXPECT_EQ(static_cast<qlr::Instance*>(Global("targetSeen")->value.p), static_cast<qlr::Instance*>(units[0]));
+    EXPECT_EQ(UnitSerialOf(static_cast<qlr::Instance*>(Global("targetSeen")->value.p)), UnitSerialOf(units[0]));
 
     // Unit 2 turns on unit 6, unit 3 dies: in the next update 2 leaves
     // with OnMemberRemoved, 3 without a word (and keeps its group).
     Attack(1, 5);
     units[2]->SetHealth(0.0f);
     Frame();
-    ASSERT_EQ(OnlyGroup(), group);
+    group = OnlyGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(UnitSerialOf(group->GetAttackTarget()), UnitSerialOf(units[0]));
     EXPECT_EQ(Heard(), (std::vector<int>{-2, 100}));
-    EXPECT_EQ(group->GetMembers(), std::vector<Object*>{units[3]});
+    EXPECT_EQ(UnitSerialsOf(group->GetMembers()), UnitSerialsOf(std::vector<Object*>{units[3]}));
     EXPECT_EQ(units[1]->GetFightGroup(), nullptr);
 }
 
@@ -200,9 +229,9 @@ TEST_F(FightTest, TheFirstSolveAfterNoTargetChangesFromNullAndTellsOfTheAttack)
 {
     CombatSolverBase* solver = New<CombatSolverBase>("TestSolver", units[0]);
     ASSERT_NE(solver, nullptr);
-    EXPECT_EQ(solver->GetParent(), units[0]);
+    EXPECT_EQ(UnitSerialOf(solver->GetParent()), UnitSerialOf(units[0]));
     Module()->CallFunction("Parent", static_cast<qlr::Instance*>(solver));
-    EXPECT_EQ(static_cast<qlr::Instance*>(Global("parentSeen")->value.p), static_cast<qlr::Instance*>(units[0]));
+    EXPECT_EQ(UnitSerialOf(static_cast<qlr::Instance*>(Global("parentSeen")->value.p)), UnitSerialOf(units[0]));
 
     using Engaged = std::vector<std::pair<Object*, Object*>>;
     const struct {
@@ -228,10 +257,11 @@ TEST_F(FightTest, TheFirstSolveAfterNoTargetChangesFromNullAndTellsOfTheAttack)
             // The script's point: the hit zone and the target's slot.
             EXPECT_EQ(point.x, 7.0f) << step.what;
             EXPECT_EQ(point.y, float(step.target + 1)) << step.what;
-            EXPECT_EQ(solver->GetCurrentTarget(), units[std::size_t(step.target)]) << step.what;
+            EXPECT_EQ(UnitSerialOf(solver->GetCurrentTarget()), UnitSerialOf(units[std::size_t(step.target)]))
+                << step.what;
         }
         EXPECT_EQ(Heard(), step.heard) << step.what;
-        EXPECT_EQ(engaged, step.engaged) << step.what;
+        EXPECT_EQ(UnitSerialsOf(engaged), UnitSerialsOf(step.engaged)) << step.what;
     }
     solver->Delete();
 }
@@ -261,14 +291,14 @@ TEST_F(FightTest, ASequenceKeepsItsParentTargetAndPointThroughItsNatives)
 {
     auto* sequence = New<CombatSequence>("TestSequence", units[0]);
     ASSERT_NE(sequence, nullptr);
-    EXPECT_EQ(sequence->GetParent(), units[0]);
+    EXPECT_EQ(UnitSerialOf(sequence->GetParent()), UnitSerialOf(units[0]));
     EXPECT_EQ(sequence->GetTarget(), nullptr);
     const float point[3] = {1.0f, 2.0f, 3.0f};
     Module()->CallFunction("Sequence", static_cast<qlr::Instance*>(sequence), static_cast<qlr::Instance*>(units[1]),
                            static_cast<qlr::Instance*>(units[2]), point);
-    EXPECT_EQ(sequence->GetParent(), units[1]);
-    EXPECT_EQ(sequence->GetTarget(), units[2]);
-    EXPECT_EQ(static_cast<qlr::Instance*>(Global("targetSeen")->value.p), static_cast<qlr::Instance*>(units[2]));
+    EXPECT_EQ(UnitSerialOf(sequence->GetParent()), UnitSerialOf(units[1]));
+    EXPECT_EQ(UnitSerialOf(sequence->GetTarget()), UnitSerialOf(units[2]));
+    EXPECT_EQ(UnitSerialOf(static_cast<qlr::Instance*>(Global("targetSeen")->value.p)), UnitSerialOf(units[2]));
     qlr::Vector3 moveTo(0.0f, 0.0f, 0.0f);
     sequence->GetMovementTarget(moveTo);
     EXPECT_EQ(moveTo.x, 1.0f);

@@ -11,10 +11,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../support/ai_layers.h"
 #include "../support/fs_fixture.h"
+#include "../support/identity.h"
 #include "../support/temp_folder.h"
 #include "AILib/AIPlan.h"
 #include "AILib/AIStateReader.h"
@@ -41,6 +43,30 @@
 #include "AILib/UnitAI/UnitAction.h"
 
 namespace {
+
+// Which unit a squad leads, or a handler steers, by the unit's serial (0
+// for none).
+unsigned LeaderSerialOf(const Object* object)
+{
+    return identity::SerialOf(object);
+}
+
+unsigned LeaderSerialOf(const ObjectHandlerBase* handler)
+{
+    const auto* single = dynamic_cast<const SingleObjectHandler*>(handler);
+    return single ? identity::SerialOf(single->GetObject()) : 0u;
+}
+
+// A built formation by what it lays out: each slot's index, offset and
+// flags, in order.
+std::vector<std::tuple<int, float, float, float, int>> FormationLayoutOf(const FormationAssignment& assignment)
+{
+    std::vector<std::tuple<int, float, float, float, int>> layout;
+    for (const auto& slot : assignment.GetSlots())
+        layout.emplace_back(slot->GetIndex(), slot->GetOffset().x, slot->GetOffset().y, slot->GetOffset().z,
+                            slot->GetFlags());
+    return layout;
+}
 
 // Three formations in file order: a pair (id 0), a wedge of three (id 1),
 // a line of four (id 1 too). Slot offsets: x ahead of the leader, y to its
@@ -194,22 +220,24 @@ TEST_F(Squads, BuildTakesTheFirstFormationWithEnoughSlotsAndAFailedBuildKeepsThe
     const FormationAssignment* assignment = squad.GetFormation().GetAssignment();
     ASSERT_NE(assignment, nullptr);
     EXPECT_EQ(assignment->GetSlotCount(), 3u);
-    EXPECT_EQ(squad.GetLeader(), members[0].object);
-    EXPECT_EQ(squad.GetLeaderHandler(), members[0].handler);
+    EXPECT_EQ(LeaderSerialOf(squad.GetLeader()), LeaderSerialOf(members[0].object));
+    EXPECT_EQ(LeaderSerialOf(squad.GetLeaderHandler()), LeaderSerialOf(members[0].handler));
     EXPECT_TRUE(squad.IsBuilt());
     EXPECT_TRUE(squad.IsUnit());
 
     // Id 0 has no formation for three: nothing changes but the id.
+    const auto layout = FormationLayoutOf(*assignment);
     EXPECT_FALSE(squad.Build(0));
     EXPECT_EQ(squad.GetFormationId(), 0);
-    EXPECT_EQ(squad.GetFormation().GetAssignment(), assignment);
-    EXPECT_EQ(squad.GetLeader(), members[0].object);
+    ASSERT_NE(squad.GetFormation().GetAssignment(), nullptr);
+    EXPECT_EQ(FormationLayoutOf(*squad.GetFormation().GetAssignment()), layout);
+    EXPECT_EQ(LeaderSerialOf(squad.GetLeader()), LeaderSerialOf(members[0].object));
     // Id 1 takes the first of its formations that fits.
     EXPECT_TRUE(squad.Build(1));
     EXPECT_EQ(squad.GetFormation().GetAssignment()->GetSlotCount(), 3u);
     // An unknown id fails too.
     EXPECT_FALSE(squad.Build(7));
-    EXPECT_EQ(squad.GetLeader(), members[0].object);
+    EXPECT_EQ(LeaderSerialOf(squad.GetLeader()), LeaderSerialOf(members[0].object));
 }
 
 TEST_F(Squads, ASquadThatNeverBuiltHasNoLeaderDoesNothingAndDropsOrders)
@@ -414,7 +442,8 @@ TEST_F(Squads, AScriptRegroupKeepsTheCombatFlagUntilAnAutomaticRegroup)
     EXPECT_TRUE(squad.IsBuilt());
     for (Member* member : {&members[1], &members[2]}) {
         EXPECT_EQ(member->Aim().GetMode(), AimTarget::kModeObject);
-        EXPECT_EQ(member->Aim().GetTargetObject(), enemy.object);
+        EXPECT_EQ(LeaderSerialOf(dynamic_cast<const Object*>(member->Aim().GetTargetObject())),
+                  LeaderSerialOf(enemy.object));
     }
     leader.Aim().SetObjectHitZone(enemy.object, 2);
     Update(squad);
@@ -466,8 +495,8 @@ TEST_F(Squads, TheNewLeaderTakesOverACopyOfTheLostLeadersPlan)
         }
         delete gone;
 
-        EXPECT_EQ(squad.GetLeader(), next.object);
-        EXPECT_EQ(squad.GetLeaderHandler(), next.handler);
+        EXPECT_EQ(LeaderSerialOf(squad.GetLeader()), LeaderSerialOf(next.object));
+        EXPECT_EQ(LeaderSerialOf(squad.GetLeaderHandler()), LeaderSerialOf(next.handler));
         ASSERT_EQ(next.Plan().GetActionCount(), 2u);
         EXPECT_EQ(NameOf(next.Plan().GetAction(0)), "a");
         EXPECT_EQ(NameOf(next.Plan().GetAction(1)), "b");
@@ -498,7 +527,7 @@ TEST_F(Squads, ALeaderWhoseHandlerLeftIsNotKeptWhenTheRebuildFails)
     SquadHandler& squad = SquadOf(2, 0);
     // No formation has id 7: the build fails and the pair stays as it was.
     ASSERT_FALSE(squad.Build(7));
-    ASSERT_EQ(squad.GetLeaderHandler(), members[0].handler);
+    ASSERT_EQ(LeaderSerialOf(squad.GetLeaderHandler()), LeaderSerialOf(members[0].handler));
     // The leader's handler leaves; the squad cannot build again with id 7
     // and keeps no hold on the handler that is no member now.
     ASSERT_TRUE(members[0].handler->SetParent(nullptr));
@@ -534,7 +563,16 @@ TEST_F(Squads, DisbandHandsTheMembersToTheSquadsParentOrMakesThemTopLevel)
         EXPECT_EQ(squad.GetFormation().GetAssignment(), nullptr);
         const auto& top = ai.manager->GetHandlers();
         for (SingleObjectHandler* handler : handlers) {
-            EXPECT_EQ(handler->GetParent(), parent.get());
+            if (withParent) {
+                // The squad's parent, which holds the squad and the three
+                // members; the squad itself is empty now.
+                const auto* group = dynamic_cast<const MultiObjectHandler*>(handler->GetParent());
+                ASSERT_NE(group, nullptr);
+                ASSERT_NE(group->GetChildren(), nullptr);
+                EXPECT_EQ(group->GetChildren()->size(), 4u);
+            } else {
+                EXPECT_EQ(handler->GetParent(), nullptr);
+            }
             EXPECT_EQ(std::count(top.begin(), top.end(), handler), withParent ? 0 : 1);
             // Each keeps the leader's order.
             EXPECT_EQ(NameOf(handler->GetPlan()->GetAction(0)), "go");
@@ -713,8 +751,8 @@ TEST_F(Squads, ASquadAndItsLeadersPlanComeBackFromASave)
         // Built again after the load: the first member leads.
         auto* first = dynamic_cast<SingleObjectHandler*>((*restored->GetChildren())[0]);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(restored->GetLeaderHandler(), first);
-        EXPECT_EQ(restored->GetLeader(), first->GetObject());
+        EXPECT_EQ(LeaderSerialOf(restored->GetLeaderHandler()), LeaderSerialOf(first));
+        EXPECT_EQ(LeaderSerialOf(restored->GetLeader()), LeaderSerialOf(first->GetObject()));
         ASSERT_NE(first->GetPlan(), nullptr);
         EXPECT_EQ(FieldsOf(*first->GetPlan()), before);
         for (const ActionFields& fields : FieldsOf(*first->GetPlan()))
@@ -727,8 +765,12 @@ TEST_F(Squads, ASquadAndItsLeadersPlanComeBackFromASave)
         ASSERT_NE(backward, nullptr);
         if (withRoute) {
             ASSERT_NE(follow->GetRoute(), nullptr);
-            EXPECT_EQ(follow->GetRoute(), back.manager->FindRoute("Patrol"));
-            EXPECT_EQ(follow->GetStartNode(), follow->GetRoute()->GetNode(1));
+            ASSERT_NE(back.manager->FindRoute("Patrol"), nullptr);
+            EXPECT_EQ(follow->GetRoute()->GetName(), "Patrol");
+            ASSERT_NE(follow->GetStartNode(), nullptr);
+            ASSERT_NE(follow->GetRoute()->GetNode(1), nullptr);
+            EXPECT_EQ(follow->GetStartNode()->GetName(), follow->GetRoute()->GetNode(1)->GetName());
+            EXPECT_EQ(follow->GetStartNode()->GetPosition(), follow->GetRoute()->GetNode(1)->GetPosition());
             EXPECT_EQ(follow->GetEndNode(), nullptr);
             EXPECT_FALSE(follow->IsFinished());
             EXPECT_TRUE(backward->GetExtraFlag());

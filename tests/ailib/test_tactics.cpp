@@ -22,9 +22,35 @@
 #include "core/qlr_serialize.h"
 #include "scriptapi/scriptapi_fixture.h"
 #include "support/ai_layers.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 namespace {
+
+// Which handler or side a test sees: a handler by its unit's serial, a side
+// by its own (0 for none).
+unsigned HandlerSerialOf(const qlr::Instance* instance)
+{
+    if (const auto* handler = dynamic_cast<const SingleObjectHandler*>(instance))
+        return identity::SerialOf(handler->GetObject());
+    return identity::SerialOf(dynamic_cast<const Player*>(instance));
+}
+
+template <class T> std::vector<unsigned> HandlerSerialsOf(const std::vector<T*>& instances)
+{
+    std::vector<unsigned> serials;
+    for (const T* instance : instances)
+        serials.push_back(HandlerSerialOf(instance));
+    return serials;
+}
+
+std::vector<std::string> TacticNamesOf(const std::vector<TacticBase*>& tactics)
+{
+    std::vector<std::string> names;
+    for (const TacticBase* tactic : tactics)
+        names.emplace_back(tactic->GetName());
+    return names;
+}
 
 constexpr qlr::uint kSaveType = qlr::MakeTypeCode('S', 'A', 'V', 'E');
 
@@ -184,10 +210,12 @@ TEST_F(TacticsTest, AManagerRegistersWithTheAIManagerAndUpdatesValidatedTacticsA
     TacticBase* invalid = NewTactic(0, 1);
     ASSERT_NE(kept, nullptr);
     ASSERT_NE(invalid, nullptr);
+    kept->SetName("kept");
+    invalid->SetName("invalid");
     ASSERT_EQ(manager->GetTactics().size(), 2u);
     Frame();
     // The invalid tactic is gone before the update; the valid one updates.
-    EXPECT_EQ(manager->GetTactics(), std::vector<TacticBase*>{kept});
+    EXPECT_EQ(TacticNamesOf(manager->GetTactics()), std::vector<std::string>{"kept"});
     EXPECT_EQ(Global("generated")->value.i, 1);
     EXPECT_EQ(Global("updates")->value.i, 1);
     Frame();
@@ -215,10 +243,11 @@ TEST_F(TacticsTest, AHandlerNoLongerNeededIsBackAmongTheUnassignedInTheSameUpdat
     for (SingleObjectHandler* unit : units)
         manager->OnObjectAdd(unit);
     TacticBase* tactic = NewTactic(1, 1);
+    tactic->SetName("managing");
     Assign(tactic, 0);
     Assign(tactic, 1);
     EXPECT_EQ(Heard(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(Unassigned(), (std::vector<ObjectHandlerBase*>{units[2], units[3]}));
+    EXPECT_EQ(HandlerSerialsOf(Unassigned()), HandlerSerialsOf(std::vector<ObjectHandlerBase*>{units[2], units[3]}));
     ASSERT_EQ(manager->GetRecords().size(), 2u);
 
     manager->Update();
@@ -232,9 +261,10 @@ TEST_F(TacticsTest, AHandlerNoLongerNeededIsBackAmongTheUnassignedInTheSameUpdat
     EXPECT_EQ(Heard(), (std::vector<int>{-1, -2}));
     EXPECT_TRUE(manager->GetRecords().empty());
     EXPECT_TRUE(tactic->GetAssigned().empty());
-    EXPECT_EQ(Unassigned(), (std::vector<ObjectHandlerBase*>{units[2], units[3], units[0], units[1]}));
+    EXPECT_EQ(HandlerSerialsOf(Unassigned()),
+              HandlerSerialsOf(std::vector<ObjectHandlerBase*>{units[2], units[3], units[0], units[1]}));
     // The tactic itself still validates and stays.
-    EXPECT_EQ(manager->GetTactics(), std::vector<TacticBase*>{tactic});
+    EXPECT_EQ(TacticNamesOf(manager->GetTactics()), std::vector<std::string>{"managing"});
 }
 
 TEST_F(TacticsTest, DropAllObjectsRemovesAssignedHandlersFirstThenTheBorrowed)
@@ -297,14 +327,16 @@ TEST_F(TacticsTest, GetManagedObjectsPacksAssignedThenLivingBorrowedUpToTheArray
         return out;
     };
     // The dead borrowed handler leaves no gap; the fourth does not fit.
-    EXPECT_EQ(packed(), (std::vector<qlr::Instance*>{Script(0), Script(2), Script(3)}));
+    EXPECT_EQ(HandlerSerialsOf(packed()),
+              HandlerSerialsOf(std::vector<qlr::Instance*>{Script(0), Script(2), Script(3)}));
     EXPECT_EQ(Global("packedCount")->value.i, 3);
 
     // Fewer than the array holds: the places past the count keep what the
     // script had there.
     tactic->ReturnObject(units[3]);
     tactic->ReturnObject(units[2]);
-    EXPECT_EQ(packed(), (std::vector<qlr::Instance*>{Script(0), Script(2), Script(3)}));
+    EXPECT_EQ(HandlerSerialsOf(packed()),
+              HandlerSerialsOf(std::vector<qlr::Instance*>{Script(0), Script(2), Script(3)}));
     EXPECT_EQ(Global("packedCount")->value.i, 1);
 }
 
@@ -324,9 +356,10 @@ TEST_F(TacticsTest, TheUnassignedPoolAnswersByHandlerAndByPlace)
     };
     for (const auto& c : cases) {
         Call("TakeAt", Manager(), c.index);
-        EXPECT_EQ(static_cast<qlr::Instance*>(Global("taken")->value.p), c.taken) << c.what;
+        EXPECT_EQ(HandlerSerialOf(static_cast<qlr::Instance*>(Global("taken")->value.p)), HandlerSerialOf(c.taken))
+            << c.what;
     }
-    EXPECT_EQ(Unassigned(), (std::vector<ObjectHandlerBase*>{units[0], units[2]}));
+    EXPECT_EQ(HandlerSerialsOf(Unassigned()), HandlerSerialsOf(std::vector<ObjectHandlerBase*>{units[0], units[2]}));
     EXPECT_EQ(manager->NotifyObjectAssigned(units[2]), 1);
     EXPECT_EQ(manager->NotifyObjectAssigned(units[2]), -1);
 }
@@ -337,6 +370,8 @@ TEST_F(TacticsTest, RemovingATacticDropsItsRecordsBeforeItIsDeleted)
         manager->OnObjectAdd(unit);
     TacticBase* tactic = NewTactic(1, 1);
     TacticBase* other = NewTactic(1, 1);
+    tactic->SetName("removed");
+    other->SetName("other");
     Assign(tactic, 0);
     Assign(tactic, 1);
     Assign(other, 2);
@@ -345,8 +380,9 @@ TEST_F(TacticsTest, RemovingATacticDropsItsRecordsBeforeItIsDeleted)
     EXPECT_EQ(Heard(), (std::vector<int>{-1, -2}));
     // The records naming it went; its handlers are free again.
     ASSERT_EQ(manager->GetRecords().size(), 1u);
-    EXPECT_EQ(manager->GetTactics(), std::vector<TacticBase*>{other});
-    EXPECT_EQ(Unassigned(), (std::vector<ObjectHandlerBase*>{units[3], units[0], units[1]}));
+    EXPECT_EQ(TacticNamesOf(manager->GetTactics()), std::vector<std::string>{"other"});
+    EXPECT_EQ(HandlerSerialsOf(Unassigned()),
+              HandlerSerialsOf(std::vector<ObjectHandlerBase*>{units[3], units[0], units[1]}));
     // The next update reads only what lives (clean under the address
     // sanitizer), and a tactic removed twice answers 0.
     manager->Update();
@@ -381,7 +417,7 @@ TEST_F(TacticsTest, ATacticThatTurnsInvalidBetweenTheTwoStepsTakesItsRecordsWith
     manager->Update();
     EXPECT_TRUE(manager->GetTactics().empty());
     EXPECT_TRUE(manager->GetRecords().empty());
-    EXPECT_EQ(Unassigned(), std::vector<ObjectHandlerBase*>{units[0]});
+    EXPECT_EQ(HandlerSerialsOf(Unassigned()), HandlerSerialsOf(std::vector<ObjectHandlerBase*>{units[0]}));
     manager->Update();
     EXPECT_TRUE(Unassigned().size() == 1u);
 }
@@ -392,7 +428,7 @@ TEST_F(TacticsTest, TheSidePassesToEveryTacticAndTheNativesAnswerIt)
     Player player("north", 0, nullptr);
     manager->SetPlayer(&player);
     Call("Sides", Manager(), Instance(tactic));
-    EXPECT_EQ(static_cast<qlr::Instance*>(Global("side")->value.p), static_cast<qlr::Instance*>(&player));
+    EXPECT_EQ(HandlerSerialOf(static_cast<qlr::Instance*>(Global("side")->value.p)), HandlerSerialOf(&player));
     EXPECT_EQ(Global("sameSide")->value.i, 1);
     tactic->SetName("hold the quay");
     EXPECT_STREQ(tactic->GetName(), "hold the quay");

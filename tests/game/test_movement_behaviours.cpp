@@ -23,6 +23,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "interactive_bench.h"
 #include "support/ai_event_test_queue.h"
+#include "support/identity.h"
 #include "support/threat_fixture.h"
 
 using namespace interactive_test;
@@ -129,7 +130,8 @@ TEST_F(MovementBehaviourTest, ADamagedUnitSlowsDownAndHeadsForAHealerBeyond640)
         EXPECT_TRUE(patient.m_follow.enabled);
         EXPECT_EQ(patient.m_follow.waypoint, c.sent ? -1 : 0);
         EXPECT_EQ(patient.m_follow.path.empty(), c.sent);
-        EXPECT_EQ(patient.GetRequestTarget(), &bystander) << "the request takes the nearest friend";
+        EXPECT_EQ(identity::SerialOf(patient.GetRequestTarget()), identity::SerialOf(&bystander))
+            << "the request takes the nearest friend";
     }
 }
 
@@ -185,7 +187,7 @@ TEST_F(MovementBehaviourTest, RepairSeekingWaitsForItsThrottleAndMovement)
 
     unit.m_motionAllowed = true;
     behaviour.Update(unit);
-    EXPECT_EQ(unit.GetRequestTarget(), &friendly);
+    EXPECT_EQ(identity::SerialOf(unit.GetRequestTarget()), identity::SerialOf(&friendly));
     ASSERT_EQ(queue.calls.GetCount(), 1u);
     queue.calls.Clear();
     queue.now += 500.0f;
@@ -243,7 +245,7 @@ TEST_F(MovementBehaviourTest, AnAreaHolderKeeps640FromItsTargetOnlyAboveThreat2)
         queue.now = behaviour.GetThrottle().GetLastRun() + 2000.0f;
         behaviour.Update(holder);
         EXPECT_FLOAT_EQ(game::AreaBehaviour::SumThreat(holder, qlr::Vector3(0.0f, 0.0f, 0.0f)), c.threat);
-        EXPECT_EQ(holder.GetRequestTarget(), &enemy);
+        EXPECT_EQ(identity::SerialOf(holder.GetRequestTarget()), identity::SerialOf(&enemy));
         EXPECT_FLOAT_EQ(holder.m_follow.keepDistance, c.keep);
         EXPECT_TRUE(holder.m_follow.enabled);
         EXPECT_TRUE(behaviour.IsPositionTaken());
@@ -276,7 +278,7 @@ TEST_F(MovementBehaviourTest, TheAreaQueryOfADrivenUnitWantsRatedEnemies)
         game::AreaBehaviour behaviour(holder);
         queue.now = behaviour.GetThrottle().GetLastRun() + 2000.0f;
         behaviour.Update(holder);
-        EXPECT_EQ(holder.GetRequestTarget(), c.found ? &enemy : nullptr);
+        EXPECT_EQ(identity::SerialOf(holder.GetRequestTarget()), c.found ? enemy.GetSerial() : 0u);
         EXPECT_EQ(behaviour.IsPositionTaken(), c.found);
         // Without an active request the follow component stops.
         EXPECT_EQ(holder.m_follow.enabled, c.found);
