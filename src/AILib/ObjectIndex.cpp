@@ -2,10 +2,12 @@
 
 #include <atomic>
 
+#include "AILib/AddToSubGraphList.h"
 #include "AILib/ObjectIndexCell.h"
 #include "AILib/ObjectIndexInner.h"
 #include "AILib/Pathfinding/QuadTreeQueryVisitor.h"
 #include "AILib/QueryVisitor.h"
+#include "AILib/RemoveFromSubGraphList.h"
 
 namespace {
 
@@ -147,6 +149,18 @@ bool ObjectIndex::QuerySegment(const qlr::Vector3& from, const qlr::Vector3& to,
         return false;
     IndexQueryAdapter adapter(*visitor);
     return QuadTree::QuerySegment(from, to, 0.0f, &adapter);
+}
+
+void ObjectIndex::FileSubGraph(std::uint32_t recordSerial, const qlr::AAB& bounds)
+{
+    AddToSubGraphList add(recordSerial);
+    Query(bounds, &add);
+}
+
+void ObjectIndex::UnfileSubGraph(std::uint32_t recordSerial, const qlr::AAB& bounds)
+{
+    RemoveFromSubGraphList remove(recordSerial);
+    Query(bounds, &remove);
 }
 
 std::uint32_t ObjectIndex::DrawStamp()

@@ -18,6 +18,7 @@
 #include <span>
 
 #include "AILib/Pathfinding/QuadTree.h"
+#include "AILib/Pathfinding/SubGraphFiling.h"
 #include "math/qlr_vector.h"
 
 class ObjectIndexCell;
@@ -25,7 +26,7 @@ class ObjectIndexInner;
 class ObjectIndexNode;
 class QueryVisitor;
 
-class ObjectIndex : public QuadTree {
+class ObjectIndex : public QuadTree, public SubGraphFiling {
 public:
     // The cell sizes of a game world: over the sea and over the islands.
     static constexpr float kWorldCellSize = 16000.0f;
@@ -58,6 +59,11 @@ public:
     // reached. False as for Query.
     bool QuerySegment(const qlr::Vector3& from, const qlr::Vector3& to, QueryVisitor* visitor);
     using QuadTree::QuerySegment;
+
+    // The sub-graph records of the graphs on the world: a record's serial
+    // is listed in the cells its box reaches, and leaves them again.
+    void FileSubGraph(std::uint32_t recordSerial, const qlr::AAB& bounds) override;
+    void UnfileSubGraph(std::uint32_t recordSerial, const qlr::AAB& bounds) override;
 
     // A stamp no query used before (never 0). Process-wide: an object keeps
     // the last stamp it got, whichever index gave it.

@@ -2,10 +2,13 @@
 // route nodes,
 // obstacle shapes that path queries test, the registered AI objects, the
 // links of shapes to the navigation graphs they are stamped into, and the
-// navigation shapes (height grids) filed there.
+// navigation shapes (height grids) filed there, and the serials of the
+// sub-graph records whose bounds reach into it.
 // Obstacles and objects are sets in the order of their serials. Every list
 // is read and changed under the index's lock.
 #pragma once
+
+#include <cstdint>
 
 #include "AILib/ObjectIndexNode.h"
 #include "AILib/ObjectListEntry.h"
@@ -36,6 +39,8 @@ public:
     const qlr::Array<ShapeGraphLink>& GetGraphLinks() const { return m_graphLinks; }
     qlr::Array<NavShape*>& GetNavShapes() { return m_navShapes; }
     const qlr::Array<NavShape*>& GetNavShapes() const { return m_navShapes; }
+    qlr::Array<std::uint32_t>& GetSubGraphs() { return m_subGraphs; }
+    const qlr::Array<std::uint32_t>& GetSubGraphs() const { return m_subGraphs; }
 
 private:
     qlr::Array<WPInst*> m_waypoints;
@@ -44,4 +49,5 @@ private:
     qlr::Set<ObjectListEntry> m_objects;
     qlr::Array<ShapeGraphLink> m_graphLinks;
     qlr::Array<NavShape*> m_navShapes;
+    qlr::Array<std::uint32_t> m_subGraphs;
 };

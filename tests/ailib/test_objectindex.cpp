@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "AILib/AddToGraphLinkList.h"
@@ -27,6 +28,7 @@
 #include "common/qlr_stream.h"
 #include "files/qlr_iff.h"
 #include "index_fixture.h"
+#include "point_graph_fixture.h"
 
 namespace {
 
@@ -332,6 +334,98 @@ TEST(ObjectIndexVisitors, ListsKeepOneEntryAndRemoveOnlyWhatTheyHold)
     ASSERT_EQ(links.Count(), 2u);
     EXPECT_EQ(links[0].shapeSerial, 3u);
     EXPECT_EQ(links[1].shapeSerial, 2u);
+}
+
+// How many cells of the whole world list the serial (each cell once).
+int CellsFiling(ObjectIndex& index, std::uint32_t serial)
+{
+    RecordingVisitor all;
+    index.Query(Box2(0.0f, 0.0f, 4 * kTile, 4 * kTile), &all);
+    int cells = 0;
+    for (const VisitedCell& c : all.cells) {
+        const qlr::Array<std::uint32_t>& serials = c.cell->GetSubGraphs();
+        int copies = 0;
+        for (qlr::uint i = 0; i < serials.Count(); ++i)
+            copies += serials[i] == serial ? 1 : 0;
+        EXPECT_LE(copies, 1) << "a cell lists a record twice";
+        cells += copies;
+    }
+    return cells;
+}
+
+std::unique_ptr<navtest::PointGraph> GraphOver(const AAB& bounds)
+{
+    auto graph = std::make_unique<navtest::PointGraph>(navtest::PointGraph::Row(4));
+    graph->SetBounds(bounds);
+    return graph;
+}
+
+TEST(ObjectIndexSubGraphs, AttachedSubGraphsAreFiledInTheCellsTheirBoundsMeetAndLeaveThem)
+{
+    ObjectIndex index;
+    BuildPlainWorld(index);
+    {
+        navtest::PointGraph container(navtest::PointGraph::Row(10));
+        container.SetSubGraphFiling(&index);
+
+        // Two cells side by side; beside it one cell; a box on the corner
+        // of four cells (borders touching count).
+        ASSERT_EQ(container.Attach(GraphOver(Box2(1000.0f, 1000.0f, 20000.0f, 3000.0f))), 0);
+        ASSERT_EQ(container.Attach(GraphOver(Box2(40000.0f, 40000.0f, 41000.0f, 47000.0f))), 1);
+        ASSERT_EQ(container.Attach(GraphOver(Box2(10000.0f, 20000.0f, 16000.0f, 32000.0f))), 2);
+        const std::uint32_t wide = container.GetSubGraphAt(0)->serial;
+        const std::uint32_t beside = container.GetSubGraphAt(1)->serial;
+        const std::uint32_t corner = container.GetSubGraphAt(2)->serial;
+        EXPECT_NE(wide, beside);
+        EXPECT_NE(beside, corner);
+        EXPECT_EQ(CellsFiling(index, wide), 2);
+        EXPECT_EQ(CellsFiling(index, beside), 1);
+        EXPECT_EQ(CellsFiling(index, corner), 4);
+        ASSERT_EQ(CellAt(index, 41000.0f, 41000.0f)->GetSubGraphs().Count(), 1u);
+        EXPECT_EQ(CellAt(index, 41000.0f, 41000.0f)->GetSubGraphs()[0], beside);
+        EXPECT_EQ(CellAt(index, 60000.0f, 60000.0f)->GetSubGraphs().Count(), 0u);
+
+        // A detach leaves the cells the record was filed in, even after the
+        // sub-graph's bounds moved; the others stay filed.
+        container.GetSubGraphAt(0)->graph->SetBounds(Box2(50000.0f, 50000.0f, 51000.0f, 51000.0f));
+        container.Detach(0);
+        EXPECT_EQ(CellsFiling(index, wide), 0);
+        EXPECT_EQ(CellsFiling(index, beside), 1);
+        EXPECT_EQ(CellsFiling(index, corner), 4);
+
+        // One that joins standalone through AttachSubGraph is filed too.
+        std::unique_ptr<NavGraph> standalone = GraphOver(Box2(20000.0f, 1000.0f, 21000.0f, 2000.0f));
+        static_cast<navtest::PointGraph&>(*standalone).SetStandalone(true);
+        ASSERT_TRUE(container.AttachSubGraph("standalone", standalone));
+        EXPECT_EQ(CellsFiling(index, container.GetSubGraphAt(2)->serial), 1);
+    }
+    // The container's destruction unfiles every record it still held.
+    RecordingVisitor all;
+    index.Query(Box2(0.0f, 0.0f, 4 * kTile, 4 * kTile), &all);
+    ASSERT_EQ(all.cells.size(), 16u);
+    for (const VisitedCell& c : all.cells)
+        EXPECT_EQ(c.cell->GetSubGraphs().Count(), 0u) << c.min.x << ", " << c.min.y;
+}
+
+TEST(ObjectIndexSubGraphs, WithoutAFilingNothingIsFiled)
+{
+    ObjectIndex index;
+    BuildPlainWorld(index);
+    {
+        navtest::PointGraph container(navtest::PointGraph::Row(10));
+        ASSERT_EQ(container.Attach(GraphOver(Box2(1000.0f, 1000.0f, 40000.0f, 40000.0f))), 0);
+        EXPECT_EQ(CellsFiling(index, container.GetSubGraphAt(0)->serial), 0);
+        ASSERT_EQ(container.Attach(GraphOver(Box2(1000.0f, 1000.0f, 2000.0f, 2000.0f))), 1);
+        container.Detach(0);
+        // A filing set later files only what attaches from then on; the
+        // record attached before leaves nothing to take out.
+        container.SetSubGraphFiling(&index);
+        ASSERT_EQ(container.Attach(GraphOver(Box2(1000.0f, 1000.0f, 2000.0f, 2000.0f))), 1);
+        EXPECT_EQ(CellsFiling(index, container.GetSubGraphAt(1)->serial), 1);
+        container.Detach(0);
+        EXPECT_EQ(CellsFiling(index, container.GetSubGraphAt(0)->serial), 1);
+    }
+    EXPECT_EQ(CellAt(index, 1500.0f, 1500.0f)->GetSubGraphs().Count(), 0u);
 }
 
 TEST(ObjectIndexSegmentTrace, TracesEachObjectOncePerStampAndKeepsTheNearestHit)

@@ -1,6 +1,7 @@
 #include "AILib/Pathfinding/NavGraph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
@@ -8,9 +9,23 @@
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphReader.h"
 #include "AILib/Pathfinding/StampShape.h"
+#include "AILib/Pathfinding/SubGraphFiling.h"
 #include "AILib/Pathfinding/NavTemplateSource.h"
 #include "AILib/Pathfinding/NavUnit.h"
 #include "files/qlr_iff.h"
+
+namespace {
+
+std::uint32_t DrawRecordSerial()
+{
+    static std::atomic<std::uint32_t> next{0};
+    std::uint32_t serial = next.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (serial == 0)
+        serial = next.fetch_add(1, std::memory_order_relaxed) + 1;
+    return serial;
+}
+
+} // namespace
 
 NavGraph::NavGraph() = default;
 
@@ -19,6 +34,7 @@ NavGraph::~NavGraph()
     // Sub-graphs go first to last; the ones still to go forget their links
     // into each one before it goes.
     for (size_t i = 0; i < m_subGraphs.size(); ++i) {
+        Unfile(*m_subGraphs[i]);
         for (size_t j = i + 1; j < m_subGraphs.size(); ++j)
             m_subGraphs[j]->graph->DropPeerLinksTo(m_subGraphs[i]->graph.get());
         m_subGraphs[i]->graph.reset();
@@ -93,8 +109,14 @@ int NavGraph::Attach(std::unique_ptr<NavGraph> graph)
     auto record = std::make_unique<SubGraphRecord>();
     record->container = this;
     record->firstNode = m_nodeCount;
+    record->serial = DrawRecordSerial();
     const int ids = graph->GetIdCount();
     record->graph = std::move(graph);
+    if (m_filing) {
+        record->filing = m_filing;
+        record->filedBounds = record->graph->GetBounds();
+        m_filing->FileSubGraph(record->serial, record->filedBounds);
+    }
     m_subGraphs.push_back(std::move(record));
     SetNodeCount(m_nodeCount + ids);
     return static_cast<int>(m_subGraphs.size()) - 1;
@@ -109,6 +131,15 @@ void NavGraph::Detach(int index)
     m_subGraphs.erase(m_subGraphs.begin() + index);
     for (const std::unique_ptr<SubGraphRecord>& other : m_subGraphs)
         other->graph->DropPeerLinksTo(record->graph.get());
+    Unfile(*record);
+}
+
+void NavGraph::Unfile(SubGraphRecord& record)
+{
+    if (!record.filing)
+        return;
+    record.filing->UnfileSubGraph(record.serial, record.filedBounds);
+    record.filing = nullptr;
 }
 
 const NavGraph::SubGraph* NavGraph::GetSubGraphAt(int index) const

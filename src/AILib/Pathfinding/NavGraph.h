@@ -45,6 +45,7 @@ class IFFOutput;
 class NavGraphReader;
 class NavProgress;
 class StampShape;
+class SubGraphFiling;
 class NavTemplateSource;
 class ThreatMapSource;
 class NavUnit;
@@ -226,10 +227,13 @@ public:
     // ---- Sub-graphs and peers.
     using SubGraph = SubGraphRecord;
     // Appends the graph as a sub-graph at the end of the identifier space
-    // and takes it; answers its index, or -1 (nothing taken) for null.
+    // and takes it, filing its record under its bounds with the sub-graph
+    // filing when there is one; answers its index, or -1 (nothing taken)
+    // for null.
     int Attach(std::unique_ptr<NavGraph> graph);
-    // Takes the sub-graph at the index out and destroys it (peer links of
-    // the other sub-graphs to it go with it); the identifier count stays.
+    // Takes the sub-graph at the index out of the filing's cells, and out of
+    // the graph, and destroys it (peer links of the other sub-graphs to it
+    // go with it); the identifier count stays.
     void Detach(int index);
     int GetSubGraphCount() const { return static_cast<int>(m_subGraphs.size()); }
     const SubGraph* GetSubGraphAt(int index) const;
@@ -259,6 +263,11 @@ public:
     // (not owned; null: no limit applies).
     void SetThreatSource(const ThreatMapSource* source) { m_threats = source; }
     const ThreatMapSource* GetThreatSource() const { return m_threats; }
+    // Where sub-graphs attached from now on are filed (not owned; null:
+    // nowhere). Each record leaves the filing it was filed with, which is
+    // to outlive the graph or the record.
+    void SetSubGraphFiling(SubGraphFiling* filing) { m_filing = filing; }
+    SubGraphFiling* GetSubGraphFiling() const { return m_filing; }
 
     // ---- Agent overlays.
     // Takes the overlay for the agent id and tells OnAgentAdded; false (the
@@ -323,6 +332,8 @@ protected:
 private:
     // Drops this graph's peer links that lead into the graph.
     void DropPeerLinksTo(const NavGraph* graph);
+    // Takes the record out of the cells it was filed in, if it was.
+    static void Unfile(SubGraphRecord& record);
 
     int m_agentType = -1;
     std::vector<int> m_connectionNodes;
@@ -331,6 +342,7 @@ private:
     bool m_standalone = false;
     const NavTemplateSource* m_templates = nullptr;
     const ThreatMapSource* m_threats = nullptr;
+    SubGraphFiling* m_filing = nullptr;
     std::map<int, std::unique_ptr<AgentOverlay>> m_agents;
     std::atomic<float> m_searchCost{0.0f};
     int m_fileVersion = kFileVersion;
