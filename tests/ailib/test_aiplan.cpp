@@ -85,7 +85,7 @@ TEST_F(AIPlanTest, TheLifeCycleOfAnActionThroughTheTicks)
     EXPECT_TRUE(a->IsRunning());
     EXPECT_FALSE(plan.GetDefaultAction()->IsRunning());
     EXPECT_NE(world.Request().GetFlags() & MoveTarget::kFlagNewPath, 0) << "a start asks for a new path";
-    EXPECT_EQ(plan.GetActiveAction(false, false), a);
+    EXPECT_EQ(LoggedName(plan.GetActiveAction(false, false)), "A");
 
     // While it is not done it stays current: started once.
     plan.Update(0.1f);

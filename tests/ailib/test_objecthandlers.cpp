@@ -250,7 +250,8 @@ TEST_F(HandlerTest, AGroupAnswersOverItsChildrenAndDeletesThem)
     ASSERT_TRUE(b->GetObject()->AddChannel(ailayers::MakeAimChannel(log, "aim")));
     group->SetStance(4);
     group->SetCombatBehavior(6);
-    EXPECT_EQ(a->GetObject()->GetCurrentStance(), stance);
+    ASSERT_NE(a->GetObject()->GetCurrentStance(), nullptr);
+    EXPECT_EQ(a->GetObject()->GetCurrentStance()->GetIdentifier(), stance->GetIdentifier());
     EXPECT_EQ(ailayers::AimOf(*b->GetObject())->GetCombatBehaviour(), 6);
 
     // Removing a child leaves it to the caller; the array stays.
