@@ -20,8 +20,9 @@ using plantest::PlanWorld;
 namespace {
 
 // A plan as a test tells it apart: its owner's serial and its queue's names.
-std::string PlanHolding(const AIPlan* plan)
+std::string PlanHolding(const ActionPlan* face)
 {
+    const auto* plan = dynamic_cast<const AIPlan*>(face);
     if (!plan)
         return "(none)";
     std::string text = std::to_string(plan->GetObject()->GetSerial()) + ":";
@@ -48,8 +49,9 @@ TEST_F(AIPlanTest, TakingAnActionMakesThePlanItsOwnerAndMarksItQueued)
     plan.Append(std::move(made));
     EXPECT_EQ(PlanHolding(a->GetPlan()), PlanHolding(&plan));
     EXPECT_EQ(PlanHolding(a->GetPlan()), std::to_string(world.object->GetSerial()) + ": A");
-    ASSERT_NE(a->GetOwner(), nullptr);
-    EXPECT_EQ(a->GetOwner()->GetNavSerial(), world.object->GetSerial());
+    const auto* owner = dynamic_cast<const Object*>(a->GetOwner());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetSerial(), world.object->GetSerial());
     EXPECT_TRUE(a->IsQueued());
     EXPECT_FALSE(a->IsRunning());
 
@@ -58,7 +60,7 @@ TEST_F(AIPlanTest, TakingAnActionMakesThePlanItsOwnerAndMarksItQueued)
     plan.SetDefaultAction(std::move(fallback));
     ASSERT_NE(idle->GetPlan(), nullptr);
     EXPECT_EQ(PlanHolding(idle->GetPlan()), PlanHolding(&plan));
-    EXPECT_EQ(LoggedName(idle->GetPlan()->GetDefaultAction()), "idle");
+    EXPECT_EQ(LoggedName(dynamic_cast<AIPlan*>(idle->GetPlan())->GetDefaultAction()), "idle");
     EXPECT_TRUE(idle->IsQueued());
     EXPECT_EQ(world.Take(), (Log{"add A", "add idle"}));
 }

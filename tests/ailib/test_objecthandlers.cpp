@@ -330,8 +330,9 @@ TEST_F(HandlerTest, AGroupPlansACloneForEachChild)
     EXPECT_TRUE(group->HasActions());
     // A clone of its own in each plan: each action answers its own unit.
     for (SingleObjectHandler* unit : {a, b}) {
-        ASSERT_NE(unit->GetPlan()->GetAction(0)->GetOwner(), nullptr);
-        EXPECT_EQ(unit->GetPlan()->GetAction(0)->GetOwner()->GetNavSerial(), unit->GetObject()->GetSerial());
+        const auto* owner = dynamic_cast<const Object*>(unit->GetPlan()->GetAction(0)->GetOwner());
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(owner->GetSerial(), unit->GetObject()->GetSerial());
     }
     log.clear();
     group->Update(0.05f);

@@ -249,10 +249,10 @@ TEST_F(PlanSaveTest, APlanComesBackWithItsActionsTheirBitsAndWhatWasCurrent)
             EXPECT_EQ(Logged(row.action).value, row.value);
             EXPECT_EQ(row.action->IsQueued(), row.queued);
             EXPECT_EQ(row.action->IsRunning(), row.running);
-            ASSERT_NE(row.action->GetPlan(), nullptr);
-            EXPECT_EQ(row.action->GetPlan()->GetObject()->GetSerial(), restored->GetSerial())
-                << "the record's plan reference comes back";
-            EXPECT_EQ(row.action->GetPlan()->GetActionCount(), 2u);
+            const auto* owner = dynamic_cast<const AIPlan*>(row.action->GetPlan());
+            ASSERT_NE(owner, nullptr) << "the record's plan reference comes back";
+            EXPECT_EQ(owner->GetObject()->GetSerial(), restored->GetSerial());
+            EXPECT_EQ(owner->GetActionCount(), 2u);
         }
         // The kind is not saved: the default constructor gives it.
         EXPECT_EQ(read->GetAction(0)->GetKind(), UnitAction::KIND_MOVEMENT);

@@ -985,9 +985,10 @@ TEST(UnitActionSaveTest, APlanHoldingEveryClassComesBackWholeAndWritesTheSameByt
         EXPECT_EQ(actions[i]->GetKind(), originals[i]->GetKind());
         EXPECT_EQ(actions[i]->IsQueued(), originals[i]->IsQueued());
         EXPECT_EQ(actions[i]->IsRunning(), originals[i]->IsRunning());
-        ASSERT_NE(actions[i]->GetPlan(), nullptr);
-        EXPECT_EQ(actions[i]->GetPlan()->GetObject()->GetSerial(), restored.object->GetSerial());
-        EXPECT_EQ(actions[i]->GetPlan()->GetActionCount(), read->GetActionCount());
+        const auto* owner = dynamic_cast<const AIPlan*>(actions[i]->GetPlan());
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(owner->GetObject()->GetSerial(), restored.object->GetSerial());
+        EXPECT_EQ(owner->GetActionCount(), read->GetActionCount());
     }
     ASSERT_NE(read->GetCurrent(), nullptr);
     EXPECT_STREQ(read->GetCurrent()->GetTypeName(), "WPMoveAction");

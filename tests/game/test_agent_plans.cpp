@@ -81,9 +81,10 @@ TEST(AgentPlans, EveryGameActionComesBackFromAPlanWithItsKindBitsAndPlace)
             EXPECT_EQ(action->GetKind(), kinds[i]);
             EXPECT_TRUE(action->IsQueued());
             EXPECT_EQ(action->IsRunning(), i == 0);
-            ASSERT_NE(action->GetPlan(), nullptr);
-            EXPECT_EQ(action->GetPlan()->GetObject()->GetSerial(), world.restored->GetSerial());
-            EXPECT_EQ(action->GetPlan()->GetActionCount(), kGameActions.size());
+            const auto* owner = dynamic_cast<const AIPlan*>(action->GetPlan());
+            ASSERT_NE(owner, nullptr);
+            EXPECT_EQ(owner->GetObject()->GetSerial(), world.restored->GetSerial());
+            EXPECT_EQ(owner->GetActionCount(), kGameActions.size());
             EXPECT_NE(game::AgentAction::Of(action), nullptr);
         }
         EXPECT_EQ(plansave::Save({read.get()}, {world.restored}), plansave::Save({&plan}, {world.object}));
