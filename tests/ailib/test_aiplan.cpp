@@ -19,13 +19,15 @@ using plantest::PlanWorld;
 
 namespace {
 
-// A plan as a test tells it apart: its owner's serial and its queue's names.
+// A plan as a test tells it apart: its owner's serial, its default action's
+// name and its queue's names.
 std::string PlanHolding(const ActionPlan* face)
 {
     const auto* plan = dynamic_cast<const AIPlan*>(face);
     if (!plan)
         return "(none)";
-    std::string text = std::to_string(plan->GetObject()->GetSerial()) + ":";
+    std::string text =
+        std::to_string(plan->GetObject()->GetSerial()) + "/" + LoggedName(plan->GetDefaultAction()) + ":";
     for (size_t i = 0; i < plan->GetActionCount(); ++i)
         text += " " + LoggedName(plan->GetAction(static_cast<int>(i)));
     return text;
@@ -48,7 +50,7 @@ TEST_F(AIPlanTest, TakingAnActionMakesThePlanItsOwnerAndMarksItQueued)
     EXPECT_EQ(a->GetOwner(), nullptr);
     plan.Append(std::move(made));
     EXPECT_EQ(PlanHolding(a->GetPlan()), PlanHolding(&plan));
-    EXPECT_EQ(PlanHolding(a->GetPlan()), std::to_string(world.object->GetSerial()) + ": A");
+    EXPECT_EQ(PlanHolding(a->GetPlan()), std::to_string(world.object->GetSerial()) + "/(none): A");
     const auto* owner = dynamic_cast<const Object*>(a->GetOwner());
     ASSERT_NE(owner, nullptr);
     EXPECT_EQ(owner->GetSerial(), world.object->GetSerial());
@@ -60,7 +62,7 @@ TEST_F(AIPlanTest, TakingAnActionMakesThePlanItsOwnerAndMarksItQueued)
     plan.SetDefaultAction(std::move(fallback));
     ASSERT_NE(idle->GetPlan(), nullptr);
     EXPECT_EQ(PlanHolding(idle->GetPlan()), PlanHolding(&plan));
-    EXPECT_EQ(LoggedName(dynamic_cast<AIPlan*>(idle->GetPlan())->GetDefaultAction()), "idle");
+    EXPECT_EQ(PlanHolding(idle->GetPlan()), std::to_string(world.object->GetSerial()) + "/idle: A");
     EXPECT_TRUE(idle->IsQueued());
     EXPECT_EQ(world.Take(), (Log{"add A", "add idle"}));
 }
