@@ -83,6 +83,12 @@ public:
     std::function<AIGoal*(AIGoal*)> merge;
 };
 
+// The name a test tells a logged action by, or "(none)".
+inline std::string LoggedName(const UnitAction* action)
+{
+    return action ? static_cast<const LoggedAction*>(action)->name : "(none)";
+}
+
 // Makes LoggedActions by type name for a save's reader.
 class LoggedActionMaker : public UnitActionMaker {
 public:

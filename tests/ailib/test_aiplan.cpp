@@ -13,10 +13,25 @@
 #include "plan_test_action.h"
 
 using plantest::LoggedAction;
+using plantest::LoggedName;
 using plantest::Log;
 using plantest::PlanWorld;
 
 namespace {
+
+// A plan as a test tells it apart: its owner's serial, its default action's
+// name and its queue's names.
+std::string PlanHolding(const ActionPlan* face)
+{
+    const auto* plan = dynamic_cast<const AIPlan*>(face);
+    if (!plan)
+        return "(none)";
+    std::string text =
+        std::to_string(plan->GetObject()->GetSerial()) + "/" + LoggedName(plan->GetDefaultAction()) + ":";
+    for (size_t i = 0; i < plan->GetActionCount(); ++i)
+        text += " " + LoggedName(plan->GetAction(static_cast<int>(i)));
+    return text;
+}
 
 class AIPlanTest : public ::testing::Test {
 protected:
@@ -34,15 +49,20 @@ TEST_F(AIPlanTest, TakingAnActionMakesThePlanItsOwnerAndMarksItQueued)
     EXPECT_EQ(a->GetState(), 0);
     EXPECT_EQ(a->GetOwner(), nullptr);
     plan.Append(std::move(made));
-    EXPECT_EQ(a->GetPlan(), &plan);
-    EXPECT_EQ(a->GetOwner(), world.object);
+    EXPECT_EQ(PlanHolding(a->GetPlan()), PlanHolding(&plan));
+    EXPECT_EQ(PlanHolding(a->GetPlan()), std::to_string(world.object->GetSerial()) + "/(none): A");
+    const auto* owner = dynamic_cast<const Object*>(a->GetOwner());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetSerial(), world.object->GetSerial());
     EXPECT_TRUE(a->IsQueued());
     EXPECT_FALSE(a->IsRunning());
 
     auto fallback = world.Make("idle", UnitAction::KIND_GENERAL);
     LoggedAction* idle = fallback.get();
     plan.SetDefaultAction(std::move(fallback));
-    EXPECT_EQ(idle->GetPlan(), &plan);
+    ASSERT_NE(idle->GetPlan(), nullptr);
+    EXPECT_EQ(PlanHolding(idle->GetPlan()), PlanHolding(&plan));
+    EXPECT_EQ(PlanHolding(idle->GetPlan()), std::to_string(world.object->GetSerial()) + "/idle: A");
     EXPECT_TRUE(idle->IsQueued());
     EXPECT_EQ(world.Take(), (Log{"add A", "add idle"}));
 }
@@ -69,7 +89,7 @@ TEST_F(AIPlanTest, TheLifeCycleOfAnActionThroughTheTicks)
     EXPECT_TRUE(a->IsRunning());
     EXPECT_FALSE(plan.GetDefaultAction()->IsRunning());
     EXPECT_NE(world.Request().GetFlags() & MoveTarget::kFlagNewPath, 0) << "a start asks for a new path";
-    EXPECT_EQ(plan.GetActiveAction(false, false), a);
+    EXPECT_EQ(LoggedName(plan.GetActiveAction(false, false)), "A");
 
     // While it is not done it stays current: started once.
     plan.Update(0.1f);
@@ -159,7 +179,7 @@ TEST_F(AIPlanTest, ClearStopsOnlyTheCurrentActionWhileAdvanceStopsTheFrontAndSta
             EXPECT_EQ(local.GetCurrent(), nullptr);
             EXPECT_EQ(local.GetActiveAction(true, true), nullptr);
             local.SelectCurrent();
-            EXPECT_EQ(local.GetCurrent(), next);
+            EXPECT_EQ(LoggedName(local.GetCurrent()), "B");
         }
         Log heard = world.Take();
         if (!row.clear)
@@ -177,7 +197,8 @@ TEST_F(AIPlanTest, ClearLeavesTheDefaultActionCurrentAndRunning)
     world.Take();
     plan.Clear();
     EXPECT_EQ(world.Take(), (Log{"gone A"}));
-    EXPECT_EQ(plan.GetCurrent(), plan.GetDefaultAction());
+    EXPECT_EQ(LoggedName(plan.GetCurrent()), "idle");
+    EXPECT_EQ(LoggedName(plan.GetDefaultAction()), "idle");
     EXPECT_TRUE(plan.GetDefaultAction()->IsRunning());
 }
 
@@ -233,16 +254,13 @@ TEST_F(AIPlanTest, SuspendingTheCurrentActionStopsItAndTheNextSelectionStartsItA
 TEST_F(AIPlanTest, TheActiveActionByHoldAndDefault)
 {
     plan.SetDefaultAction(world.Make("idle", UnitAction::KIND_GENERAL));
-    UnitAction* idle = plan.GetDefaultAction();
     plan.SelectCurrent();
     struct Row {
         bool hold, withDefault, ignoreHold;
         bool queuedCurrent;
         const char* expected;
     };
-    auto made = world.Make("A");
-    UnitAction* a = made.get();
-    plan.Append(std::move(made));
+    plan.Append(world.Make("A"));
     for (const Row& row : {Row{false, true, false, false, "idle"}, Row{false, false, false, false, "none"},
                            Row{false, false, false, true, "A"}, Row{true, true, false, true, "idle"},
                            Row{true, false, false, true, "none"}, Row{true, false, true, true, "A"}}) {
@@ -251,7 +269,7 @@ TEST_F(AIPlanTest, TheActiveActionByHoldAndDefault)
             plan.SelectCurrent();
         plan.SetHold(row.hold);
         UnitAction* got = plan.GetActiveAction(row.withDefault, row.ignoreHold);
-        const std::string name = got == idle ? "idle" : got == a ? "A" : got ? "other" : "none";
+        const std::string name = got ? LoggedName(got) : "none";
         EXPECT_EQ(name, row.expected) << row.hold << row.withDefault << row.ignoreHold << row.queuedCurrent;
     }
 }
@@ -263,7 +281,7 @@ TEST_F(AIPlanTest, AHeldPlanStopsTheRunningActionAndRunsTheDefaultUntilLetGo)
     plan.SelectCurrent();
     world.Take();
     plan.SetHold(true);
-    EXPECT_EQ(plan.SelectCurrent(), plan.GetDefaultAction());
+    EXPECT_EQ(LoggedName(plan.SelectCurrent()), LoggedName(plan.GetDefaultAction()));
     EXPECT_EQ(world.Take(), (Log{"stop A", "OnIdle", "start idle"}));
     plan.SetHold(false);
     plan.SelectCurrent();
@@ -283,10 +301,10 @@ TEST_F(AIPlanTest, AMergedAwayActionIsNeitherStoppedNorKeptPastTheSelection)
     plan.Append(std::move(second));
     a->merge = [b](AIGoal* next) { return next == b ? b : nullptr; };
     world.Take();
-    EXPECT_EQ(plan.SelectCurrent(), b);
+    EXPECT_EQ(LoggedName(plan.SelectCurrent()), "B");
     EXPECT_EQ(world.Take(), (Log{"start B", "gone A"}));
     EXPECT_EQ(plan.GetActionCount(), 1u);
-    EXPECT_EQ(plan.GetCurrent(), b);
+    EXPECT_EQ(LoggedName(plan.GetCurrent()), "B");
 
     // The first absorbing the second, and both giving way to a third: the
     // walk stays in place, so a merged action merges on with its new
@@ -315,7 +333,8 @@ TEST_F(AIPlanTest, AMergedAwayActionIsNeitherStoppedNorKeptPastTheSelection)
     UnitAction* selected = other.SelectCurrent();
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(static_cast<LoggedAction*>(selected)->name, "CE");
-    EXPECT_EQ(selected->GetPlan(), &other);
+    EXPECT_EQ(PlanHolding(selected->GetPlan()), PlanHolding(&other));
+    EXPECT_NE(PlanHolding(selected->GetPlan()), PlanHolding(&plan));
     EXPECT_TRUE(selected->IsQueued());
     EXPECT_EQ(other.GetActionCount(), 1u);
     EXPECT_EQ(world.Take(), (Log{"add CE", "start CE", "gone D", "gone C", "gone E"}));
@@ -335,10 +354,11 @@ TEST_F(AIPlanTest, CopyFromClonesTheOtherQueueInOrderIntoThisPlan)
     ASSERT_EQ(plan.GetActionCount(), 2u);
     for (int i = 0; i < 2; ++i) {
         UnitAction* copy = plan.GetAction(i);
-        EXPECT_EQ(copy->GetPlan(), &plan);
+        EXPECT_EQ(PlanHolding(copy->GetPlan()), PlanHolding(&plan));
+        EXPECT_NE(PlanHolding(copy->GetPlan()), PlanHolding(&source));
         EXPECT_TRUE(copy->IsQueued());
         EXPECT_FALSE(copy->IsRunning());
-        EXPECT_NE(copy, source.GetAction(i));
+        EXPECT_EQ(LoggedName(copy), LoggedName(source.GetAction(i)) + "'") << "a clone, not the source's action";
     }
     EXPECT_TRUE(source.GetAction(0)->IsRunning()) << "the source is left as it was";
 

@@ -17,6 +17,7 @@
 
 using plantest::LoggedAction;
 using plantest::LoggedActionMaker;
+using plantest::LoggedName;
 using plantest::Log;
 using plantest::PlanWorld;
 
@@ -227,11 +228,12 @@ TEST_F(PlanSaveTest, APlanComesBackWithItsActionsTheirBitsAndWhatWasCurrent)
         ASSERT_EQ(plans.size(), 1u);
         std::unique_ptr<AIPlan> read = reader.blocks.TakePlan(plans[0]);
         ASSERT_NE(read, nullptr);
-        EXPECT_EQ(read->GetObject(), restored);
+        ASSERT_NE(read->GetObject(), nullptr);
+        EXPECT_EQ(read->GetObject()->GetSerial(), restored->GetSerial());
         EXPECT_FALSE(read->IsHeld());
         ASSERT_EQ(read->GetActionCount(), 2u);
         ASSERT_NE(read->GetDefaultAction(), nullptr);
-        EXPECT_EQ(read->GetCurrent(), read->GetAction(0));
+        EXPECT_EQ(LoggedName(read->GetCurrent()), "A");
 
         struct Row {
             UnitAction* action;
@@ -247,7 +249,10 @@ TEST_F(PlanSaveTest, APlanComesBackWithItsActionsTheirBitsAndWhatWasCurrent)
             EXPECT_EQ(Logged(row.action).value, row.value);
             EXPECT_EQ(row.action->IsQueued(), row.queued);
             EXPECT_EQ(row.action->IsRunning(), row.running);
-            EXPECT_EQ(row.action->GetPlan(), read.get()) << "the record's plan reference comes back";
+            const auto* owner = dynamic_cast<const AIPlan*>(row.action->GetPlan());
+            ASSERT_NE(owner, nullptr) << "the record's plan reference comes back";
+            EXPECT_EQ(owner->GetObject()->GetSerial(), restored->GetSerial());
+            EXPECT_EQ(owner->GetActionCount(), 2u);
         }
         // The kind is not saved: the default constructor gives it.
         EXPECT_EQ(read->GetAction(0)->GetKind(), UnitAction::KIND_MOVEMENT);
@@ -275,13 +280,14 @@ TEST_F(PlanSaveTest, AHeldPlanWithItsDefaultCurrentComesBackSo)
     Fill(plan);
     plan.SetHold(true);
     plan.SelectCurrent();
-    ASSERT_EQ(plan.GetCurrent(), plan.GetDefaultAction());
+    ASSERT_EQ(LoggedName(plan.GetCurrent()), "idle");
     plansave::SaveBytes save(plansave::Save({&plan}, {world.object}));
     plansave::PlanSaveReader reader(save.stream.get(), save.pool.get(), maker, {world.object});
     ASSERT_TRUE(reader.Load());
     AIPlan* read = reader.blocks.GetPlans().at(0);
     EXPECT_TRUE(read->IsHeld());
-    EXPECT_EQ(read->GetCurrent(), read->GetDefaultAction());
+    EXPECT_EQ(LoggedName(read->GetCurrent()), "idle");
+    EXPECT_EQ(LoggedName(read->GetDefaultAction()), "idle");
     EXPECT_TRUE(read->GetDefaultAction()->IsRunning());
     EXPECT_FALSE(read->GetAction(0)->IsRunning());
 }

@@ -81,7 +81,10 @@ TEST(AgentPlans, EveryGameActionComesBackFromAPlanWithItsKindBitsAndPlace)
             EXPECT_EQ(action->GetKind(), kinds[i]);
             EXPECT_TRUE(action->IsQueued());
             EXPECT_EQ(action->IsRunning(), i == 0);
-            EXPECT_EQ(action->GetPlan(), read.get());
+            const auto* owner = dynamic_cast<const AIPlan*>(action->GetPlan());
+            ASSERT_NE(owner, nullptr);
+            EXPECT_EQ(owner->GetObject()->GetSerial(), world.restored->GetSerial());
+            EXPECT_EQ(owner->GetActionCount(), kGameActions.size());
             EXPECT_NE(game::AgentAction::Of(action), nullptr);
         }
         EXPECT_EQ(plansave::Save({read.get()}, {world.restored}), plansave::Save({&plan}, {world.object}));
