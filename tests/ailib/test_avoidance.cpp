@@ -302,7 +302,8 @@ TEST_F(AvoidanceTest, TheObjectAvoidedStaysReadableUntilItIsForgotten)
     unit->object->GetAvoidanceState().StoreCollision(warning, 0.0f);
     warning = CollisionWarning();
     Steer({100, 0, 0});
-    ASSERT_EQ(steering->GetOther(), other);
+    ASSERT_NE(steering->GetOther(), nullptr);
+    ASSERT_EQ(steering->GetOther()->GetSerial(), other->GetSerial());
     // Its unit goes: the maker's reference is let go while the steering
     // still remembers it, and it dies.
     other->SetHealth(0.0f);

@@ -411,6 +411,7 @@ TEST_F(PathSteeringTest, ThePreviousPathLeadsWhileTheNextOneBuilds)
     NavPath* followed = steering->GetPath();
     ASSERT_NE(followed, nullptr);
     ASSERT_FALSE(followed->IsBusy());
+    const std::int32_t followedSerial = followed->GetSerial();
     ASSERT_GT(Answer().GetSpeed(), 0.0f);
 
     // The thread stops: the next path is never built.
@@ -420,9 +421,10 @@ TEST_F(PathSteeringTest, ThePreviousPathLeadsWhileTheNextOneBuilds)
         SCOPED_TRACE(i);
         const qlr::Vector3 before = entity.position;
         update(second);
-        EXPECT_EQ(steering->GetPreviousPath(), followed);
+        ASSERT_NE(steering->GetPreviousPath(), nullptr);
+        EXPECT_EQ(steering->GetPreviousPath()->GetSerial(), followedSerial);
         ASSERT_NE(steering->GetPath(), nullptr);
-        EXPECT_NE(steering->GetPath(), followed);
+        EXPECT_NE(steering->GetPath()->GetSerial(), followedSerial);
         EXPECT_TRUE(steering->GetPath()->IsBusy());
         EXPECT_GT(Answer().GetSpeed(), 0.0f) << "it does not stop";
         EXPECT_GT((entity.position - before).Length(), 0.0f);

@@ -107,7 +107,9 @@ TEST(QuadTreeCells, ALeafRootIsRefusedAndTheTreeKept)
     QuadNode leaf(true, 0x08);
     EXPECT_FALSE(tree.SetRoot(&leaf));
     EXPECT_FALSE(tree.SetRoot(tree.GetFullNode()));
-    EXPECT_EQ(tree.GetRootNode(), root);
+    ASSERT_NE(tree.GetRootNode(), nullptr);
+    EXPECT_EQ(tree.GetRootNode()->isLeaf, 0u);
+    EXPECT_EQ(tree.GetRootNode()->value, 0x01u) << "the first root stays";
 }
 
 TEST(QuadTreeCells, Version5LeafCodeThreeReadsAsEight)

@@ -261,7 +261,10 @@ TEST(SensorQueries, ATypeQueryAcceptsItsTypeAndCollectsWhatItIsGiven)
     for (Object* candidate : {drone, ship, drone})
         if (query.Accept(candidate))
             EXPECT_TRUE(query.Collect(candidate));
-    EXPECT_EQ(query.GetResults(), (std::vector<Object*>{drone, drone}));
+    std::vector<std::uint32_t> serials;
+    for (const Object* found : query.GetResults())
+        serials.push_back(found ? found->GetSerial() : 0u);
+    EXPECT_EQ(serials, (std::vector<std::uint32_t>{drone->GetSerial(), drone->GetSerial()}));
     query.Reset();
     EXPECT_TRUE(query.GetResults().empty());
     for (Object* object : {drone, ship}) {
