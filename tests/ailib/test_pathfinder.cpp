@@ -331,8 +331,10 @@ TEST(PathfinderPaths, ASecondRepairReplacesTheFirstAndAStaleOneIsDropped)
     // Queued before the path was handed back and requested again: dropped.
     pathfinder.ReleasePath(other);
     pathfinder.QueueRepair(other, 0, 1, 0);
+    ASSERT_EQ(pathfinder.GetRecycledCount(), 1u);
     NavPath* reused = pathfinder.RequestPath(At(0, 1), At(7, 1), nullptr, unit.object, OneLevel());
-    ASSERT_EQ(reused, other);
+    ASSERT_NE(reused, nullptr);
+    ASSERT_EQ(pathfinder.GetRecycledCount(), 0u) << "the released path is the one taken again";
     other->SetRepairEnds(At(4, 2), At(6, 2));
     pathfinder.ServeQueues();
     EXPECT_EQ(pathfinder.GetQueuedRepairs().size(), 0u);

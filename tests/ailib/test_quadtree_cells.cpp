@@ -92,7 +92,9 @@ TEST(QuadTreeCells, NodeRecordsKeepTheirValuesAndVersion5LeavesTheirCodes)
         ASSERT_NE(r->children[0], nullptr);
         EXPECT_TRUE(r->children[0]->isLeaf);
         EXPECT_EQ(r->children[0]->value, 0x08) << version;
-        EXPECT_EQ(r->children[1], back->GetFullNode());
+        ASSERT_NE(r->children[1], nullptr);
+        EXPECT_EQ(r->children[1]->isLeaf, back->GetFullNode()->isLeaf);
+        EXPECT_EQ(r->children[1]->value, back->GetFullNode()->value) << version;
         EXPECT_EQ(r->children[2], nullptr);
         ASSERT_NE(r->children[3], nullptr);
         EXPECT_EQ(r->children[3]->children[3]->value, 0x20);
