@@ -646,7 +646,7 @@ TEST_F(InteractiveEntityTest, AReloadedEntityEqualsTheSavedOne)
         }));
         game.loading = false;
         ASSERT_NE(copy->GetOwner(), nullptr);
-        EXPECT_EQ(copy->GetOwner() == slot.get(), stored);
+        EXPECT_EQ(identity::SerialOf(copy->GetOwner()) == identity::SerialOf(slot.get()), stored);
         EXPECT_EQ(copy->GetOwner()->GetPlayer()->GetOwnerId(), ownerId);
         EXPECT_FLOAT_EQ(copy->GetOwner()->GetFuel(), 0.5f);
         EXPECT_EQ(copy->GetStyleInfo(), entity->GetStyleInfo()) << stored;

@@ -121,7 +121,8 @@ TEST_F(ItemTest, TheHolderGivesItsSideAndIsLetGoOfWhenItGoes)
     item->SetOwner(holder.get());
     EXPECT_EQ(identity::SerialOf(item->GetOwnerEntity()), identity::SerialOf(holder.get()));
     EXPECT_EQ(identity::SerialOf(item->GetOwnerPlayer()), identity::SerialOf(game.players[1].get()));
-    EXPECT_EQ(identity::SerialOf(item->GetItemHolder()), identity::SerialOf(holder.get()));
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const FakeHolder*>(item->GetItemHolder())),
+              identity::SerialOf(holder.get()));
     holder.reset();
     EXPECT_EQ(item->GetOwnerEntity(), nullptr);
     EXPECT_EQ(item->GetItemHolder(), nullptr);
