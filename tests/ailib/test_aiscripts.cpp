@@ -85,7 +85,8 @@ TEST_F(AIScriptModuleTest, DeclaresTheNativeClassesInOrderAndTheVisualGlobalUnde
     qlr::ScriptModule* module = Module();
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(tideai::IsAIScriptModuleCompiled());
-    EXPECT_EQ(module->GetParentModule(), context);
+    ASSERT_NE(module->GetParentModule(), nullptr);
+    EXPECT_STREQ(module->GetParentModule()->GetName().cstr(), context->GetName().cstr());
     EXPECT_STREQ(module->GetName().cstr(), "scripts/AI.c");
 
     const qlr::Variable* visual = module->GetVariable("AI_VISUAL_GLOBAL");

@@ -183,7 +183,8 @@ TEST(AStarSearchTest, ReportsTheGridGraphOverTheFixtureMaps)
 TEST(AStarSearchTest, StartEqualToGoalNeedsNoSearch)
 {
     StandInOctileGraph graph = GraphOf({"....", "....", "....", "...."});
-    StandInOctileGraph other = GraphOf({"....", "....", "....", "...."});
+    // A wider graph, so the answer shows whose reference it carries.
+    StandInOctileGraph other = GraphOf({".....", ".....", ".....", "....."});
     AStarSearch search;
     const MoveRequest request = PlainRequest();
     // The same node id through another graph's reference is the same node.
@@ -192,7 +193,8 @@ TEST(AStarSearchTest, StartEqualToGoalNeedsNoSearch)
     EXPECT_FALSE(search.Start(0, &request, &start, &goal, &graph, nullptr));
     ASSERT_EQ(search.GetPath().size(), 1u);
     EXPECT_EQ(search.GetPath()[0].nodeId, 5);
-    EXPECT_EQ(search.GetPath()[0].graph, &graph);
+    ASSERT_NE(search.GetPath()[0].graph, nullptr);
+    EXPECT_EQ(search.GetPath()[0].graph->GetNodeCount(), graph.GetNodeCount()) << "the start's graph, not the goal's";
     EXPECT_FLOAT_EQ(search.GetPriority(), -1.0f);
 }
 

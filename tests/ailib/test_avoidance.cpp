@@ -162,7 +162,8 @@ TEST_F(AvoidanceTest, TheGoalBendsAroundAnObjectByItsSpeed)
         AvoidBody& other = Other(c.otherAt, c.otherVelocity);
         WarnOf(other);
         const MotionGoal goal = Steer({100, 0, 0});
-        EXPECT_EQ(steering->GetOther(), other.object.get());
+        ASSERT_NE(steering->GetOther(), nullptr);
+        EXPECT_EQ(steering->GetOther()->GetSerial(), other.object->GetSerial());
         EXPECT_TRUE(steering->IsAvoiding());
         EXPECT_NEAR(goal.point.Length(), 64.0f, 1e-3f);
         if (c.exact) {
@@ -204,7 +205,8 @@ TEST_F(AvoidanceTest, TheManoeuvreIsHeldForEightHundredMillisecondsThenReleased)
     other.Move({-200, 0, 0}, {-10, 0, 0});
     queue.now = 800.0f;
     const MotionGoal held = Steer({100, 0, 0});
-    EXPECT_EQ(steering->GetOther(), other.object.get()) << "within the grace period";
+    ASSERT_NE(steering->GetOther(), nullptr) << "within the grace period";
+    EXPECT_EQ(steering->GetOther()->GetSerial(), other.object->GetSerial());
     ExpectGoalNear(held.point, {64, 0, 0});
     queue.now = 800.5f;
     const MotionGoal released = Steer({100, 0, 0});
@@ -219,7 +221,8 @@ TEST_F(AvoidanceTest, ADeadObjectIsForgottenWithoutANewWarning)
     AvoidBody& other = Other({30, 5, 0}, {0, 0, 0});
     WarnOf(other);
     Steer({100, 0, 0});
-    ASSERT_EQ(steering->GetOther(), other.object.get());
+    ASSERT_NE(steering->GetOther(), nullptr);
+    ASSERT_EQ(steering->GetOther()->GetSerial(), other.object->GetSerial());
     other.object->SetHealth(0.0f);
     queue.now = 701.0f; // the warning is stale
     ExpectGoalNear(Steer({100, 0, 0}).point, {100, 0, 0});
@@ -299,7 +302,8 @@ TEST_F(AvoidanceTest, TheObjectAvoidedStaysReadableUntilItIsForgotten)
     unit->object->GetAvoidanceState().StoreCollision(warning, 0.0f);
     warning = CollisionWarning();
     Steer({100, 0, 0});
-    ASSERT_EQ(steering->GetOther(), other);
+    ASSERT_NE(steering->GetOther(), nullptr);
+    ASSERT_EQ(steering->GetOther()->GetSerial(), other->GetSerial());
     // Its unit goes: the maker's reference is let go while the steering
     // still remembers it, and it dies.
     other->SetHealth(0.0f);

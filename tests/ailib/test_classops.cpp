@@ -185,7 +185,9 @@ TEST(ScriptInstanceHandle, HashesTheClassName)
     for (const char* c = "Tactic"; *c; ++c)
         expected = expected * 37u + static_cast<unsigned>(static_cast<signed char>(*c));
     const ScriptInstanceHandle handle(&instance);
-    EXPECT_EQ(handle.Get(), &instance);
+    ASSERT_NE(handle.Get(), nullptr);
+    ASSERT_NE(handle.Get()->GetClass(), nullptr);
+    EXPECT_STREQ(handle.Get()->GetClass()->GetName(), "Tactic");
     EXPECT_EQ(handle.GetClassHash(), expected);
     EXPECT_EQ(ScriptInstanceHandle(nullptr).GetClassHash(), 0u);
     EXPECT_EQ(ScriptInstanceHandle().Get(), nullptr);

@@ -213,6 +213,8 @@ protected:
         const qlr::IVariable* field = expert->GetIVariable(name);
         return field ? field->i : -99;
     }
+    // Experts told apart by their mark (-1: no expert).
+    static int MarkOf(ExpertBase* expert) { return expert ? GetInt(expert, "mark") : -1; }
     std::string Calls() const
     {
         const qlr::Variable* calls = Module()->GetVariable("calls");
@@ -308,8 +310,8 @@ TEST_F(ExpertTest, PrioritiesFarFromZeroAreStoredAndOrdered)
 TEST_F(ExpertTest, SolutionsKeepOnePerExpertAndOnlyTheSetsExpertsWrite)
 {
     ExpertSet& set = NewSet();
-    ExpertBase* a = Add(set, "Probe");
-    ExpertBase* b = Add(set, "Probe");
+    ExpertBase* a = Add(set, "Probe", 1);
+    ExpertBase* b = Add(set, "Probe", 2);
     Memory& memory = set.GetMemory();
     ASSERT_TRUE(memory.WriteSolution(a, ExpertSolution{1, 0, 0, 4}));
     ASSERT_TRUE(memory.WriteSolution(a, ExpertSolution{2, 0, 0, 4}));
@@ -317,9 +319,11 @@ TEST_F(ExpertTest, SolutionsKeepOnePerExpertAndOnlyTheSetsExpertsWrite)
     EXPECT_EQ(memory.GetSolutions()[0].record.first, 2) << "the newer solution stays";
     ASSERT_TRUE(memory.WriteSolution(b, ExpertSolution{3, 0, 0, 4}));
     ASSERT_EQ(memory.GetSolutions().size(), 2u);
-    EXPECT_EQ(memory.GetBestSolution()->expert, b) << "of equal priorities the newer wins";
+    ASSERT_NE(memory.GetBestSolution(), nullptr);
+    EXPECT_EQ(MarkOf(memory.GetBestSolution()->expert), MarkOf(b)) << "of equal priorities the newer wins";
     memory.RemoveSolutionByExpert(b);
-    EXPECT_EQ(memory.GetBestSolution()->expert, a);
+    ASSERT_NE(memory.GetBestSolution(), nullptr);
+    EXPECT_EQ(MarkOf(memory.GetBestSolution()->expert), MarkOf(a));
     memory.RemoveSolutionByExpert(b);
     EXPECT_EQ(memory.GetSolutions().size(), 1u);
 
@@ -343,8 +347,8 @@ TEST_F(ExpertTest, SolutionsKeepOnePerExpertAndOnlyTheSetsExpertsWrite)
 TEST_F(ExpertTest, RemovingNeedsByExpertAndType)
 {
     ExpertSet& set = NewSet();
-    ExpertBase* a = Add(set, "Probe");
-    ExpertBase* b = Add(set, "Probe");
+    ExpertBase* a = Add(set, "Probe", 1);
+    ExpertBase* b = Add(set, "Probe", 2);
     Memory& memory = set.GetMemory();
     for (ExpertBase* expert : {a, b})
         for (const int type : {1, 2, 2})
@@ -360,7 +364,7 @@ TEST_F(ExpertTest, RemovingNeedsByExpertAndType)
     memory.RemoveNeedsByExpert(a, -1);
     ASSERT_EQ(memory.GetNeeds().size(), 3u);
     for (const MemoryEntry& entry : memory.GetNeeds())
-        EXPECT_EQ(entry.expert, b) << "b's needs stay";
+        EXPECT_EQ(MarkOf(entry.expert), MarkOf(b)) << "b's needs stay";
 }
 
 TEST_F(ExpertTest, NeedCopiesStopAtTheDeclaredArray)
@@ -407,7 +411,7 @@ TEST_F(ExpertTest, TheCycleRunsAtItsTimesAndHandsControlOver)
     ClearCalls();
     set.Update(5000.0f);
     EXPECT_EQ(Calls(), "An Bn Ap Bp Ar ");
-    EXPECT_EQ(set.GetControllingExpert(), a);
+    EXPECT_EQ(MarkOf(set.GetControllingExpert()), MarkOf(a));
     EXPECT_EQ(GetInt(a, "ran"), 245);
     EXPECT_EQ(LastOf(a), 245);
     // An array too short for the three values gets none of them.
@@ -420,7 +424,7 @@ TEST_F(ExpertTest, TheCycleRunsAtItsTimesAndHandsControlOver)
     ClearCalls();
     set.Update(6000.0f);
     EXPECT_EQ(Calls(), "An Bn Ap Bp Al Br ");
-    EXPECT_EQ(set.GetControllingExpert(), b);
+    EXPECT_EQ(MarkOf(set.GetControllingExpert()), MarkOf(b));
     EXPECT_EQ(LastOf(a), -1) << "no last solution after losing control";
     EXPECT_FALSE(static_cast<Expert*>(a)->GetLastSolution().IsSet());
     EXPECT_EQ(LastOf(b), 745);
@@ -434,7 +438,7 @@ TEST_F(ExpertTest, TheCycleRunsAtItsTimesAndHandsControlOver)
     ClearCalls();
     set.Update(7000.0f);
     EXPECT_EQ(Calls(), "An Bn Ap Bp ");
-    EXPECT_EQ(set.GetControllingExpert(), b);
+    EXPECT_EQ(MarkOf(set.GetControllingExpert()), MarkOf(b));
 }
 
 TEST_F(ExpertTest, TheManagerUpdatesItsExpertSetsOnlyOnceStarted)
@@ -526,7 +530,7 @@ TEST_F(ExpertTest, TheSetComesBackFromItsSave)
     SetInt(b, "offer", 0);
     set.GetMemory().RemoveSolutionByExpert(b);
     set.Update(800.0f); // a wins, b loses control
-    ASSERT_EQ(set.GetControllingExpert(), a);
+    ASSERT_EQ(MarkOf(set.GetControllingExpert()), MarkOf(a));
     ASSERT_TRUE(set.GetMemory().WriteNeed(b, ExpertSolution{7, 9, 9, 3}));
     // Eleven needs of priority 5 step down to the key of priority 6's
     // first: both kinds come back, each in its place.
@@ -554,7 +558,8 @@ TEST_F(ExpertTest, TheSetComesBackFromItsSave)
     EXPECT_EQ(back.GetLastRunTime(), 800.0f);
     ExpertBase* a2 = back.GetExperts()[0];
     ExpertBase* b2 = back.GetExperts()[1];
-    EXPECT_EQ(back.GetControllingExpert(), a2);
+    ASSERT_NE(MarkOf(a2), MarkOf(b2));
+    EXPECT_EQ(MarkOf(back.GetControllingExpert()), MarkOf(a2));
     ASSERT_NE(dynamic_cast<Expert*>(a2), nullptr);
     EXPECT_EQ(dynamic_cast<Expert*>(back.GetExperts()[2]), nullptr);
     EXPECT_EQ(static_cast<Expert*>(a2)->GetLastSolution().first, 2);

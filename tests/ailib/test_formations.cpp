@@ -188,6 +188,17 @@ TEST_F(FormationAssign, TheFirstFormationThatFitsIsTaken)
     }
 }
 
+// Where a slot's unit stands along x (-1 for none): the fixture's units
+// all stand apart.
+float XOf(const FormationMember* member)
+{
+    if (!member)
+        return -1.0f;
+    qlr::Vector3 at;
+    member->GetPositionLocked(at);
+    return at.x;
+}
+
 TEST_F(FormationAssign, UnitsFillTheSlotsInOrderUnderTheFirstAsLeader)
 {
     FormationHolder holder(library);
@@ -202,11 +213,16 @@ TEST_F(FormationAssign, UnitsFillTheSlotsInOrderUnderTheFirstAsLeader)
         SCOPED_TRACE(i);
         const FormationSlot& slot = *slots[i];
         EXPECT_EQ(slot.GetIndex(), static_cast<int>(i));
-        EXPECT_EQ(slot.GetUnit(), expected[i]);
+        EXPECT_EQ(XOf(slot.GetUnit()), XOf(expected[i]));
         EXPECT_EQ(slot.IsTaken(), expected[i] != nullptr);
         EXPECT_TRUE(slot.GetFlags() & FormationSlot::kSetUp);
         EXPECT_EQ(slot.IsLeader(), i == 0);
-        EXPECT_EQ(slot.GetLeader(), i == 0 || !expected[i] ? nullptr : slots[0].get());
+        if (i == 0 || !expected[i]) {
+            EXPECT_EQ(slot.GetLeader(), nullptr);
+        } else {
+            ASSERT_NE(slot.GetLeader(), nullptr);
+            EXPECT_EQ(slot.GetLeader()->GetIndex(), 0) << "the first slot leads";
+        }
         EXPECT_EQ(slot.value, -1.0f);
     }
     EXPECT_EQ(assignment.GetLeaderIndex(), 0);

@@ -47,6 +47,12 @@ protected:
     PosedUnit target{qlr::Vector3(500.0f, 0.0f, 0.0f)};
 };
 
+// The traced pair told apart by serial (0: none).
+std::uint32_t SerialOf(const Object* object)
+{
+    return object ? object->GetSerial() : 0u;
+}
+
 } // namespace
 
 TEST_F(LineOfSight, TheNearestZoneFirstThenTheDefaultThenTheRest)
@@ -124,16 +130,16 @@ TEST_F(LineOfSight, TracesCarryTheFlagsOfTheCallerAndTheirFilterKnowsBothObjects
         EXPECT_EQ(world.traces[0].flags, c.traced) << "flags " << c.flags;
         EXPECT_EQ(world.traces[0].option, 0x80000u);
         EXPECT_TRUE(world.traces[0].filtered);
-        EXPECT_EQ(world.first, viewer.object);
-        EXPECT_EQ(world.second, target.object);
+        EXPECT_EQ(SerialOf(world.first), SerialOf(viewer.object));
+        EXPECT_EQ(SerialOf(world.second), SerialOf(target.object));
     }
     // A shot from a point: the shooter first, the target second.
     world.first = world.second = nullptr;
     tester.TestPoint(qlr::Vector3(0.0f, 0.0f, 0.0f), qlr::Vector3(1.0f, 2.0f, 3.0f), target.object, viewer.object, 1);
     EXPECT_EQ(world.traces.back().flags, 0x1050u);
     EXPECT_EQ(world.traces.back().from, qlr::Vector3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(world.first, viewer.object);
-    EXPECT_EQ(world.second, target.object);
+    EXPECT_EQ(SerialOf(world.first), SerialOf(viewer.object));
+    EXPECT_EQ(SerialOf(world.second), SerialOf(target.object));
 }
 
 TEST_F(LineOfSight, APointWithoutATargetIsTracedItself)

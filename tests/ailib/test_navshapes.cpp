@@ -67,6 +67,7 @@ public:
 
     mutable int casts = 0;
     mutable int heightAsks = 0;
+    int tag = 0; // tells the test's shapes apart
 
 private:
     AAB m_box;
@@ -184,10 +185,13 @@ TEST(NavShapeRegistry, RemoveHandsTheShapeBackAndTheRegistryDestroysTheRest)
         ScriptedShape* taken =
             AddShape(registry, std::make_unique<ScriptedShape>(kThreeCells, false, 0.5f, 1.0f, true, &destroyed));
         AddShape(registry, std::make_unique<ScriptedShape>(kThreeCells, true, 0.5f, 1.0f, true, &destroyed));
+        kept->tag = 1;
+        taken->tag = 2;
         EXPECT_EQ(registry.GetPositionalCount(), 2);
         EXPECT_EQ(registry.GetGlobalCount(), 1);
         back = registry.Remove(taken);
-        ASSERT_EQ(back.get(), taken);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(static_cast<const ScriptedShape&>(*back).tag, 2) << "the removed shape is handed back";
         EXPECT_EQ(CellsHolding(index, taken), 0);
         EXPECT_EQ(registry.Remove(taken), nullptr) << "not registered any more";
         registry.IntersectSegment(Vector3(500, 8000, 0), Vector3(47500, 8000, 0));

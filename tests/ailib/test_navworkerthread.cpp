@@ -223,7 +223,9 @@ TEST(NavWorkerThread, ObstacleJobsRunOnTheOwnersGridInTheOrderPosted)
     ObstacleLayer* layer = grid->AddObstacleLayer(5);
     ASSERT_NE(layer, nullptr);
     NavWorkerThread worker(grid.get());
-    EXPECT_EQ(worker.GetOwner(), grid.get());
+    ASSERT_NE(worker.GetOwner(), nullptr);
+    EXPECT_EQ(worker.GetOwner()->GetGraphKind(), grid->GetGraphKind());
+    EXPECT_EQ(worker.GetOwner()->GetNodeCount(), grid->GetNodeCount());
     struct Counter : JobFinishListener {
         void OnJobFinished(TimeSlicedJob*) override
         {

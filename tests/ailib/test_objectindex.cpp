@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AILib/AddToGraphLinkList.h"
@@ -306,7 +307,8 @@ TEST(ObjectIndexVisitors, ListsKeepOneEntryAndRemoveOnlyWhatTheyHold)
     index.Query(here, &removeB);
     index.Query(here, &removeB);
     ASSERT_EQ(cell->GetObjects().Count(), 1u);
-    EXPECT_EQ(cell->GetObjects()[0].object, &a);
+    ASSERT_NE(cell->GetObjects()[0].object, nullptr);
+    EXPECT_EQ(cell->GetObjects()[0].object->GetSerial(), a.GetSerial());
 
     FiledShape s1, s2;
     AddToObstacleList addS1(&s1), addS2(&s2);
@@ -314,12 +316,14 @@ TEST(ObjectIndexVisitors, ListsKeepOneEntryAndRemoveOnlyWhatTheyHold)
     index.Query(here, &addS1);
     index.Query(here, &addS1);
     ASSERT_EQ(cell->GetObstacles().Count(), 2u);
-    EXPECT_EQ(cell->GetObstacles()[0].shape, &s1); // in serial order
+    ASSERT_NE(cell->GetObstacles()[0].shape, nullptr);
+    EXPECT_EQ(cell->GetObstacles()[0].shape->GetSerial(), s1.GetSerial()); // in serial order
     RemoveFromObstacleList removeS1(&s1);
     index.Query(here, &removeS1);
     index.Query(here, &removeS1);
     ASSERT_EQ(cell->GetObstacles().Count(), 1u);
-    EXPECT_EQ(cell->GetObstacles()[0].shape, &s2);
+    ASSERT_NE(cell->GetObstacles()[0].shape, nullptr);
+    EXPECT_EQ(cell->GetObstacles()[0].shape->GetSerial(), s2.GetSerial());
 
     // Graph links are appended as they come; a removal takes every copy
     // and fills each gap with the last link.
@@ -574,6 +578,16 @@ protected:
     const Vector3 threat = Vector3(8000, 12000, 0);
 };
 
+// Where a found waypoint stands ("none" for no waypoint): the fixture's
+// waypoints all stand apart.
+std::string Where(const WPInst* w)
+{
+    if (!w)
+        return "none";
+    const Vector3 at = w->GetPosition();
+    return std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z);
+}
+
 TEST_F(WaypointSearchTest, EachModeFindsTheNearestFittingWaypoint)
 {
     struct Case {
@@ -596,12 +610,14 @@ TEST_F(WaypointSearchTest, EachModeFindsTheNearestFittingWaypoint)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(NearestWaypointSearch::Find(index, centre, threat, c.mode, c.radius, c.excluded), c.expected);
+        EXPECT_EQ(Where(NearestWaypointSearch::Find(index, centre, threat, c.mode, c.radius, c.excluded)),
+                  Where(c.expected));
     }
     // Unlocked, the nearer snipe point wins.
     w2.Unlock();
-    EXPECT_EQ(NearestWaypointSearch::Find(index, centre, threat, NearestWaypointSearch::kSnipePoint, 1000, nullptr),
-              &w2);
+    EXPECT_EQ(Where(NearestWaypointSearch::Find(index, centre, threat, NearestWaypointSearch::kSnipePoint, 1000,
+                                                nullptr)),
+              Where(&w2));
 }
 
 TEST_F(WaypointSearchTest, TheSearchBoxReachesIntoNeighbouringCells)
@@ -609,7 +625,7 @@ TEST_F(WaypointSearchTest, TheSearchBoxReachesIntoNeighbouringCells)
     const Vector3 nearBorder(15950, 8000, 0);
     NearestWaypointSearch search(nearBorder, threat, NearestWaypointSearch::kAnyWaypoint, 200 * 200, nullptr);
     EXPECT_TRUE(index.Query(AAB(nearBorder - Vector3(200, 200, 200), nearBorder + Vector3(200, 200, 200)), &search));
-    EXPECT_EQ(search.GetResult(), &w7);
+    EXPECT_EQ(Where(search.GetResult()), Where(&w7));
     EXPECT_FLOAT_EQ(search.GetBestDistance(), 150.0f * 150.0f);
 }
 

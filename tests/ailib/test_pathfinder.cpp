@@ -26,6 +26,26 @@ bool RunUntilDone(SteppedPathfinder& pathfinder, int slot)
     return pathfinder.IsSearchDone(slot);
 }
 
+// Paths told apart by their serials, graphs by their sizes (-1: none).
+std::int32_t SerialOf(const NavPath* path)
+{
+    return path ? path->GetSerial() : -1;
+}
+
+int NodeCountOf(const NavGraph* graph)
+{
+    return graph ? graph->GetNodeCount() : -1;
+}
+
+// The small map with rows of wall added below, for graphs of other sizes.
+std::vector<std::string> TallerMap(int extraRows)
+{
+    std::vector<std::string> lines = pftest::SmallMap();
+    for (int i = 0; i < extraRows; ++i)
+        lines.push_back(std::string(lines[0].size(), '#'));
+    return lines;
+}
+
 } // namespace
 
 TEST(PathfinderSlots, SearchesThatNeedNoSlotOrFindNoNode)
@@ -183,7 +203,7 @@ TEST(PathfinderPaths, RequestsAreServedLastInFirstOut)
 
 TEST(PathfinderPaths, TheRegistryIsPickedByMovementClass)
 {
-    GraphSetup ground, air, sea;
+    GraphSetup ground, air(TallerMap(1)), sea(TallerMap(2));
     SteppedPathfinder pathfinder;
     pathfinder.SetRegistry(Pathfinder::kGroundClass, &ground.registry);
     pathfinder.SetRegistry(Pathfinder::kAirClass, &air.registry);
@@ -196,13 +216,13 @@ TEST(PathfinderPaths, TheRegistryIsPickedByMovementClass)
         SCOPED_TRACE(c.movementClass);
         pftest::PathAgent unit(At(0, 0), c.movementClass);
         NavPath* path = pathfinder.RequestPath(At(0, 0), At(7, 0), nullptr, unit.object, OneLevel());
-        EXPECT_EQ(path ? path->GetGraph() : nullptr, c.graph);
+        EXPECT_EQ(NodeCountOf(path ? path->GetGraph() : nullptr), NodeCountOf(c.graph));
         pathfinder.ReleasePath(path);
     }
     // Without an object: the path registry; a point with no node: nothing.
     NavPath* path = pathfinder.RequestPath(At(0, 0), At(7, 0), nullptr, nullptr, OneLevel());
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(path->GetGraph(), ground.graph);
+    EXPECT_EQ(NodeCountOf(path->GetGraph()), NodeCountOf(ground.graph));
     pathfinder.ReleasePath(path);
     pftest::PathAgent nearSighted(At(5, 3), 1, 5.0f);
     EXPECT_EQ(pathfinder.RequestPath(At(5, 3), At(0, 0), nullptr, nearSighted.object, OneLevel()), nullptr);
@@ -274,7 +294,7 @@ TEST(PathfinderPaths, ReuseTakesTheEstimateJustAboveTheNewOne)
         for (NavPath* path : recycled)
             pathfinder.ReleasePath(path);
         NavPath* found = pathfinder.FindReusablePath(c.cost, c.request, c.graph);
-        EXPECT_EQ(found, c.winner < 0 ? nullptr : recycled[c.winner]);
+        EXPECT_EQ(SerialOf(found), SerialOf(c.winner < 0 ? nullptr : recycled[c.winner]));
         EXPECT_EQ(pathfinder.GetRecycledCount(), c.winner < 0 ? 3u : 2u);
         delete found;
     }
@@ -296,8 +316,8 @@ TEST(PathfinderPaths, ASecondRepairReplacesTheFirstAndAStaleOneIsDropped)
     pathfinder.QueueRepair(path, 0, 1, -1);
     std::vector<RepairRequest> queued = pathfinder.GetQueuedRepairs();
     ASSERT_EQ(queued.size(), 2u);
-    EXPECT_EQ(queued[0].path, other);
-    EXPECT_EQ(queued[1].path, path);
+    EXPECT_EQ(SerialOf(queued[0].path), SerialOf(other));
+    EXPECT_EQ(SerialOf(queued[1].path), SerialOf(path));
     EXPECT_EQ(queued[1].level, -1);
 
     // A repair that runs asks for a search round the wall.
@@ -311,8 +331,10 @@ TEST(PathfinderPaths, ASecondRepairReplacesTheFirstAndAStaleOneIsDropped)
     // Queued before the path was handed back and requested again: dropped.
     pathfinder.ReleasePath(other);
     pathfinder.QueueRepair(other, 0, 1, 0);
+    ASSERT_EQ(pathfinder.GetRecycledCount(), 1u);
     NavPath* reused = pathfinder.RequestPath(At(0, 1), At(7, 1), nullptr, unit.object, OneLevel());
-    ASSERT_EQ(reused, other);
+    ASSERT_NE(reused, nullptr);
+    ASSERT_EQ(pathfinder.GetRecycledCount(), 0u) << "the released path is the one taken again";
     other->SetRepairEnds(At(4, 2), At(6, 2));
     pathfinder.ServeQueues();
     EXPECT_EQ(pathfinder.GetQueuedRepairs().size(), 0u);

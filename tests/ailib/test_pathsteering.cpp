@@ -411,6 +411,7 @@ TEST_F(PathSteeringTest, ThePreviousPathLeadsWhileTheNextOneBuilds)
     NavPath* followed = steering->GetPath();
     ASSERT_NE(followed, nullptr);
     ASSERT_FALSE(followed->IsBusy());
+    const std::int32_t followedSerial = followed->GetSerial();
     ASSERT_GT(Answer().GetSpeed(), 0.0f);
 
     // The thread stops: the next path is never built.
@@ -420,9 +421,10 @@ TEST_F(PathSteeringTest, ThePreviousPathLeadsWhileTheNextOneBuilds)
         SCOPED_TRACE(i);
         const qlr::Vector3 before = entity.position;
         update(second);
-        EXPECT_EQ(steering->GetPreviousPath(), followed);
+        ASSERT_NE(steering->GetPreviousPath(), nullptr);
+        EXPECT_EQ(steering->GetPreviousPath()->GetSerial(), followedSerial);
         ASSERT_NE(steering->GetPath(), nullptr);
-        EXPECT_NE(steering->GetPath(), followed);
+        EXPECT_NE(steering->GetPath()->GetSerial(), followedSerial);
         EXPECT_TRUE(steering->GetPath()->IsBusy());
         EXPECT_GT(Answer().GetSpeed(), 0.0f) << "it does not stop";
         EXPECT_GT((entity.position - before).Length(), 0.0f);
@@ -553,8 +555,10 @@ TEST(PathSteeringBlockers, AnEndThatBecameBlockedAsksForANewPathWhileTheOldOneLe
     update(10000.0f);
     NavPath* first = steering->GetPath();
     ASSERT_NE(first, nullptr);
+    const std::int32_t firstSerial = first->GetSerial();
+    const auto serialOf = [](const NavPath* path) { return path ? path->GetSerial() : -1; };
     update(10050.0f);
-    EXPECT_EQ(steering->GetPath(), first) << "kept while its end is clear";
+    EXPECT_EQ(serialOf(steering->GetPath()), firstSerial) << "kept while its end is clear";
     EXPECT_TRUE(steering->IsPathClear());
 
     // Another unit's shape comes to stand on the path's end.
@@ -565,11 +569,11 @@ TEST(PathSteeringBlockers, AnEndThatBecameBlockedAsksForANewPathWhileTheOldOneLe
     for (; time < 12000.0f && steering->IsPathClear(); time += 50.0f)
         update(time);
     EXPECT_FALSE(steering->IsPathClear()) << "the check runs at most every 500 ms, but runs";
-    EXPECT_EQ(steering->GetPath(), first) << "still kept in the update that found the block";
+    EXPECT_EQ(serialOf(steering->GetPath()), firstSerial) << "still kept in the update that found the block";
     update(time);
     ASSERT_NE(steering->GetPath(), nullptr);
-    EXPECT_NE(steering->GetPath(), first) << "a new path is asked for";
-    EXPECT_EQ(steering->GetPreviousPath(), first) << "the old one leads meanwhile";
+    EXPECT_NE(serialOf(steering->GetPath()), firstSerial) << "a new path is asked for";
+    EXPECT_EQ(serialOf(steering->GetPreviousPath()), firstSerial) << "the old one leads meanwhile";
     EXPECT_TRUE(steering->IsPathClear()) << "a request counts as clear";
     EXPECT_FALSE(steering->GetPath()->GetRequest().Has(MoveRequest::kWeightHeuristic))
         << "the path itself is asked for without the dynamic test";

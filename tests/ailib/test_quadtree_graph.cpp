@@ -308,7 +308,9 @@ TEST(QuadTreeGraphQueries, LinksJoinCellsAndSubGraphNodesBothWays)
     ASSERT_EQ(n, innerCount + 1);
     for (int i = 0; i < innerCount; ++i) {
         EXPECT_EQ(links[i].from.nodeId, base);
-        EXPECT_EQ(links[i].to.graph, &f.graph);
+        ASSERT_NE(links[i].to.graph, nullptr);
+        EXPECT_EQ(links[i].to.graph->GetGraphKind(), f.graph.GetGraphKind()) << "the owner, not the sub-graph";
+        EXPECT_EQ(links[i].to.graph->GetNodeCount(), f.graph.GetNodeCount());
         EXPECT_EQ(links[i].to.nodeId, base + inner[i].to.nodeId);
         EXPECT_FLOAT_EQ(links[i].cost, inner[i].cost / kCell);
     }

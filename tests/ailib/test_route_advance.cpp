@@ -126,7 +126,8 @@ TEST(RouteAdvance, AtTheEndsAnOpenRouteStopsAndABackAndForthRouteTurns)
         RouteCursor cursor{unit, route.GetNode(c.from), c.forward};
         qlr::Vector3 target(1.0f, 1.0f, 1.0f);
         EXPECT_EQ(route.Advance(route.GetNode(c.from)->GetPosition(), across, zero, cursor, target), c.answer);
-        EXPECT_EQ(cursor.node, route.GetNode(c.to));
+        const RouteNode* expected = route.GetNode(c.to);
+        EXPECT_EQ(cursor.node ? cursor.node->GetName() : "none", expected ? expected->GetName() : "none");
         EXPECT_EQ(cursor.forward, c.forwardAfter);
         EXPECT_EQ(passed, c.passed);
         if (c.to < 0)

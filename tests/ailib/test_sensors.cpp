@@ -52,6 +52,15 @@ std::vector<Object*> TableObjects(const SensorTable& table)
     return out;
 }
 
+// Objects told apart by serial (0: none).
+std::vector<std::uint32_t> SerialsOf(const std::vector<Object*>& objects)
+{
+    std::vector<std::uint32_t> out;
+    for (const Object* object : objects)
+        out.push_back(object ? object->GetSerial() : 0u);
+    return out;
+}
+
 std::vector<int> TableKeys(const SensorTable& table)
 {
     std::vector<int> out;
@@ -104,16 +113,16 @@ TEST(SensorTable, CollectionListsWhatTheSensorsThatRanReportInKeyOrder)
 
     const unsigned before = a.object->GetReferences();
     EXPECT_TRUE(table.Collect());
-    EXPECT_EQ(TableObjects(table), (std::vector<Object*>{b.object, a.object, a.object}));
+    EXPECT_EQ(SerialsOf(TableObjects(table)), SerialsOf({b.object, a.object, a.object}));
     EXPECT_EQ(TableKeys(table), (std::vector<int>{3, 3, 7}));
-    EXPECT_EQ(table.GetCandidates(5), (std::vector<Object*>{b.object})) << "it ran, it only feeds nobody";
+    EXPECT_EQ(SerialsOf(table.GetCandidates(5)), SerialsOf({b.object})) << "it ran, it only feeds nobody";
     EXPECT_EQ(a.object->GetReferences(), before + 2) << "one reference per listing";
 
     EXPECT_TRUE(table.Collect());
     EXPECT_EQ(a.object->GetReferences(), before + 2) << "the last listing's references went";
     std::vector<Object*> handed;
     EXPECT_TRUE(table.Collect(handed));
-    EXPECT_EQ(handed, (std::vector<Object*>{b.object, a.object, a.object}));
+    EXPECT_EQ(SerialsOf(handed), SerialsOf({b.object, a.object, a.object}));
     table.Clear();
     EXPECT_EQ(a.object->GetReferences(), before);
     EXPECT_TRUE(table.GetTableCandidates().empty());
@@ -221,8 +230,8 @@ TEST(ArcSensor, ReportsEnemiesThroughTheirZonesInTheArcAndFriendsUntested)
         arc.SetTestAll(c.testAll);
         std::vector<Object*> objects;
         EXPECT_TRUE(arc.Collect(objects));
-        EXPECT_EQ(objects, c.reported);
-        EXPECT_EQ(arc.GetCandidates(), c.reported);
+        EXPECT_EQ(SerialsOf(objects), SerialsOf(c.reported));
+        EXPECT_EQ(SerialsOf(arc.GetCandidates()), SerialsOf(c.reported));
         std::vector<int> zones;
         EXPECT_EQ(arc.GetTargetZones(ahead.object, zones), -1);
         EXPECT_EQ(zones, (std::vector<int>{2, 1})) << "the default zone first, then the others in order";
@@ -261,7 +270,7 @@ TEST(SensorQueries, ATypeQueryAcceptsItsTypeAndCollectsWhatItIsGiven)
     for (Object* candidate : {drone, ship, drone})
         if (query.Accept(candidate))
             EXPECT_TRUE(query.Collect(candidate));
-    EXPECT_EQ(query.GetResults(), (std::vector<Object*>{drone, drone}));
+    EXPECT_EQ(SerialsOf(query.GetResults()), SerialsOf({drone, drone}));
     query.Reset();
     EXPECT_TRUE(query.GetResults().empty());
     for (Object* object : {drone, ship}) {

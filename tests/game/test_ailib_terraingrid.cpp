@@ -11,6 +11,7 @@
 #include "terrain/qlr_terrain.h"
 #include "world/plain_world.h"
 #include "world/qlr_entity.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(TerrainGridWorld, TheWorldsEntityOfTheNameShowsTheTerrain)
     EXPECT_FALSE(grid.FindTerrain(&world, std::string(TerrainGrid::kMaxTerrainName + 1, 'i').c_str()));
     EXPECT_EQ(grid.GetTerrain(), nullptr);
     EXPECT_TRUE(grid.FindTerrain(&world, "island"));
-    EXPECT_EQ(grid.GetTerrain(), terrain.get());
+    EXPECT_EQ(identity::SerialOf(grid.GetTerrain()), identity::SerialOf(terrain.get()));
     world.RemoveNamedEntity(qlr::CStr("island"), shown);
     world.RemoveNamedEntity(qlr::CStr("rock"), bare);
     delete shown;
@@ -104,7 +105,7 @@ TEST(TerrainGrid, ANameThatLeadsToNoTerrainKeepsTheOneItHas)
     grid.SetTerrain(terrain.get());
     EXPECT_FALSE(grid.FindTerrain(nullptr, "island"));
     EXPECT_FALSE(grid.FindTerrain(nullptr, nullptr));
-    EXPECT_EQ(grid.GetTerrain(), terrain.get());
+    EXPECT_EQ(identity::SerialOf(grid.GetTerrain()), identity::SerialOf(terrain.get()));
     EXPECT_EQ(grid.GetTerrainName(), terrain->GetName());
     grid.SetTerrain(nullptr);
     EXPECT_EQ(grid.GetTerrainName().cstr(), nullptr);

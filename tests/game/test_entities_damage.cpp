@@ -19,6 +19,7 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "interactive_bench.h"
 #include "script/qlr_scriptcontext.h"
+#include "support/identity.h"
 
 using namespace interactive_test;
 
@@ -251,8 +252,8 @@ TEST_F(DamageTest, AKillIsPostedOnceAndCreditedToTheAttackersSide)
     EXPECT_EQ(target->killed.size(), 1u);
     EXPECT_FALSE(target->IsFlagSet(0xa0));
     ASSERT_EQ(game.players[2]->kills.size(), 1u);
-    EXPECT_EQ(game.players[2]->kills[0].second, target.get());
-    EXPECT_EQ(game.players[2]->kills[0].first, game.players[1].get());
+    EXPECT_EQ(identity::SerialOf(game.players[2]->kills[0].second), identity::SerialOf(target.get()));
+    EXPECT_EQ(identity::SerialOf(game.players[2]->kills[0].first), identity::SerialOf(game.players[1].get()));
     // A second kill before the queue runs is not posted again; the
     // destruction runs once, later.
     target->Kill();
@@ -297,7 +298,8 @@ TEST_F(DamageTest, AnExpiringWreckIsRemovedOnceItsPoolOrTimeIsGone)
     auto hunter = MakeTarget();
     hulk->TakeHit(Hit(1.0f, game::HitRecord::AchievementBit, hunter.get()), 1.0f);
     ASSERT_EQ(game.wreckHits.size(), 1u);
-    EXPECT_EQ(game.wreckHits[0], (std::pair<game::GameEntity*, game::GameEntity*>{hulk.get(), hunter.get()}));
+    EXPECT_EQ(identity::SerialOf(game.wreckHits[0].first), identity::SerialOf(hulk.get()));
+    EXPECT_EQ(identity::SerialOf(game.wreckHits[0].second), identity::SerialOf(hunter.get()));
     EXPECT_TRUE(game.wreckHitBits[0]);
     hunter->GetOwner()->BindPlayer(game.players[0].get());
     hulk->TakeHit(Hit(1.0f, 0, hunter.get()), 1.0f);

@@ -20,6 +20,7 @@
 #include "sound/sound_fixture.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
+#include "support/identity.h"
 
 using namespace interactive_test;
 
@@ -122,11 +123,11 @@ TEST_F(InteractiveEntityTest, ThePlayerNumberIsOneBelowTheGamesAndAnUnknownOneIs
     // Outside a campaign an island's entity belongs to the controlled side.
     game.hasIsland = true;
     game.islandOwner = game.players[2].get();
-    EXPECT_EQ(FromKeys("")->GetOwner()->GetPlayer(), game.players[1].get());
+    EXPECT_EQ(identity::SerialOf(FromKeys("")->GetOwner()->GetPlayer()), identity::SerialOf(game.players[1].get()));
     game.campaign = true;
-    EXPECT_EQ(FromKeys("")->GetOwner()->GetPlayer(), game.players[2].get());
+    EXPECT_EQ(identity::SerialOf(FromKeys("")->GetOwner()->GetPlayer()), identity::SerialOf(game.players[2].get()));
     // A fixed owner keeps the file's player.
-    EXPECT_EQ(FromKeys(" player \"1\"\n spawn \"8\"\n")->GetOwner()->GetPlayer(), game.players[2].get());
+    EXPECT_EQ(identity::SerialOf(FromKeys(" player \"1\"\n spawn \"8\"\n")->GetOwner()->GetPlayer()), identity::SerialOf(game.players[2].get()));
 }
 
 TEST_F(InteractiveEntityTest, TheFilesOtherKeysAreTaken)
@@ -397,7 +398,7 @@ TEST_F(InteractiveEntityTest, DeletingAnEntityNullsEveryTrackingReference)
     EXPECT_EQ(holderA->m_linkedObject.Get(), nullptr);
     EXPECT_EQ(holderB->m_aimedItem.Get(), nullptr);
     EXPECT_EQ(target->CountReferences(), 0u);
-    EXPECT_EQ(holderB->m_linkedObject.Get(), holderA.get());
+    EXPECT_EQ(identity::SerialOf(holderB->m_linkedObject.Get()), identity::SerialOf(holderA.get()));
     // A holder that goes first unlinks itself.
     target.reset();
     holderB.reset();
@@ -409,7 +410,7 @@ TEST_F(InteractiveEntityTest, DeletionFreesAnOwnRecordAndLeavesAStoredOne)
     auto own = FromKeys("");
     own->BeforeDelete();
     EXPECT_EQ(own->GetOwner(), nullptr);
-    EXPECT_EQ(game.forgotten.back(), own.get());
+    EXPECT_EQ(identity::SerialOf(game.forgotten.back()), identity::SerialOf(own.get()));
 
     auto& slot = game.players[1]->storage[3];
     slot = std::make_unique<game::EntityBasic>();
@@ -435,8 +436,8 @@ TEST_F(InteractiveEntityTest, ACarrierTakesItsPlayersCarrierRecord)
     CarrierEntity carrier;
     world->SetCurrent();
     carrier.InitFromSource(nullptr);
-    EXPECT_EQ(carrier.GetOwner(), game.players[1]->carrier.get());
-    EXPECT_EQ(game.players[1]->carrier->GetEntity(), &carrier);
+    EXPECT_EQ(identity::SerialOf(carrier.GetOwner()), identity::SerialOf(game.players[1]->carrier.get()));
+    EXPECT_EQ(identity::SerialOf(game.players[1]->carrier->GetEntity()), identity::SerialOf(&carrier));
     carrier.BeforeDelete();
     EXPECT_NE(game.players[1]->carrier, nullptr) << "a stored record outlives the entity";
 }
@@ -645,7 +646,7 @@ TEST_F(InteractiveEntityTest, AReloadedEntityEqualsTheSavedOne)
         }));
         game.loading = false;
         ASSERT_NE(copy->GetOwner(), nullptr);
-        EXPECT_EQ(copy->GetOwner() == slot.get(), stored);
+        EXPECT_EQ(identity::SerialOf(copy->GetOwner()) == identity::SerialOf(slot.get()), stored);
         EXPECT_EQ(copy->GetOwner()->GetPlayer()->GetOwnerId(), ownerId);
         EXPECT_FLOAT_EQ(copy->GetOwner()->GetFuel(), 0.5f);
         EXPECT_EQ(copy->GetStyleInfo(), entity->GetStyleInfo()) << stored;
@@ -743,8 +744,8 @@ TEST_F(InteractiveEntityTest, ARefusedRecordLeavesTheEntityUntouched)
         EXPECT_EQ(game.registry.OwnerOf(copy->GetSerial()), -1);
         if (way == Refusal::SlotHeld) {
             // The holder keeps its slot.
-            EXPECT_EQ(slot->GetEntity(), entity.get());
-            EXPECT_EQ(entity->GetOwner(), slot.get());
+            EXPECT_EQ(identity::SerialOf(slot->GetEntity()), identity::SerialOf(entity.get()));
+            EXPECT_EQ(identity::SerialOf(entity->GetOwner()), identity::SerialOf(slot.get()));
         }
         if (gone)
             game.players.push_back(std::move(gone));

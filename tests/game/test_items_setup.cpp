@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Items/Item.h"
 #include "item_bench.h"
 #include "standins/StandInAIAttribute.h"
+#include "support/identity.h"
 
 using namespace item_test;
 
@@ -118,9 +119,10 @@ TEST_F(ItemTest, TheHolderGivesItsSideAndIsLetGoOfWhenItGoes)
     auto holder = std::make_unique<FakeHolder>();
     holder->owner = game.players[1].get();
     item->SetOwner(holder.get());
-    EXPECT_EQ(item->GetOwnerEntity(), holder.get());
-    EXPECT_EQ(item->GetOwnerPlayer(), game.players[1].get());
-    EXPECT_EQ(item->GetItemHolder(), holder.get());
+    EXPECT_EQ(identity::SerialOf(item->GetOwnerEntity()), identity::SerialOf(holder.get()));
+    EXPECT_EQ(identity::SerialOf(item->GetOwnerPlayer()), identity::SerialOf(game.players[1].get()));
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const FakeHolder*>(item->GetItemHolder())),
+              identity::SerialOf(holder.get()));
     holder.reset();
     EXPECT_EQ(item->GetOwnerEntity(), nullptr);
     EXPECT_EQ(item->GetItemHolder(), nullptr);
@@ -133,7 +135,7 @@ TEST_F(ItemTest, ThePlayerComesFromItsScriptObjectAndGoesBackToIt)
     game::Item* item = MakeItem();
     ASSERT_NE(item, nullptr) << LogText();
     item->SetPlayer(game.players[2]->object);
-    EXPECT_EQ(item->GetOwnerPlayer(), game.players[2].get());
+    EXPECT_EQ(identity::SerialOf(item->GetOwnerPlayer()), identity::SerialOf(game.players[2].get()));
     EXPECT_EQ(item->GetPlayer(), game.players[2]->object);
     item->SetPlayer(nullptr);
     EXPECT_EQ(item->GetOwnerPlayer(), nullptr);

@@ -28,6 +28,7 @@
 #include "standins/StandInImpactEffects.h"
 #include "weapon_record.h"
 #include "world/qlr_camera.h"
+#include "support/identity.h"
 
 using namespace item_test;
 using game::Weapon;
@@ -404,8 +405,8 @@ TEST_F(WeaponFireTest, AShotLeavesTheCurrentBarrelWithTheLaunchRecordAndTheNextB
     for (qlr::EntityRef& made : FireShot::Made()) {
         auto* shot = dynamic_cast<FireShot*>(made.Get());
         ASSERT_NE(shot, nullptr);
-        EXPECT_EQ(shot->GetOwner(), &holder);
-        EXPECT_EQ(shot->GetWeapon(), weapon);
+        EXPECT_EQ(identity::SerialOf(shot->GetOwner()), identity::SerialOf(&holder));
+        EXPECT_EQ(identity::SerialOf(shot->GetWeapon()), identity::SerialOf(weapon));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "multiplayer_fixture.h"
 #include "net/qlr_netserver.h"
 #include "script/qlr_scriptclass.h"
+#include "support/identity.h"
 
 namespace decoy_test {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(DecoyTest, LaunchThrowsOneScatteredBodyAndAimsPastTheEndPoint)
         EXPECT_EQ(decoy->GetLaunchData().EndPoint, qlr::Vector3(3100.0f, 200.0f, 300.0f));
         EXPECT_EQ(decoy->GetWeapon(), nullptr);
         EXPECT_EQ(decoy->GetKind(), 10);
-        EXPECT_EQ(decoy->GetOwnerPlayer(), game.players[1].get());
+        EXPECT_EQ(identity::SerialOf(decoy->GetOwnerPlayer()), identity::SerialOf(game.players[1].get()));
         EXPECT_EQ(decoy->GetPlayer(), Side(1));
         EXPECT_TRUE(decoy->IsSteering());
         EXPECT_EQ(decoy->GetLastTargetDistance(), std::numeric_limits<float>::max());

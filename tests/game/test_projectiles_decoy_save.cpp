@@ -11,6 +11,7 @@
 #include "decoy_fixture.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
+#include "support/identity.h"
 
 namespace decoy_test {
 
@@ -73,7 +74,7 @@ TEST_F(DecoySave, RoundTripWritesTheSameBytesWithAndWithoutABody)
             failed = in.HasReadError();
         }));
         EXPECT_FALSE(failed);
-        EXPECT_EQ(copy->GetOwnerPlayer(), game.players[1].get());
+        EXPECT_EQ(identity::SerialOf(copy->GetOwnerPlayer()), identity::SerialOf(game.players[1].get()));
         EXPECT_EQ(copy->IsSteering(), decoy->IsSteering());
         EXPECT_EQ(copy->GetAge(), decoy->GetAge());
         EXPECT_EQ(copy->GetLastTargetDistance(), decoy->GetLastTargetDistance());

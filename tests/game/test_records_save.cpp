@@ -24,6 +24,7 @@
 #include "support/log_capture.h"
 #include "support/memory_save.h"
 #include "support/shipped_carrier_rows.h"
+#include "support/identity.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(RecordsSaveTest, EachClassWritesReadsAndWritesTheSameBytes)
         ASSERT_TRUE(ReadInto(*loaded, first, sides));
         EXPECT_EQ(BlockOf(*loaded), first);
         EXPECT_EQ(loaded->GetSlotIndex(), 5);
-        EXPECT_EQ(loaded->GetPlayer(), &sides.second);
+        EXPECT_EQ(identity::SerialOf(loaded->GetPlayer()), identity::SerialOf(&sides.second));
         EXPECT_EQ(loaded->GetFlags2(), 0x10000040u);
         EXPECT_FLOAT_EQ(loaded->GetFuelAmount(), 60.0f);
         EXPECT_EQ(loaded->GetPosition().y, -20.0f);
@@ -202,7 +203,7 @@ TEST(RecordsSaveTest, SlotByteKindTwiceAndTheOwnerByte)
     ASSERT_TRUE(ReadInto(twice, HandBlock(2, 3, 4, 1, 1.0f), sides));
     EXPECT_EQ(twice.GetKind(), EntityBasic::KindRoridu);
     EXPECT_EQ(twice.GetSlotIndex(), 2);
-    EXPECT_EQ(twice.GetPlayer(), &sides.first);
+    EXPECT_EQ(identity::SerialOf(twice.GetPlayer()), identity::SerialOf(&sides.first));
 
     // A record without owner writes 255 and loads without owner, even
     // where a player 1 exists.

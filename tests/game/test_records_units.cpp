@@ -51,7 +51,7 @@ TEST(RecordsUnitListTest, ThePlayersListHoldsItsUnitsByKindAndSlot)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->GetKind(), expected[slot].kind);
         EXPECT_EQ(record->GetSlotIndex(), int(slot));
-        EXPECT_EQ(record->GetPlayer(), &player);
+        EXPECT_EQ(identity::SerialOf(record->GetPlayer()), identity::SerialOf(&player));
         EXPECT_EQ(record->GetUpgradeFlags(), 0x30u) << "the owner's upgrade flags are copied";
         const std::string cls = dynamic_cast<game::RoriduBasic*>(record)         ? "roridu"
                                 : dynamic_cast<game::RizirBasic*>(record)        ? "rizir"
@@ -303,7 +303,7 @@ TEST(RecordsOperationsTest, CopyTakesTheStateButNotSlotEquipmentOrPathLine)
     EXPECT_FLOAT_EQ(target.GetFuelAmount(), 20.0f);
     EXPECT_EQ(target.GetStyleId(), 77);
     EXPECT_EQ(target.GetPosition().z, 3.0f);
-    EXPECT_EQ(target.GetPlayer(), &player);
+    EXPECT_EQ(identity::SerialOf(target.GetPlayer()), identity::SerialOf(&player));
     EXPECT_EQ(target.GetSlotIndex(), 6);
     EXPECT_EQ(target.GetEquip().equipped[0], 555);
     EXPECT_NE(target.GetPathLine(), nullptr);

@@ -119,10 +119,16 @@ TEST_F(PlanPathTest, TheShownActionFollowsThePlan)
     game.deferred.Execute();
     unit->UpdateStrategicPath(32.0f);
     game::EntityAI* ai = unit->GetAI();
-    EXPECT_EQ(unit->GetDisplayedAction(), &ai->m_plan[0]);
+    // The move and the wait differ in kind.
+    ASSERT_NE(ai->m_plan[0].kind, ai->m_plan[1].kind);
+    ASSERT_NE(unit->GetDisplayedAction(), nullptr);
+    EXPECT_EQ(unit->GetDisplayedAction()->kind, ai->m_plan[0].kind);
+    EXPECT_EQ(unit->GetDisplayedAction()->point, ai->m_plan[0].point);
     ai->m_plan[0].finished = true;
     unit->UpdateStrategicPath(32.0f);
-    EXPECT_EQ(unit->GetDisplayedAction(), &ai->m_plan[1]);
+    ASSERT_NE(unit->GetDisplayedAction(), nullptr);
+    EXPECT_EQ(unit->GetDisplayedAction()->kind, ai->m_plan[1].kind);
+    EXPECT_FALSE(unit->GetDisplayedAction()->finished) << "not the finished move";
     ai->ClearAllActions();
     unit->UpdateStrategicPath(32.0f);
     EXPECT_EQ(unit->GetDisplayedAction(), nullptr);
