@@ -21,7 +21,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
-#include "scriptapi/scriptapi_fixture.h"
+#include "ai_script_fixture.h"
 #include "support/log_capture.h"
 
 namespace expert_tests {
@@ -162,28 +162,18 @@ int Write(Memory memory, ExpertBase expert, int type, int priority)
 }
 )";
 
-class ExpertTest : public qlr_test::ScriptAPITest {
+class ExpertTest : public ai_script_test::AIScriptFixture {
 protected:
     void SetUp() override
     {
         ScriptAPITest::SetUp();
-        fsfix::Write(folder.File("data/scripts/AI.c"), kScript);
-        ASSERT_TRUE(tideai::InitAIScripts(context, context, nullptr)) << LogText();
+        ASSERT_TRUE(LoadScripts(kScript)) << LogText();
     }
     void TearDown() override
     {
         sets.clear();
-        tideai::ReleaseAIScripts();
-        ScriptAPITest::TearDown();
+        AIScriptFixture::TearDown();
     }
-    std::string LogText() const
-    {
-        std::string text;
-        for (const std::string& line : log.lines)
-            text += line + "\n";
-        return text;
-    }
-    static qlr::ScriptModule* Module() { return tideai::GetAIScriptModule(); }
     ExpertSet& NewSet()
     {
         sets.push_back(std::make_unique<ExpertSet>(Module()));
@@ -234,7 +224,6 @@ protected:
         EXPECT_NE(result, nullptr);
         return result ? result->value.i : -99;
     }
-    LogCapture log;
     std::vector<std::unique_ptr<ExpertSet>> sets;
 };
 

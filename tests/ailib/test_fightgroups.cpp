@@ -16,7 +16,7 @@
 #include "AILib/CombatSolver.h"
 #include "AILib/FightGroup.h"
 #include "AILib/Object.h"
-#include "scriptapi/scriptapi_fixture.h"
+#include "ai_script_fixture.h"
 #include "support/ai_layers.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
@@ -52,7 +52,7 @@ struct EngageSink : tideai::AIEventSink {
     std::vector<std::pair<Object*, Object*>>& heard;
 };
 
-class FightTest : public qlr_test::ScriptAPITest {
+class FightTest : public ai_script_test::AIScriptFixture {
 protected:
     static constexpr const char* kScript =
         "class Object\n{\n}\n"
@@ -102,8 +102,7 @@ protected:
     void SetUp() override
     {
         ScriptAPITest::SetUp();
-        fsfix::Write(folder.File("data/scripts/AI.c"), kScript);
-        ASSERT_TRUE(tideai::InitAIScripts(context, context, nullptr)) << LogText();
+        ASSERT_TRUE(LoadScripts(kScript)) << LogText();
         ai = std::make_unique<ailayers::AIWorld>();
         ai->manager->SetEventSink(std::make_unique<EngageSink>(engaged));
         for (int i = 0; i < 6; ++i) {
@@ -117,22 +116,6 @@ protected:
             return Module()->New("TestGroup", true, static_cast<const void*>(target));
         };
     }
-    void TearDown() override
-    {
-        ai.reset();
-        tideai::ReleaseAIScripts();
-        ScriptAPITest::TearDown();
-    }
-    static qlr::ScriptModule* Module() { return tideai::GetAIScriptModule(); }
-    std::string LogText() const
-    {
-        std::string text;
-        for (const std::string& line : log.lines)
-            text += line + "\n";
-        return text;
-    }
-    static qlr::Variable* Global(const char* name) { return Module()->GetVariable(name); }
-    static qlr::IVariable* Elements(const char* name) { return static_cast<qlr::IVariable*>(Global(name)->value.p); }
     static std::vector<int> Heard()
     {
         std::vector<int> out;
@@ -166,8 +149,6 @@ protected:
         return dynamic_cast<T*>(Module()->New(cls, true, static_cast<const void*>(arg)));
     }
 
-    LogCapture log;
-    std::unique_ptr<ailayers::AIWorld> ai;
     std::vector<Object*> units;
     std::vector<std::pair<Object*, Object*>> engaged;
     std::vector<int> aims = std::vector<int>(6, -1);

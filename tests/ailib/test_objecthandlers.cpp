@@ -25,7 +25,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
-#include "scriptapi/scriptapi_fixture.h"
+#include "ai_script_fixture.h"
 #include "support/ai_layers.h"
 #include "support/log_capture.h"
 
@@ -504,7 +504,7 @@ TEST(HandlerSave, TheHandlersComeBackWithTheirChildrenAndPlans)
 
 // ---- through the AI script module
 
-class HandlerScriptTest : public qlr_test::ScriptAPITest {
+class HandlerScriptTest : public ai_script_test::AIScriptFixture {
 protected:
     static constexpr const char* kScript =
         "class Object\n{\n}\n"
@@ -548,25 +548,9 @@ protected:
     void SetUp() override
     {
         ScriptAPITest::SetUp();
-        fsfix::Write(folder.File("data/scripts/AI.c"), kScript);
-        ASSERT_TRUE(tideai::InitAIScripts(context, context, nullptr)) << LogText();
+        ASSERT_TRUE(LoadScripts(kScript)) << LogText();
         ai = std::make_unique<ailayers::AIWorld>();
     }
-    void TearDown() override
-    {
-        ai.reset();
-        tideai::ReleaseAIScripts();
-        ScriptAPITest::TearDown();
-    }
-    static qlr::ScriptModule* Module() { return tideai::GetAIScriptModule(); }
-    std::string LogText() const
-    {
-        std::string text;
-        for (const std::string& line : log.lines)
-            text += line + "\n";
-        return text;
-    }
-    static qlr::Variable* Global(const char* name) { return Module()->GetVariable(name); }
     static qlr::Instance* GlobalInstance(const char* name)
     {
         return static_cast<qlr::Instance*>(Global(name)->value.p);
@@ -592,8 +576,6 @@ protected:
     }
     SingleObjectHandler* Single(const qlr::Vector3& at) { return new SingleObjectHandler(ai->AddUnit(at)); }
 
-    LogCapture log;
-    std::unique_ptr<ailayers::AIWorld> ai;
 };
 
 TEST_F(HandlerScriptTest, HandlersAreInstancesOfTheirScriptClasses)

@@ -20,7 +20,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
-#include "scriptapi/scriptapi_fixture.h"
+#include "ai_script_fixture.h"
 #include "support/ai_layers.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
@@ -54,7 +54,7 @@ std::vector<std::string> TacticNamesOf(const std::vector<TacticBase*>& tactics)
 
 constexpr qlr::uint kSaveType = qlr::MakeTypeCode('S', 'A', 'V', 'E');
 
-class TacticsTest : public qlr_test::ScriptAPITest {
+class TacticsTest : public ai_script_test::AIScriptFixture {
 protected:
     static constexpr const char* kScript =
         "class Object\n{\n}\n"
@@ -134,8 +134,7 @@ protected:
     void SetUp() override
     {
         ScriptAPITest::SetUp();
-        fsfix::Write(folder.File("data/scripts/AI.c"), kScript);
-        ASSERT_TRUE(tideai::InitAIScripts(context, context, nullptr)) << LogText();
+        ASSERT_TRUE(LoadScripts(kScript)) << LogText();
         ai = std::make_unique<ailayers::AIWorld>();
         manager = Made<TacticsManagerBase>(Call("NewManager"));
         ASSERT_NE(manager, nullptr);
@@ -144,22 +143,6 @@ protected:
             Elements("handlers")[i].SetPtr(static_cast<qlr::Instance*>(units.back()));
         }
     }
-    void TearDown() override
-    {
-        ai.reset();
-        tideai::ReleaseAIScripts();
-        ScriptAPITest::TearDown();
-    }
-    static qlr::ScriptModule* Module() { return tideai::GetAIScriptModule(); }
-    std::string LogText() const
-    {
-        std::string text;
-        for (const std::string& line : log.lines)
-            text += line + "\n";
-        return text;
-    }
-    static qlr::Variable* Global(const char* name) { return Module()->GetVariable(name); }
-    static qlr::IVariable* Elements(const char* name) { return static_cast<qlr::IVariable*>(Global(name)->value.p); }
     template <class T> static T* Made(const qlr::Variable* result)
     {
         return result ? dynamic_cast<T*>(static_cast<qlr::Instance*>(result->value.p)) : nullptr;
@@ -196,8 +179,6 @@ protected:
         ai->Frame(10.0f * float(++frames));
     }
 
-    LogCapture log;
-    std::unique_ptr<ailayers::AIWorld> ai;
     TacticsManagerBase* manager = nullptr;
     std::vector<SingleObjectHandler*> units;
     int frames = 0;
@@ -394,15 +375,15 @@ TEST_F(TacticsTest, ATacticThatTurnsInvalidBetweenTheTwoStepsTakesItsRecordsWith
 {
     // The tactic validates while its records are checked and no longer
     // when the tactics are: its script switches on the first call.
-    fsfix::Write(folder.File("data/scripts/AI.c"),
-                 std::string(kScript) +
-                     "class Fickle extends TestTactic\n{\n"
-                     " int Validate()\n {\n  valid = valid - 1;\n  if (valid > 0)\n   return 1;\n  return 0;\n }\n}\n"
-                     "Tactic NewFickle(TestManager m)\n{\n"
-                     " Fickle t = new Fickle;\n t.valid = 2;\n t.needs = 1;\n m.AddTactic(t);\n return t;\n}\n");
+    const std::string text =
+        std::string(kScript) +
+        "class Fickle extends TestTactic\n{\n"
+        " int Validate()\n {\n  valid = valid - 1;\n  if (valid > 0)\n   return 1;\n  return 0;\n }\n}\n"
+        "Tactic NewFickle(TestManager m)\n{\n"
+        " Fickle t = new Fickle;\n t.valid = 2;\n t.needs = 1;\n m.AddTactic(t);\n return t;\n}\n";
     ai.reset();
     units.clear();
-    ASSERT_TRUE(tideai::InitAIScripts(context, context, nullptr)) << LogText();
+    ASSERT_TRUE(LoadScripts(text)) << LogText();
     ai = std::make_unique<ailayers::AIWorld>();
     manager = Made<TacticsManagerBase>(Call("NewManager"));
     ASSERT_NE(manager, nullptr);
