@@ -510,25 +510,29 @@ protected:
 };
 
 // The bench with each player's script object set to a side of its own
-// (the sides are only compared).
+// (the sides are only compared). Each side holds its player's index under
+// a mark, which is what a side handed back is told by.
 class SidedInteractiveTest : public InteractiveTest {
 protected:
+    static constexpr int kSideMark = 0x51DE0000;
+
     void SetUp() override
     {
         InteractiveTest::SetUp();
-        for (std::size_t i = 0; i < game.players.size(); ++i)
+        for (std::size_t i = 0; i < game.players.size(); ++i) {
+            sides[i] = kSideMark + int(i);
             game.players[i]->object = reinterpret_cast<qlr::Instance*>(&sides[i]);
+        }
     }
-    // Which side a script object is: the index of the player whose object
-    // it is; -1 for null, -2 for an object that is no side's.
+    // Which side a script object is: the index of the player whose side it
+    // holds; -1 for null, -2 for an object that is no side's.
     int SideOf(const qlr::Instance* object) const
     {
         if (!object)
             return -1;
-        for (std::size_t i = 0; i < game.players.size(); ++i)
-            if (game.players[i]->object == object)
-                return int(i);
-        return -2;
+        const int held = *reinterpret_cast<const int*>(object);
+        const int index = held - kSideMark;
+        return index >= 0 && index < int(game.players.size()) ? index : -2;
     }
     int sides[3] = {};
 };

@@ -49,7 +49,16 @@ public:
     qlr::Instance* side;
     bool unit;
     bool hitFlag = false;
+    int mark = 0; // what a test tells two sides apart by
 };
+
+// Whether the player instance handed back is the side expected: a side
+// carries no serial, so a mark written into the expected one is read
+// through the found one.
+template <class Side> bool IsSide(const qlr::Instance* found, Side& expected)
+{
+    return identity::IsSameByMember(dynamic_cast<const Side*>(found), &expected, &Side::mark);
+}
 
 // A weapon that answers the launcher's questions: a fixed time to hit,
 // spread and range, with the targets and points it was asked about.

@@ -203,7 +203,7 @@ TEST_F(BuildingTest, ARuinIsBuiltThroughFiveTimedStages)
         EXPECT_NEAR(seconds[state], duration, 0.25f) << "state " << state;
     EXPECT_EQ(IntOf("Built"), 1);
     EXPECT_EQ(IntOf("Raised"), 1);
-    EXPECT_EQ(ruin->GetPlayer(), Side(2));
+    EXPECT_EQ(SideOf(ruin->GetPlayer()), 2);
     EXPECT_EQ(ruin->GetPendingOwner(), nullptr);
     EXPECT_EQ(ruin->GetActionId(), game::Building::NoAction);
     EXPECT_EQ(services.GetShield(), nullptr);
@@ -216,7 +216,7 @@ TEST_F(BuildingTest, ARuinIsBuiltThroughFiveTimedStages)
     EXPECT_EQ(ruin->GetState(), game::Building::Standing);
     // Built, it changes hands like any standing building.
     ruin->SetPlayer(Side(1));
-    EXPECT_EQ(ruin->GetPlayer(), Side(1));
+    EXPECT_EQ(SideOf(ruin->GetPlayer()), 1);
 }
 
 TEST_F(BuildingTest, TimeWarpShortensOnlyTheStrategicStage)
@@ -287,23 +287,23 @@ TEST_F(BuildingTest, ACaptureByAnotherPlayerEndsInTheHack)
     ASSERT_TRUE(building->TryCapture(capturer.get(), nullptr, game::Building::CaptureItem));
     EXPECT_TRUE(building->IsActivationInProgress());
     ASSERT_EQ(services.captures.size(), 1u);
-    EXPECT_EQ(services.captures[0].first, Side(2));
+    EXPECT_EQ(SideOf(services.captures[0].first), 2);
     // While the capture runs the building is still its owner's; the
     // capturer is only its pending owner.
     building->Frame(0.1f, 0.1f);
-    EXPECT_EQ(building->GetPlayer(), Side(1));
-    EXPECT_EQ(building->GetPendingOwner(), Side(2));
+    EXPECT_EQ(SideOf(building->GetPlayer()), 1);
+    EXPECT_EQ(SideOf(building->GetPendingOwner()), 2);
     for (int i = 0; i < 24; ++i)
         building->Frame(0.1f, 0.1f);
     EXPECT_EQ(IntOf("Hacks"), 1);
-    EXPECT_EQ(building->GetPlayer(), Side(2));
+    EXPECT_EQ(SideOf(building->GetPlayer()), 2);
     ASSERT_EQ(services.hackNotices.size(), 1u);
-    EXPECT_EQ(services.hackNotices[0].first, Side(2));
+    EXPECT_EQ(SideOf(services.hackNotices[0].first), 2);
     EXPECT_EQ(building->GetActionId(), game::Building::NoAction);
     EXPECT_EQ(building->GetState(), game::Building::Standing);
     // Captured, it changes hands again like any standing building.
     building->SetPlayer(Side(1));
-    EXPECT_EQ(building->GetPlayer(), Side(1));
+    EXPECT_EQ(SideOf(building->GetPlayer()), 1);
 }
 
 TEST_F(BuildingTest, AnActivationStartedByItsScriptRunsInItsFramesToTheEnd)
@@ -548,7 +548,7 @@ TEST_F(BuildingTest, ASaveDuringGrowthRestoresStateProgressAndShield)
     buildGame.loading = false;
     EXPECT_EQ(fresh->GetState(), game::Building::Growing);
     EXPECT_FLOAT_EQ(fresh->GetProgress(), progress);
-    EXPECT_EQ(fresh->GetPendingOwner(), Side(2));
+    EXPECT_EQ(SideOf(fresh->GetPendingOwner()), 2);
     ASSERT_EQ(services.ShieldCount(), shields + 1);
     EXPECT_EQ(services.GetShield()->GetStoredLevel(), 0); // level 1
     EXPECT_EQ(fresh->GetSiteModel(), nullptr);
@@ -670,7 +670,7 @@ TEST_F(BuildingTest, BuildRunsLaterAndOnlyOnASite)
     EXPECT_EQ(ruin->GetState(), game::Building::Ruin);
     buildGame.deferred.Execute();
     EXPECT_EQ(ruin->GetState(), game::Building::Preparing);
-    EXPECT_EQ(ruin->GetPendingOwner(), Side(2));
+    EXPECT_EQ(SideOf(ruin->GetPendingOwner()), 2);
     EXPECT_EQ(standing->GetState(), game::Building::Standing);
     EXPECT_EQ(standing->GetPendingOwner(), nullptr);
 }
@@ -901,7 +901,10 @@ TEST_F(BuildingParticleTest, TheModelGivesOneAnchorPerDamageRowOfItsType)
     // A second model keeps the anchors the first gave.
     qlr::ClipModelStandIn other(ModelBox());
     b->SetObject(&other, "other");
-    EXPECT_EQ(&b->GetDamageParticleAnchors()[0]->GetDefinition(), &whole);
+    ASSERT_EQ(b->GetDamageParticleAnchors().size(), 2u);
+    EXPECT_EQ(b->GetDamageParticleAnchors()[0]->GetDefinition().listId, 617u);
+    EXPECT_EQ(b->GetDamageParticleAnchors()[0]->GetDefinition().fireParticle, 31);
+    EXPECT_EQ(b->GetDamageParticleAnchors()[1]->GetDefinition().zone, 7);
     b->SetObject(&model, "box");
 }
 

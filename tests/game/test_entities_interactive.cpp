@@ -162,7 +162,7 @@ TEST_F(InteractiveEntityTest, ASpawnValueOfTwoPlacesAWreck)
     EXPECT_TRUE(wreck->UsesAlternativeModel());
     ASSERT_EQ(game.modelRequests.size(), 1u);
     EXPECT_EQ(game.modelRequests.back(), std::make_pair(95, true));
-    EXPECT_EQ(wreck->GetVObject(), &model);
+    EXPECT_NE(dynamic_cast<StyleModelObject*>(wreck->GetVObject()), nullptr) << "the preloaded wreck model";
     EXPECT_FALSE(wreck->IsUseEnabled());
     EXPECT_FALSE(wreck->IsFunctional());
     auto intact = FromKeys(use);

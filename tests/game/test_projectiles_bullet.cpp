@@ -79,7 +79,7 @@ TEST_F(Bullets, AShotResolvesItsHitInsideAddShot)
     EXPECT_EQ(hit.surface, 17);
     EXPECT_EQ(hit.slot, 3);
     EXPECT_EQ(hit.flags, game::HitInfo::FLAG_OWNER);
-    EXPECT_EQ(hit.ownerPlayer, &ownSide);
+    EXPECT_TRUE(projectile_test::IsSide(hit.ownerPlayer, ownSide));
 
     // One trace of the shot: the owner left out, flags 1394, layer 2,
     // fourth word 4.

@@ -64,7 +64,7 @@ TEST_F(DecoyTest, LaunchThrowsOneScatteredBodyAndAimsPastTheEndPoint)
         EXPECT_EQ(decoy->GetWeapon(), nullptr);
         EXPECT_EQ(decoy->GetKind(), 10);
         EXPECT_EQ(identity::SerialOf(decoy->GetOwnerPlayer()), identity::SerialOf(game.players[1].get()));
-        EXPECT_EQ(decoy->GetPlayer(), Side(1));
+        EXPECT_EQ(SideOf(decoy->GetPlayer()), 1);
         EXPECT_TRUE(decoy->IsSteering());
         EXPECT_EQ(decoy->GetLastTargetDistance(), std::numeric_limits<float>::max());
         EXPECT_TRUE(decoy->IsFlagSet(qlr::TFL_VISIBLE));

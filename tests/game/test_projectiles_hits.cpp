@@ -111,7 +111,7 @@ TEST_F(ProjectileHits, DirectHitCarriesTheShotAndTheOwnerFlag)
         const qlr::Vector3 normal(0.0f, 0.0f, 1.0f);
         const game::HitInfo hit = projectile.MakeHit(&struck, at, along, normal, 7);
         EXPECT_EQ(SerialOf(hit.attacker), SerialOf(&owner)) << c.what;
-        EXPECT_EQ(hit.ownerPlayer, &sideA) << c.what;
+        EXPECT_TRUE(projectile_test::IsSide(hit.ownerPlayer, sideA)) << c.what;
         EXPECT_EQ(SerialOf(hit.entity), SerialOf(&struck)) << c.what;
         EXPECT_EQ(SerialOf(hit.weapon), SerialOf(&weapon)) << c.what;
         EXPECT_EQ(hit.source, info) << c.what;

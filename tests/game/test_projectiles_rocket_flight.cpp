@@ -258,7 +258,7 @@ TEST_F(RocketFlight, TheArcRisesClimbsArcsAndDivesAlongItsFourSegments)
     EXPECT_NEAR(rocket->GetPathLength(), pathLength, 1e-2f);
     EXPECT_NEAR(rocket->GetRemainingArcTime(), pathLength / 1920.0f, 1e-4f);
     ASSERT_EQ(game->hammerheads.size(), 1u) << "the hammerhead is registered with its player";
-    EXPECT_EQ(game->hammerheads[0].player, &sideA);
+    EXPECT_TRUE(projectile_test::IsSide(game->hammerheads[0].player, sideA));
     EXPECT_TRUE(game->hammerheads[0].registered);
 
     struct Worked {
@@ -348,7 +348,7 @@ TEST_F(RocketFlight, TheArcsDetonationsByKindAndCentreState)
             EXPECT_LT(short_, 800.0f);
             EXPECT_GT(short_, 700.0f) << "well before the end of its arc";
             ASSERT_EQ(game->strikes.size(), 1u);
-            EXPECT_EQ(game->strikes[0].first, &sideA);
+            EXPECT_TRUE(projectile_test::IsSide(game->strikes[0].first, sideA));
             RocketNear(game->strikes[0].second, last, 1e-3f, "the strike at the orb");
         } else {
             RocketNear(last, qlr::Vector3(4000.0f, 0.0f, 100.0f), 1e-2f, "the hammerhead reaches its end point");

@@ -63,7 +63,7 @@ TEST_F(RocketLife, LaunchTakesTheKindWeaponBodyAndLifetimeOfEachRow)
         EXPECT_EQ(rocket->IsHoming(), c.homing);
         EXPECT_TRUE(rocket->IsNotifyEnabled());
         EXPECT_EQ(rocket->GetLifetime(), c.row == MINE ? 2.0f : 30.0f) << "the row's TimeLimit";
-        EXPECT_EQ(rocket->GetPlayer(), &sideA) << "the owner's player";
+        EXPECT_TRUE(projectile_test::IsSide(rocket->GetPlayer(), sideA)) << "the owner's player";
         // Facing its launch direction one Direction ahead of the muzzle.
         RocketNear(rocket->GetLaunchMatrix().m[0], direction, 1e-5f, "the launch matrix faces Direction");
         EXPECT_EQ(rocket->GetLaunchMatrix().m[3], qlr::Vector3(5.0f, 6.6f, 100.8f));
@@ -453,7 +453,7 @@ TEST_F(RocketSave, EveryKindRoundTripsByteForByte)
         EXPECT_EQ(copy->GetKind(), c.kind);
         EXPECT_EQ(copy->GetInfo(), rocket->GetInfo());
         EXPECT_EQ(SerialOf(copy->GetOwner()), SerialOf(&ownerCopy));
-        EXPECT_EQ(copy->GetPlayer(), &sideA) << "the player by its number";
+        EXPECT_TRUE(projectile_test::IsSide(copy->GetPlayer(), sideA)) << "the player by its number";
         EXPECT_EQ(copy->GetTarget(), nullptr);
         EXPECT_EQ(copy->GetRocketFlags(), rocket->GetRocketFlags());
         EXPECT_EQ(copy->GetArcPhase(), rocket->GetArcPhase());

@@ -30,4 +30,5 @@ public:
     std::vector<AIWeapon*> weapons;
     int references = 0;
     float reactionDelay = 0.0f;
+    int mark = 0; // what a test tells two owners apart by
 };
