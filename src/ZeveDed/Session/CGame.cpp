@@ -50,7 +50,7 @@
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Strategy/PlayerList.h"
-#include "ZeveDed/Strategy/StandIns/GameProduction.h"
+#include "ZeveDed/Strategy/GameProduction.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 

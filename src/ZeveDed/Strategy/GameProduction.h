@@ -99,8 +99,10 @@ public:
     // call.
     const std::vector<GameProductionItem*>& ListItemsForUnit(int filter);
 
-    // The frame: slice in game seconds.
-    void Update(float slice);
+    // The frame: slice in game seconds. Answers the units delivered into
+    // the target storage this frame (the item: GetLastDelivered).
+    int Update(float slice);
+    int GetLastDelivered() const { return m_lastDelivered; }
 
     // The network statistics, counted anew when the game recounts the
     // side's islands.
@@ -114,7 +116,8 @@ public:
     void Write(qlr::SerializeOutputAdapter& out) const;
     // Reads the whole record before anything changes: false (the production
     // as it was) for a short or inconsistent record. Items are matched by
-    // identifier; identifiers this production lacks are passed over. A
+    // identifier; identifiers this production lacks are passed over. The
+    // queue holds exactly the items with units ordered. A
     // record of an older build (it begins with an integer) is refused;
     // IsOlderRecord tells it apart.
     bool Read(qlr::SerializeInputAdapter& in);
@@ -142,4 +145,5 @@ private:
     std::vector<GameProductionItem*> m_queue;
     std::vector<GameProductionItem*> m_filtered;
     int m_counters[CounterCount] = {};
+    int m_lastDelivered = -1;
 };

@@ -72,6 +72,9 @@ public:
     // item; none when the weight capacity refuses (the refused-by-weight
     // flag is the only trace); a count below 1 adds nothing.
     int AddItem(int source, int item, int count) override;
+    // AddItem as the storage's own moves use it: items the weight capacity
+    // refused count as refused.
+    int AcceptItem(int source, int item, int count);
     // Answers the shortfall; the weight of what was taken is given back.
     // A count below 1 takes nothing.
     int RemoveItem(int item, int count) override;
@@ -85,8 +88,9 @@ public:
     // No entry, an unlimited entry, or room for the count (weight aside).
     bool CheckItemSpace(int item, int count) const;
     // Every entry with items goes into the destination under this
-    // storage's kind; what the destination refuses stays here.
-    void MoveAllTo(GameStorage& destination);
+    // storage's kind; what the destination refuses stays here. Answers the
+    // items moved.
+    int MoveAllTo(GameStorage& destination);
     // The entries whose items fit a unit: filter 7 every item with
     // category flags, 3 (Entity 2) and 4 (Entity 1) those with flags that
     // mount on a mount point of that entity; in Item-table order. The list
@@ -106,6 +110,7 @@ public:
     static bool IsOlderRecord(qlr::SerializeInputAdapter& in);
 
 protected:
+    void ClearRefusedByWeight() { m_refusedByWeight = false; }
     // The entry of the item, made at its sorted place when there is none;
     // null for an identifier that names no item.
     StorageEntry* FindOrCreateEntry(int item);

@@ -1,14 +1,14 @@
-#include "ZeveDed/Strategy/StandIns/GameStorageClass.h"
+#include "ZeveDed/Strategy/GameStorageClass.h"
 
 #include <new>
 
 #include "ZeveDed/Core/NativeClassBinding.h"
-#include "ZeveDed/Strategy/StandIns/GameStorage.h"
+#include "ZeveDed/Strategy/GameStorage.h"
 #include "script/qlr_scriptmodule.h"
 
 void GameStorageClass::Construct(void* at, const GameStorageClass* cls)
 {
-    auto* storage = new (at) GameStorage(GameStorage::KindStockpile);
+    auto* storage = new (at) GameStorage(GameStorage::KindStockpile, nullptr);
     storage->Init(cls);
 }
 
@@ -17,9 +17,13 @@ bool GameStorageClass::Bind(qlr::ScriptModule* module)
     if (!BindByName(module, "GameStorage"))
         return false;
     const char* cls = "GameStorage";
-    module->LinkMethod(cls, "GetItemCount", &GameStorage::GetItemCountScript);
-    module->LinkMethod(cls, "AddItem", &GameStorage::AddItemScript);
-    module->LinkMethod(cls, "RemoveItem", &GameStorage::RemoveItemScript);
+    module->LinkMethod(cls, "GetItemCount", &GameStorage::GetItemCount);
+    module->LinkMethod(cls, "AddItem", &GameStorage::AddItem);
+    module->LinkMethod(cls, "RemoveItem", &GameStorage::RemoveItem);
+    module->LinkMethod(cls, "TransferItem", &GameStorage::TransferItemScript);
+    module->LinkMethod(cls, "Plunder", &GameStorage::Plunder);
+    module->LinkMethod(cls, "GetCardinality", &GameStorage::GetCardinality);
+    module->LinkMethod(cls, "CheckItemSpace", &GameStorage::CheckItemSpaceScript);
     return true;
 }
 
