@@ -294,13 +294,13 @@ void Calls(const uint8_t* data, size_t size)
             production.Update(std::fabs(float(count)) * 60.0f);
             break;
         default:
-            production.AddMinedResources(float(count));
+            production.AddMinedResources(std::fabs(float(count)));
             break;
         }
         for (const GameStorage* each : storages)
             CheckStorage(*each);
         const float resources = production.GetResources();
-        if (!refund && !std::isnan(resources) && (resources < 0.0f && resources < production.GetResourcesLimit()))
+        if (!refund && resources < 0.0f)
             __builtin_trap();
         for (std::size_t i = 0; i < production.GetItemCount(); ++i)
             if (production.GetItemAt(i)->GetQueued() < 0 || production.GetItemAt(i)->GetProduced() < 0)

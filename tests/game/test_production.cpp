@@ -210,6 +210,9 @@ TEST_F(ProductionTest, ResourcesStayWithinTheirBounds)
     production->SetResourcesLimit(50.0f);
     production->IncreaseResources(80.0f);
     EXPECT_FLOAT_EQ(production->GetResources(), 50.0f);
+    production->IncreaseResources(-20.0f);
+    production->DecreaseResources(-20.0f);
+    EXPECT_FLOAT_EQ(production->GetResources(), 50.0f) << "negative amounts change nothing";
     production->DecreaseResources(70.0f);
     EXPECT_FLOAT_EQ(production->GetResources(), 0.0f);
     production->SetMiningScale(2.0f);

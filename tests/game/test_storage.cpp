@@ -94,7 +94,9 @@ TEST_F(StorageTest, SpaceLimitsAndCardinality)
     stockpile.Plunder();
     EXPECT_EQ(stockpile.GetItemCount(Supply), 0);
     EXPECT_EQ(stockpile.GetCardinality(), 2) << "entries at count 0 stay";
-    EXPECT_FLOAT_EQ(stockpile.GetUsedWeight(), 7.0f) << "plundering keeps the weight";
+    EXPECT_FLOAT_EQ(stockpile.GetUsedWeight(), 0.0f) << "what was plundered weighs no more";
+    EXPECT_EQ(stockpile.AddItem(1, Supply, 20), 0);
+    EXPECT_EQ(stockpile.GetItemCount(Supply), 20) << "the whole capacity is free again";
 }
 
 TEST_F(StorageTest, EntriesAreFoundInItemOrderWhateverTheOrderOfAdding)
@@ -203,9 +205,13 @@ TEST_F(StorageTest, RandomRoundsLeaveTheWeightOfWhatIsHeld)
     for (int round = 0; round < 100; ++round) {
         const int item = items[random() % 4];
         const int count = int(random() % 9) - 2;
-        switch (random() % 4) {
+        switch (random() % 5) {
         case 0:
             stockpile.AddItem(int(random() % 5) + 1, item, count);
+            break;
+        case 4:
+            if (round % 10 == 9)
+                barque.Plunder();
             break;
         case 1:
             stockpile.RemoveItem(item, count);

@@ -50,12 +50,14 @@ GameProduction::~GameProduction() = default;
 
 void GameProduction::IncreaseResources(float amount)
 {
-    m_resources = std::min(m_resources + amount, m_resourcesLimit);
+    if (amount > 0.0f)
+        m_resources = std::min(m_resources + amount, m_resourcesLimit);
 }
 
 void GameProduction::DecreaseResources(float amount)
 {
-    m_resources = std::max(m_resources - amount, 0.0f);
+    if (amount > 0.0f)
+        m_resources = std::max(m_resources - amount, 0.0f);
 }
 
 GameProductionItem* GameProduction::GetItem(int item) const

@@ -59,6 +59,8 @@ public:
     float GetResourcesLimit() const { return m_resourcesLimit; }
     // The resources are not clipped to a new limit.
     void SetResourcesLimit(float limit) { m_resourcesLimit = limit; }
+    // Up to the limit, down to 0; an amount of 0 or less (or no number)
+    // changes nothing.
     void IncreaseResources(float amount);
     void DecreaseResources(float amount);
     float GetMinedTotal() const { return m_minedTotal; }

@@ -178,8 +178,12 @@ int GameStorage::TransferItem(GameStorage* source, int item, int count)
 
 void GameStorage::Plunder()
 {
-    for (auto& [item, entry] : m_items)
+    // What is taken weighs no more.
+    for (auto& [item, entry] : m_items) {
+        if (m_capacity > 0.0f)
+            m_usedWeight = std::max(0.0f, m_usedWeight - WeightOf(*entry, entry->count));
         entry->count = 0;
+    }
 }
 
 bool GameStorage::CheckItemSpace(int item, int count) const

@@ -82,7 +82,7 @@ public:
     // kind; what this storage refuses goes back. Answers the refused
     // count; the whole count when the source has no entry.
     int TransferItem(GameStorage* source, int item, int count);
-    // Every count becomes 0; the weight stays booked.
+    // Every count becomes 0, and the weight of what was held is given back.
     void Plunder();
     int GetCardinality() const { return int(m_items.size()); }
     // No entry, an unlimited entry, or room for the count (weight aside).
