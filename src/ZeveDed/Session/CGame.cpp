@@ -282,6 +282,12 @@ void CGame::LogPlayers() const
                   player->GetName().c_str(), player->GetAssemblyCount(), production, resources,
                   player->GetProduction()->GetMinedTotal());
     }
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        const GameProduction* production = m_players[i]->GetProduction();
+        qlr::LogSeamF(0, "Production: %s holds %.1f resources of %.1f, %zu items queued",
+                      m_players[i]->GetName().c_str(), production->GetResources(), production->GetResourcesLimit(),
+                      production->GetQueueLength());
+    }
     // The records' per-frame step over every side, timed as it ran.
     unsigned records = 0, frames = 0;
     double ms = 0.0;

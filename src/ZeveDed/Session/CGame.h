@@ -1388,6 +1388,9 @@ public:
     // ImportanceRefillInterval milliseconds of the action world's time.
     StrategicEvaluation& GetStrategicEvaluation() { return *m_strategicEvaluation; }
     void RefillIslandImportance();
+    // Every side's production counts the islands it owns that are enabled
+    // in the game, and takes its resources limit from them.
+    void RecountNetworks();
     static constexpr double ImportanceRefillInterval = 30000.0;
 
 private:
