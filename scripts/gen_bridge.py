@@ -1188,7 +1188,7 @@ PLAYER_NATIVES = [
     'int GetAssemblies(out EntityBasic records[])', 'void SetNextWaypoint(string name, _entity entity)',
     'void OverrideAssembly(_entity unit, int slot)', 'void SpawnBarque()', 'float EstimateBarqueArrivalTime()',
     'GameStorage GetCarrierStorage()', 'GameStorage GetStockpileStorage()', 'GameStorage GetBarqueStorage()',
-    'GameProduction GetProduction()',
+    'GameProduction GetProduction()', 'void StockToCarrier()',
 ]
 
 # The storage's natives, linked by its class object (GameStorageClass::Bind).

@@ -168,6 +168,7 @@ class VHPlayer
     proto native GameStorage GetStockpileStorage();
     proto native GameStorage GetBarqueStorage();
     proto native GameProduction GetProduction();
+    proto native void StockToCarrier();
 }
 
 // The AI object of an entity.

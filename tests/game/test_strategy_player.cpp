@@ -428,6 +428,39 @@ TEST(StrategyPlayerTest, TheUnitListDescriptionHoldsEachRecordsSlotKindStateHeal
     }
 }
 
+// The stockpile goes aboard from the game's deferred calls: what the
+// carrier cannot hold stays, and a side that goes first takes its call
+// with it.
+TEST(StrategyPlayerTest, StockToCarrierMovesTheStockpileLaterInTheFrame)
+{
+    using namespace economy_test;
+    EconomyStore economy;
+    BenchGame game;
+    {
+        VHPlayer player(1, "Me");
+        GameStorage& stockpile = *player.GetStockpileStorage();
+        GameStorage& carrier = *player.GetCarrierStorage();
+        stockpile.AddItem(GameStorage::KindStockpile, Body, 3);
+        stockpile.AddItem(GameStorage::KindStockpile, Supply, 4);
+        player.StockToCarrier();
+        EXPECT_EQ(carrier.GetItemCount(Body), 0) << "not before the deferred calls run";
+        game.deferred.Execute();
+        EXPECT_EQ(carrier.GetItemCount(Body), 3);
+        EXPECT_EQ(carrier.GetItemCount(Supply), 4);
+        EXPECT_EQ(stockpile.GetItemCount(Supply), 0);
+        stockpile.AddItem(GameStorage::KindStockpile, Body, 3);
+        player.StockToCarrier();
+        game.deferred.Execute();
+        EXPECT_EQ(carrier.GetItemCount(Body), 5) << "the carrier's limit";
+        EXPECT_EQ(stockpile.GetItemCount(Body), 1) << "the rest stays in the stockpile";
+    }
+    {
+        VHPlayer gone(2, "Gone");
+        gone.StockToCarrier();
+    }
+    EXPECT_EQ(game.deferred.GetCallCount(), 0u);
+}
+
 TEST(StrategyPlayerTest, ASaveOfAnOlderBuildIsRefusedByItsStorageRecord)
 {
     economy_test::EconomyStore economy;

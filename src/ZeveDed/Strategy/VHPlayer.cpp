@@ -44,6 +44,8 @@
 #include "datalib/DataTemplateStore.h"
 #include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "net/qlr_packetserializeinputadapter.h"
@@ -176,6 +178,9 @@ void VHPlayer::RenewAISide()
 
 VHPlayer::~VHPlayer()
 {
+    if (GameSession* game = GetGame())
+        if (qlr::CallQueue* calls = game->GetDeferredCalls())
+            calls->FlushCalls(this);
     HandOverAISide(m_aiSide.get(), nullptr);
     DetachCarrierNaval();
     m_assemblies.clear();
@@ -487,6 +492,29 @@ GameStorage* VHPlayer::GetBarqueStorageObject() const
 GameProduction* VHPlayer::GetProductionObject() const
 {
     return GameProductionClass::Hand(GetProduction());
+}
+
+namespace {
+
+// The side's stockpile moved into its carrier storage, later in the frame;
+// the side withdraws the call when it goes first.
+class StockToCarrierCall : public qlr::ActionBase {
+public:
+    explicit StockToCarrierCall(VHPlayer& player) : m_player(player) {}
+    void Call() override { m_player.MoveStockToCarrier(); }
+
+private:
+    VHPlayer& m_player;
+};
+
+} // namespace
+
+void VHPlayer::StockToCarrier()
+{
+    GameSession* game = GetGame();
+    qlr::CallQueue* calls = game ? game->GetDeferredCalls() : nullptr;
+    if (!calls || !calls->AddCall(new StockToCarrierCall(*this), this, false))
+        MoveStockToCarrier();
 }
 
 void VHPlayer::MoveStockToCarrier()

@@ -275,6 +275,9 @@ public:
     // Every entry of the stockpile goes into the carrier storage with its
     // whole count; what the carrier refuses stays in the stockpile.
     void MoveStockToCarrier();
+    // The scripts' form: the move runs later in the frame, from the game's
+    // deferred calls (at once without a game).
+    void StockToCarrier();
     void AddMinedResources(float amount) override;
 
     // The AI library's object of the side (made with the name, the

@@ -67,6 +67,7 @@ bool VHPlayerClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetStockpileStorage", &VHPlayer::GetStockpileStorageObject);
     module->LinkMethod(cls, "GetBarqueStorage", &VHPlayer::GetBarqueStorageObject);
     module->LinkMethod(cls, "GetProduction", &VHPlayer::GetProductionObject);
+    module->LinkMethod(cls, "StockToCarrier", &VHPlayer::StockToCarrier);
     return true;
 }
 
