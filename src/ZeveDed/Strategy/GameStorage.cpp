@@ -51,10 +51,15 @@ GameStorage::GameStorage(int kind, game::UnitOwner* owner) : m_kind(kind), m_own
 
 GameStorage::~GameStorage() = default;
 
+std::size_t GameStorage::LowerIndex(int item) const
+{
+    return std::size_t(std::lower_bound(m_keys.begin(), m_keys.end(), item) - m_keys.begin());
+}
+
 StorageEntry* GameStorage::FindEntry(int item)
 {
-    const auto at = LowerBound(m_items, item);
-    return at != m_items.end() && at->first == item ? at->second.get() : nullptr;
+    const std::size_t at = LowerIndex(item);
+    return at < m_keys.size() && m_keys[at] == item ? m_items[at].second.get() : nullptr;
 }
 
 const StorageEntry* GameStorage::FindEntry(int item) const
@@ -89,13 +94,14 @@ std::unique_ptr<StorageEntry> GameStorage::MakeEntry(int item) const
 
 StorageEntry* GameStorage::FindOrCreateEntry(int item)
 {
-    const auto at = LowerBound(m_items, item);
-    if (at != m_items.end() && at->first == item)
-        return at->second.get();
+    const std::size_t at = LowerIndex(item);
+    if (at < m_keys.size() && m_keys[at] == item)
+        return m_items[at].second.get();
     std::unique_ptr<StorageEntry> entry = MakeEntry(item);
     if (!entry)
         return nullptr;
-    return m_items.emplace(at, item, std::move(entry))->second.get();
+    m_keys.insert(m_keys.begin() + std::ptrdiff_t(at), item);
+    return m_items.emplace(m_items.begin() + std::ptrdiff_t(at), item, std::move(entry))->second.get();
 }
 
 int GameStorage::GetItemCount(int item) const
@@ -304,6 +310,9 @@ void GameStorage::TakeEntries(float capacity, float usedWeight, EntryList items)
     m_capacity = capacity;
     m_usedWeight = usedWeight;
     m_items = std::move(items);
+    m_keys.clear();
+    for (const auto& [item, entry] : m_items)
+        m_keys.push_back(item);
     m_unitList.clear();
     m_screenList.clear();
 }

@@ -123,6 +123,8 @@ protected:
 
 private:
     std::unique_ptr<StorageEntry> MakeEntry(int item) const;
+    // The place of the first entry whose item is not below this one.
+    std::size_t LowerIndex(int item) const;
 
     int m_kind;
     float m_capacity = 0.0f;
@@ -130,6 +132,8 @@ private:
     bool m_refusedByWeight = false;
     game::UnitOwner* m_owner;
     std::vector<std::pair<int, std::unique_ptr<StorageEntry>>> m_items;
+    // The entries' items in the same order: the halving reads only them.
+    std::vector<int> m_keys;
     std::vector<const StorageEntry*> m_unitList;
     std::vector<const StorageEntry*> m_screenList;
 };
