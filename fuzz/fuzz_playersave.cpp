@@ -23,7 +23,7 @@
 #include "support/shipped_carrier_rows.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Strategy/PlayerList.h"
-#include "ZeveDed/Strategy/StandIns/GameStorage.h"
+#include "ZeveDed/Strategy/GameStorage.h"
 #include "ZeveDed/Strategy/StandIns/StrategicAI.h"
 #include "ZeveDed/Strategy/UnitReadout.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -198,7 +198,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         VHPlayer& side = *sides.back();
         side.SetUpgradeFlags(0xF0F00);
         side.GetAssembly(3)->MarkDestroyed();
-        side.GetStockpileStorage()->Add(3211, 2);
+        side.GetStockpileStorage()->AddItem(GameStorage::KindStockpile, 3211, 2);
         side.AddMinedResources(4.0f);
         side.SetCurrentAssembly(side.GetAssembly(2));
         side.CreateStrategicAI()->AddAdvisor(3);

@@ -1187,12 +1187,35 @@ PLAYER_NATIVES = [
     'EntityBasic GetCarrierBasic()', 'EntityBasic GetAssembly(int slot)', 'int GetAssemblyIndex(EntityBasic record)',
     'int GetAssemblies(out EntityBasic records[])', 'void SetNextWaypoint(string name, _entity entity)',
     'void OverrideAssembly(_entity unit, int slot)', 'void SpawnBarque()', 'float EstimateBarqueArrivalTime()',
-    'GameStorage GetCarrierStorage()',
+    'GameStorage GetCarrierStorage()', 'GameStorage GetStockpileStorage()', 'GameStorage GetBarqueStorage()',
+    'GameProduction GetProduction()', 'void StockToCarrier()',
 ]
 
 # The storage's natives, linked by its class object (GameStorageClass::Bind).
 STORAGE_NATIVES = [
-    'int GetItemCount(int item)', 'void AddItem(int item, int count)', 'int RemoveItem(int item, int count)',
+    'int GetItemCount(int item)', 'int AddItem(int source, int item, int count)', 'int RemoveItem(int item, int count)',
+    'int TransferItem(GameStorage source, int item, int count)', 'void Plunder()', 'int GetCardinality()',
+    'bool CheckItemSpace(int item, int count)',
+]
+
+# The production's natives, linked by its class object
+# (GameProductionClass::Bind).
+PRODUCTION_NATIVES = [
+    'void EnableAll(bool on)', 'void Enable(int item)', 'void Disable(int item)', 'void EnableWork(bool on)',
+    'void EnableSupplies(bool on)', 'bool IsWorking()', 'bool IsSuppliesEnabled()', 'bool IsEnabled(int item)',
+    'void Start(int item, int count)', 'void Cancel(int item, int count)', 'void IncreaseResources(float amount)',
+    'void DecreaseResources(float amount)', 'void SetResourcesLimit(float limit)', 'float GetResourcesLimit()',
+    'void SetProductionScale(float scale)', 'void SetStockpileScale(float scale)', 'void SetMiningScale(float scale)',
+    'float GetResources()', 'int CurrentProductionCount(int item)', 'GameProductionItem GetItem(int item)',
+    'float GetProduction()', 'float GetIncomeTotal()', 'float GetIncomeConnected()',
+]
+
+# The production item's natives, linked by its class object
+# (GameProductionItemClass::Bind).
+PRODUCTION_ITEM_NATIVES = [
+    'float GetProductionTimeOriginal()', 'float GetProductionValue()', 'string GetName()', 'float GetWeight()',
+    'int GetMaxCarrier()', 'int GetMaxBarque()', 'int GetMaxStockpile()', 'float GetAttackAA()',
+    'float GetAttackAT()', 'float GetAttackAL()', 'float GetDefense()', 'float GetSupport()', 'float GetTechLevel()',
 ]
 
 
@@ -1319,7 +1342,8 @@ SESSION_LINKED = {
 
 
 def session_linked(cls):
-    """CGame, VHPlayer, EntityBasic, Objective, GameStorage and VHTeleControl: the names their declarations list."""
+    """CGame, VHPlayer, EntityBasic, Objective, the economy's classes and VHTeleControl: the names their
+    declarations list."""
     import re
     if cls == 'CGame':
         return {re.search(r'(\w+)\(', d).group(1) for d in CGAME_NATIVES}
@@ -1331,6 +1355,10 @@ def session_linked(cls):
         return {re.search(r'(\w+)\(', d).group(1) for d in OBJECTIVE_NATIVES}
     if cls == 'GameStorage':
         return {re.search(r'(\w+)\(', d).group(1) for d in STORAGE_NATIVES}
+    if cls == 'GameProduction':
+        return {re.search(r'(\w+)\(', d).group(1) for d in PRODUCTION_NATIVES}
+    if cls == 'GameProductionItem':
+        return {re.search(r'(\w+)\(', d).group(1) for d in PRODUCTION_ITEM_NATIVES}
     if cls == 'VHTeleControl':
         return {re.search(r'(\w+)\(', d).group(1) for d in TELECONTROL_NATIVES}
     if cls == 'UnitRandomizerInstance':
@@ -1357,6 +1385,10 @@ def script_header():
              '// The sides and their unit records name each other.', 'class VHPlayer;', '',
              '// A side\'s store of items (the carrier\'s hold among them).', 'class GameStorage', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in STORAGE_NATIVES]
+    lines += ['}', '', '// An item a side\'s production can make.', 'class GameProductionItem', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in PRODUCTION_ITEM_NATIVES]
+    lines += ['}', '', '// A side\'s production: resources, items and the queue.', 'class GameProduction', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in PRODUCTION_NATIVES]
     lines += ['}', '',
              '// A unit\'s record among its player\'s assemblies.', 'class EntityBasic', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in ENTITYBASIC_NATIVES]

@@ -604,6 +604,19 @@ if ! grep -Eq '^player Neutral: 0 unit records, production income [0-9.]+, resou
   echo "run.sh: the sides' player objects were not reported with their unit records" >&2
   exit 1
 fi
+# Each side's production counted its islands once the game ran, made the
+# one supply crate the campaign ordered out of its starting resources, and
+# holds the rest.
+for side in Me Enemy; do
+  if ! grep -Eq "^Production: $side counts [0-9]+ islands, [0-9]+ connected; production [0-9.]+, resources [0-9.]+ of [0-9.]+$" "$log" ||
+     [[ $(grep -c "^Production: $side produced ITEM_SUPPLY_CRATE$" "$log") != 1 ]] ||
+     ! grep -Eq "^Production: $side holds [0-9.]+ resources of [0-9.]+, 0 items queued$" "$log"; then
+    echo "run.sh: the production of $side did not make its one supply crate" >&2
+    grep '^Production: ' "$log" >&2 || true
+    exit 1
+  fi
+done
+echo "production: $(grep -E '^Production: (Me|Enemy) (produced|holds)' "$log" | tr '\n' ';')"
 # Each side built its unit list once from the data root's unit rows (none
 # for the neutral side): the carrier first, four Roridu with the Roridu's
 # gun slot, four Rizir with the Rizir's gun and rocket slots, the mirror

@@ -60,6 +60,16 @@ class Campaign extends VHCampaign
         theGame.CreateNewPlayer("Me");
         theGame.CreateNewPlayer("Enemy");
         theGame.SetControlledPlayer(1);
+        // Both sides start with resources and a supply crate to make.
+        for (int i = 1; i <= 2; i = i + 1) {
+            GameProduction work = theGame.GetPlayer(i).GetProduction();
+            if (work) {
+                work.EnableWork(1);
+                work.Enable(ITEM_SUPPLY_CRATE);
+                work.IncreaseResources(50);
+                work.Start(ITEM_SUPPLY_CRATE, 1);
+            }
+        }
         return 1;
     }
     int OnEnterCampaign(GameEntity island)

@@ -25,8 +25,58 @@ class VHPlayer;
 class GameStorage
 {
     proto native int GetItemCount(int item);
-    proto native void AddItem(int item, int count);
+    proto native int AddItem(int source, int item, int count);
     proto native int RemoveItem(int item, int count);
+    proto native int TransferItem(GameStorage source, int item, int count);
+    proto native void Plunder();
+    proto native int GetCardinality();
+    proto native int CheckItemSpace(int item, int count);
+}
+
+// An item a side's production can make.
+class GameProductionItem
+{
+    proto native float GetProductionTimeOriginal();
+    proto native float GetProductionValue();
+    proto native string GetName();
+    proto native float GetWeight();
+    proto native int GetMaxCarrier();
+    proto native int GetMaxBarque();
+    proto native int GetMaxStockpile();
+    proto native float GetAttackAA();
+    proto native float GetAttackAT();
+    proto native float GetAttackAL();
+    proto native float GetDefense();
+    proto native float GetSupport();
+    proto native float GetTechLevel();
+}
+
+// A side's production: resources, items and the queue.
+class GameProduction
+{
+    proto native void EnableAll(int on);
+    proto native void Enable(int item);
+    proto native void Disable(int item);
+    proto native void EnableWork(int on);
+    proto native void EnableSupplies(int on);
+    proto native int IsWorking();
+    proto native int IsSuppliesEnabled();
+    proto native int IsEnabled(int item);
+    proto native void Start(int item, int count);
+    proto native void Cancel(int item, int count);
+    proto native void IncreaseResources(float amount);
+    proto native void DecreaseResources(float amount);
+    proto native void SetResourcesLimit(float limit);
+    proto native float GetResourcesLimit();
+    proto native void SetProductionScale(float scale);
+    proto native void SetStockpileScale(float scale);
+    proto native void SetMiningScale(float scale);
+    proto native float GetResources();
+    proto native int CurrentProductionCount(int item);
+    proto native GameProductionItem GetItem(int item);
+    proto native float GetProduction();
+    proto native float GetIncomeTotal();
+    proto native float GetIncomeConnected();
 }
 
 // A unit's record among its player's assemblies.
@@ -115,6 +165,10 @@ class VHPlayer
     proto native void SpawnBarque();
     proto native float EstimateBarqueArrivalTime();
     proto native GameStorage GetCarrierStorage();
+    proto native GameStorage GetStockpileStorage();
+    proto native GameStorage GetBarqueStorage();
+    proto native GameProduction GetProduction();
+    proto native void StockToCarrier();
 }
 
 // The AI object of an entity.

@@ -747,7 +747,7 @@ class TestLaunchBay extends ScriptedEntity
             GameStorage hold = side.GetCarrierStorage();
             if (!hold)
                 return;
-            hold.AddItem(defenceDroneItem, 2);
+            hold.AddItem(5, defenceDroneItem, 2);
             flagship.LaunchDrones();
             string left = itoa(hold.GetItemCount(defenceDroneItem));
             Print("Launch bay: " + flagship.GetName() + " launches defence drones, " + left + " left in its hold");

@@ -35,6 +35,7 @@
 #include "ZeveDed/Session/StandIns/StandInStrategicEvaluation.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/Session/StandIns/StandInVoronoiGenerator.h"
+#include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/Strategy/VStrategyGrid.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
@@ -210,6 +211,8 @@ void ChooseSessionParts()
     game::IslandBuildingServices::Choose(&islandBuildings);
     static StandInPlayerServices players;
     PlayerServices::Choose(&players);
+    static StandInCarrierWeaponFitting carrierWeapons;
+    CarrierWeaponFitting::Choose(&carrierWeapons);
     static StandInUnitActionReceiver unitActions;
     UnitActionReceiver::Choose(&unitActions);
     static game::StandInNavalRecordServices navalRecords;

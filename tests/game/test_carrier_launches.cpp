@@ -78,7 +78,7 @@ TEST_F(CarrierLaunchTest, ACarrierWithoutRackLaunchesNothing)
     carrier->LaunchHammerHead();
     carrier->LaunchDecoyFlare();
     EXPECT_TRUE(carrier->events.empty());
-    EXPECT_EQ(storage.GetItemCount(Carrier::HammerheadItem), 1u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::HammerheadItem), 1);
 }
 
 TEST_F(CarrierLaunchTest, TheDecoyFlareFiresOnceAndLeavesTheStorage)
@@ -88,7 +88,7 @@ TEST_F(CarrierLaunchTest, TheDecoyFlareFiresOnceAndLeavesTheStorage)
     storage.counts = {{Carrier::DecoyFlareItem, 3}};
     carrier->LaunchDecoyFlare();
     EXPECT_EQ(launcher->orders, (std::vector<std::string>{"trigger 1 0", "trigger 0 0"}));
-    EXPECT_EQ(storage.GetItemCount(Carrier::DecoyFlareItem), 3u) << "the decoy's own ammunition counts";
+    EXPECT_EQ(storage.GetItemCount(Carrier::DecoyFlareItem), 3) << "the decoy's own ammunition counts";
     EXPECT_TRUE(carrier->events.empty());
 }
 
@@ -106,7 +106,7 @@ TEST_F(CarrierLaunchTest, DronesComeUpBehindTheCarrierOneStepFurtherEach)
     // Two already fly.
     carrier->LaunchDrones();
     ASSERT_EQ(carrier->GetDefenceDroneCount(), 4u);
-    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 3u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 3);
     carrier->OnEntityRemoved(carrier->GetDefenceDrone(3));
     carrier->OnEntityRemoved(carrier->GetDefenceDrone(2));
     ASSERT_EQ(carrier->GetDefenceDroneCount(), 2u);
@@ -123,7 +123,7 @@ TEST_F(CarrierLaunchTest, DronesComeUpBehindTheCarrierOneStepFurtherEach)
         EXPECT_FLOAT_EQ(carrier->spawns[i].at.m[3].z, 48.0f + 512.0f);
         EXPECT_FLOAT_EQ(carrier->spawns[i].at.m[0].y, 1.0f) << "with the carrier's orientation";
     }
-    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 3u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 3);
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 4u);
     // Four fly: no more are made while items remain.
     carrier->spawns.clear();
@@ -216,12 +216,12 @@ TEST_F(CarrierLaunchTest, ARecallReturnsTheDronesToStorageAndDeletesThem)
     storage.counts = {{Carrier::DefenceDroneItem, 3}};
     carrier->LaunchDrones();
     ASSERT_EQ(carrier->GetDefenceDroneCount(), 3u);
-    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 0u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 0);
     carrier->RequestDronesDock();
     EXPECT_TRUE(carrier->IsDronesDockRequested());
     // The next frame recalls them.
     carrier->UpdateLaunches();
-    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 3u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 3);
     EXPECT_EQ(storage.sources, (std::vector<int>{5})) << "booked as every storage addition";
     EXPECT_EQ(carrier->deleted.size(), 3u);
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 0u);
@@ -252,7 +252,7 @@ TEST_F(CarrierLaunchTest, TheGameSpawnsTheDronesAsUnitsThatKeepTheirSide)
     ASSERT_EQ(game.unitSpawns.size(), 1u) << "the first refusal ends the launch";
     EXPECT_EQ(game.unitSpawns[0].style, Carrier::DefenceDroneTemplate);
     EXPECT_EQ(game.unitSpawns[0].traits, game::InteractiveEntity::FixedOwner);
-    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 2u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 2);
 }
 
 // A hammerhead launched from the local player's carrier selects its camera
@@ -349,7 +349,7 @@ TEST_F(CarrierLaunchTest, ADroneThatWentIsReplacedOnTheTickWhileItemsRemain)
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 3u);
     carrier->EOnTick(nullptr, 0);
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 4u);
-    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 0u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 0);
     // Not launched: the tick makes none.
     carrier->DefenseDronesDock();
     storage.counts = {{Carrier::DefenceDroneItem, 5}};
@@ -431,13 +431,13 @@ TEST_F(CarrierBayDoorTest, TheUavComesUpOnceItsDoorIsOpenAndOnlyOneFlies)
     EXPECT_EQ(carrier->spawns[0].templateId, Carrier::UavTemplate);
     EXPECT_FLOAT_EQ(carrier->spawns[0].at.m[3].z, 300.0f + 320.0f) << "above its door";
     ASSERT_NE(carrier->GetInterceptor(), nullptr);
-    EXPECT_EQ(storage.GetItemCount(Carrier::UavItem), 1u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::UavItem), 1);
     // A second launch: the door still opens and closes, but no UAV comes.
     carrier->LaunchUAV();
     EXPECT_TRUE(carrier->IsUAVDoorOpening());
     UntilClosed(carrier->GetUavDoor());
     EXPECT_EQ(carrier->spawns.size(), 1u);
-    EXPECT_EQ(storage.GetItemCount(Carrier::UavItem), 1u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::UavItem), 1);
 }
 
 TEST_F(CarrierBayDoorTest, TheDronesComeOutOnceTheirDoorIsOpen)
@@ -449,7 +449,7 @@ TEST_F(CarrierBayDoorTest, TheDronesComeOutOnceTheirDoorIsOpen)
     UntilClosed(carrier->GetDroneDoor());
     EXPECT_TRUE(carrier->AreDronesLaunched());
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 2u);
-    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 0u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 0);
 }
 
 TEST_F(CarrierLaunchTest, TheUavControlFollowsTheInterceptor)

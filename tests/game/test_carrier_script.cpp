@@ -194,7 +194,7 @@ TEST_F(CarrierLaunchScript, TheScriptsLaunchAndRecallThroughTheCarrier)
     EXPECT_EQ(TextOf("heard"), "defenseundock;hammerlaunch;");
     EXPECT_EQ(carrier->GetDroneDoor()->GetDoorState(), game::Door2::OPENING);
     EXPECT_EQ(hammerhead->orders, (std::vector<std::string>{"ammo 1", "trigger 1 0", "trigger 0 0"}));
-    EXPECT_EQ(storage.GetItemCount(Carrier::HammerheadItem), 1u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::HammerheadItem), 1);
     EXPECT_EQ(decoy->orders, (std::vector<std::string>{"trigger 1 0", "trigger 0 0"}));
     EXPECT_TRUE(carrier->AreDronesLaunched());
     EXPECT_EQ(IntOf("outAfterLaunch"), 1) << "the drone flew";
@@ -206,7 +206,7 @@ TEST_F(CarrierLaunchScript, TheScriptsLaunchAndRecallThroughTheCarrier)
     EXPECT_EQ(IntOf("outAfterDock"), 0);
     EXPECT_EQ(carrier->GetDefenceDroneCount(), 0u);
     EXPECT_FALSE(carrier->AreDronesLaunched());
-    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 1u);
+    EXPECT_EQ(storage.GetItemCount(Carrier::DefenceDroneItem), 1);
     EXPECT_EQ(game.deferred.GetCallCount(), 1u) << "the drone's removal";
     drone.reset();
     EXPECT_EQ(game.deferred.GetCallCount(), 0u);

@@ -26,24 +26,25 @@ using game::ItemEquip;
 // A storage that counts items and notes every change in order.
 class NotedStorage : public game::EquipmentStorage {
 public:
-    std::uint32_t GetItemCount(int item) const override
+    int GetItemCount(int item) const override
     {
         const auto it = counts.find(item);
         return it == counts.end() ? 0 : it->second;
     }
-    void AddItem(int source, int item, std::uint32_t count) override
+    int AddItem(int source, int item, int count) override
     {
         counts[item] += count;
         notes.push_back("+" + std::to_string(item) + (source == 5 ? "" : " from " + std::to_string(source)));
+        return 0;
     }
-    std::uint32_t RemoveItem(int item, std::uint32_t count) override
+    int RemoveItem(int item, int count) override
     {
-        const std::uint32_t taken = std::min(count, GetItemCount(item));
+        const int taken = std::min(count, GetItemCount(item));
         counts[item] -= taken;
         notes.push_back("-" + std::to_string(item));
-        return taken;
+        return count - taken;
     }
-    std::map<int, std::uint32_t> counts;
+    std::map<int, int> counts;
     std::vector<std::string> notes;
 };
 

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Records/BarqueBasic.h"
-#include "ZeveDed/Strategy/StandIns/GameStorage.h"
+#include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "standins/StandInEnvironmentManager.h"
+#include "economy_fixture.h"
 #include "template_cache.h"
 
 using namespace session_worlds_test;
@@ -51,32 +52,34 @@ TEST_F(SessionNavalMapTest, AnIslandsSpawnScaleIsItsTemplateRows)
 
 TEST_F(SessionNavalMapTest, TheBarqueCarriesTheStockpileToTheCarrierStorage)
 {
+    using namespace economy_test;
+    EconomyStore economy;
     game::BarqueBasic barque;
     barque.SetPlayer(me);
     GameStorage& stockpile = *me->GetStockpileStorage();
     GameStorage& cargo = *me->GetBarqueStorage();
     GameStorage& carrier = *me->GetCarrierStorage();
-    stockpile.Add(1001, 3);
-    stockpile.Add(1002, 1);
-    carrier.Add(1001, 2);
+    stockpile.AddItem(GameStorage::KindStockpile, Supply, 3);
+    stockpile.AddItem(GameStorage::KindStockpile, Body, 3);
+    carrier.AddItem(GameStorage::KindStockpile, Supply, 2);
 
     Map().LoadBarque(barque);
-    EXPECT_EQ(stockpile.GetItemRows(), 0u) << "the stockpile went aboard";
-    EXPECT_EQ(cargo.GetCount(1001), 3u);
-    EXPECT_EQ(cargo.GetCount(1002), 1u);
+    EXPECT_EQ(stockpile.GetItemCount(Supply), 0) << "the stockpile went aboard";
+    EXPECT_EQ(stockpile.GetItemCount(Body), 1) << "what the barque cannot hold stays";
+    EXPECT_EQ(cargo.GetItemCount(Supply), 3);
+    EXPECT_EQ(cargo.GetItemCount(Body), 2);
 
     Map().UnloadBarque(barque);
-    EXPECT_EQ(cargo.GetItemRows(), 0u) << "the barque is empty";
-    EXPECT_EQ(carrier.GetCount(1001), 5u) << "added to what the carrier held";
-    EXPECT_EQ(carrier.GetCount(1002), 1u);
+    EXPECT_EQ(cargo.GetItemCount(Supply) + cargo.GetItemCount(Body), 0) << "the barque is empty";
+    EXPECT_EQ(carrier.GetItemCount(Supply), 5) << "added to what the carrier held";
+    EXPECT_EQ(carrier.GetItemCount(Body), 2);
 
     // A barque of no side moves nothing.
-    stockpile.Add(1003, 1);
     game::BarqueBasic stray;
     Map().LoadBarque(stray);
     Map().UnloadBarque(stray);
-    EXPECT_EQ(stockpile.GetCount(1003), 1u);
-    EXPECT_EQ(carrier.GetCount(1001), 5u);
+    EXPECT_EQ(stockpile.GetItemCount(Body), 1);
+    EXPECT_EQ(carrier.GetItemCount(Supply), 5);
 }
 
 TEST_F(SessionNavalMapTest, TheVisibilityRangeIsTheEnvironmentsForASide)

@@ -34,7 +34,6 @@ using namespace bridge_test;
 namespace {
 
 const char* const kScript = "int restored;\n"
-                            "class GameProduction\n{\n    int size;\n}\n"
                             "class RouteInst\n{\n    int step;\n}\n"
                             "class ObjectHandlerBase\n{\n    int handled;\n}\n"
                             "class SquadHandler extends ObjectHandlerBase\n{\n    int squad;\n}\n"

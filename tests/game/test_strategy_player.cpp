@@ -19,12 +19,14 @@
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
-#include "ZeveDed/Strategy/StandIns/GameProduction.h"
-#include "ZeveDed/Strategy/StandIns/GameStorage.h"
+#include "ZeveDed/Strategy/CarrierStorage.h"
+#include "ZeveDed/Strategy/GameProduction.h"
+#include "ZeveDed/Strategy/GameStorage.h"
 #include "ZeveDed/Strategy/StandIns/StrategicAI.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "bridge_fixture.h"
+#include "economy_fixture.h"
 #include "island_identity.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "core/qlr_serialize.h"
@@ -255,16 +257,24 @@ TEST(StrategyPlayerTest, KillsAndLossesCountUnitsOnly)
 
 TEST(StrategyPlayerTest, FrameStepsProductionAndRecordsButNotTheMirror)
 {
+    economy_test::EconomyStore economy;
     VHPlayer player(1, "Me");
     player.BuildAssemblies(ShippedCarrierRows());
+    GameProduction& production = *player.GetProduction();
+    production.EnableWork(true);
+    production.Enable(economy_test::Supply);
+    production.Start(economy_test::Supply, 2);
+    player.AddMinedResources(25.0f);
+    LogCapture log;
     player.Update(0.1f, 0.1f, false);
     player.Update(0.1f, 0.0f, false);
-    EXPECT_EQ(player.GetProduction()->GetUpdateCount(), 2u);
+    EXPECT_EQ(player.GetStockpileStorage()->GetItemCount(economy_test::Supply), 2)
+        << "the production delivers into the stockpile";
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "0 Production: Me produced row"), 2);
     EXPECT_EQ(player.GetAssembly(0)->GetUpdateCount(), 1u) << "no record step without world time";
     EXPECT_EQ(player.GetMirror()->GetUpdateCount(), 0u);
-    player.AddMinedResources(2.5f);
-    player.AddMinedResources(-1.0f);
-    EXPECT_FLOAT_EQ(player.GetProduction()->GetMinedTotal(), 2.5f);
+    EXPECT_FLOAT_EQ(production.GetMinedTotal(), 25.0f);
+    EXPECT_FLOAT_EQ(production.GetResources(), 5.0f);
 }
 
 namespace {
@@ -278,8 +288,11 @@ void Fill(VHPlayer& player, IslandModel& stockpile)
     player.EnableRepairs(false);
     player.GetAssembly(3)->MarkDestroyed();
     player.GetAssembly(5)->AddUpgradeFlags(0x20);
-    player.GetStockpileStorage()->Add(3211, 2);
-    player.GetCarrierStorage()->Add(1001, 40);
+    player.GetStockpileStorage()->AddItem(GameStorage::KindStockpile, economy_test::Body, 2);
+    player.GetCarrierStorage()->AddItem(GameStorage::KindStockpile, economy_test::Supply, 40);
+    player.GetCarrierStorage()->AddItem(GameStorage::KindStockpile, economy_test::Fuel, 3);
+    player.GetProduction()->EnableAll(true);
+    player.GetProduction()->Start(economy_test::Body, 2);
     player.AddMinedResources(12.5f);
     player.SetStockpile(&stockpile);
     player.SetCurrentAssembly(player.GetAssembly(2));
@@ -293,6 +306,7 @@ void Fill(VHPlayer& player, IslandModel& stockpile)
 
 TEST(StrategyPlayerTest, SaveLoadSaveKeepsEveryByte)
 {
+    economy_test::EconomyStore economy;
     IslandModel stockpile("Medusa", "Medusa", "");
     stockpile.RegisterIndex(3);
     std::vector<IslandModel*> islands{nullptr, nullptr, nullptr, &stockpile};
@@ -312,11 +326,13 @@ TEST(StrategyPlayerTest, SaveLoadSaveKeepsEveryByte)
     EXPECT_EQ(identity::SerialOf(loaded.GetCurrentAssembly()), identity::SerialOf(loaded.GetAssembly(2)));
     EXPECT_TRUE(loaded.GetAssembly(3)->IsDestroyed());
     EXPECT_TRUE(loaded.GetStrategicAI()->IsRegistered());
-    EXPECT_EQ(loaded.GetCarrierStorage()->GetCount(1001), 40u);
+    EXPECT_EQ(loaded.GetCarrierStorage()->GetItemCount(economy_test::Supply), 40);
+    EXPECT_FLOAT_EQ(loaded.GetCarrierStorage()->GetFuel(), 30.0f);
+    EXPECT_EQ(loaded.GetProduction()->CurrentProductionCount(economy_test::Body), 2);
     EXPECT_EQ(SaveOf(loaded), first);
 
     const std::vector<unsigned char> golden = LoadHex("player11.save.hex");
-    ASSERT_EQ(golden.size(), 638u);
+    ASSERT_EQ(golden.size(), 847u);
     EXPECT_EQ(first, golden);
 }
 
@@ -412,8 +428,62 @@ TEST(StrategyPlayerTest, TheUnitListDescriptionHoldsEachRecordsSlotKindStateHeal
     }
 }
 
+// The stockpile goes aboard from the game's deferred calls: what the
+// carrier cannot hold stays, and a side that goes first takes its call
+// with it.
+TEST(StrategyPlayerTest, StockToCarrierMovesTheStockpileLaterInTheFrame)
+{
+    using namespace economy_test;
+    EconomyStore economy;
+    BenchGame game;
+    {
+        VHPlayer player(1, "Me");
+        GameStorage& stockpile = *player.GetStockpileStorage();
+        GameStorage& carrier = *player.GetCarrierStorage();
+        stockpile.AddItem(GameStorage::KindStockpile, Body, 3);
+        stockpile.AddItem(GameStorage::KindStockpile, Supply, 4);
+        player.StockToCarrier();
+        EXPECT_EQ(carrier.GetItemCount(Body), 0) << "not before the deferred calls run";
+        game.deferred.Execute();
+        EXPECT_EQ(carrier.GetItemCount(Body), 3);
+        EXPECT_EQ(carrier.GetItemCount(Supply), 4);
+        EXPECT_EQ(stockpile.GetItemCount(Supply), 0);
+        stockpile.AddItem(GameStorage::KindStockpile, Body, 3);
+        player.StockToCarrier();
+        game.deferred.Execute();
+        EXPECT_EQ(carrier.GetItemCount(Body), 5) << "the carrier's limit";
+        EXPECT_EQ(stockpile.GetItemCount(Body), 1) << "the rest stays in the stockpile";
+    }
+    {
+        VHPlayer gone(2, "Gone");
+        gone.StockToCarrier();
+    }
+    EXPECT_EQ(game.deferred.GetCallCount(), 0u);
+}
+
+TEST(StrategyPlayerTest, ASaveOfAnOlderBuildIsRefusedByItsStorageRecord)
+{
+    economy_test::EconomyStore economy;
+    VHPlayer target(1, "Target");
+    target.BuildAssemblies(ShippedCarrierRows());
+    target.GetStockpileStorage()->AddItem(1, economy_test::Body, 1);
+    const std::vector<unsigned char> before = SaveOf(target);
+    MemorySave save;
+    save.SetBytes(LoadHex("player11_older.save.hex"));
+    LogCapture log;
+    bool read = true;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { read = target.Read(in); }));
+    EXPECT_FALSE(read);
+    ASSERT_EQ(CountBang(log), 1u);
+    EXPECT_NE(log.lines.back().find("not loaded: its stockpile storage record comes from an older build"),
+              std::string::npos)
+        << log.lines.back();
+    EXPECT_EQ(SaveOf(target), before);
+}
+
 TEST(StrategyPlayerTest, RefusedLoadsLeaveTheSideAsItWas)
 {
+    economy_test::EconomyStore economy;
     IslandModel stockpile("Medusa", "Medusa", "");
     stockpile.RegisterIndex(3);
     VHPlayer saved(1, "Me");
@@ -772,24 +842,25 @@ TEST_F(PlayerNativesTest, OverrideAssemblyPutsAUnitIntoASlot)
 // holds; one holding more takes none.
 TEST(StrategyPlayerTest, LoadAllCargoFillsTheCarrierToFourBodiesOfEachKind)
 {
-    constexpr int kRoridu = 3301;
-    constexpr int kRizir = 3302;
+    economy_test::EconomyStore economy;
+    constexpr int kRoridu = economy_test::Supply;
+    constexpr int kRizir = economy_test::Gun;
     const struct {
-        unsigned held;
-        unsigned stocked;
-        unsigned after;
+        int held;
+        int stocked;
+        int after;
     } cases[] = {{3, 5, 4}, {0, 2, 2}, {0, 9, 4}, {4, 3, 4}, {6, 3, 6}};
     for (const auto& c : cases) {
         VHPlayer player(1, "Me");
-        player.GetCarrierStorage()->Add(kRoridu, c.held);
-        player.GetStockpileStorage()->Add(kRoridu, c.stocked);
-        player.GetStockpileStorage()->Add(kRizir, 1);
+        player.GetCarrierStorage()->AddItem(5, kRoridu, c.held);
+        player.GetStockpileStorage()->AddItem(3, kRoridu, c.stocked);
+        player.GetStockpileStorage()->AddItem(3, kRizir, 1);
         player.LoadAllCargo(kRoridu, kRizir);
-        EXPECT_EQ(player.GetCarrierStorage()->GetCount(kRoridu), c.after) << c.held << " " << c.stocked;
-        EXPECT_EQ(player.GetStockpileStorage()->GetCount(kRoridu), c.stocked - (c.after - c.held))
+        EXPECT_EQ(player.GetCarrierStorage()->GetItemCount(kRoridu), c.after) << c.held << " " << c.stocked;
+        EXPECT_EQ(player.GetStockpileStorage()->GetItemCount(kRoridu), c.stocked - (c.after - c.held))
             << c.held << " " << c.stocked;
-        EXPECT_EQ(player.GetCarrierStorage()->GetCount(kRizir), 1u);
-        EXPECT_EQ(player.GetStockpileStorage()->GetCount(kRizir), 0u);
+        EXPECT_EQ(player.GetCarrierStorage()->GetItemCount(kRizir), 1);
+        EXPECT_EQ(player.GetStockpileStorage()->GetItemCount(kRizir), 0);
     }
 }
 

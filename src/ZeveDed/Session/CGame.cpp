@@ -50,7 +50,7 @@
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Strategy/PlayerList.h"
-#include "ZeveDed/Strategy/StandIns/GameProduction.h"
+#include "ZeveDed/Strategy/GameProduction.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 
@@ -281,6 +281,12 @@ void CGame::LogPlayers() const
         qlr::LogSeamF(0, "player %s: %u unit records, production income %.1f, resource income %.1f, mined %.1f",
                   player->GetName().c_str(), player->GetAssemblyCount(), production, resources,
                   player->GetProduction()->GetMinedTotal());
+    }
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        const GameProduction* production = m_players[i]->GetProduction();
+        qlr::LogSeamF(0, "Production: %s holds %.1f resources of %.1f, %zu items queued",
+                      m_players[i]->GetName().c_str(), production->GetResources(), production->GetResourcesLimit(),
+                      production->GetQueueLength());
     }
     // The records' per-frame step over every side, timed as it ran.
     unsigned records = 0, frames = 0;

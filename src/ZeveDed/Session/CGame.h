@@ -31,6 +31,7 @@
 #include "ZeveDed/World/IslandDirectory.h"
 #include "ZeveDed/World/RadioProtocol.h"
 #include "ZeveDed/Strategy/ObjectiveList.h"
+#include "ZeveDed/Strategy/EconomySession.h"
 #include "ZeveDed/Strategy/ObjectiveSession.h"
 #include "ZeveDed/Strategy/TeleControlSession.h"
 #include "core/qlr_callqueue.h"
@@ -96,7 +97,8 @@ class StrategyLink;
 // main loop drive it as the game's session.
 class CGame : public qlr::Instance, public GameSession, public DebugManager::Host, public game::InteractiveSession,
               public CutsceneHost, public IslandDirectory, public ObjectiveSession,
-              public game::RocketServices, public NavWorldQuery, public TeleControlSession {
+              public game::RocketServices, public NavWorldQuery, public TeleControlSession,
+              public EconomySession {
 public:
     // What the tele-control asks of the game (CGameTeleControl.cpp).
     VHPlayer* GetTelePlayer() override { return GetControlledPlayer(); }
@@ -1182,6 +1184,9 @@ public:
     void OnObjectiveCompleted(Objective* objective) override;
     void OnObjectiveFailed(Objective* objective) override;
     const qlr::Instance* GetShiplogObjective() override;
+    // The economy's events for the campaign's scripts.
+    void OnItemProduced(int item, int count) override;
+    void OnCarrierStorage(int source, int item, int count) override;
 
     // The session's parts: its saves, its action world and its map orders.
     SessionSubsystems& GetSubsystems() { return m_subsystems; }
@@ -1383,6 +1388,9 @@ public:
     // ImportanceRefillInterval milliseconds of the action world's time.
     StrategicEvaluation& GetStrategicEvaluation() { return *m_strategicEvaluation; }
     void RefillIslandImportance();
+    // Every side's production counts the islands it owns that are enabled
+    // in the game, and takes its resources limit from them.
+    void RecountNetworks();
     static constexpr double ImportanceRefillInterval = 30000.0;
 
 private:

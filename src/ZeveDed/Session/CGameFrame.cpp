@@ -23,6 +23,8 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Strategy/GameProduction.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/World/WorldEnvironment.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
@@ -204,9 +206,26 @@ void CGame::RemoveLightEntity(game::GameEntity* entity)
         m_lightEntities.erase(at);
 }
 
+void CGame::RecountNetworks()
+{
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        VHPlayer* player = m_players[i];
+        GameProduction* production = player->GetProduction();
+        production->ResetNetworkStatistics();
+        for (const IslandModel* island : m_islands)
+            if (island->GetOwner() == player && island->IsEnabledInGame())
+                production->AddNetworkIsland(*island);
+        production->UpdateResourcesLimit();
+        qlr::LogSeamF(0, "Production: %s counts %d islands, %d connected; production %.1f, resources %.1f of %.1f",
+                      player->GetName().c_str(), production->GetCounter(1), production->GetCounter(2),
+                      production->GetProduction(), production->GetResources(), production->GetResourcesLimit());
+    }
+}
+
 void CGame::UpdateIslands()
 {
     if (m_strategyDirty && !m_mainMenuShown) {
+        RecountNetworks();
         RefillIslandImportance();
         m_strategyDirty = false;
     }

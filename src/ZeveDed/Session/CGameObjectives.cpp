@@ -27,6 +27,16 @@ void CGame::OnObjectiveFailed(Objective* objective)
     CampaignEvents::OnObjectiveFailed(objective);
 }
 
+void CGame::OnItemProduced(int item, int count)
+{
+    CampaignEvents::OnItemProduced(item, count);
+}
+
+void CGame::OnCarrierStorage(int source, int item, int count)
+{
+    CampaignEvents::OnCarrierStorage(source, item, count);
+}
+
 const qlr::Instance* CGame::GetShiplogObjective()
 {
     return CampaignEvents::GetCurrentObjectiveShiplog();

@@ -370,6 +370,8 @@ bool CGame::StartNewGame()
         CampaignEvents::OnStrategyMapInit();
     }
     CreatePlayers();
+    // The sides' networks are counted once the game runs.
+    MarkStrategyDirty();
     if (m_gameView && !m_gameView->IsLoaded())
         m_gameView->Load();
     qlr::LogSeamF(0, "New game: %u players, %d islands in %s", m_playerCount, GetNumIslands(),

@@ -155,16 +155,16 @@ void CampaignEvents::OnAction4Building(qlr::Instance* entity)
     event.Raise(GetCampaign(), entity);
 }
 
-void CampaignEvents::OnItemProduced(qlr::Instance* item, int count)
+void CampaignEvents::OnItemProduced(int item, int count)
 {
     static ScriptEvent event("OnItemProduced");
     event.Raise(GetCampaign(), item, count);
 }
 
-void CampaignEvents::OnCarrierStorage(int kind, qlr::Instance* object, int amount)
+void CampaignEvents::OnCarrierStorage(int source, int item, int count)
 {
     static ScriptEvent event("OnCarrierStorage");
-    event.Raise(GetCampaign(), kind, object, amount);
+    event.Raise(GetCampaign(), source, item, count);
 }
 
 void CampaignEvents::OnSwitchToAction()

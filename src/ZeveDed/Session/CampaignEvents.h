@@ -34,8 +34,8 @@ public:
     static void OnCarrierUnitEvent(qlr::Instance* unit, const char* name);
     static void OnGameEvent(const char* name);
     static void OnAction4Building(qlr::Instance* entity);
-    static void OnItemProduced(qlr::Instance* item, int count);
-    static void OnCarrierStorage(int kind, qlr::Instance* object, int amount);
+    static void OnItemProduced(int item, int count);
+    static void OnCarrierStorage(int source, int item, int count);
     static void OnSwitchToAction();
     static void OnSwitchToMap();
     static void OnDiscovered(qlr::Instance* entity);

@@ -11,7 +11,9 @@
 #include "ZeveDed/Shell/ShellNatives.h"
 #include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Strategy/ObjectiveClass.h"
-#include "ZeveDed/Strategy/StandIns/GameStorageClass.h"
+#include "ZeveDed/Strategy/GameProductionClass.h"
+#include "ZeveDed/Strategy/GameProductionItemClass.h"
+#include "ZeveDed/Strategy/GameStorageClass.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "ZeveDed/Strategy/VHTeleControlClass.h"
 #include "core/qlr_logseam.h"
@@ -280,8 +282,11 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     // The game object's natives, then the player's.
     CGame::LinkNatives(module);
     module->LinkFunction("PlaySoundEx", &CGame::PlaySoundEx);
-    // The storages the players hand out, before the players.
+    // The storages and the production the players hand out, before the
+    // players.
     GameStorageClass::Bind(module);
+    GameProductionItemClass::Bind(module);
+    GameProductionClass::Bind(module);
     VHPlayerClass::Bind(module);
     // The unit records and AI objects the entities hand out.
     game::EntityBasicClass::Bind(module);
@@ -296,7 +301,6 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     // of their own yet.
     DeclareConstants(module, kRepairPriorities);
     ObjectiveClass::Bind(module);
-    // Production: not yet.
     DeclareConstants(module, kTeleActions);
     // The tele-control and the unit randomizer's force descriptions.
     VHTeleControlClass::Bind(module);

@@ -9,7 +9,7 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
-#include "ZeveDed/Strategy/StandIns/GameStorage.h"
+#include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/World/RadioProtocol.h"
@@ -189,8 +189,8 @@ void SessionNavalMap::UnloadBarque(game::BarqueBasic& barque)
     const VHPlayer* owner = FindPlayer(barque.GetPlayer());
     GameStorage* cargo = owner ? owner->GetBarqueStorage() : nullptr;
     GameStorage* carrier = owner ? owner->GetCarrierStorage() : nullptr;
-    const std::uint32_t moved = cargo && carrier ? cargo->MoveAllTo(*carrier) : 0;
-    qlr::LogSeamF(1, "Naval: barque of %s unloaded %u items at the carrier", owner ? owner->GetName().c_str() : "none",
+    const int moved = cargo && carrier ? cargo->MoveAllTo(*carrier) : 0;
+    qlr::LogSeamF(1, "Naval: barque of %s unloaded %d items at the carrier", owner ? owner->GetName().c_str() : "none",
                   moved);
     CampaignEvents::OnBarqueDockToCarrier();
 }
@@ -200,8 +200,8 @@ void SessionNavalMap::LoadBarque(game::BarqueBasic& barque)
     const VHPlayer* owner = FindPlayer(barque.GetPlayer());
     GameStorage* stockpile = owner ? owner->GetStockpileStorage() : nullptr;
     GameStorage* cargo = owner ? owner->GetBarqueStorage() : nullptr;
-    const std::uint32_t moved = stockpile && cargo ? stockpile->MoveAllTo(*cargo) : 0;
-    qlr::LogSeamF(1, "Naval: barque of %s loaded %u items at the stockpile", owner ? owner->GetName().c_str() : "none",
+    const int moved = stockpile && cargo ? stockpile->MoveAllTo(*cargo) : 0;
+    qlr::LogSeamF(1, "Naval: barque of %s loaded %d items at the stockpile", owner ? owner->GetName().c_str() : "none",
                   moved);
 }
 

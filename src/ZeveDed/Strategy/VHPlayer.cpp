@@ -26,9 +26,12 @@
 #include "math/qlr_matrix.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
-#include "ZeveDed/Strategy/StandIns/GameProduction.h"
-#include "ZeveDed/Strategy/StandIns/GameStorage.h"
-#include "ZeveDed/Strategy/StandIns/GameStorageClass.h"
+#include "ZeveDed/Strategy/CarrierStorage.h"
+#include "ZeveDed/Strategy/GameProduction.h"
+#include "ZeveDed/Strategy/GameProductionClass.h"
+#include "ZeveDed/Strategy/GameProductionItem.h"
+#include "ZeveDed/Strategy/GameStorage.h"
+#include "ZeveDed/Strategy/GameStorageClass.h"
 #include "ZeveDed/Strategy/StandIns/StrategicAI.h"
 #include "ZeveDed/World/IslandDirectory.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -41,6 +44,8 @@
 #include "datalib/DataTemplateStore.h"
 #include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "net/qlr_packetserializeinputadapter.h"
@@ -173,6 +178,9 @@ void VHPlayer::RenewAISide()
 
 VHPlayer::~VHPlayer()
 {
+    if (GameSession* game = GetGame())
+        if (qlr::CallQueue* calls = game->GetDeferredCalls())
+            calls->FlushCalls(this);
     HandOverAISide(m_aiSide.get(), nullptr);
     DetachCarrierNaval();
     m_assemblies.clear();
@@ -180,11 +188,11 @@ VHPlayer::~VHPlayer()
 
 void VHPlayer::CreateStorages()
 {
-    m_storages[0] = std::make_unique<GameStorage>(GameStorage::KindStockpile);
-    m_storages[1] = std::make_unique<GameStorage>(GameStorage::KindCarrier);
-    m_storages[2] = std::make_unique<GameStorage>(GameStorage::KindBarque);
-    m_production = std::make_unique<GameProduction>();
-    m_production->SetStorage(m_storages[0].get());
+    m_stockpileStorage = std::make_unique<GameStorage>(GameStorage::KindStockpile, this);
+    m_carrierStorage = std::make_unique<CarrierStorage>(this);
+    m_barqueStorage = std::make_unique<GameStorage>(GameStorage::KindBarque, this);
+    m_production = std::make_unique<GameProduction>(DataTemplateStore::GetInstance());
+    m_production->SetTargetStorage(m_stockpileStorage.get());
 }
 
 game::EquipmentStorage* VHPlayer::GetEquipmentStorage() const
@@ -246,11 +254,12 @@ void VHPlayer::LoadAllCargo(int roriduBody, int rizirBody)
     GameStorage* carrier = GetCarrierStorage();
     if (!stockpile || !carrier)
         return;
-    constexpr std::uint32_t kBodies = 4;
+    constexpr int kBodies = 4;
     for (const int body : {roriduBody, rizirBody}) {
-        const std::uint32_t held = carrier->GetCount(body);
-        const std::uint32_t room = held >= kBodies ? 0 : kBodies - held;
-        carrier->Add(body, stockpile->Remove(body, room));
+        const int n = std::min(stockpile->GetItemCount(body), kBodies - carrier->GetItemCount(body));
+        // What the carrier refuses stays in the stockpile.
+        if (n > 0)
+            carrier->TransferItem(stockpile, body, n);
     }
 }
 
@@ -468,6 +477,58 @@ game::EntityBasic* VHPlayer::GetCarrierBasicObject()
 GameStorage* VHPlayer::GetCarrierStorageObject() const
 {
     return GameStorageClass::Hand(GetCarrierStorage());
+}
+
+GameStorage* VHPlayer::GetStockpileStorageObject() const
+{
+    return GameStorageClass::Hand(GetStockpileStorage());
+}
+
+GameStorage* VHPlayer::GetBarqueStorageObject() const
+{
+    return GameStorageClass::Hand(GetBarqueStorage());
+}
+
+GameProduction* VHPlayer::GetProductionObject() const
+{
+    return GameProductionClass::Hand(GetProduction());
+}
+
+namespace {
+
+// The side's stockpile moved into its carrier storage, later in the frame;
+// the side withdraws the call when it goes first.
+class StockToCarrierCall : public qlr::ActionBase {
+public:
+    explicit StockToCarrierCall(VHPlayer& player) : m_player(player) {}
+    void Call() override { m_player.MoveStockToCarrier(); }
+
+private:
+    VHPlayer& m_player;
+};
+
+} // namespace
+
+void VHPlayer::StockToCarrier()
+{
+    GameSession* game = GetGame();
+    qlr::CallQueue* calls = game ? game->GetDeferredCalls() : nullptr;
+    if (!calls || !calls->AddCall(new StockToCarrierCall(*this), this, false))
+        MoveStockToCarrier();
+}
+
+void VHPlayer::MoveStockToCarrier()
+{
+    GameStorage* stockpile = GetStockpileStorage();
+    GameStorage* carrier = GetCarrierStorage();
+    if (!stockpile || !carrier)
+        return;
+    // The counts as they stand before the first move.
+    std::vector<std::pair<int, int>> entries;
+    for (std::size_t i = 0; i < stockpile->GetEntryCount(); ++i)
+        entries.emplace_back(stockpile->GetEntryItem(i), stockpile->GetEntry(i).count);
+    for (const auto& [item, count] : entries)
+        carrier->TransferItem(stockpile, item, count);
 }
 
 game::EntityBasic* VHPlayer::GetAssemblyObject(int slot)
@@ -850,7 +911,9 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
         const UnitReadings readings = ReadingsOf(m_current);
         m_readout.Refresh(m_current ? &readings : nullptr);
     }
-    m_production->Update(slice);
+    if (m_production->Update(slice) > 0)
+        if (const GameProductionItem* item = m_production->GetItem(m_production->GetLastDelivered()))
+            qlr::LogSeamF(0, "Production: %s produced %s", m_name.c_str(), item->GetName());
     if (worldSlice != 0.0f) {
         const auto started = std::chrono::steady_clock::now();
         for (auto& record : m_assemblies)
@@ -1001,8 +1064,9 @@ void VHPlayer::Write(qlr::SerializeOutputAdapter& out) const
     out.WriteUInt8(qlr::uchar(m_assemblies.size()));
     for (const auto& record : m_assemblies)
         record->Write(out);
-    for (const auto& storage : m_storages)
-        storage->Write(out);
+    m_stockpileStorage->Write(out);
+    m_carrierStorage->Write(out);
+    m_barqueStorage->Write(out);
     m_production->Write(out);
     out.WriteUInt8(AreaOf(m_stockpile));
     out.WriteUInt8(AreaOf(m_secondIsland));
@@ -1049,15 +1113,22 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
     for (unsigned i = 0; i < count; ++i)
         if (!game::EntityBasic::Read(in, records[i]) || records[i].kind != m_assemblies[i]->GetKind())
             return refuse("an assembly record does not fit its slot");
-    std::unique_ptr<GameStorage> storages[3] = {std::make_unique<GameStorage>(GameStorage::KindStockpile),
-                                                std::make_unique<GameStorage>(GameStorage::KindCarrier),
-                                                std::make_unique<GameStorage>(GameStorage::KindBarque)};
-    for (auto& storage : storages)
+    auto stockpileStorage = std::make_unique<GameStorage>(GameStorage::KindStockpile, this);
+    auto carrierStorage = std::make_unique<CarrierStorage>(this);
+    auto barqueStorage = std::make_unique<GameStorage>(GameStorage::KindBarque, this);
+    const std::pair<GameStorage*, const char*> storages[3] = {
+        {stockpileStorage.get(), "stockpile"}, {carrierStorage.get(), "carrier"}, {barqueStorage.get(), "barque"}};
+    for (const auto& [storage, kind] : storages) {
+        if (GameStorage::IsOlderRecord(in))
+            return refuse((std::string("its ") + kind + " storage record comes from an older build").c_str());
         if (!storage->Read(in))
-            return refuse("a storage record is broken");
-    auto production = std::make_unique<GameProduction>();
+            return refuse((std::string("its ") + kind + " storage record is broken").c_str());
+    }
+    auto production = std::make_unique<GameProduction>(DataTemplateStore::GetInstance());
+    if (GameProduction::IsOlderRecord(in))
+        return refuse("its production record comes from an older build");
     if (!production->Read(in))
-        return refuse("the production record is broken");
+        return refuse("its production record is broken");
     const std::uint8_t stockpileArea = in.ReadUInt8();
     const std::uint8_t secondArea = in.ReadUInt8();
     qlr::Entity* references[5];
@@ -1108,10 +1179,11 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
         m_assemblies[i]->Take(records[i]);
     UpdateMirror();
     m_readout.SetOwner(this);
-    for (int i = 0; i < 3; ++i)
-        m_storages[i] = std::move(storages[i]);
+    m_stockpileStorage = std::move(stockpileStorage);
+    m_carrierStorage = std::move(carrierStorage);
+    m_barqueStorage = std::move(barqueStorage);
     m_production = std::move(production);
-    m_production->SetStorage(m_storages[0].get());
+    m_production->SetTargetStorage(m_stockpileStorage.get());
     m_stockpile = stockpileArea == NoArea || !islands ? nullptr : islands(context, stockpileArea);
     m_secondIsland = secondArea == NoArea || !islands ? nullptr : islands(context, secondArea);
     m_actor = references[0];

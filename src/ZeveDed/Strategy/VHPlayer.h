@@ -40,6 +40,7 @@ class InteractiveEntity;
 } // namespace game
 
 class AIPlayer;
+class CarrierStorage;
 class DataTemplateStore;
 class GameProduction;
 class GameStorage;
@@ -262,10 +263,21 @@ public:
     // The same over the session's islands.
     int AnyIslandChangingTypeOfGame() const;
 
-    GameStorage* GetStockpileStorage() const { return m_storages[0].get(); }
-    GameStorage* GetCarrierStorage() const { return m_storages[1].get(); }
-    GameStorage* GetBarqueStorage() const { return m_storages[2].get(); }
+    GameStorage* GetStockpileStorage() const { return m_stockpileStorage.get(); }
+    CarrierStorage* GetCarrierStorage() const { return m_carrierStorage.get(); }
+    GameStorage* GetBarqueStorage() const { return m_barqueStorage.get(); }
     GameProduction* GetProduction() const { return m_production.get(); }
+    // The scripts' forms: the storages and the production as script
+    // objects.
+    GameStorage* GetStockpileStorageObject() const;
+    GameStorage* GetBarqueStorageObject() const;
+    GameProduction* GetProductionObject() const;
+    // Every entry of the stockpile goes into the carrier storage with its
+    // whole count; what the carrier refuses stays in the stockpile.
+    void MoveStockToCarrier();
+    // The scripts' form: the move runs later in the frame, from the game's
+    // deferred calls (at once without a game).
+    void StockToCarrier();
     void AddMinedResources(float amount) override;
 
     // The AI library's object of the side (made with the name, the
@@ -449,7 +461,9 @@ private:
     unsigned m_id;
     std::uint8_t m_colors[3][4] = {};
     std::uint8_t m_unitsLit = 0;
-    std::unique_ptr<GameStorage> m_storages[3];
+    std::unique_ptr<GameStorage> m_stockpileStorage;
+    std::unique_ptr<CarrierStorage> m_carrierStorage;
+    std::unique_ptr<GameStorage> m_barqueStorage;
     std::unique_ptr<GameProduction> m_production;
 
     // The session's side of the player until the carrier and its spawning

@@ -4,7 +4,8 @@
 
 #include "ZeveDed/Core/NativeClassBinding.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
-#include "ZeveDed/Strategy/StandIns/GameStorage.h"
+#include "ZeveDed/Strategy/GameProduction.h"
+#include "ZeveDed/Strategy/GameStorage.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_entity.h"
@@ -63,6 +64,10 @@ bool VHPlayerClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "SetNextWaypoint", &VHPlayer::SetNextWaypoint);
     module->LinkMethod(cls, "OverrideAssembly", &VHPlayer::OverrideAssembly);
     module->LinkMethod(cls, "GetCarrierStorage", &VHPlayer::GetCarrierStorageObject);
+    module->LinkMethod(cls, "GetStockpileStorage", &VHPlayer::GetStockpileStorageObject);
+    module->LinkMethod(cls, "GetBarqueStorage", &VHPlayer::GetBarqueStorageObject);
+    module->LinkMethod(cls, "GetProduction", &VHPlayer::GetProductionObject);
+    module->LinkMethod(cls, "StockToCarrier", &VHPlayer::StockToCarrier);
     return true;
 }
 
