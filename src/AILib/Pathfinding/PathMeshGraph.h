@@ -19,9 +19,11 @@
 // is read from any thread; it is never stored in navigation graph files.
 //
 // Node and edge indices are 16-bit: a mesh that would give more than 32,767
-// nodes or edges, or whose tables do not hold together (an index past its
+// nodes or edges, whose sample grids together hold more than four times as
+// many points, or whose tables do not hold together (an index past its
 // table, a missing vertex where one is needed, a polygon of fewer than
-// three edges), is refused with a warning in the log.
+// three edges, a vertex at no finite place), is refused with a warning in
+// the log.
 #pragma once
 
 #include <cstdint>
@@ -139,10 +141,24 @@ public:
 private:
     // Whether the mesh's tables hold together; the reason when they do not.
     static bool CheckMesh(const qlr::XPathMesh& mesh, const char*& reason);
-    // The vertex that starts the polygon's edge at position j of its run.
+    // The vertex that starts the edge in the polygon's loop.
     qlr::Vector3 LoopVertex(std::uint16_t polygon, std::uint16_t edge) const;
 
+    // What the point test asks of a polygon, kept from the build: its
+    // loop, whether its first three vertices span a plane and that plane,
+    // and per loop edge the unit normal (x, y) with the limit n . a +
+    // slack (edges of no length test nothing).
+    struct PolygonTest {
+        std::vector<qlr::Vector3> loop;
+        bool hasPlane = false;
+        qlr::MPlane plane;
+        std::vector<float> normals;
+        std::vector<float> limits;
+    };
+    void PreparePolygons();
+
     const qlr::XPathMesh* m_mesh = nullptr;
+    std::vector<PolygonTest> m_polygons;
     std::vector<PathMeshNode> m_nodes;
     std::vector<std::pair<std::int16_t, std::int16_t>> m_edges;
 };

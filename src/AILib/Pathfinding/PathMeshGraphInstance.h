@@ -5,11 +5,12 @@
 // and 96 upwards; they do not follow the entity.
 //
 // Obstacles block edges: a shape that blocks the segment between an
-// edge's two nodes (in world space) adds one to the edge's count, its
-// removal takes one away, and the edge is open again only when its count is
-// back to 0. The counts are changed and read under the graph's lock; the
-// path search reads neighbours on its thread while the main thread changes
-// obstacles.
+// edge's two nodes (in world space) adds one to the edge's count, and the
+// edge is open again only when its count is back to 0. The graph keeps the
+// edges each shape blocked (by its serial and layer), so the removal takes
+// its blocks off those edges even when the shape has moved or gone since.
+// The counts are changed and read under the graph's lock; the path search
+// reads neighbours on its thread while the main thread changes obstacles.
 //
 // The instance holds the shared graph for as long as it lives; its peer
 // links, standalone flag and bounds are its own.
@@ -63,10 +64,9 @@ public:
                       const MoveRequest& request) const override;
     float EstimateCost(const NodeRef& from, const NodeRef& to) const override;
     // Counts one block on every edge whose world segment the shape blocks
-    // (the layer does not matter: an edge is closed for every agent).
+    // (an edge is closed for every agent, whatever the layer).
     void StampObstacle(const StampShape& shape, int layerId) override;
-    // Takes one block off every blocked edge whose world segment the shape
-    // blocks.
+    // Takes the shape's blocks of that layer off the edges it blocked.
     void RemoveObstacle(const StampShape& shape, int layerId) override;
     void SetObstacleBlocking(StampShape&, int, bool) override {}
     bool IsStraightPathClear(const qlr::Vector3& from, const qlr::Vector3& to, bool ignoreRises,
