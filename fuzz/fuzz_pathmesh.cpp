@@ -76,16 +76,26 @@ xob6::PathMesh Deck(xob6::Model& model, uint32_t type)
     return p;
 }
 
+// A model of one level, a quad of "wood".
+xob6::Model Plain()
+{
+    xob6::Model m;
+    xob6::Lod lod;
+    lod.meshes.push_back(xob6::Quad(m, "wood"));
+    m.lods.push_back(lod);
+    return m;
+}
+
 std::vector<std::vector<uint8_t>> Seeds()
 {
     std::vector<std::vector<uint8_t>> seeds;
     for (uint32_t type : {0u, 2u, 5u}) {
-        xob6::Model m;
+        xob6::Model m = Plain();
         m.paths.push_back(Deck(m, type));
         seeds.push_back(xob6::Write(m));
     }
     // Two meshes, the second with an edge past its table (refused).
-    xob6::Model two;
+    xob6::Model two = Plain();
     two.paths.push_back(Deck(two, 2));
     two.paths.push_back(Deck(two, 1));
     two.paths[1].values[4] = 40;
@@ -102,6 +112,7 @@ void Setup()
         animation->SetCurrent();
         auto* materials = new IMaterialSystem(nullptr);
         materials->SetCurrent();
+        materials->GetMaterial("wood");
         fuzz_seeds::WriteSeeds(Seeds(), ".xob");
         return true;
     }();
