@@ -345,6 +345,34 @@ TEST(PathMeshGraphQueries, PointsLieInThePolygonsAroundThemWithinTheSlackAndTheP
     EXPECT_TRUE(loop.empty());
 }
 
+TEST(PathMeshGraphQueries, TheInsideSlackReachesFarBeyondASharpTip)
+{
+    // A thin triangle whose tip at (1000, 10) is so sharp that the slack of
+    // its two long edges meets 31 units beyond it, and a square far off so
+    // that the mesh spans more than the triangle.
+    MeshBuilder b(5);
+    b.Vertex(0, 0).Vertex(1000, 10).Vertex(0, 20);
+    b.Vertex(-3000, -3000).Vertex(-2900, -3000).Vertex(-2900, -2900).Vertex(-3000, -2900);
+    b.Edge(0, 1, 0).Edge(1, 2, 0).Edge(2, 0, 0);
+    b.Edge(3, 4, 1).Edge(4, 5, 1).Edge(5, 6, 1).Edge(6, 3, 1);
+    b.Polygon({0, 1, 2}, kArea).Polygon({3, 4, 5, 6}, kArea);
+    auto graph = Build(b.Done());
+    struct Case {
+        Vector3 point;
+        Polygons polygons;
+    };
+    const Case cases[] = {
+        {{500, 10, 0}, {0}},    {{1030, 10, 0}, {0}},        {{1032, 10, 0}, {}},
+        {{1000, 10.2f, 0}, {0}}, {{-2950, -2950, 0}, {1}},    {{-2899.8f, -2950, 0}, {1}},
+        {{-2899.6f, -2950, 0}, {}}, {{1e30f, 0, 0}, {}},
+    };
+    std::vector<std::uint16_t> out;
+    for (const Case& c : cases) {
+        graph->FindPolygonsAt(c.point, out);
+        EXPECT_EQ(out, c.polygons) << c.point.x << " " << c.point.y;
+    }
+}
+
 TEST(PathMeshGraphQueries, WalksInTheMeshStopAtBordersAndEndOnTheirVertices)
 {
     MeshBuilder b = ThreePolygons(2);

@@ -41,6 +41,65 @@ float SqrDistance2D(const qlr::Vector3& a, const qlr::Vector3& b)
     return dx * dx + dy * dy;
 }
 
+// The part of the square of the half-side around the origin where every
+// inside test n . h <= limit of the polygon passes (the square's border
+// left where the tests leave it open), as a polygon clipped plane by plane.
+std::vector<qlr::Vector2> AcceptedRegion(const std::vector<float>& normals, const std::vector<float>& limits,
+                                         float half)
+{
+    std::vector<qlr::Vector2> region = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    std::vector<qlr::Vector2> clipped;
+    for (std::size_t j = 0; j < limits.size() && !region.empty(); ++j) {
+        const float nx = normals[2 * j], ny = normals[2 * j + 1], limit = limits[j];
+        clipped.clear();
+        for (std::size_t k = 0; k < region.size(); ++k) {
+            const qlr::Vector2& a = region[k];
+            const qlr::Vector2& b = region[(k + 1) % region.size()];
+            const float da = nx * a.x + ny * a.y - limit, db = nx * b.x + ny * b.y - limit;
+            if (da <= 0.0f)
+                clipped.push_back(a);
+            if ((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f)) {
+                const float t = da / (da - db);
+                clipped.emplace_back(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+            }
+        }
+        region.swap(clipped);
+    }
+    return region;
+}
+
+// What one thread's walks and node lookups reuse from call to call: the
+// polygons met by the walk under way (those stamped with its number), its
+// stack, and the lookup's candidates and polygon lists.
+struct WalkScratch {
+    std::vector<std::uint32_t> visited, stacked;
+    std::uint32_t walk = 0;
+    std::vector<std::uint16_t> stack;
+    std::vector<std::pair<float, int>> order;
+    std::vector<std::uint16_t> here, there;
+
+    // Starts a walk over that many polygons.
+    void Begin(std::size_t polygons)
+    {
+        if (visited.size() < polygons) {
+            visited.resize(polygons, 0);
+            stacked.resize(polygons, 0);
+        }
+        if (++walk == 0) {
+            std::fill(visited.begin(), visited.end(), 0);
+            std::fill(stacked.begin(), stacked.end(), 0);
+            walk = 1;
+        }
+        stack.clear();
+    }
+};
+
+WalkScratch& Scratch()
+{
+    thread_local WalkScratch scratch;
+    return scratch;
+}
+
 // A node while the graph is built: what it stands for, and the later
 // nodes a straight walk reaches.
 struct BuilderNode {
@@ -141,6 +200,77 @@ void PathMeshGraph::PreparePolygons()
     }
 }
 
+void PathMeshGraph::PrepareCells()
+{
+    m_cells = PolygonCells();
+    // The accepted regions' boxes, inside a square well beyond the mesh's
+    // vertices; a region that reaches the square is not bounded by it.
+    float reach = 1.0f;
+    for (const qlr::XPathPoint& v : m_mesh->points)
+        reach = std::max({reach, std::fabs(v.x), std::fabs(v.y)});
+    const float half = 4.0f * reach + 16.0f;
+    std::vector<qlr::AAB> boxes(m_polygons.size());
+    std::vector<bool> bounded(m_polygons.size(), false);
+    qlr::AAB all(qlr::Vector3(FLT_MAX, FLT_MAX, 0.0f), qlr::Vector3(-FLT_MAX, -FLT_MAX, 0.0f));
+    double area = 0.0;
+    int counted = 0;
+    for (std::size_t p = 0; p < m_polygons.size(); ++p) {
+        const PolygonTest& test = m_polygons[p];
+        if (!test.hasPlane)
+            continue;
+        const std::vector<qlr::Vector2> region = AcceptedRegion(test.normals, test.limits, half);
+        // Nothing of the square passes: whatever passes lies beyond it.
+        if (region.empty())
+            continue;
+        qlr::Vector3 mn(FLT_MAX, FLT_MAX, 0.0f), mx(-FLT_MAX, -FLT_MAX, 0.0f);
+        for (const qlr::Vector2& v : region) {
+            mn = qlr::Vector3(std::min(mn.x, v.x), std::min(mn.y, v.y), 0.0f);
+            mx = qlr::Vector3(std::max(mx.x, v.x), std::max(mx.y, v.y), 0.0f);
+        }
+        if (mn.x <= -half * 0.5f || mn.y <= -half * 0.5f || mx.x >= half * 0.5f || mx.y >= half * 0.5f)
+            continue;
+        // Room for the rounding of the clipping.
+        const float slack = 0.01f + reach * 1e-5f;
+        mn = mn - qlr::Vector3(slack, slack, 0.0f);
+        mx = mx + qlr::Vector3(slack, slack, 0.0f);
+        boxes[p] = qlr::AAB(mn, mx);
+        bounded[p] = true;
+        all = qlr::AAB(qlr::Vector3(std::min(all.min.x, mn.x), std::min(all.min.y, mn.y), 0.0f),
+                       qlr::Vector3(std::max(all.max.x, mx.x), std::max(all.max.y, mx.y), 0.0f));
+        area += static_cast<double>(mx.x - mn.x) * static_cast<double>(mx.y - mn.y);
+        ++counted;
+    }
+    for (std::size_t p = 0; p < m_polygons.size(); ++p)
+        if (m_polygons[p].hasPlane && !bounded[p])
+            m_cells.everywhere.push_back(static_cast<std::uint16_t>(p));
+    if (counted == 0)
+        return;
+    // Cells of about a polygon's size, at most 64 along a side.
+    const float width = all.max.x - all.min.x, height = all.max.y - all.min.y;
+    float size = static_cast<float>(std::sqrt(area / counted));
+    size = std::max({size, width / 64.0f, height / 64.0f, 1.0f});
+    m_cells.x0 = all.min.x;
+    m_cells.y0 = all.min.y;
+    m_cells.size = size;
+    m_cells.columns = std::max(1, static_cast<int>(std::ceil(width / size)));
+    m_cells.rows = std::max(1, static_cast<int>(std::ceil(height / size)));
+    m_cells.cells.assign(static_cast<std::size_t>(m_cells.columns) * static_cast<std::size_t>(m_cells.rows), {});
+    auto clampCell = [](float v, int n) { return std::min(n - 1, std::max(0, static_cast<int>(std::floor(v)))); };
+    for (std::size_t p = 0; p < m_polygons.size(); ++p) {
+        if (!bounded[p])
+            continue;
+        const int c0 = clampCell((boxes[p].min.x - m_cells.x0) / size, m_cells.columns);
+        const int c1 = clampCell((boxes[p].max.x - m_cells.x0) / size, m_cells.columns);
+        const int r0 = clampCell((boxes[p].min.y - m_cells.y0) / size, m_cells.rows);
+        const int r1 = clampCell((boxes[p].max.y - m_cells.y0) / size, m_cells.rows);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                m_cells.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_cells.columns) +
+                              static_cast<std::size_t>(c)]
+                    .push_back(static_cast<std::uint16_t>(p));
+    }
+}
+
 void PathMeshGraph::GetPolygonLoop(int polygon, std::vector<qlr::Vector3>& out) const
 {
     out.clear();
@@ -154,16 +284,33 @@ int PathMeshGraph::FindPolygonsAt(const qlr::Vector3& point, std::vector<std::ui
     out.clear();
     const qlr::Vector3 top(point.x, point.y, point.z + kProbeHeight);
     const qlr::Vector3 bottom(point.x, point.y, point.z - kProbeHeight);
-    for (std::size_t p = 0; p < m_polygons.size(); ++p) {
-        const PolygonTest& test = m_polygons[p];
+    auto test = [&](std::uint16_t p) {
+        const PolygonTest& polygon = m_polygons[p];
         qlr::Vector3 h;
-        if (!test.hasPlane || qlr::IntersectionLinePlane(top, bottom, test.plane, h) != 3)
-            continue;
-        bool inside = true;
-        for (std::size_t j = 0; j < test.limits.size() && inside; ++j)
-            inside = test.normals[2 * j] * h.x + test.normals[2 * j + 1] * h.y <= test.limits[j];
-        if (inside)
-            out.push_back(static_cast<std::uint16_t>(p));
+        if (qlr::IntersectionLinePlane(top, bottom, polygon.plane, h) != 3)
+            return;
+        for (std::size_t j = 0; j < polygon.limits.size(); ++j)
+            if (!(polygon.normals[2 * j] * h.x + polygon.normals[2 * j + 1] * h.y <= polygon.limits[j]))
+                return;
+        out.push_back(p);
+    };
+    // Only the polygons over the point's cell can pass, with those the
+    // cells cannot bound; both lists are in index order, and so is the
+    // answer.
+    static const std::vector<std::uint16_t> kNoCell;
+    const std::vector<std::uint16_t>* cell = &kNoCell;
+    const float cx = (point.x - m_cells.x0) / m_cells.size, cy = (point.y - m_cells.y0) / m_cells.size;
+    if (cx >= 0.0f && cy >= 0.0f && cx < static_cast<float>(m_cells.columns) &&
+        cy < static_cast<float>(m_cells.rows))
+        cell = &m_cells.cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(m_cells.columns) +
+                              static_cast<std::size_t>(cx)];
+    const std::vector<std::uint16_t>& other = m_cells.everywhere;
+    std::size_t i = 0, k = 0;
+    while (i < cell->size() || k < other.size()) {
+        if (k == other.size() || (i < cell->size() && (*cell)[i] < other[k]))
+            test((*cell)[i++]);
+        else
+            test(other[k++]);
     }
     return static_cast<int>(out.size());
 }
@@ -176,15 +323,20 @@ bool PathMeshGraph::CanWalkInMesh(const qlr::Vector3& from, const std::vector<st
     if (fromPolygons.front() == toPolygons.front())
         return true;
     const qlr::Vector2 start(from.x, from.y), goal(to.x, to.y);
-    const unsigned polygonCount = m_mesh->links.Count();
-    std::vector<std::uint8_t> visited(polygonCount, 0), stacked(polygonCount, 0);
-    std::vector<std::uint16_t> stack(fromPolygons.begin(), fromPolygons.end());
-    for (std::uint16_t p : stack)
-        stacked[p] = 1;
+    WalkScratch& scratch = Scratch();
+    scratch.Begin(m_mesh->links.Count());
+    const std::uint32_t walk = scratch.walk;
+    std::uint32_t* visited = scratch.visited.data();
+    std::uint32_t* stacked = scratch.stacked.data();
+    std::vector<std::uint16_t>& stack = scratch.stack;
+    for (std::uint16_t p : fromPolygons) {
+        stack.push_back(p);
+        stacked[p] = walk;
+    }
     while (!stack.empty()) {
         const std::uint16_t p = stack.back();
         stack.pop_back();
-        visited[p] = 1;
+        visited[p] = walk;
         if (std::find(toPolygons.begin(), toPolygons.end(), p) != toPolygons.end())
             return true;
         const qlr::XPathLink& run = m_mesh->links[p];
@@ -209,10 +361,10 @@ bool PathMeshGraph::CanWalkInMesh(const qlr::Vector3& from, const std::vector<st
             const std::uint16_t other = record[2] == p ? record[3] : record[2];
             if (other == kNone)
                 return false;
-            if (visited[other] || stacked[other])
+            if (visited[other] == walk || stacked[other] == walk)
                 continue;
             stack.push_back(other);
-            stacked[other] = 1;
+            stacked[other] = walk;
             break;
         }
     }
@@ -225,18 +377,20 @@ int PathMeshGraph::FindVisibleNode(const qlr::Vector3& point, const NavUnit* age
     const AITuningRecord* profile = agent ? agent->GetNavigationProfile() : nullptr;
     if (type != -1 && profile && profile->agentId != type)
         return -1;
-    std::vector<std::uint16_t> here;
+    WalkScratch& scratch = Scratch();
+    // The walks below use the scratch's marks and stack only.
+    std::vector<std::uint16_t>& here = scratch.here;
     if (FindPolygonsAt(point, here) == 0)
         return -1;
     // Nearest first (in the plane), equal distances in node order: most
-    // queries stop at the first node, so the order is drawn from a heap.
-    std::vector<std::pair<float, int>> order;
-    order.reserve(m_nodes.size());
+    // lookups stop at the first node, so the order is drawn from a heap.
+    std::vector<std::pair<float, int>>& order = scratch.order;
+    order.clear();
     for (std::size_t n = 0; n < m_nodes.size(); ++n)
         order.emplace_back(SqrDistance2D(m_nodes[n].position, point), static_cast<int>(n));
     const auto later = [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return b < a; };
     std::make_heap(order.begin(), order.end(), later);
-    std::vector<std::uint16_t> there;
+    std::vector<std::uint16_t>& there = scratch.there;
     while (!order.empty()) {
         std::pop_heap(order.begin(), order.end(), later);
         const int n = order.back().second;
@@ -272,6 +426,7 @@ bool PathMeshGraph::BuildFromPathMesh(const qlr::XPathMesh& mesh, PathMeshGraph&
                       MeshName(mesh), why);
         graph.m_mesh = nullptr;
         graph.m_polygons.clear();
+        graph.m_cells = PolygonCells();
         return false;
     };
     if (!CheckMesh(mesh, reason))
@@ -279,6 +434,7 @@ bool PathMeshGraph::BuildFromPathMesh(const qlr::XPathMesh& mesh, PathMeshGraph&
 
     graph.m_mesh = &mesh;
     graph.PreparePolygons();
+    graph.PrepareCells();
     float spacing = 0.0f;
     const auto type = static_cast<std::int32_t>(mesh.value2);
     if (type == 0 || type == 1) {

@@ -156,6 +156,18 @@ private:
         std::vector<float> limits;
     };
     void PreparePolygons();
+    // The polygons whose inside test can pass over each cell of a grid
+    // laid over the mesh (in index order), and those whose accepted region
+    // the grid cannot bound (tested everywhere).
+    void PrepareCells();
+
+    struct PolygonCells {
+        float x0 = 0.0f, y0 = 0.0f, size = 1.0f;
+        int columns = 0, rows = 0;
+        std::vector<std::vector<std::uint16_t>> cells;
+        std::vector<std::uint16_t> everywhere;
+    };
+    PolygonCells m_cells;
 
     const qlr::XPathMesh* m_mesh = nullptr;
     std::vector<PolygonTest> m_polygons;
