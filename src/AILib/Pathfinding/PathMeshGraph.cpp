@@ -382,15 +382,36 @@ int PathMeshGraph::FindVisibleNode(const qlr::Vector3& point, const NavUnit* age
     std::vector<std::uint16_t>& here = scratch.here;
     if (FindPolygonsAt(point, here) == 0)
         return -1;
-    // Nearest first (in the plane), equal distances in node order: most
-    // lookups stop at the first node, so the order is drawn from a heap.
+    // Nearest first (in the plane), equal distances in node order. Most
+    // lookups stop at the nearest node, which one pass finds; the order of
+    // the others is drawn from a heap only when it fails.
+    std::vector<std::uint16_t>& there = scratch.there;
+    std::pair<float, int> nearest(FLT_MAX, -1);
+    const float* plane = m_nodePlane.data();
+    for (std::size_t n = 0; n < m_nodes.size(); ++n) {
+        const float dx = plane[2 * n] - point.x, dy = plane[2 * n + 1] - point.y;
+        const std::pair<float, int> at(dx * dx + dy * dy, static_cast<int>(n));
+        if (nearest.second < 0 || at < nearest)
+            nearest = at;
+    }
+    if (nearest.second < 0)
+        return -1;
+    {
+        const PathMeshNode& node = m_nodes[static_cast<std::size_t>(nearest.second)];
+        // The walk's first step: one first polygon is walkable at once.
+        if (*node.polygons.begin() == here.front())
+            return nearest.second;
+        there.assign(node.polygons.begin(), node.polygons.end());
+        if (CanWalkInMesh(point, here, node.position, there))
+            return nearest.second;
+    }
     std::vector<std::pair<float, int>>& order = scratch.order;
     order.clear();
     for (std::size_t n = 0; n < m_nodes.size(); ++n)
-        order.emplace_back(SqrDistance2D(m_nodes[n].position, point), static_cast<int>(n));
+        if (static_cast<int>(n) != nearest.second)
+            order.emplace_back(SqrDistance2D(m_nodes[n].position, point), static_cast<int>(n));
     const auto later = [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return b < a; };
     std::make_heap(order.begin(), order.end(), later);
-    std::vector<std::uint16_t>& there = scratch.there;
     while (!order.empty()) {
         std::pop_heap(order.begin(), order.end(), later);
         const int n = order.back().second;
@@ -571,6 +592,11 @@ bool PathMeshGraph::BuildFromPathMesh(const qlr::XPathMesh& mesh, PathMeshGraph&
             built[static_cast<std::size_t>(b)].edges.insert(edge);
         }
 
+    graph.m_nodePlane.clear();
+    for (const PathMeshNode& node : built) {
+        graph.m_nodePlane.push_back(node.position.x);
+        graph.m_nodePlane.push_back(node.position.y);
+    }
     graph.SetOwnNodeCount(static_cast<int>(built.size()));
     graph.m_nodes = std::move(built);
     graph.m_edges = std::move(edges);

@@ -172,5 +172,7 @@ private:
     const qlr::XPathMesh* m_mesh = nullptr;
     std::vector<PolygonTest> m_polygons;
     std::vector<PathMeshNode> m_nodes;
+    // The nodes' x and y one after the other, for the nearest-node scans.
+    std::vector<float> m_nodePlane;
     std::vector<std::pair<std::int16_t, std::int16_t>> m_edges;
 };
