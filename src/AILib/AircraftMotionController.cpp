@@ -12,11 +12,11 @@ namespace {
 
 using qlr::Vector3;
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kFullTurn = 6.2831855f;
 
 // The pitch of a direction: down is positive, as the gun's axis reads it;
 // atan2 of (0, 0) is 0.
-float PitchOf(const Vector3& v)
+float GunPitchOf(const Vector3& v)
 {
     const float flat = std::sqrt(v.x * v.x + v.y * v.y);
     const float down = -v.z;
@@ -28,11 +28,11 @@ float ShortestDifference(float a, float b)
 {
     if (b > a) {
         const float direct = b - a;
-        const float around = kTwoPi - b + a;
+        const float around = kFullTurn - b + a;
         return around < direct ? -around : direct;
     }
     const float direct = a - b;
-    const float around = kTwoPi - a + b;
+    const float around = kFullTurn - a + b;
     return around < direct ? around : -direct;
 }
 
@@ -73,8 +73,8 @@ void AircraftMotionController::Process(ChannelOwner& object, ControlInput& input
         const AIWeapon* weapon = FirstFiringWeapon(*m_unit);
         const qlr::Matrix43* gun = weapon ? weapon->GetWeaponMatrix() : nullptr;
         if (gun) {
-            const float a = PitchOf(gun->m[0]);
-            const float b = PitchOf((lookAt - gun->m[3]).Normalized());
+            const float a = GunPitchOf(gun->m[0]);
+            const float b = GunPitchOf((lookAt - gun->m[3]).Normalized());
             float k = ShortestDifference(a, b);
             if (facing.x < 0.0f)
                 k = -k;

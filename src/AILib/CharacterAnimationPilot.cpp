@@ -46,19 +46,19 @@ constexpr int kLeavingAnim[3] = {CharacterAnimationPilot::kSwitchOffOut, Charact
                                  CharacterAnimationPilot::kKneelOut};
 
 // cos 5 degrees: a direction this close to the nose needs no turn.
-constexpr float kNoTurn = 0.9961947f;
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kTurnlessCosine = 0.9961947f;
+constexpr float kRootTurnRate = 6.2831855f;
 constexpr const char* kAimingAttribute = "ASF_AIMING";
 
 float g_stumbleThreshold = 0.25f;
 float g_stumbleChance = 0.3f;
 
-bool IsExactlyZero(const Vector3& v)
+bool IsZeroAim(const Vector3& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
-bool IsActive(std::int32_t state)
+bool IsTransitionRunning(std::int32_t state)
 {
     return state == CharacterAnimationPilot::kEntering || state == CharacterAnimationPilot::kHeld;
 }
@@ -133,7 +133,7 @@ void CharacterAnimationPilot::Apply(ChannelOwner& object, MotionGoal& goal, Moti
     bool aiming = (bits & kBehaviourAim) != 0;
     if (const ControlChannel* aim = m_object->GetChannel(ControlChannel::kAim))
         if (const auto* answer = dynamic_cast<const AimOutput*>(aim->GetOutput()))
-            aiming = aiming || !IsExactlyZero(answer->GetDirection());
+            aiming = aiming || !IsZeroAim(answer->GetDirection());
 
     if (!m_character->IsActionSlotPlaying())
         Select(request, goal, orientation, bits, aiming, now, timeSlice);
@@ -159,7 +159,7 @@ int CharacterAnimationPilot::ChooseIndex(const MotionGoal& goal, const Vector3& 
         if (MotionGoal::IsSmallVector(orientation))
             return kIdle;
         const Vector3 o = orientation.Normalized();
-        if (std::fabs(Vector3::Dot(o, forward)) > kNoTurn)
+        if (std::fabs(Vector3::Dot(o, forward)) > kTurnlessCosine)
             return kIdle;
         return Vector3::Dot(o, right) > 0.0f ? kTurnRight : kTurnLeft;
     }
@@ -187,15 +187,15 @@ bool CharacterAnimationPilot::StepTransitions(int index)
     std::int32_t& kneel = m_transition[kKneeling];
     if (switchOff == kNone && off)
         switchOff = kEntering;
-    else if (IsActive(switchOff) && !off)
+    else if (IsTransitionRunning(switchOff) && !off)
         switchOff = kLeaving;
     else if (stumble == kNone && index == kStumble)
         stumble = kEntering;
-    else if (IsActive(stumble) && index != kStumble)
+    else if (IsTransitionRunning(stumble) && index != kStumble)
         stumble = kLeaving;
     else if (kneel == kNone && index == kKneel)
         kneel = kEntering;
-    else if (IsActive(kneel) && index != kKneel)
+    else if (IsTransitionRunning(kneel) && index != kKneel)
         kneel = kLeaving;
     else
         return false;
@@ -270,7 +270,7 @@ void CharacterAnimationPilot::Select(MoveTarget* request, MotionGoal& goal, Vect
             MotionState& state = answer->GetState();
             const float rootSpeed = slice > 0.0f ? movement.Length() / slice : 0.0f;
             state.speedScale = std::max(1.0f, rootSpeed);
-            state.value0 = kTwoPi;
+            state.value0 = kRootTurnRate;
         }
     // The character stands while it switches off, stumbles or kneels.
     if (transiting) {

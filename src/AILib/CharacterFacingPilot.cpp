@@ -6,12 +6,12 @@ namespace {
 
 using qlr::Vector3;
 
-bool IsExactlyZero(const Vector3& v)
+bool IsZeroFacing(const Vector3& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
-Vector3 FlatDirection(const Vector3& v)
+Vector3 FlatFacing(const Vector3& v)
 {
     return Vector3(v.x, v.y, 0.0f).Normalized();
 }
@@ -32,20 +32,20 @@ void CharacterFacingPilot::Apply(ChannelOwner&, MotionGoal& goal, MotionFacing&,
     }
     Vector3 position;
     m_object->GetPositionLocked(position);
-    if (IsExactlyZero(orientation) && !IsExactlyZero(goal.nextPoint)) {
+    if (IsZeroFacing(orientation) && !IsZeroFacing(goal.nextPoint)) {
         const Vector3 toNext = goal.nextPoint - position;
         const bool far = toNext.x * toNext.x + toNext.y * toNext.y > kFaceGoalDistanceSq;
         if (far || Vector3::Dot((goal.point - position).Normalized(), goal.nextDirection) > kSwitch)
-            orientation = FlatDirection(goal.point - position);
+            orientation = FlatFacing(goal.point - position);
         else
             orientation = forward;
     }
-    if (IsExactlyZero(orientation))
+    if (IsZeroFacing(orientation))
         return;
 
-    const Vector3 d = FlatDirection(goal.point - position);
+    const Vector3 d = FlatFacing(goal.point - position);
     const Vector3 s(d.y, -d.x, 0.0f);
-    const Vector3 o = FlatDirection(orientation);
+    const Vector3 o = FlatFacing(orientation);
     const float e = Vector3::Dot(d, o);
     const float g = Vector3::Dot(s, o);
     const float low = kSwitch - kBand;

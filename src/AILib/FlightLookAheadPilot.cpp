@@ -15,7 +15,7 @@ namespace {
 
 using qlr::Vector3;
 
-bool IsExactlyZero(const Vector3& v)
+bool IsZeroLook(const Vector3& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
@@ -66,7 +66,7 @@ void FlightLookAheadPilot::Apply(ChannelOwner&, MotionGoal& goal, MotionFacing&,
         return;
     Vector3 position;
     m_owner->GetPositionLocked(position);
-    if (IsExactlyZero(orientation))
+    if (IsZeroLook(orientation))
         orientation = Vector3(goal.point.x - position.x, goal.point.y - position.y, 0.0f).Normalized();
 
     SidestepContact(goal, position);

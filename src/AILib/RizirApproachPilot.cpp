@@ -11,7 +11,7 @@ namespace {
 
 using qlr::Vector3;
 
-Vector3 Flat(const Vector3& v)
+Vector3 FlatOfRizir(const Vector3& v)
 {
     return Vector3(v.x, v.y, 0.0f);
 }
@@ -45,7 +45,7 @@ void RizirApproachPilot::Apply(ChannelOwner& object, MotionGoal& goal, MotionFac
     if (g.x == 0.0f && g.y == 0.0f) {
         Vector3 velocity;
         m_object->GetVelocityLocked(velocity);
-        const float across = Flat(velocity).LengthSquared();
+        const float across = FlatOfRizir(velocity).LengthSquared();
         if (!m_latched) {
             if (across > kLatchSpeedSq) {
                 m_latchDirection = velocity.Normalized();
@@ -63,11 +63,11 @@ void RizirApproachPilot::Apply(ChannelOwner& object, MotionGoal& goal, MotionFac
     } else {
         float k;
         if (MotionGoal::IsSmallVector(orientation)) {
-            const Vector3 q = Flat(g).Normalized();
+            const Vector3 q = FlatOfRizir(g).Normalized();
             k = Vector3::Dot(q, forward.Normalized());
             orientation = q;
         } else {
-            k = Vector3::Dot(orientation, Flat(forward));
+            k = Vector3::Dot(orientation, FlatOfRizir(forward));
         }
         const bool near = (goal.nextPoint - position).LengthSquared() < kApproachRadius * kApproachRadius;
         facing.speed *= FacingFactor(k, near);
@@ -84,7 +84,7 @@ void RizirApproachPilot::KeepNearCarrier(MotionGoal& goal, MotionFacing& facing,
         return;
     const float range = std::fmax(100.0f * telemetry - kCarrierMargin, 0.0f);
     const Vector3 own = m_unit->GetPilotTranslation();
-    const float d = Flat(own - carrier).LengthSquared();
+    const float d = FlatOfRizir(own - carrier).LengthSquared();
     if (!(d > range * range))
         return;
     const float outward =
@@ -107,7 +107,7 @@ void RizirApproachPilot::KeepInActionArea(ChannelOwner& object, MotionGoal& goal
     if (centre.x == 0.0f && centre.y == 0.0f && centre.z == 0.0f)
         return;
     const float radius = request->GetActionRadius();
-    const Vector3 out = Flat(goal.point - centre);
+    const Vector3 out = FlatOfRizir(goal.point - centre);
     if (!(out.LengthSquared() > radius * radius))
         return;
     const Vector3 edge = centre + out.Normalized() * radius;
