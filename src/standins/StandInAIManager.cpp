@@ -14,6 +14,8 @@
 #include "AILib/AircraftMotionController.h"
 #include "AILib/PathSteering.h"
 #include "AILib/RizirApproachPilot.h"
+#include "AILib/PilotChain.h"
+#include "AILib/RoriduDrivePilot.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
 #include "AILib/UnitAI/MotionController.h"
@@ -248,6 +250,7 @@ void StandInAIManager::UpdateWorld(float timeSlice)
             following += steering->IsRequested() || steering->GetPreviousPath() ? 1 : 0;
         }
     m_runCounts.withController = std::max(m_runCounts.withController, controlled);
+    NotePilotedRoridus(objects);
     if (const auto* monitor = dynamic_cast<const tideai::CollisionMonitor*>(manager->GetCollisionMonitor())) {
         const tideai::CollisionMonitor::Counts& counts = monitor->GetCounts();
         m_runCounts.collisionMembers = monitor->GetMembers().Count();
@@ -311,6 +314,40 @@ void StandInAIManager::UpdateWorld(float timeSlice)
             }
 }
 
+void StandInAIManager::NotePilotedRoridus(const std::vector<Object*>& objects)
+{
+    const int at = PilotChain::IndexOf(PilotedUnit::Roridu, PilotKind::RoriduDrive);
+    // The sides are told apart within this update only.
+    std::set<const void*> sides;
+    for (const Object* object : objects) {
+        const ControlChannel* motion = object->GetChannel(ControlChannel::kMotion);
+        const auto* controller = motion ? dynamic_cast<const MotionController*>(motion->GetProcessor()) : nullptr;
+        const auto* pilot = controller ? dynamic_cast<const RoriduDrivePilot*>(
+                                             controller->GetPlanner().GetModifier(static_cast<std::size_t>(at)))
+                                       : nullptr;
+        if (!pilot)
+            continue;
+        qlr::Vector3 position;
+        object->GetPositionLocked(position);
+        const auto [it, made] = m_piloted.try_emplace(object->GetSerial());
+        PilotedRoridu& seen = it->second;
+        if (made)
+            seen.start = position;
+        const float dx = position.x - seen.start.x;
+        const float dy = position.y - seen.start.y;
+        seen.moved = seen.moved || dx * dx + dy * dy >= 64.0f * 64.0f;
+        seen.stuck = seen.stuck || pilot->GetStuckSince() >= 0.0f;
+        if (seen.moved)
+            sides.insert(object->GetPlayer());
+    }
+    m_runCounts.pilotedRoridus = m_piloted.size();
+    m_runCounts.movedRoridus = std::size_t(
+        std::count_if(m_piloted.begin(), m_piloted.end(), [](const auto& entry) { return entry.second.moved; }));
+    m_runCounts.stuckRoridus = std::size_t(
+        std::count_if(m_piloted.begin(), m_piloted.end(), [](const auto& entry) { return entry.second.stuck; }));
+    m_runCounts.movedSides = std::max(m_runCounts.movedSides, sides.size());
+}
+
 void StandInAIManager::LogRunReport() const
 {
     qlr::LogSeamF(0, "AI: %zu objects (%zu with motion and aim channels), %u world updates, %u throttled calls",
@@ -331,6 +368,11 @@ void StandInAIManager::LogRunReport() const
                   "flew goals of their pilots, the highest at %.0f",
                   m_runCounts.aircraftControlled, m_runCounts.rizirsPiloted, m_runCounts.dronesPiloted,
                   static_cast<double>(m_runCounts.highestPilotGoal));
+    qlr::LogSeamF(0,
+                  "AI pilots: %zu Roridus drove through their pilot chains, %zu of them 64 units or more, of %zu "
+                  "sides at once; %zu reported stuck",
+                  m_runCounts.pilotedRoridus, m_runCounts.movedRoridus, m_runCounts.movedSides,
+                  m_runCounts.stuckRoridus);
     qlr::LogSeamF(0, "AI threat maps: %zu side sets, up to %zu units stamped in them, highest cell %.2f",
                   m_runCounts.threatSets, m_runCounts.threatStamped, static_cast<double>(m_runCounts.threatPeak));
     if (!m_updateMs.empty()) {

@@ -259,6 +259,14 @@ public:
         std::size_t rizirsPiloted = 0;
         std::size_t dronesPiloted = 0;
         float highestPilotGoal = 0.0f;
+        // The Roridus whose motion ran through their drive pilot: how many,
+        // how many got 64 units or more from where they were first seen,
+        // the most sides such movers belonged to at once, and how many
+        // were ever reported stuck.
+        std::size_t pilotedRoridus = 0;
+        std::size_t movedRoridus = 0;
+        std::size_t movedSides = 0;
+        std::size_t stuckRoridus = 0;
     };
     // The main thread's time of each world update that ran, in ms.
     const std::vector<float>& GetUpdateTimes() const { return m_updateMs; }
@@ -450,6 +458,8 @@ private:
     // N world updates: digest D of M units", then one "AI position:" line a
     // unit).
     void NotePositions(const tideai::AIManager& manager);
+    // Follows the Roridus that drive through their drive pilot.
+    void NotePilotedRoridus(const std::vector<Object*>& objects);
     void LogPositions();
     std::vector<std::string> m_positions;
     // Whether each shape was stamped at the last update, by its object's
@@ -457,6 +467,14 @@ private:
     std::map<std::pair<std::uint32_t, std::size_t>, bool> m_shapeStamps;
     // The serials of the flyers whose pilots had a goal.
     std::set<std::uint32_t> m_pilotedFlyers;
+    // Each piloted Roridu by its object's serial: where it was first seen,
+    // whether it got 64 units from there, whether it was ever stuck.
+    struct PilotedRoridu {
+        qlr::Vector3 start{0.0f, 0.0f, 0.0f};
+        bool moved = false;
+        bool stuck = false;
+    };
+    std::map<std::uint32_t, PilotedRoridu> m_piloted;
     std::vector<IslandEntry> m_islandMap;
     // The unit widgets and agents by the entity's serial.
     std::set<unsigned> m_unitWidgets;
