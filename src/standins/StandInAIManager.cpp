@@ -181,14 +181,7 @@ const PathSteering* PathSteeringOf(const Object& object)
 {
     const ControlChannel* motion = object.GetChannel(ControlChannel::kMotion);
     const auto* controller = motion ? dynamic_cast<const MotionController*>(motion->GetProcessor()) : nullptr;
-    if (!controller)
-        return nullptr;
-    // A drone's chain puts its cruise pilot before the path steering.
-    const MotionPlanner& planner = controller->GetPlanner();
-    for (std::size_t i = 0; i < planner.GetModifierCount(); ++i)
-        if (const auto* steering = dynamic_cast<const PathSteering*>(planner.GetModifier(i)))
-            return steering;
-    return nullptr;
+    return controller ? dynamic_cast<const PathSteering*>(controller->GetPlanner().GetModifier(0)) : nullptr;
 }
 
 // The aircraft controller of a flyer's object; null for others.
