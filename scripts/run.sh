@@ -585,6 +585,16 @@ if [[ -z "$aipilots" ]]; then
   exit 1
 fi
 echo "$aipilots"
+# The flyers (the Rizirs and the drones) plan with the aircraft motion
+# controller and their flight pilots; how many of them flew a goal of their
+# pilots, and the highest such goal, are told (the test world gives its
+# flyers no orders yet).
+aiflight=$(sed -nE 's/^AI flight pilots: up to ([0-9]+) flyers on the aircraft motion controller, ([0-9]+) Rizirs and ([0-9]+) drones flew goals of their pilots, the highest at (-?[0-9]+)$/\1 \2 \3 \4/p' "$log" | tail -1)
+if [[ -z "$aiflight" ]] || ! awk '{ exit !($1 >= 1) }' <<< "$aiflight"; then
+  echo "run.sh: the world's flyers did not plan with the aircraft motion controller" >&2
+  exit 1
+fi
+echo "AI flight pilots: $aiflight (flyers on the aircraft controller, Rizirs and drones that flew pilots' goals, highest goal)"
 # Two more runs of the test world with the AI's threads kept in step with
 # its updates ("aisync"), the same seed and a fixed time slice: the same
 # frames stand the units the motion controllers move in the same places,

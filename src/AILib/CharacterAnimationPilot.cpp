@@ -25,18 +25,16 @@ using qlr::Vector3;
 // played. The relaxed back walk plays the back run, and the relaxed set's
 // row 12 the combat half-turn.
 constexpr const char* kAnimNames[CharacterAnimationPilot::kAnimCount] = {
-    "relax_idle",          "relax_idle",          "relax_fwalk",         "relax_brun",
-    "relax_strafe_l",      "relax_strafe_r",      "relax_frun",          "relax_brun",
-    "relax_run_strafe_l",  "relax_run_strafe_r",  "relax_turn_l",        "relax_turn_r",
-    "combat_turn_180",     "relax_kneel_in",      "relax_kneel_out",     "relax_kneel",
-    "relax_lean_l",        "relax_lean_r",        "stumble_idle",        "stumble_in",
-    "stumble_out",         "deactivate_idle",     "deactivate_in",       "deactivate_out",
-    "combat_idle",         "combat_fwalk",        "combat_bwalk",        "combat_strafe_l",
-    "combat_strafe_r",     "combat_frun",         "combat_brun",         "combat_run_strafe_l",
-    "combat_run_strafe_r", "combat_turn_l",       "combat_turn_r",       "combat_turn_180",
-    "combat_kneel_in",     "combat_kneel_out",    "combat_kneel",        "relax_lean_l",
-    "relax_lean_r",        "stumble_idle",        "stumble_in",          "stumble_out",
-    "deactivate_idle",     "deactivate_in",       "deactivate_out",
+    "relax_idle",      "relax_idle",          "relax_fwalk",         "relax_brun",         "relax_strafe_l",
+    "relax_strafe_r",  "relax_frun",          "relax_brun",          "relax_run_strafe_l", "relax_run_strafe_r",
+    "relax_turn_l",    "relax_turn_r",        "combat_turn_180",     "relax_kneel_in",     "relax_kneel_out",
+    "relax_kneel",     "relax_lean_l",        "relax_lean_r",        "stumble_idle",       "stumble_in",
+    "stumble_out",     "deactivate_idle",     "deactivate_in",       "deactivate_out",     "combat_idle",
+    "combat_fwalk",    "combat_bwalk",        "combat_strafe_l",     "combat_strafe_r",    "combat_frun",
+    "combat_brun",     "combat_run_strafe_l", "combat_run_strafe_r", "combat_turn_l",      "combat_turn_r",
+    "combat_turn_180", "combat_kneel_in",     "combat_kneel_out",    "combat_kneel",       "relax_lean_l",
+    "relax_lean_r",    "stumble_idle",        "stumble_in",          "stumble_out",        "deactivate_idle",
+    "deactivate_in",   "deactivate_out",
 };
 
 // The entering, held and leaving rows of each transition.
@@ -202,8 +200,8 @@ bool CharacterAnimationPilot::StepTransitions(int index)
     return true;
 }
 
-void CharacterAnimationPilot::Select(MoveTarget* request, MotionGoal& goal, Vector3& orientation,
-                                     std::uint32_t bits, bool aiming, float now, float timeSlice)
+void CharacterAnimationPilot::Select(MoveTarget* request, MotionGoal& goal, Vector3& orientation, std::uint32_t bits,
+                                     bool aiming, float now, float timeSlice)
 {
     Vector3 movement(0.0f, 0.0f, 0.0f);
     const int mode = m_character->GetPilotAnimMode();
@@ -245,8 +243,8 @@ void CharacterAnimationPilot::Select(MoveTarget* request, MotionGoal& goal, Vect
     if (m_currentAnim == 0 || m_currentAnim != index)
         StartAnimation(index, blend, now);
 
-    const bool transiting = m_transition[kSwitchOff] != kNone || m_transition[kStumbling] != kNone ||
-                            m_transition[kKneeling] != kNone;
+    const bool transiting =
+        m_transition[kSwitchOff] != kNone || m_transition[kStumbling] != kNone || m_transition[kKneeling] != kNone;
     float slice = timeSlice;
     if (!transiting && moving) {
         Vector3 velocity;

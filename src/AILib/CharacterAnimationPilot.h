@@ -92,10 +92,9 @@ public:
     bool IsDeactivated() const { return m_deactivated != 0; }
 
 private:
-    void Select(MoveTarget* request, MotionGoal& goal, qlr::Vector3& orientation, std::uint32_t bits,
-                bool aiming, float now, float timeSlice);
-    int ChooseIndex(const MotionGoal& goal, const qlr::Vector3& orientation, std::uint32_t bits,
-                    bool& moving) const;
+    void Select(MoveTarget* request, MotionGoal& goal, qlr::Vector3& orientation, std::uint32_t bits, bool aiming,
+                float now, float timeSlice);
+    int ChooseIndex(const MotionGoal& goal, const qlr::Vector3& orientation, std::uint32_t bits, bool& moving) const;
     bool StepTransitions(int index);
     void StartAnimation(int index, bool blend, float now);
 

@@ -87,8 +87,7 @@ void RizirApproachPilot::KeepNearCarrier(MotionGoal& goal, MotionFacing& facing,
     const float d = FlatOfRizir(own - carrier).LengthSquared();
     if (!(d > range * range))
         return;
-    const float outward =
-        Vector3::Dot((goal.point - carrier).Normalized(), (goal.point - position).Normalized());
+    const float outward = Vector3::Dot((goal.point - carrier).Normalized(), (goal.point - position).Normalized());
     if (!(outward >= 0.0f))
         return;
     const float drop = kCarrierDrop + range;

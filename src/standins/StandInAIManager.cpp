@@ -11,7 +11,9 @@
 #include "AILib/CellCollector.h"
 #include "AILib/CellLocator.h"
 #include "AILib/ObjectIndexCell.h"
+#include "AILib/AircraftMotionController.h"
 #include "AILib/PathSteering.h"
+#include "AILib/RizirApproachPilot.h"
 #include "AILib/PilotChain.h"
 #include "AILib/RoriduDrivePilot.h"
 #include "AILib/Pathfinder.h"
@@ -179,7 +181,29 @@ const PathSteering* PathSteeringOf(const Object& object)
 {
     const ControlChannel* motion = object.GetChannel(ControlChannel::kMotion);
     const auto* controller = motion ? dynamic_cast<const MotionController*>(motion->GetProcessor()) : nullptr;
-    return controller ? dynamic_cast<const PathSteering*>(controller->GetPlanner().GetModifier(0)) : nullptr;
+    if (!controller)
+        return nullptr;
+    // A drone's chain puts its cruise pilot before the path steering.
+    const MotionPlanner& planner = controller->GetPlanner();
+    for (std::size_t i = 0; i < planner.GetModifierCount(); ++i)
+        if (const auto* steering = dynamic_cast<const PathSteering*>(planner.GetModifier(i)))
+            return steering;
+    return nullptr;
+}
+
+// The aircraft controller of a flyer's object; null for others.
+const AircraftMotionController* AircraftControllerOf(const Object& object)
+{
+    const ControlChannel* motion = object.GetChannel(ControlChannel::kMotion);
+    return motion ? dynamic_cast<const AircraftMotionController*>(motion->GetProcessor()) : nullptr;
+}
+
+bool HasRizirPilot(const MotionPlanner& planner)
+{
+    for (std::size_t i = 0; i < planner.GetModifierCount(); ++i)
+        if (dynamic_cast<const RizirApproachPilot*>(planner.GetModifier(i)))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -237,6 +261,18 @@ void StandInAIManager::UpdateWorld(float timeSlice)
         m_runCounts.boundaryWarnings = counts.boundaries;
     }
     m_runCounts.followingPaths = std::max(m_runCounts.followingPaths, following);
+    std::size_t flyers = 0;
+    for (const Object* object : objects)
+        if (const AircraftMotionController* flight = AircraftControllerOf(*object)) {
+            ++flyers;
+            const MotionGoal& goal = flight->GetPlanner().GetGoal();
+            if (goal.IsEmpty())
+                continue;
+            m_runCounts.highestPilotGoal = std::max(m_runCounts.highestPilotGoal, goal.point.z);
+            if (m_pilotedFlyers.insert(object->GetSerial()).second)
+                ++(HasRizirPilot(flight->GetPlanner()) ? m_runCounts.rizirsPiloted : m_runCounts.dronesPiloted);
+        }
+    m_runCounts.aircraftControlled = std::max(m_runCounts.aircraftControlled, flyers);
     std::vector<const ThreatMapSet*> sides;
     manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sides);
     m_runCounts.threatSets = std::max(m_runCounts.threatSets, sides.size());
@@ -327,6 +363,11 @@ void StandInAIManager::LogRunReport() const
                   static_cast<unsigned long long>(m_runCounts.collisionWarnings),
                   static_cast<unsigned long long>(m_runCounts.obstacleWarnings),
                   static_cast<unsigned long long>(m_runCounts.boundaryWarnings));
+    qlr::LogSeamF(0,
+                  "AI flight pilots: up to %zu flyers on the aircraft motion controller, %zu Rizirs and %zu drones "
+                  "flew goals of their pilots, the highest at %.0f",
+                  m_runCounts.aircraftControlled, m_runCounts.rizirsPiloted, m_runCounts.dronesPiloted,
+                  static_cast<double>(m_runCounts.highestPilotGoal));
     qlr::LogSeamF(0,
                   "AI pilots: %zu Roridus drove through their pilot chains, %zu of them 64 units or more, of %zu "
                   "sides at once; %zu reported stuck",

@@ -113,7 +113,6 @@ public:
     const std::vector<std::string>& GetTestNames() const override { return m_testNames; }
     void AddTestName(const char* name) { m_testNames.emplace_back(name ? name : ""); }
 
-
     // The agents it was given, per unit and by number.
     const NavigationAgent* GetNavigationAgent(const qlr::Entity* unit) const override;
     const NavigationAgent* GetDefaultAgent(int number) const override;
@@ -252,6 +251,14 @@ public:
         std::size_t threatSets = 0;
         std::size_t threatStamped = 0;
         float threatPeak = 0.0f;
+        // The flyers: the most objects one update found planned by the
+        // aircraft motion controller, the Rizirs and drones whose pilots
+        // had a goal in some update (each counted once), and the highest
+        // goal their pilots set.
+        std::size_t aircraftControlled = 0;
+        std::size_t rizirsPiloted = 0;
+        std::size_t dronesPiloted = 0;
+        float highestPilotGoal = 0.0f;
         // The Roridus whose motion ran through their drive pilot: how many,
         // how many got 64 units or more from where they were first seen,
         // the most sides such movers belonged to at once, and how many
@@ -458,6 +465,8 @@ private:
     // Whether each shape was stamped at the last update, by its object's
     // serial and its place in the object's set.
     std::map<std::pair<std::uint32_t, std::size_t>, bool> m_shapeStamps;
+    // The serials of the flyers whose pilots had a goal.
+    std::set<std::uint32_t> m_pilotedFlyers;
     // Each piloted Roridu by its object's serial: where it was first seen,
     // whether it got 64 units from there, whether it was ever stuck.
     struct PilotedRoridu {

@@ -77,8 +77,7 @@ struct AnimatedCharacter : CharacterPilotFace {
     const qlr::AnimInfo* GetAnimationInfo(const char* name, int variant) const override
     {
         const auto it = set.find(name);
-        return it == set.end() || variant < 0 || variant >= int(it->second.size()) ? nullptr
-                                                                                   : &it->second[variant];
+        return it == set.end() || variant < 0 || variant >= int(it->second.size()) ? nullptr : &it->second[variant];
     }
     int GetAnimAttributeIndex(const char* name) const override
     {
@@ -215,7 +214,9 @@ TEST_F(CharacterPilotTest, TheFacingSnapsToFourDirectionsAndHoldsItsModeWithinIt
         {"45 degrees: forward again", 45, CharacterFacingPilot::kForward, {1, 0, 0}},
         {"the other side: facing s", -80, CharacterFacingPilot::kSidePositive, {0, -1, 0}},
         {"behind: backward, facing -d", 170, CharacterFacingPilot::kBackward, {-1, 0, 0}},
-        {"out of backward at e 0.45: a side, forward needs above 0.5", 63, CharacterFacingPilot::kSideNegative,
+        {"out of backward at e 0.45: a side, forward needs above 0.5",
+         63,
+         CharacterFacingPilot::kSideNegative,
          {0, 1, 0}},
     };
     CharacterFacingPilot pilot(*soldier.object);
@@ -302,7 +303,11 @@ TEST_F(CharacterPilotTest, TheAnimationFollowsGoalFacingAndBehaviour)
         {"no goal, facing right (-y): turns right", {0, 0, 0}, Bearing(-90), 0, false, "relax_turn_r"},
         {"ahead, walking", {500, 0, 0}, {1, 0, 0}, 0x40, false, "relax_fwalk"},
         {"ahead, running", {500, 0, 0}, {1, 0, 0}, 0, false, "relax_frun"},
-        {"behind, walking: the relaxed back walk plays the back run", {-500, 0, 0}, {1, 0, 0}, 0x40, false,
+        {"behind, walking: the relaxed back walk plays the back run",
+         {-500, 0, 0},
+         {1, 0, 0},
+         0x40,
+         false,
          "relax_brun"},
         {"behind, running", {-500, 0, 0}, {1, 0, 0}, 0, false, "relax_brun"},
         {"aiming, behind, walking", {-500, 0, 0}, {1, 0, 0}, 0x40 | 0x1000, false, "combat_bwalk"},
@@ -403,8 +408,8 @@ TEST_F(CharacterPilotTest, AStumbleLastsThreeToTenSecondsOnTheVariantItBeganWith
         // Updates (the request reset after each) until the stumble ends.
         const float end = 1000.0f + pilot.GetStumbleDuration();
         bool endedInTime = true;
-        for (int i = 1; i < 200 && pilot.GetTransition(CharacterAnimationPilot::kStumbling) !=
-                                       CharacterAnimationPilot::kNone;
+        for (int i = 1;
+             i < 200 && pilot.GetTransition(CharacterAnimationPilot::kStumbling) != CharacterAnimationPilot::kNone;
              ++i) {
             queue.now = 1000.0f + 100.0f * float(i);
             soldier.Request().Reset();
@@ -524,7 +529,8 @@ TEST_F(CharacterPilotTest, OutsideLocomotionModeTheAnimationIsOnlyAdvanced)
         int mode;
         CharacterPilotFace::Movement movement;
     };
-    for (const Case& c : {Case{1, CharacterPilotFace::Movement::kNone}, Case{2, CharacterPilotFace::Movement::kZero}}) {
+    for (const Case& c :
+         {Case{1, CharacterPilotFace::Movement::kNone}, Case{2, CharacterPilotFace::Movement::kZero}}) {
         SCOPED_TRACE(c.mode);
         character.animMode = c.mode;
         character.advanced.clear();
@@ -585,8 +591,8 @@ TEST_F(CharacterPilotTest, AnAnimationAimsOnlyWhenItsAimingAttributeReadsAsTheIn
         const char* value; // null: not set
         bool aiming;
     };
-    const Case cases[] = {{"1", true}, {" 1", true}, {"0", false}, {"yes", false}, {"1x", false},
-                          {"", false},  {nullptr, false}};
+    const Case cases[] = {{"1", true},   {" 1", true}, {"0", false},    {"yes", false},
+                          {"1x", false}, {"", false},  {nullptr, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(not set)");
         character.set["relax_frun"][0].RemoveAttribute(0);

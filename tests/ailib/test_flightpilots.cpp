@@ -211,9 +211,10 @@ TEST_F(FlightPilotTest, TheLookAheadSidestepsTheMostUrgentContactTurningOffOneMe
     };
     const float wt = 1.0f - 1.0f / 5.0f;
     const Case cases[] = {
-        {"from the side: bent toward the escape by 1 - t / r", {0, 1, 0}, 1.0f,
-         Vector3(1, wt, 0).Normalized()},
-        {"head-on: the escape is turned 60 degrees first", {-1, 0, 0}, 1.0f,
+        {"from the side: bent toward the escape by 1 - t / r", {0, 1, 0}, 1.0f, Vector3(1, wt, 0).Normalized()},
+        {"head-on: the escape is turned 60 degrees first",
+         {-1, 0, 0},
+         1.0f,
          Vector3(1 - 0.5f * wt, 0.8660254f * wt, 0).Normalized()},
         {"later than the reaction time: no sidestep", {0, 1, 0}, 6.0f, {1, 0, 0}},
     };

@@ -352,7 +352,8 @@ Aircraft::PilotWish Aircraft::GetPilotWish(EntityAI* ai) const
         return wish;
     const Object* object = ai->GetAgentObject();
     const ControlChannel* motion = object ? object->GetChannel(ControlChannel::kMotion) : nullptr;
-    const auto* controller = motion ? dynamic_cast<const AircraftMotionController*>(motion->GetProcessor()) : nullptr;
+    const auto* controller =
+        motion ? dynamic_cast<const AircraftMotionController*>(motion->GetProcessor()) : nullptr;
     const auto* answer = motion ? dynamic_cast<const MotionOutput*>(motion->GetOutput()) : nullptr;
     if (controller && answer && !controller->GetPlanner().GetGoal().IsEmpty()) {
         wish.fromPilots = true;

@@ -92,6 +92,8 @@ public:
     // controller.
     std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
     std::unique_ptr<MotionModifier> MakePilot(PilotKind kind, Object& object) override;
+    // Flyers are agents of the air (4).
+    int GetNavigationAgentType() const override { return 4; }
     // The pilots' view of the flyer.
     bool IsRizir() const override { return false; }
     bool AutoAdjustsFlightLevel() const override { return m_autoAdjustFlightLevel; }
