@@ -576,6 +576,15 @@ if [[ -z "$aitime" ]]; then
   exit 1
 fi
 echo "$aitime (aim below 2 ms a frame with 200 units following paths, not checked)"
+# The Roridus plan their motion through their pilot chains (path
+# steering, the yield pilot and the drive pilot); how many got 64 units
+# from where they stood and how many were reported stuck is told.
+aipilots=$(grep -E '^AI pilots: [1-9][0-9]* Roridus drove through their pilot chains, [0-9]+ of them 64 units or more, of [0-9]+ sides at once; [0-9]+ reported stuck$' "$log" | tail -1)
+if [[ -z "$aipilots" ]]; then
+  echo "run.sh: no Roridu of the test world planned its motion through its pilot chain" >&2
+  exit 1
+fi
+echo "$aipilots"
 # The flyers (the Rizirs and the drones) plan with the aircraft motion
 # controller and their flight pilots; how many of them flew a goal of their
 # pilots, and the highest such goal, are told (the test world gives its
