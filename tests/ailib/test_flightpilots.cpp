@@ -232,6 +232,46 @@ TEST_F(FlightPilotTest, TheLookAheadSidestepsTheMostUrgentContactTurningOffOneMe
     }
 }
 
+TEST_F(FlightPilotTest, AContactWithAnotherObjectReactsByItsTypesTimeAndADeadOneIsPassedOver)
+{
+    // The other is of type 4 (a drone's object here), for which the unit
+    // reacts within 2 s; the default entry would give 5 s.
+    struct Case {
+        const char* name;
+        float health;
+        float time;
+        bool sidesteps;
+        float weight;
+    };
+    const Case cases[] = {
+        {"alive, within its type's time", 1.0f, 1.0f, true, 1.0f - 1.0f / 2.0f},
+        {"alive, beyond its type's time (within the default's)", 1.0f, 3.0f, false, 0.0f},
+        {"dead", 0.0f, 1.0f, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ground->steps.clear();
+        Aircraft unit(true, {0, 0, 100});
+        Aircraft other(false, {60, 0, 100});
+        other.object->SetHealth(c.health);
+        unit.object->GetCollisionRecord()->AddSteering(CollisionSteeringEntry::Timed(4, 2.0f, true, true));
+        CollisionWarning warning;
+        warning.other = ObjectRef(other.object);
+        warning.point = Vector3(60, 0, 100);
+        warning.direction = Vector3(0, 1, 0);
+        warning.time = c.time;
+        unit.object->GetAvoidanceState().StoreCollision(warning, queue.now);
+        FlightLookAheadPilot pilot(*unit.object, unit.face);
+        MotionGoal goal = GoalAt({1000, 0, 100});
+        MotionFacing facing;
+        Vector3 orientation(0, 0, 0);
+        pilot.Apply(*unit.object, goal, facing, orientation, 0.1f);
+        const Vector3 expected = c.sidesteps ? Vector3(1, c.weight, 0).Normalized() : Vector3(1, 0, 0);
+        ExpectFlightNear(goal.point, Vector3(0, 0, 100) + expected * 640.0f);
+        unit.object->GetAvoidanceState().Release();
+    }
+}
+
 TEST_F(FlightPilotTest, TheLookAheadLeavesTheGoalWithCollisionCheckingOffOrNoGoal)
 {
     ground->steps = {{500, 300.0f}};
