@@ -1055,6 +1055,14 @@ if ! grep -Eq '^path run collision monitor: 200 members, [1-9][0-9]* passes, [1-
   echo "run.sh: the path-following units' collision monitor did not handle the units that moved" >&2
   exit 1
 fi
+# Then a Rizir and a drone of each of two sides flew by their pilot chains
+# (the aircraft motion controller and the flight pilots) to points at
+# cruise height: all four arrived, the Rizirs' pilots raising their goals
+# toward 640 above the ground.
+if ! grep -Eq '^flight run: 2 Rizirs and 2 drones of two sides flew by their pilot chains 6000 units east from 100 to 640 above the ground, 4 arrived in [1-9][0-9]* frames; the Rizirs. goals rose to (6[4-9][0-9]|[7-9][0-9]{2}|[1-9][0-9]{3}), the drones. to [0-9]+$' "$home/tide_pathrun.log"; then
+  echo "run.sh: the flyers did not all reach their points by their pilot chains, or the Rizirs did not climb to cruise height" >&2
+  exit 1
+fi
 # 200 units of the data root's unit style run their frames of contacts,
 # falls, crash timers and shakes; the frame's mean is set against the
 # median of the committed history of earlier runs (tools/history/
