@@ -13,10 +13,21 @@ class Player
     proto native string GetName();
 }
 
+// A place an agent can take cover in, with a few slots: one agent each.
+class Cover
+{
+    proto native int ProvidesCover(Object agent, vector threat, int slot);
+    proto native vector GetRealCover(int slot, vector threat);
+    proto native int LockCoverSlot(int slot, Object locker);
+    proto native void UnlockCoverSlot(int slot);
+    proto native void NotifyUsed();
+}
+
 proto native int QueryUnitsBySphere(vector centre, float radius, out Object units[], out int count);
 proto native int QueryUnitsBySphereEx(vector centre, float radius, Player side, int includeEnemies, int includeOthers, int movingOnly, out Object units[], out int count);
 proto native float GetHeight(vector point);
 proto native vector FindClosestWayPoint(vector centre, float radius, WPInst excluded);
+proto native Cover FindClosestCover(Object agent, vector point, float radius, Object threat, out int slot, Cover previous);
 proto native WPInst FindClosestCoverPoint(vector centre, float radius, Object threat, WPInst excluded);
 proto native WPInst FindClosestSnipePoint(vector centre, float radius, Object threat, WPInst excluded);
 proto native SquadHandler CreateEmptySquad();
