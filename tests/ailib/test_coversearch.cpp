@@ -7,12 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "AILib/AIManager.h"
+#include "AILib/AIScriptGlobals.h"
 #include "AILib/BoxCover.h"
 #include "AILib/CoverCache.h"
 #include "AILib/CoverSearch.h"
 #include "AILib/PointCover.h"
 #include "AILib/WaypointCover.h"
 #include "ailib/cover_fixture.h"
+#include "script/qlr_scriptvariable.h"
 
 using namespace covertest;
 
@@ -390,4 +393,53 @@ TEST_F(CoverSearchTest, AFailedWorldQueryGathersNoEntities)
                                 nullptr, nullptr),
               nullptr);
     EXPECT_EQ(search->GetCache().GetEntityCoverCount(), 0u);
+}
+
+TEST_F(CoverSearchTest, TheScriptsSearchWritesTheSlotOnlyWhenItFindsACover)
+{
+    Tree(Vector3(300.0f, 0.0f, 0.0f));
+    tideai::AIManager manager(nullptr);
+    manager.SetCoverSearch(std::move(search));
+    Agent agent(2);
+    Agent threat(2, Vector3(2000.0f, 0.0f, 0.0f));
+    Vector3 point(0.0f, 0.0f, 0.0f);
+    qlr::IVariable values[6];
+    qlr::IVariable* args[6];
+    for (int i = 0; i < 6; ++i)
+        args[i] = &values[i];
+    const auto call = [&](qlr::Instance* who, float radius, qlr::Instance* from, qlr::Instance* previous) {
+        values[0].SetPtr(who);
+        values[1].SetPtr(&point);
+        values[2].SetFloat(radius);
+        values[3].SetPtr(from);
+        values[4].SetInt(-7);
+        values[5].SetPtr(previous);
+        qlr::Variable result{};
+        result.value.SetPtr(&point);
+        AIScriptGlobals::FindClosestCover(args, &result);
+        return static_cast<qlr::Instance*>(result.value.p);
+    };
+    qlr::Instance* found = call(agent.object, 1000.0f, threat.object, nullptr);
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(Cover::FromInstance(found), nullptr);
+    EXPECT_EQ(values[4].i, 0);
+    struct Row {
+        const char* name;
+        qlr::Instance* agent;
+        float radius;
+        qlr::Instance* threat;
+    };
+    const Row rows[] = {
+        {"nothing within the radius", agent.object, 10.0f, threat.object},
+        {"no agent", nullptr, 1000.0f, threat.object},
+        {"no threat", agent.object, 1000.0f, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(call(row.agent, row.radius, row.threat, nullptr), nullptr);
+        EXPECT_EQ(values[4].i, -7);
+    }
+    // The cover found, as the previous one, is passed over.
+    EXPECT_EQ(call(agent.object, 1000.0f, threat.object, found), nullptr);
+    manager.SetCoverSearch(nullptr);
 }
