@@ -129,6 +129,13 @@ if ! grep -q '^AI navigation: "worlds/Test/island.navspace" level 0 graph 0: kin
   echo "run.sh: the AI did not load the world's navigation file" >&2
   exit 1
 fi
+# The test world's two island decks show one model with a path mesh: one
+# graph built from it, shared by an instance per deck, each attached to the
+# island's graph.
+if ! grep -q '^Path-mesh graphs: 1 shared, 2 instances$' "$log"; then
+  echo "run.sh: the island decks' path mesh did not give one shared graph and an instance per deck" >&2
+  exit 1
+fi
 # The action world's AI ran its own "Pathfinder" thread from the world's
 # activation until its AI went.
 if ! grep -q '^AI: the "Pathfinder" thread started$' "$log" ||

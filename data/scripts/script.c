@@ -286,6 +286,11 @@ class TestDoor extends Door2
         Print("Door " + GetName() + ": closed");
     }
 }
+// The decks on the island whose model carries a path mesh: the AI builds
+// one graph of the mesh and places it once per deck.
+class TestMeshDeck extends Activator
+{
+}
 // The courier drone that passes the quay door.
 Unit courier;
 class TestCourier extends Drone

@@ -162,6 +162,12 @@ bool ObstacleShape::IsPointClear(const qlr::Vector3& point, const NavUnit* unit)
     return IsFree(point, dynamic_cast<const Object*>(unit));
 }
 
+bool ObstacleShape::IsSegmentClear(const qlr::Vector3& from, const qlr::Vector3& to, const NavUnit* unit) const
+{
+    qlr::Vector3 firstHit, secondHit;
+    return IsSegmentFree(from, to, firstHit, secondHit, dynamic_cast<const Object*>(unit));
+}
+
 bool ObstacleShape::IsSphereClear(const qlr::Vector3& centre, float radius, const ObstacleOwner* agent) const
 {
     qlr::Matrix43 at;

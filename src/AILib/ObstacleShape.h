@@ -110,6 +110,8 @@ public:
     // The graphs' point test is the shape's own for the unit when the unit
     // is an AI object (for nobody otherwise).
     bool IsPointClear(const qlr::Vector3& point, const NavUnit* unit) const override;
+    // The same with the shape's own segment test.
+    bool IsSegmentClear(const qlr::Vector3& from, const qlr::Vector3& to, const NavUnit* unit) const override;
     // The sphere's box (half-size the radius, unturned) against the shape
     // for the agent when it is an AI object (for nobody otherwise).
     virtual bool IsSphereClear(const qlr::Vector3& centre, float radius, const ObstacleOwner* agent) const;

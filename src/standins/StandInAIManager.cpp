@@ -546,6 +546,14 @@ void StandInAIManager::DropNavGraphs()
         }
     m_navGraphs->StopAllWorkers();
     m_navGraphs.reset();
+    m_pathMeshSetUp.Drop();
+}
+
+void StandInAIManager::BuildPathMeshes(qlr::BaseWorld* world)
+{
+    ++m_pathMeshes;
+    if (m_navGraphs && world)
+        m_pathMeshSetUp.Build(world, *m_navGraphs);
 }
 
 void StandInAIManager::MakeWorldObstacles(qlr::BaseWorld* world)

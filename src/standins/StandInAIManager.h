@@ -59,6 +59,7 @@
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "standins/FlightNavigationSetUp.h"
+#include "standins/PathMeshSetUp.h"
 #include "ZeveDed/Shell/AICombatants.h"
 #include "standins/NavJobTally.h"
 #include "standins/NavObstacleBox.h"
@@ -94,7 +95,9 @@ public:
     // world becomes the AI's world.
     bool BuildNavigation(qlr::BaseWorld* world, float limit, float height) override;
     void CreateNavigationAgents() override { ++m_agents; }
-    void BuildPathMeshes(qlr::BaseWorld*) override { ++m_pathMeshes; }
+    // The path meshes of the world's models become graphs in the path
+    // registry (none without the world's navigation).
+    void BuildPathMeshes(qlr::BaseWorld* world) override;
     void LoadGameDataFromWorld(qlr::BaseWorld* world) override;
     // Its agents hold nothing a save restores: the step is recorded with
     // the number of agents it reached.
@@ -459,6 +462,9 @@ private:
     qlr::Instance* m_globalList = nullptr;
     std::vector<qlr::AAB> m_obstacles;
     std::unique_ptr<TerrainGrid> m_grid;
+    // The graphs of the models' path meshes, which the registry's instances
+    // place (declared first: it goes after the registry).
+    PathMeshSetUp m_pathMeshSetUp;
     std::unique_ptr<NavGraphRegistry> m_navGraphs;
     void DropNavGraphs();
     FlightNavigationSetUp m_flightNavigation;

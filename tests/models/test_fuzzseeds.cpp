@@ -286,13 +286,37 @@ xob6::Model BoxModel(const std::string& material, const std::array<float, 3>& ha
     return model;
 }
 
+// A flat deck of 125 x 80 whose path mesh (type 0, for small agents)
+// covers it: two area polygons side by side, (0..100, 0..50) with its top
+// edge split at x = 20 and (100..125, 0..50), and a connection polygon, a
+// door (0..20, 50..80), on the first one's left end, all moved by (-62.5,
+// -40) to the deck's centre; the first two vertices are corners. Loops run
+// counter-clockwise seen from above.
+xob6::Model DeckModel()
+{
+    xob6::Model model = BoxModel("materials/quay/paint", {62.5f, 40, 2});
+    xob6::PathMesh p(model.Name("deck"));
+    const float v[9][2] = {{0, 0}, {100, 0}, {100, 50}, {20, 50}, {0, 50}, {125, 0}, {125, 50}, {20, 80}, {0, 80}};
+    for (int i = 0; i < 9; ++i)
+        p.points.push_back(xob6::PathPoint{{v[i][0] - 62.5f, v[i][1] - 40.0f, 0.0f}, i < 2 ? 4u : 0u});
+    p.quads = {{0, 1, 0, 0xFFFF}, {1, 2, 0, 1},      {2, 3, 0, 0xFFFF}, {3, 4, 0, 2},
+               {4, 0, 0, 0xFFFF}, {1, 5, 1, 0xFFFF}, {5, 6, 1, 0xFFFF}, {6, 2, 1, 0xFFFF},
+               {3, 7, 2, 0xFFFF}, {7, 8, 2, 0xFFFF}, {8, 4, 2, 0xFFFF}};
+    p.values = {0, 1, 2, 3, 4, 5, 6, 7, 1, 3, 8, 9, 10};
+    p.links = {{0, 5, 4}, {5, 4, 4}, {9, 4, 1}};
+    model.paths.push_back(p);
+    return model;
+}
+
 // The props of the quay world the headless run draws: crates and a
-// bollard in the quay's painted material.
+// bollard in the quay's painted material; and the deck of the game's test
+// world, whose path mesh the AI walks.
 std::vector<Seed> QuayModels()
 {
     return {
         {"crate.xob", xob6::Write(BoxModel("materials/quay/paint", {16, 16, 16}))},
         {"bollard.xob", xob6::Write(BoxModel("materials/quay/paint", {6, 6, 20}))},
+        {"deck.xob", xob6::Write(DeckModel())},
     };
 }
 

@@ -15,3 +15,8 @@ std::uint32_t DrawStampShapeSerial()
 StampShape::StampShape() : m_serial(DrawStampShapeSerial()) {}
 
 StampShape::StampShape(const StampShape&) : m_serial(DrawStampShapeSerial()) {}
+
+bool StampShape::IsSegmentClear(const qlr::Vector3& from, const qlr::Vector3& to, const NavUnit* unit) const
+{
+    return IsPointClear(from, unit) && IsPointClear(to, unit);
+}

@@ -21,6 +21,10 @@ public:
     // True when the point is clear of the shape for the unit (null: for
     // any unit).
     virtual bool IsPointClear(const qlr::Vector3& point, const NavUnit* unit) const = 0;
+    // True when the segment is clear of the shape for the unit (null: for
+    // any unit). A shape that knows only points answers by its point test
+    // at both ends.
+    virtual bool IsSegmentClear(const qlr::Vector3& from, const qlr::Vector3& to, const NavUnit* unit) const;
 
     std::uint32_t GetSerial() const { return m_serial; }
 

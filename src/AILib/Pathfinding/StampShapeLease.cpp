@@ -65,6 +65,13 @@ bool StampShapeLease::IsPointClear(const qlr::Vector3& point, const NavUnit* uni
     return !m_shape || m_shape->IsPointClear(point, unit);
 }
 
+bool StampShapeLease::IsSegmentClear(const qlr::Vector3& from, const qlr::Vector3& to, const NavUnit* unit) const
+{
+    Hold outer(m_guard.get());
+    Hold inner(&m_lock);
+    return !m_shape || m_shape->IsSegmentClear(from, to, unit);
+}
+
 std::uint32_t StampShapeLease::GetOwnerSerial() const
 {
     Hold inner(&m_lock);

@@ -37,6 +37,7 @@ public:
     bool IsPresent() const override;
     void GetBounds(qlr::AAB& out) const override;
     bool IsPointClear(const qlr::Vector3& point, const NavUnit* unit) const override;
+    bool IsSegmentClear(const qlr::Vector3& from, const qlr::Vector3& to, const NavUnit* unit) const override;
     std::uint32_t GetOwnerSerial() const override;
     bool AffectsClusters() const override;
 
