@@ -95,7 +95,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -506,10 +506,10 @@ if ! grep -Eq '^World worlds/Test\.ent: [1-9][0-9]* game entities$' "$log" ||
   exit 1
 fi
 # Its parts, two quay crates, a bollard and a stack of 64 sacks, took their
-# Component rows, and the quay door, the repair pad and the beam's caster
-# are parts of their own (the impact manager's pooled pieces are parts as
-# well).
-if ! grep -Eq '^World worlds/Test\.ent: 70 parts placed \(Component rows 9101 9102 9104 9105\), [1-9][0-9]* in all$' "$log"; then
+# Component rows, and the quay door, the repair pad, the beam's caster and
+# the island's two decks are parts of their own (the impact manager's pooled
+# pieces are parts as well).
+if ! grep -Eq '^World worlds/Test\.ent: 72 parts placed \(Component rows 9101 9102 9104 9105\), [1-9][0-9]* in all$' "$log"; then
   echo "run.sh: the test world's parts were not made with their Component rows" >&2
   exit 1
 fi

@@ -426,6 +426,35 @@ TEST(PathMeshGraphQueries, VisibleNodesAreTheNearestThatAStraightWalkReachesForT
     EXPECT_EQ(graph->FindVisibleNode({190, 90, 0}, none), 4);
 }
 
+TEST(PathMeshGraphQueries, TheNearestNodeIsFoundWithTiesGoingToTheLowerIndex)
+{
+    // One square of side 400 sampled every 48: 81 nodes, every one
+    // reachable from anywhere on it, so the visible node is the nearest.
+    MeshBuilder b = Square(0, 0, 400, kArea, 0);
+    auto graph = Build(b.Done());
+    ASSERT_EQ(graph->GetNodeCount(), 81);
+    // Midway between (8, 8) and (56, 8), and between the centre and
+    // (248, 200): the lower index.
+    EXPECT_EQ(graph->GetNodes()[1].position, Vector3(8, 8, 0));
+    EXPECT_EQ(graph->FindVisibleNode({32, 8, 0}, nullptr), 1);
+    EXPECT_EQ(graph->FindVisibleNode({224, 200, 0}, nullptr), 0);
+    // Over a lattice of points on the square, against every node in turn.
+    for (float x = 0.5f; x < 400.0f; x += 13.0f)
+        for (float y = 0.25f; y < 400.0f; y += 17.0f) {
+            int best = -1;
+            float bestDistance = 0.0f;
+            for (int n = 0; n < 81; ++n) {
+                const Vector3& p = graph->GetNodes()[static_cast<std::size_t>(n)].position;
+                const float d = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+                if (best < 0 || d < bestDistance) {
+                    best = n;
+                    bestDistance = d;
+                }
+            }
+            EXPECT_EQ(graph->FindVisibleNode({x, y, 0}, nullptr), best) << x << " " << y;
+        }
+}
+
 TEST(PathMeshGraphQueries, FindNodeProbesOutwardEverySixtyFourUnitsTurningAQuarterEachStep)
 {
     // One small area polygon round the offset; the query stands at the

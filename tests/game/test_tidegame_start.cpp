@@ -91,7 +91,7 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // world's island through the island template that names the world;
     // the data root's constants give the day its hours.
     const size_t newGame = run.output.find("New game: 3 players, 2 islands in worlds/StrategyWorld.ent\n");
-    // Its forty-one named entities (the island's terrain, the command
+    // Its forty-three named entities (the island's terrain, the command
     // post, the island defence's two turrets, the raider drone, the opening
     // cutscene's two
     // points and its actor point, the carrier, the scout drone, the gate, two
@@ -100,11 +100,12 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // the beam's caster, its target and the beam range, the three routes with
     // their five further points, the two waypoints among them, the
     // carrier's deck with its Roridu and Rizir, its launch bay, the drone its
-    // gun fights, and the ward with its two Roridus) heard "OnLoad";
+    // gun fights, the ward with its two Roridus, and the island's two decks)
+    // heard "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     std::string loads;
-    for (int i = 0; i < 49; ++i)
+    for (int i = 0; i < 51; ++i)
         loads += "OnLoad ";
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart " + loads + "OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
@@ -128,11 +129,11 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_LT(routes, formations);
     EXPECT_LT(formations, exiting);
     // Its parts, two crates, a bollard and a stack of 64 sacks, took their
-    // Component rows from the data root, and the quay door, the repair pad
-    // and the beam's caster are parts of their own (the impact manager's
-    // pooled pieces, counted in all, are parts too).
+    // Component rows from the data root, and the quay door, the repair pad,
+    // the beam's caster and the island's two decks are parts of their own
+    // (the impact manager's pooled pieces, counted in all, are parts too).
     const size_t parts =
-        run.output.find("\nWorld worlds/Test.ent: 70 parts placed (Component rows 9101 9102 9104 9105), ");
+        run.output.find("\nWorld worlds/Test.ent: 72 parts placed (Component rows 9101 9102 9104 9105), ");
     EXPECT_NE(parts, std::string::npos) << run.output;
     EXPECT_LT(loading, parts);
     EXPECT_LT(parts, exiting);

@@ -382,15 +382,29 @@ int PathMeshGraph::FindVisibleNode(const qlr::Vector3& point, const NavUnit* age
     std::vector<std::uint16_t>& here = scratch.here;
     if (FindPolygonsAt(point, here) == 0)
         return -1;
-    // Nearest first (in the plane), equal distances in node order: most
-    // lookups stop at the first node, so the order is drawn from a heap.
+    // Nearest first (in the plane), equal distances in node order. Most
+    // lookups stop at the nearest node, which one pass finds; the order of
+    // the others is drawn from a heap only when it fails.
+    std::vector<std::uint16_t>& there = scratch.there;
+    const std::pair<float, int> nearest = NearestNode(point);
+    if (nearest.second < 0)
+        return -1;
+    {
+        const PathMeshNode& node = m_nodes[static_cast<std::size_t>(nearest.second)];
+        // The walk's first step: one first polygon is walkable at once.
+        if (*node.polygons.begin() == here.front())
+            return nearest.second;
+        there.assign(node.polygons.begin(), node.polygons.end());
+        if (CanWalkInMesh(point, here, node.position, there))
+            return nearest.second;
+    }
     std::vector<std::pair<float, int>>& order = scratch.order;
     order.clear();
     for (std::size_t n = 0; n < m_nodes.size(); ++n)
-        order.emplace_back(SqrDistance2D(m_nodes[n].position, point), static_cast<int>(n));
+        if (static_cast<int>(n) != nearest.second)
+            order.emplace_back(SqrDistance2D(m_nodes[n].position, point), static_cast<int>(n));
     const auto later = [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return b < a; };
     std::make_heap(order.begin(), order.end(), later);
-    std::vector<std::uint16_t>& there = scratch.there;
     while (!order.empty()) {
         std::pop_heap(order.begin(), order.end(), later);
         const int n = order.back().second;
@@ -401,6 +415,89 @@ int PathMeshGraph::FindVisibleNode(const qlr::Vector3& point, const NavUnit* age
             return n;
     }
     return -1;
+}
+
+void PathMeshGraph::PrepareNodeCells()
+{
+    m_nodeCells = NodeCells();
+    const std::size_t count = m_nodePlane.size() / 2;
+    if (count == 0)
+        return;
+    float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+    for (std::size_t n = 0; n < count; ++n) {
+        x0 = std::min(x0, m_nodePlane[2 * n]);
+        x1 = std::max(x1, m_nodePlane[2 * n]);
+        y0 = std::min(y0, m_nodePlane[2 * n + 1]);
+        y1 = std::max(y1, m_nodePlane[2 * n + 1]);
+    }
+    // About two nodes a cell, at most 128 cells along a side.
+    const float width = x1 - x0, height = y1 - y0;
+    float size = std::sqrt(std::max(width, 1.0f) * std::max(height, 1.0f) * 2.0f / static_cast<float>(count));
+    size = std::max({size, width / 128.0f, height / 128.0f, 1.0f});
+    m_nodeCells.x0 = x0;
+    m_nodeCells.y0 = y0;
+    m_nodeCells.size = size;
+    m_nodeCells.columns = std::min(128, static_cast<int>(width / size) + 1);
+    m_nodeCells.rows = std::min(128, static_cast<int>(height / size) + 1);
+    m_nodeCells.cells.assign(static_cast<std::size_t>(m_nodeCells.columns) * static_cast<std::size_t>(m_nodeCells.rows),
+                             {});
+    for (std::size_t n = 0; n < count; ++n) {
+        const int c = std::min(m_nodeCells.columns - 1, static_cast<int>((m_nodePlane[2 * n] - x0) / size));
+        const int r = std::min(m_nodeCells.rows - 1, static_cast<int>((m_nodePlane[2 * n + 1] - y0) / size));
+        m_nodeCells.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_nodeCells.columns) +
+                          static_cast<std::size_t>(c)]
+            .push_back(static_cast<int>(n));
+    }
+}
+
+std::pair<float, int> PathMeshGraph::NearestNode(const qlr::Vector3& point) const
+{
+    std::pair<float, int> nearest(FLT_MAX, -1);
+    const NodeCells& grid = m_nodeCells;
+    if (grid.columns == 0)
+        return nearest;
+    const float* plane = m_nodePlane.data();
+    auto consider = [&](int n) {
+        const float dx = plane[2 * n] - point.x, dy = plane[2 * n + 1] - point.y;
+        const std::pair<float, int> at(dx * dx + dy * dy, n);
+        if (nearest.second < 0 || at < nearest)
+            nearest = at;
+    };
+    const float fx = (point.x - grid.x0) / grid.size, fy = (point.y - grid.y0) / grid.size;
+    if (!(std::fabs(fx) < 1e6f && std::fabs(fy) < 1e6f)) {
+        // Far off (or at no place): every node in turn.
+        for (int n = 0; n < static_cast<int>(m_nodePlane.size() / 2); ++n)
+            consider(n);
+        return nearest;
+    }
+    // Rings of cells round the point's cell (the nearest cell of the grid
+    // for a point beside it): every cell beyond ring r lies at least r
+    // cells' width from the point, so the search stops once the nearest
+    // node found is closer than that.
+    const int cx = std::min(grid.columns - 1, std::max(0, static_cast<int>(std::floor(fx))));
+    const int cy = std::min(grid.rows - 1, std::max(0, static_cast<int>(std::floor(fy))));
+    const int last = std::max({cx, grid.columns - 1 - cx, cy, grid.rows - 1 - cy});
+    for (int r = 0; r <= last; ++r) {
+        if (nearest.second >= 0) {
+            const float bound = static_cast<float>(r - 1) * grid.size;
+            if (bound > 0.0f && nearest.first < bound * bound)
+                break;
+        }
+        for (int y = cy - r; y <= cy + r; ++y) {
+            if (y < 0 || y >= grid.rows)
+                continue;
+            const bool edgeRow = y == cy - r || y == cy + r;
+            for (int x = cx - r; x <= cx + r; x += edgeRow ? 1 : 2 * r) {
+                if (x >= 0 && x < grid.columns)
+                    for (int n : grid.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.columns) +
+                                            static_cast<std::size_t>(x)])
+                        consider(n);
+                if (r == 0)
+                    break;
+            }
+        }
+    }
+    return nearest;
 }
 
 bool PathMeshGraph::CanWalkStraight(const qlr::Vector3& from, const qlr::Vector3& to) const
@@ -427,6 +524,8 @@ bool PathMeshGraph::BuildFromPathMesh(const qlr::XPathMesh& mesh, PathMeshGraph&
         graph.m_mesh = nullptr;
         graph.m_polygons.clear();
         graph.m_cells = PolygonCells();
+        graph.m_nodePlane.clear();
+        graph.m_nodeCells = NodeCells();
         return false;
     };
     if (!CheckMesh(mesh, reason))
@@ -571,6 +670,12 @@ bool PathMeshGraph::BuildFromPathMesh(const qlr::XPathMesh& mesh, PathMeshGraph&
             built[static_cast<std::size_t>(b)].edges.insert(edge);
         }
 
+    graph.m_nodePlane.clear();
+    for (const PathMeshNode& node : built) {
+        graph.m_nodePlane.push_back(node.position.x);
+        graph.m_nodePlane.push_back(node.position.y);
+    }
+    graph.PrepareNodeCells();
     graph.SetOwnNodeCount(static_cast<int>(built.size()));
     graph.m_nodes = std::move(built);
     graph.m_edges = std::move(edges);

@@ -172,5 +172,18 @@ private:
     const qlr::XPathMesh* m_mesh = nullptr;
     std::vector<PolygonTest> m_polygons;
     std::vector<PathMeshNode> m_nodes;
+    // The nodes' x and y one after the other, for the nearest-node scans,
+    // and a grid of cells over them listing their nodes in index order.
+    std::vector<float> m_nodePlane;
+    struct NodeCells {
+        float x0 = 0.0f, y0 = 0.0f, size = 1.0f;
+        int columns = 0, rows = 0;
+        std::vector<std::vector<int>> cells;
+    };
+    NodeCells m_nodeCells;
+    void PrepareNodeCells();
+    // The node nearest the point in the plane (equal distances: the lower
+    // index) with its squared distance; -1 for a graph without nodes.
+    std::pair<float, int> NearestNode(const qlr::Vector3& point) const;
     std::vector<std::pair<std::int16_t, std::int16_t>> m_edges;
 };
