@@ -15,6 +15,12 @@
 // hands out no more objects than its array holds, and only AI objects of
 // the manager; a search answers one of the manager's waypoints or none.
 //
+// The cover search rides along too: "FindClosestCover" with byte-chosen
+// agents, threats, points, radii and previous covers over the manager's
+// waypoints (an open ground graph under them), and the natives of the
+// covers it hands out and of a "Cover" the script makes itself, with slot
+// numbers of any value. A found cover is one of the search's.
+//
 // A player's experts ride along: an expert set of two script experts whose
 // memory, a script's own "new Memory" and an expert of no set are handed
 // to the memory's and the experts' natives with byte-chosen values, and the
@@ -35,9 +41,12 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AICoverWorld.h"
 #include "AILib/AIGameNatives.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
+#include "AILib/Cover.h"
+#include "AILib/CoverSearch.h"
 #include "AILib/ExpertBase.h"
 #include "AILib/ExpertSet.h"
 #include "AILib/LineOfSightTester.h"
@@ -45,6 +54,7 @@
 #include "AILib/Memory.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectIndex.h"
+#include "AILib/Pathfinding/NavGraph.h"
 #include "AILib/Player.h"
 #include "AILib/RouteInst.h"
 #include "AILib/SphereHitZone.h"
@@ -141,6 +151,14 @@ const char* const kCalls[] = {
     "if (o1) { s0 = o1.GetHitZoneName(i0); v1 = o1.GetHitZonePosition(i1); i2 = o1.IsHitZoneActive(i3); }",
     "if (o0) { i0 = o0.IsTargetInLOS(o1); i1 = o0.WillTargetBeInLOS(v0, o1); o0.ForceLoSUpdate(); }",
     "if (o1) { i2 = o1.ForceHitZone(o0, i3); i3 = o1.IsTargetInLOS(o1); i0 = o1.WillTargetBeInLOS(v2, none); }",
+    // Covers: searched, excluded, locked and asked with slots as they come.
+    "c0 = FindClosestCover(o0, v0, f0, o1, cn, c1);",
+    "c1 = FindClosestCover(o1, v1, f1, o0, cn, c0); c2 = FindClosestCover(none, v2, f2, o0, cn, c2);",
+    "if (c0) { i0 = c0.LockCoverSlot(i1, o0); i2 = c0.ProvidesCover(o1, v1, cn); v2 = c0.GetRealCover(i3, v0); }",
+    "if (c0) { c0.UnlockCoverSlot(i2); c0.NotifyUsed(); i1 = c0.ProvidesCover(o0, v2, i3); }",
+    "if (c1) { i0 = c1.LockCoverSlot(cn, o1); c1.UnlockCoverSlot(cn); v1 = c1.GetRealCover(cn, v2); }",
+    "if (!c2) c2 = new Cover; if (c2) { i0 = c2.LockCoverSlot(i1, o0); v2 = c2.GetRealCover(i2, v1); "
+    "i3 = c2.ProvidesCover(o0, v0, i1); c2.UnlockCoverSlot(i3); c2.NotifyUsed(); }",
 };
 constexpr unsigned kNumCalls = sizeof kCalls / sizeof kCalls[0];
 
@@ -163,6 +181,13 @@ std::string Script()
         "proto native vector FindClosestWayPoint(vector centre, float radius, WPInst excluded);\n"
         "proto native WPInst FindClosestCoverPoint(vector centre, float radius, Object threat, WPInst excluded);\n"
         "proto native WPInst FindClosestSnipePoint(vector centre, float radius, Object threat, WPInst excluded);\n"
+        "class Cover\n{\n proto native int ProvidesCover(Object agent, vector threat, int slot);\n"
+        " proto native vector GetRealCover(int slot, vector threat);\n"
+        " proto native int LockCoverSlot(int slot, Object locker);\n proto native void UnlockCoverSlot(int slot);\n"
+        " proto native void NotifyUsed();\n}\n"
+        "proto native Cover FindClosestCover(Object agent, vector point, float radius, Object threat, out int slot,"
+        " Cover previous);\n"
+        "Cover c0; Cover c1; Cover c2; int cn;\n"
         "class UnitAction\n{\n}\n"
         "class RouteInst\n{\n}\n"
         "class ObjectHandlerBase\n{\n proto native void PlanAction(class action, int append, int replace);\n"
@@ -283,6 +308,43 @@ struct OpenWorld : tideai::LineOfSightWorld {
     bool AcceptEntity(Entity*, const ::Object*, const ::Object*) override { return true; }
 };
 
+// Open ground: a node wherever one is asked for, at that point.
+class OpenGround : public NavGraph {
+public:
+    void AddLink(int, int, int) override {}
+    void ForEachOpenCell(ObstacleLayer&) const override {}
+    int FindNode(const Vector3& position, float, float, const NavUnit*, bool, bool, const MoveRequest&) const override
+    {
+        m_last = position;
+        return 0;
+    }
+    void GetNodePosition(Vector3& out, int) const override { out = m_last; }
+    int GetNeighbours(int, NeighbourLink*, const NavUnit*, const MoveRequest&) const override { return 0; }
+    float EstimateCost(const NodeRef&, const NodeRef&) const override { return 0.0f; }
+    void StampObstacle(const StampShape&, int) override {}
+    void RemoveObstacle(const StampShape&, int) override {}
+    void SetObstacleBlocking(StampShape&, int, bool) override {}
+    bool IsStraightPathClear(const Vector3&, const Vector3&, bool, const NavUnit*) const override { return true; }
+    void FloodFill(NavProgress*) override {}
+    int GetGraphKind() const override { return 7; }
+
+private:
+    mutable Vector3 m_last{0.0f, 0.0f, 0.0f};
+};
+
+// The manager's cover world over the open ground, every object type's
+// template the first object.
+class GroundCoverWorld : public AICoverWorld {
+public:
+    GroundCoverWorld(tideai::AIManager& manager, const NavUnit* agent) : AICoverWorld(manager), m_agent(agent) {}
+    const NavUnit* FindCoverTemplate(int) const override { return m_agent; }
+    const NavGraph* GetCoverGraph() const override { return &m_ground; }
+
+private:
+    const NavUnit* m_agent;
+    OpenGround m_ground;
+};
+
 // The game's natives of the module, as the game's set-up links them.
 struct GameNatives : tideai::AIGameNatives {
     void Link(ScriptModule* module) override { ainatives::Link(module); }
@@ -363,11 +425,16 @@ struct Setup {
         }
         for (unsigned i = 0; i < kWaypoints; ++i) {
             waypoints[i] = std::make_unique<WPInst>();
+            // Bit 3 (with bit 0, a waypoint cover) on the later ones.
             waypoints[i]->SetUp(Vector3(100.0f + 20.0f * float(i), 120.0f, float(i)), 60.0f * float(i), 120.0f, 0.0f,
-                                i % 4);
+                                (i % 4) | (i >= 3 ? 8u : 0u));
             waypoints[i]->Init(module->FindClass("WPInst"));
             manager->AddWaypoint(waypoints[i].get());
         }
+        auto search = std::make_unique<CoverSearch>(std::make_unique<GroundCoverWorld>(*manager, objects[0]));
+        search->RegisterAgentSize(objects[0]->GetType(), AAB(-32.0f, -32.0f, 0.0f, 32.0f, 32.0f, 64.0f));
+        search->RegisterAgentSize(2, AAB(-128.0f, -128.0f, 0.0f, 128.0f, 128.0f, 96.0f));
+        manager->SetCoverSearch(std::move(search));
         route = std::make_unique<RouteInst>(module, "patrol");
         for (unsigned i = 0; i < 3; ++i)
             route->AddNode("node", Vector3(100.0f + 200.0f * float(i), 300.0f, 0.0f));
@@ -424,6 +491,11 @@ void CheckArrays(const Setup& setup)
     const Instance* found = static_cast<const Instance*>(setup.module->GetVariable("w2")->value.p);
     if (found && !setup.IsWaypoint(found))
         std::abort();
+    // A cover the search handed out is one of its live covers.
+    for (const char* name : {"c0", "c1"})
+        if (auto* cover = static_cast<Instance*>(setup.module->GetVariable(name)->value.p);
+            cover && !Cover::FromInstance(cover))
+            std::abort();
     // The need copies within their arrays of four-int needs.
     const char* const needCounts[] = {"xq1n", "xq4n", "xq9n"};
     const int needRoom[] = {0, 1, 2};

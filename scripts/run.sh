@@ -198,8 +198,8 @@ fi
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
 # groups, combat solvers and sequences, experts and their memory), and the two behaviours the AI
 # script derives.
-if ! grep -q '^AI script natives: 103 of 161 methods and 22 of 23 global functions linked, 59 unlinked$' "$log" ||
-   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, FindClosestCover$' "$log" ||
+if ! grep -q '^AI script natives: 108 of 161 methods and 23 of 23 global functions linked, 53 unlinked$' "$log" ||
+   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, AIWeapon.HasLoS$' "$log" ||
    ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
@@ -355,6 +355,17 @@ if [[ -z "$handed" || -z "$crossing" ]] || (( ${crossing%%:*} + 1 != handed )); 
   exit 1
 fi
 echo "island crossing: CanPath of the deck's Roridu to the route's end: $(sed -E "s/.*: (yes|no)'\$/\\1/" <<< "$crossing")"
+# Before that the island crossing's hook searched cover for the Roridu at
+# the route's start ("FindClosestCover" of the AI script) from the first
+# other AI object near it; the search's answer is told (the test world has
+# no building with a physics body on a navigation graph: no cover is
+# expected there).
+cover=$(grep -E "^'FindClosestCover: (cover at the crossing in slot [0-9]+|no cover within 2048 of the crossing from its threat|no threat within 4096 of the crossing)'$" "$log" | head -1 || true)
+if [[ -z "$cover" ]]; then
+  echo "run.sh: the island crossing's hook did not search cover for the deck's Roridu" >&2
+  exit 1
+fi
+echo "island crossing: $(sed -E "s/^'(.*)'\$/\\1/" <<< "$cover")"
 # The island AI composed the test world's island defence as a force of six
 # points over the world's one spawn point (group A) and spawned it by force
 # points at once: units of the first group's types, each costing at least a

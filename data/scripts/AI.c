@@ -13,10 +13,21 @@ class Player
     proto native string GetName();
 }
 
+// A place an agent can take cover in, with a few slots: one agent each.
+class Cover
+{
+    proto native int ProvidesCover(Object agent, vector threat, int slot);
+    proto native vector GetRealCover(int slot, vector threat);
+    proto native int LockCoverSlot(int slot, Object locker);
+    proto native void UnlockCoverSlot(int slot);
+    proto native void NotifyUsed();
+}
+
 proto native int QueryUnitsBySphere(vector centre, float radius, out Object units[], out int count);
 proto native int QueryUnitsBySphereEx(vector centre, float radius, Player side, int includeEnemies, int includeOthers, int movingOnly, out Object units[], out int count);
 proto native float GetHeight(vector point);
 proto native vector FindClosestWayPoint(vector centre, float radius, WPInst excluded);
+proto native Cover FindClosestCover(Object agent, vector point, float radius, Object threat, out int slot, Cover previous);
 proto native WPInst FindClosestCoverPoint(vector centre, float radius, Object threat, WPInst excluded);
 proto native WPInst FindClosestSnipePoint(vector centre, float radius, Object threat, WPInst excluded);
 proto native SquadHandler CreateEmptySquad();
@@ -338,9 +349,38 @@ void WalkRoute(string name)
     Print("AI script: " + line);
 }
 
-// The island crossing: a landed unit the game hands this behaviour is
-// asked whether it can go by path to the far end of the world's route
-// "Crossing"; the answer is told in the log.
+// Cover for the agent within 2048 of the point from the first other AI
+// object within 4096 of it: the slot found, or that there is none, told in
+// the log.
+void SeekCover(Object agent, vector at)
+{
+    Object units[8];
+    int count;
+    int i;
+    QueryUnitsBySphere(at, 4096, units, count);
+    Object threat;
+    for (i = 0; i < count; i++)
+    {
+        if (!threat && units[i] != agent)
+            threat = units[i];
+    }
+    if (!threat)
+    {
+        Print("FindClosestCover: no threat within 4096 of the crossing");
+        return;
+    }
+    int slot = -1;
+    Cover previous;
+    Cover cover = FindClosestCover(agent, at, 2048, threat, slot, previous);
+    if (cover)
+        Print("FindClosestCover: cover at the crossing in slot " + itoa(slot));
+    else
+        Print("FindClosestCover: no cover within 2048 of the crossing from its threat");
+}
+
+// The island crossing: a landed unit the game hands this behaviour seeks
+// cover at the start of the world's route "Crossing", and is asked whether
+// it can go by path to its far end; the answers are told in the log.
 class IslandCrossing extends Behavior
 {
     void OnEnabledForAgent(Object agent)
@@ -352,6 +392,8 @@ class IslandCrossing extends Behavior
             return;
         }
         RouteNode last = route.GetFirstNode();
+        if (last)
+            SeekCover(agent, last.GetPosition());
         int steps = 1;
         while (last && last.GetNextNode() && steps < route.GetLength())
         {

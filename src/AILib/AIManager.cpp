@@ -9,6 +9,8 @@
 #include "AILib/AIBehaviorFace.h"
 #include "AILib/AICollisionMonitorFace.h"
 #include "AILib/CollisionMonitor.h"
+#include "AILib/Cover.h"
+#include "AILib/CoverSearch.h"
 #include "AILib/AIEventSink.h"
 #include "AILib/AIExpertSetFace.h"
 #include "AILib/AIFightGroupFace.h"
@@ -94,6 +96,8 @@ AIManager::AIManager(qlr::BaseWorld* world)
 
 AIManager::~AIManager()
 {
+    // The covers go while all they stand for is there.
+    m_coverSearch.reset();
     if (m_pathfinder)
         m_pathfinder->Stop();
     // Gone from the manager before it is deleted: what its deletion reaches
@@ -627,6 +631,30 @@ bool AIManager::GetGroundHeight(float x, float y, float& z) const
         if (const qlr::Terrain* terrain = m_world->GetTerrain(i); terrain && terrain->GetHeightWC(x, y, z))
             return true;
     return false;
+}
+
+void AIManager::SetCoverSearch(std::unique_ptr<CoverSearch> search) { m_coverSearch = std::move(search); }
+
+Cover* AIManager::FindCover(const qlr::Vector3& threat, const qlr::Vector3& point, const Object& agent, float radius,
+                            const Cover* previous, int* outSlot)
+{
+    if (!m_coverSearch)
+        return nullptr;
+    int slot = -1;
+    Cover* cover = m_coverSearch->FindCover(threat, false, point, agent, radius, previous, &slot);
+    if (cover && outSlot)
+        *outSlot = slot;
+    return cover;
+}
+
+int AIManager::RemoveCoverEntity(const qlr::Entity* entity)
+{
+    return m_coverSearch ? m_coverSearch->RemoveEntity(entity) : -1;
+}
+
+void AIManager::QueryPlayerEntitiesInSphere(const qlr::Vector3&, float,
+                                            std::vector<std::pair<float, qlr::Entity*>>&) const
+{
 }
 
 RouteInst* AIManager::FindRoute(const char* name) const

@@ -35,6 +35,7 @@
 
 namespace qlr {
 class BaseWorld;
+class Entity;
 class Instance;
 class ScriptModule;
 class SerializeInputAdapter;
@@ -42,6 +43,8 @@ class SerializeOutputAdapter;
 } // namespace qlr
 
 class AIEventThrottle;
+class Cover;
+class CoverSearch;
 class NavShapeRegistry;
 class ObjectIndex;
 class ObjectIndexCell;
@@ -154,6 +157,26 @@ public:
     void AddShape(ObstacleShape* shape); // not owned
     void RemoveShape(ObstacleShape* shape);
     const std::vector<ObstacleShape*>& GetShapes() const { return m_shapes; }
+
+    // ---- cover
+    // The cover search the game's set-up gives (null: none).
+    void SetCoverSearch(std::unique_ptr<CoverSearch> search);
+    CoverSearch* GetCoverSearch() const { return m_coverSearch.get(); }
+    // The cover search's cover for the agent near the point against the
+    // threat's position, never the previous one; null without a search or
+    // a cover. outSlot (when given) takes the slot only when a cover is
+    // found.
+    Cover* FindCover(const qlr::Vector3& threat, const qlr::Vector3& point, const Object& agent, float radius,
+                     const Cover* previous, int* outSlot);
+    // An entity of the world goes: its cover goes with it (or is disabled
+    // while one of its slots is locked). -1 when it had none.
+    int RemoveCoverEntity(const qlr::Entity* entity);
+    // The main entity (with a visual object) of each active player whose
+    // box meets the sphere, with its squared distance to the centre. The
+    // library knows no players and lists none; the game's AI lists its
+    // players'.
+    virtual void QueryPlayerEntitiesInSphere(const qlr::Vector3& centre, float radius,
+                                             std::vector<std::pair<float, qlr::Entity*>>& out) const;
 
     // ---- templates and navigation infos
     // A new object of the source's type without entity, with the interned
@@ -289,6 +312,8 @@ private:
     std::unique_ptr<AIEventSink> m_sink;
     bool m_started = false;
     std::vector<Object*> m_dynamic;
+    // Its covers go first.
+    std::unique_ptr<CoverSearch> m_coverSearch;
 };
 
 } // namespace tideai

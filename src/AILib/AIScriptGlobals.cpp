@@ -1,6 +1,7 @@
 #include "AILib/AIScriptGlobals.h"
 
 #include "AILib/AIManager.h"
+#include "AILib/Cover.h"
 #include "AILib/NavShapeRegistry.h"
 #include "AILib/NearestWaypointSearch.h"
 #include "AILib/Object.h"
@@ -174,6 +175,32 @@ WPInst* AIScriptGlobals::FindClosestCoverPoint(const qlr::Vector3& centre, float
                                                qlr::Instance* excluded)
 {
     return FindWaypoint(centre, radius, threat, excluded, NearestWaypointSearch::kCoverPoint);
+}
+
+void AIScriptGlobals::FindClosestCover(qlr::IVariable** args, qlr::Variable* result)
+{
+    if (!result)
+        return;
+    result->value.SetPtr(nullptr);
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    const auto instanceArg = [args](unsigned index) {
+        return args && args[index] ? static_cast<qlr::Instance*>(args[index]->p) : nullptr;
+    };
+    const auto* agent = dynamic_cast<const Object*>(instanceArg(0));
+    const auto* threat = dynamic_cast<const Object*>(instanceArg(3));
+    const qlr::Vector3* point = VectorArg(args, 1);
+    if (!manager || !agent || !threat || !point)
+        return;
+    qlr::Vector3 threatAt;
+    threat->GetPositionLocked(threatAt);
+    int slot = -1;
+    const Cover* previous = Cover::FromInstance(instanceArg(5));
+    Cover* cover = manager->FindCover(threatAt, *point, *agent, FloatArg(args, 2), previous, &slot);
+    if (!cover)
+        return;
+    if (args && args[4])
+        args[4]->SetInt(slot);
+    result->value.SetPtr(static_cast<qlr::Instance*>(cover));
 }
 
 WPInst* AIScriptGlobals::FindClosestSnipePoint(const qlr::Vector3& centre, float radius, qlr::Instance* threat,

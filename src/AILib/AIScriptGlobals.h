@@ -22,6 +22,12 @@
 //   nearest unlocked waypoint within the radius (x, y and z) that gives
 //   cover from the threat's position or is good for sniping at it, or null.
 //   Of two at the same distance the later one in the walk wins.
+// - the cover search "FindClosestCover"(Object agent, point, radius, Object
+//   threat, out int slot, Cover previous) -> Cover, in the argument-array
+//   form: the AI manager's cover (AIManager::FindCover) for the agent near
+//   the point against the threat's position, never the previous cover;
+//   null without agent, threat or cover. The slot is written only when a
+//   cover is found.
 // - the height query "GetHeight"(point) -> the highest surface the AI
 //   manager's navigation shapes give at the point, every shape asked and no
 //   unit asking; 0 when none is higher (over the open sea) or there is no
@@ -54,6 +60,7 @@ public:
     static qlr::Vector3 FindClosestWayPoint(const qlr::Vector3& centre, float radius, qlr::Instance* excluded);
     static WPInst* FindClosestCoverPoint(const qlr::Vector3& centre, float radius, qlr::Instance* threat,
                                          qlr::Instance* excluded);
+    static void FindClosestCover(qlr::IVariable** args, qlr::Variable* result);
     static WPInst* FindClosestSnipePoint(const qlr::Vector3& centre, float radius, qlr::Instance* threat,
                                          qlr::Instance* excluded);
 };

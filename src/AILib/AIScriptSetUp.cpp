@@ -16,6 +16,7 @@
 #include "AILib/ObjectHandlerBase.h"
 #include "AILib/BehaviorClass.h"
 #include "AILib/CombatSequence.h"
+#include "AILib/Cover.h"
 #include "AILib/CombatSolver.h"
 #include "AILib/FightGroup.h"
 #include "AILib/Expert.h"
@@ -172,6 +173,39 @@ template <auto Entry> qlr::Funct* LinkMemoryEntry(qlr::ScriptModule* module, con
     return module->LinkNativeMethod(cls, name, qlr::NativeCall::Make(&Thunk::Call, Entry), Thunk::Signature());
 }
 
+// A cover's native runs only on a live cover: the scripts may hold a cover
+// the search has dropped since, or make an instance of the class
+// themselves.
+template <class M> struct CoverThunk;
+template <class R, class... A> struct CoverThunk<R (Cover::*)(A...)> {
+    using M = R (Cover::*)(A...);
+    static void Call(const qlr::NativeCall& call, qlr::Instance* self, qlr::IVariable** args, qlr::Variable* result)
+    {
+        Cover* cover = Cover::FromInstance(self);
+        if (!cover) {
+            if constexpr (std::is_same_v<R, qlr::Vector3>) {
+                if (result && result->value.p)
+                    *static_cast<qlr::Vector3*>(result->value.p) = qlr::Vector3(0.0f, 0.0f, 0.0f);
+            } else if constexpr (!std::is_void_v<R>) {
+                if (result)
+                    result->value.SetInt(0);
+            }
+            return;
+        }
+        const M m = call.Target<M>();
+        qlr::native::Dispatch<R, A...>(
+            [cover, m](auto&&... a) -> R { return (cover->*m)(std::forward<decltype(a)>(a)...); }, args, result,
+            std::index_sequence_for<A...>{});
+    }
+    static const qlr::native::Signature& Signature() { return qlr::native::SignatureOf<R, A...>(); }
+};
+
+template <auto Entry> qlr::Funct* LinkCoverEntry(qlr::ScriptModule* module, const char* cls, const char* name)
+{
+    using Thunk = CoverThunk<decltype(Entry)>;
+    return module->LinkNativeMethod(cls, name, qlr::NativeCall::Make(&Thunk::Call, Entry), Thunk::Signature());
+}
+
 template <auto Entry> qlr::Funct* LinkHandlerEntry(qlr::ScriptModule* module, const char* cls, const char* name)
 {
     if (!dynamic_cast<const HandlerClass*>(module->FindClass(cls)))
@@ -288,11 +322,11 @@ const MethodRow kMethods[] = {
     {"AIWeapon", "GetOptimalShootRange", nullptr},
     {"AIWeapon", "GetTimeToHit", nullptr},
     {"AIWeapon", "HasLoS", nullptr},
-    {"Cover", "ProvidesCover", nullptr},
-    {"Cover", "GetRealCover", nullptr},
-    {"Cover", "LockCoverSlot", nullptr},
-    {"Cover", "UnlockCoverSlot", nullptr},
-    {"Cover", "NotifyUsed", nullptr},
+    {"Cover", "ProvidesCover", &LinkCoverEntry<&Cover::NativeProvidesCover>},
+    {"Cover", "GetRealCover", &LinkCoverEntry<&Cover::NativeGetRealCover>},
+    {"Cover", "LockCoverSlot", &LinkCoverEntry<&Cover::NativeLockCoverSlot>},
+    {"Cover", "UnlockCoverSlot", &LinkCoverEntry<&Cover::NativeUnlockCoverSlot>},
+    {"Cover", "NotifyUsed", &LinkCoverEntry<&Cover::NativeNotifyUsed>},
     {"RouteNode", "GetPosition", &LinkEntry<&RouteNode::GetPosition>},
     {"RouteNode", "GetNextNode", &LinkEntry<&RouteNode::GetNextNode>},
     {"RouteNode", "GetPrevNode", &LinkEntry<&RouteNode::GetPrevNode>},
@@ -369,7 +403,7 @@ const FunctionRow kFunctions[] = {
     {"FindClosestWayPoint", &LinkFunctionEntry<&AIScriptGlobals::FindClosestWayPoint>},
     {"CanPath", nullptr},
     {"FindClosestReachable", nullptr},
-    {"FindClosestCover", nullptr},
+    {"FindClosestCover", &LinkFunctionEntry<&AIScriptGlobals::FindClosestCover>},
     {"FindClosestCoverPoint", &LinkFunctionEntry<&AIScriptGlobals::FindClosestCoverPoint>},
     {"FindClosestSnipePoint", &LinkFunctionEntry<&AIScriptGlobals::FindClosestSnipePoint>},
     {"CreateMovementAction", nullptr},

@@ -1198,9 +1198,17 @@ bool StandInAIManager::StartPathfinder()
     m_pathConfigs.clear();
     for (int kind : {2, 3, 5})
         m_pathConfigs.emplace_back(kind, AITuningRecord::ForTemplateAgent(kind, m_pathTuning[0]));
-    // The world's AI gets its path finder once: its thread runs until the
-    // world's AI goes.
+    // The world's AI gets template agents of the same kinds (the cover
+    // search prepares its covers for them), and its path finder once: its
+    // thread runs until the world's AI goes.
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (manager)
+        for (const auto& [kind, profile] : m_pathConfigs) {
+            auto* source = new Object(kind, nullptr);
+            source->SetNavigationProfile(&profile);
+            manager->RegisterTemplate(*source);
+            source->ReleaseReference();
+        }
     if (!manager || manager->GetPathfinder())
         return true;
     auto pathfinder = std::make_unique<Pathfinder>(manager);

@@ -26,7 +26,6 @@
 #include "world/qlr_entity.h"
 
 using namespace bridge_test;
-using gamestandins::NavObstacleFilter;
 using gamestandins::StandInAIManager;
 
 namespace {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "AILib/AIManager.h"
+#include "AILib/CoverSearch.h"
 #include "AILib/Object.h"
+#include "AILib/PointCover.h"
 #include "AILib/UnitAI/AimOutput.h"
 #include "AILib/UnitAI/AimTarget.h"
 #include "AILib/UnitAI/ControlChannel.h"
@@ -247,4 +249,31 @@ TEST_F(WorldAITest, AnObjectsRecordKeepsWhatTheManagerAndTheUnitGaveIt)
     // The enable went out as flag bit 2 beside the flags the object kept.
     EXPECT_EQ(back.m_objectFlags, 0x19 | Object::kActive);
     EXPECT_EQ(back.GetAgentObject()->GetSavedReferences(), 2u);
+}
+
+TEST_F(WorldAITest, TheGamesAISearchesCoverForItsAgentKindsAndAGoingUnitTakesItsCoverAlong)
+{
+    tideai::AIManager& manager = StartAI();
+    CoverSearch* search = manager.GetCoverSearch();
+    ASSERT_NE(search, nullptr);
+    ASSERT_NE(search->GetCollector(), nullptr);
+    // The walking agents' footprint is the smaller of the two.
+    const Cover::AgentSizes sizes = search->GetAgentSizes();
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0].first, AI::kInfantryType);
+    EXPECT_EQ(sizes[1].first, AI::kVehicleType);
+    EXPECT_FLOAT_EQ(search->GetSmallestAgent().max.z, 64.0f);
+    BenchInteractive& held = Unit(0.0f, 0.0f);
+    BenchInteractive& free = Unit(500.0f, 0.0f);
+    auto heldCover = std::make_unique<PointCover>(search->GetWorld(), held.GetOrigin());
+    heldCover->LockSlot(0, nullptr);
+    search->GetCache().Add(&held, std::move(heldCover));
+    search->GetCache().Add(&free, std::make_unique<PointCover>(search->GetWorld(), free.GetOrigin()));
+    free.OnDelete();
+    EXPECT_EQ(search->GetCache().GetEntityCover(&free), nullptr);
+    // A cover with a slot taken stays, offering nothing, until it is let go.
+    held.OnDelete();
+    const Cover* disabled = search->GetCache().GetEntityCover(&held);
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_FALSE(disabled->IsEnabled());
 }

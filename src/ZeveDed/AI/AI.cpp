@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "AILib/AICoverWorld.h"
+#include "AILib/CoverCollector.h"
+#include "AILib/CoverSearch.h"
 #include "AILib/Object.h"
 #include "ZeveDed/AI/GameAIEventSink.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
@@ -19,6 +22,11 @@ tideai::AIManager* AI::CreateInstance(qlr::BaseWorld* world)
 bool AI::Init()
 {
     tideai::AIManager::Init();
+    auto search = std::make_unique<CoverSearch>(std::make_unique<AICoverWorld>(*this));
+    search->SetCollector(std::make_unique<CoverCollector>(search->GetWorld()));
+    search->RegisterAgentSize(kInfantryType, qlr::AAB(-32.0f, -32.0f, 0.0f, 32.0f, 32.0f, 64.0f));
+    search->RegisterAgentSize(kVehicleType, qlr::AAB(-128.0f, -128.0f, 0.0f, 128.0f, 128.0f, 96.0f));
+    SetCoverSearch(std::move(search));
     return true;
 }
 

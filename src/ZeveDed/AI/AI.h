@@ -2,7 +2,9 @@
 // by the game as the world is activated (CreateInstance, which makes it the
 // one manager) and set up with the library's Init. Its event sink is the
 // game's (GameAIEventSink). An object that leaves it
-// is told to the unit it drives (InteractiveEntity::OnAIRemoved).
+// is told to the unit it drives (InteractiveEntity::OnAIRemoved). It
+// searches cover (CoverSearch over the manager, with its entity collector)
+// for the footprints of the game's two walking and driving agent kinds.
 #pragma once
 
 #include "AILib/AIManager.h"
@@ -13,13 +15,19 @@ class BaseWorld;
 
 class AI : public tideai::AIManager {
 public:
+    // The object types whose footprints the cover search prepares covers
+    // for: (-32, -32, 0) to (32, 32, 64) and (-128, -128, 0) to (128, 128,
+    // 96).
+    static constexpr int kInfantryType = 2;
+    static constexpr int kVehicleType = 3;
+
     explicit AI(qlr::BaseWorld* world);
 
     // The game's AI of the world, which becomes the manager GetInstance
     // answers.
     static tideai::AIManager* CreateInstance(qlr::BaseWorld* world);
 
-    // The library's set-up; true.
+    // The library's set-up and the cover search; true.
     bool Init() override;
     // The library's removal; then the object's unit, when it is an
     // interactive entity and the object was one of the dynamic ones, hears

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "AILib/AIManager.h"
 #include "AILib/CollisionRecord.h"
 #include "AILib/PathSteering.h"
 #include "AILib/UnitAI/MotionController.h"
@@ -794,6 +795,9 @@ void InteractiveEntity::OnDelete()
     // The game hears of it while the entity still has its AI.
     if (session)
         session->ForgetEntity(this);
+    // Its cover goes with it (one with a slot taken stops offering any).
+    if (tideai::AIManager* ai = tideai::AIManager::GetInstance())
+        ai->RemoveCoverEntity(this);
     // An object that was never made (-1) or is gone already (0) is not
     // destroyed again.
     if (IsOnServer() && m_netObjectId > 0) {

@@ -1,4 +1,6 @@
-// Which entities of a world become obstacles of the AI's navigation graph.
+// Which entities of a world become obstacles of the AI's navigation graph,
+// and which the cover search takes as covers (trees as point covers, the
+// large solids as box covers).
 // An entity qualifies only with a visual object, physics and entity flag 2.
 // Trees always do; buildings and static models do when their box is large
 // enough (the squared length of its extent at least the minimum size) and
@@ -17,8 +19,6 @@ class BaseWorld;
 class Class;
 class Entity;
 } // namespace qlr
-
-namespace gamestandins {
 
 class NavObstacleFilter {
 public:
@@ -67,5 +67,3 @@ private:
     float m_minHeight;
     int m_lastKind = kOtherKind;
 };
-
-} // namespace gamestandins

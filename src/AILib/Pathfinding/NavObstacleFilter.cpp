@@ -1,11 +1,9 @@
-#include "standins/NavObstacleFilter.h"
+#include "AILib/Pathfinding/NavObstacleFilter.h"
 
 #include "script/qlr_scriptclass.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
-
-namespace gamestandins {
 
 int NavObstacleFilter::ClassKind(const qlr::Class* cls)
 {
@@ -66,5 +64,3 @@ bool NavObstacleFilter::Accept(const Candidate& candidate, const float* terrainH
     const float ground = *terrainHeight < 0.0f ? 0.0f : *terrainHeight;
     return candidate.box.max.z - ground >= m_minHeight;
 }
-
-} // namespace gamestandins
