@@ -380,7 +380,9 @@ void SessionSaves::WriteObjectBlocks(qlr::SerializeOutputAdapter& out, const std
         entity->Serialize(out);
         out.EndObject();
     }
-    // Their AI objects with the handlers.
+    // The entities the units' plans refer to, then their AI objects with
+    // the handlers, plans and actions.
+    SavedPlans::Write(out, game.m_actionWorld);
     SaveGameAIBlocks::Write(out, entities);
     WriteWorldThreads(out, game.m_actionWorld);
     WriteCustomObjects(out, &game.m_worldObjects);
@@ -393,8 +395,6 @@ void SessionSaves::WriteObjectBlocks(qlr::SerializeOutputAdapter& out, const std
     SaveObjectives::Write(out, game.m_objectives);
     // The experts the island's globals hold.
     SaveGame::WriteGlobalExperts(out, game.m_actionWorld->GetScriptModule());
-    // The units' plans, under "AIGL" by class name.
-    SavedPlans::Write(out, game.m_actionWorld);
 }
 
 void SessionSaves::WriteHeldItems(qlr::SerializeOutputAdapter& out, game::GameEntity& holder)
@@ -599,7 +599,6 @@ void SessionSaves::RestoreSavedObjects(SaveGameReader& reader, SaveObjectives& o
     reader.CreateAllObjects();
     reader.RestoreAllObjects();
     reader.FinishHeldItems();
-    reader.AttachPlans();
     reader.FinishAIObjects();
     if (reader.HasReadError())
         qlr::LogSeamF(3, "The save '%s' read with errors", path.c_str());

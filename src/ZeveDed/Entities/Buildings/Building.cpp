@@ -8,6 +8,7 @@
 // guarded rate stands in for it. The derived command centres, slot buildings
 // and posts add their own parts; the damage that all interactive entities
 // share is in InteractiveEntityDamage.cpp.
+#include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Buildings/Building.h"
 
 #include <algorithm>
@@ -846,7 +847,9 @@ void Building::TakeHit(const HitRecord& hit, float effectiveness)
         if (attacker->IsSelected() || hit.target != this) {
             factor = 1.0f;
         } else if (EntityAI* ai = attacker->GetAI()) {
-            if (!ai->m_plan.empty() && ai->m_plan.front().size == 2 && ai->m_plan.front().target == this)
+            // An attacker whose plan attacks this building first.
+            const auto* attack = dynamic_cast<const AttackAction*>(ai->GetFrontAction());
+            if (attack && attack->GetTarget() == this)
                 factor = 1.0f;
         }
     }
