@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "AILib/WPMoveAction.h"
 #include "AILib/AIManager.h"
 #include "AILib/Object.h"
 #include "AILib/NavPath.h"
@@ -93,10 +94,7 @@ protected:
     }
     static void Order(BenchInteractive& unit, const qlr::Vector3& point)
     {
-        game::EntityAI::Task task;
-        task.kind = 1;
-        task.point = point;
-        unit.GetAI()->PlanAction(task, true, true);
+        unit.GetAI()->PlanAction(std::make_unique<WPMoveAction>(point), 0);
     }
     // One frame as the game runs it: the plans write the requests, the AI
     // updates (its path finder done with what it was asked), the unit moves

@@ -5,16 +5,15 @@
 
 #include <cmath>
 
-#include "AILib/AIManager.h"
 #include "AILib/AIPlan.h"
 #include "AILib/IWPMoveAction.h"
 #include "AILib/IdleAction.h"
-#include "AILib/RouteFollowAction.h"
 #include "AILib/WPMoveAction.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
-#include "ZeveDed/Entities/Actions/HelpAction.h"
+#include "ZeveDed/Entities/Actions/HackBuildAction.h"
+#include "ZeveDed/Entities/Actions/ReplenishAction.h"
 #include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/BaySet.h"
@@ -242,16 +241,8 @@ void InteractiveEntity::IssueCommand(int type, GameEntity* target, bool queue, b
     // Holding the place, in either of its two forms.
     case 5:
     case 6: action = std::make_unique<IdleAction>(); break;
-    case 7: action = std::make_unique<HelpAction>(dynamic_cast<ReferenceAnchor*>(target)); break;
-    // The route the target entity names, as the world's AI knows it.
-    case 8: {
-        const tideai::AIManager* manager = tideai::AIManager::GetInstance();
-        RouteInst* route = manager && target && target->GetName() ? manager->FindRoute(target->GetName()) : nullptr;
-        if (!route)
-            return;
-        action = std::make_unique<RouteFollowAction>(route, true, false, nullptr, nullptr);
-        break;
-    }
+    case 7: action = std::make_unique<HackBuildAction>(dynamic_cast<ReferenceAnchor*>(target)); break;
+    case 8: action = std::make_unique<ReplenishAction>(dynamic_cast<ReferenceAnchor*>(target)); break;
     default: return;
     }
     // Queued behind the plan, else in its place (a landing always is).

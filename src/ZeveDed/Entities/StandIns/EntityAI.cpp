@@ -78,6 +78,12 @@ EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker)
 EntityAI::~EntityAI()
 {
     Log().push_back("destroy");
+    // The actions let go of what they started while the agent is there;
+    // the handler this object keeps goes with it (one a parent took stays
+    // the parent's).
+    SettleHandler();
+    ClearAllActions();
+    m_ownedHandler.reset();
     // The world's AI lets the object go (it keeps it among its static
     // objects until it goes itself); the AI's events that still hold the
     // library's object find it without an entity or life.
@@ -93,11 +99,6 @@ EntityAI::~EntityAI()
     for (AIWeapon* weapon : m_weapons)
         weapon->OnOwnerGone();
     m_weapons.clear();
-    // The actions let go of what they started while the agent is there;
-    // the handler goes with the object.
-    ClearAllActions();
-    SettleHandler();
-    m_ownedHandler.reset();
     auto& all = Index();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     // Nothing keeps naming an object that is gone.

@@ -253,9 +253,13 @@ public:
     // running game action starts again (the movement it asked for is not
     // part of the save).
     void PostLoadPlan();
-    // The AI tick of every enabled AI object alive now: the movement
-    // component's arrival, its plan, then its target record, behaviours and
-    // motion.
+    // The plan's tick: the movement component marks its token done once the
+    // entity is within ArrivalDistance of the destination, then the plan
+    // selects and updates its current action (not while suspended, nor
+    // while the handler has a parent, which steps it).
+    void RunPlan();
+    // The AI tick of every enabled AI object alive now: its plan, then its
+    // target record, behaviours and motion.
     static void RunPlans();
     // While the attack component attacks an entity, the target record
     // follows it: the entity, the part of its part list aimed at (the
@@ -496,10 +500,6 @@ public:
     std::uint32_t m_combatBehaviour = 0;
 
 private:
-    // The plan's tick: the movement component marks its token done once the
-    // entity is within ArrivalDistance of the destination, then the plan
-    // selects and updates its current action (not while suspended).
-    void RunPlan();
     // The move action the plan runs now (null for none) and where it leads.
     UnitAction* GetRunningMove() const;
     // With a motion controller, once a frame after the plan: the movement
