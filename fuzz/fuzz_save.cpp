@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "ZeveDed/Entities/IslandMemory.h"
+#include "AILib/MultiObjectHandler.h"
+#include "AILib/SingleObjectHandler.h"
+#include "AILib/WaitAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/CGame.h"
@@ -54,7 +57,8 @@ Session& TheSession()
     return *session;
 }
 
-// An AI object's block with its handler's, and a group handler naming it.
+// An AI object's block, and a group handler whose member is the object's
+// handler with its plan (a wait queued).
 void WriteAIBlocks(SerializeOutputAdapter& out)
 {
     game::EntityAI ai(nullptr, nullptr);
@@ -62,23 +66,17 @@ void WriteAIBlocks(SerializeOutputAdapter& out)
     ai.m_behaviour = "Guard";
     ai.SetPauseEnd(12.5f);
     ai.SetHealth(0.75f);
+    ai.PlanAction(std::make_unique<WaitAction>(2500.0f), 1);
     out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", ai.ObjectKey());
     ai.WriteRecord(out, {&ai});
     out.EndObject();
-    out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, "SingleObjectHandler", ai.HandlerKey());
-    ai.WriteHandlerRecord(out, nullptr);
+    // The group owns the member from here, and it goes with the group.
+    auto group = std::make_unique<MultiObjectHandler>();
+    ai.GetObjectHandler()->SetParent(group.get());
+    out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, MultiObjectHandler::kClassName, group->GetSaveKey());
+    group->Write(out);
     out.EndObject();
-    const int group = 0;
-    out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, "SquadHandler", &group);
-    out.WriteReference(SaveGameAIBlocks::TAG_HANDLER, nullptr);
-    out.WriteUInt32(0);
-    out.WriteUInt32(1);
-    out.WriteReference(SaveGameAIBlocks::TAG_HANDLER, ai.HandlerKey());
-    for (bool flag : {true, false, false, true})
-        out.WriteBool(flag);
-    out.WriteUInt32(3);
-    out.WriteInt32(2);
-    out.EndObject();
+    group.reset();
 }
 
 std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& picture, bool body,

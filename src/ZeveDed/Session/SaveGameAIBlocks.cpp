@@ -37,6 +37,21 @@ ObjectHandlerBase* TopHandlerOf(const game::EntityAI& ai)
     return handler ? handler->GetTopParent() : nullptr;
 }
 
+// The single-object handlers below a group, depth first.
+void CollectMembers(const ObjectHandlerBase& handler, std::vector<SingleObjectHandler*>& out)
+{
+    const auto* group = dynamic_cast<const MultiObjectHandler*>(&handler);
+    const std::vector<ObjectHandlerBase*>* children = group ? group->GetChildren() : nullptr;
+    if (!children)
+        return;
+    for (ObjectHandlerBase* child : *children) {
+        if (auto* single = dynamic_cast<SingleObjectHandler*>(child))
+            out.push_back(single);
+        else if (child)
+            CollectMembers(*child, out);
+    }
+}
+
 } // namespace
 
 SaveGameAIBlocks::SaveGameAIBlocks() = default;
@@ -246,15 +261,14 @@ size_t SaveGameAIBlocks::Finish()
             continue;
         }
         manager->AddHandler(handler);
-        std::vector<Object*> members;
-        handler->BuildObjectList(members);
-        for (Object* member : members)
-            if (game::EntityAI* ai = EntityAIOf(member))
-                if (auto* own = dynamic_cast<SingleObjectHandler*>(member->GetHandler()))
-                    if (std::find(joined.begin(), joined.end(), ai) == joined.end()) {
-                        ai->JoinHandler(own);
-                        joined.push_back(ai);
-                    }
+        std::vector<SingleObjectHandler*> members;
+        CollectMembers(*handler, members);
+        for (SingleObjectHandler* member : members)
+            if (game::EntityAI* ai = EntityAIOf(member->GetObject()))
+                if (std::find(joined.begin(), joined.end(), ai) == joined.end()) {
+                    ai->JoinHandler(member);
+                    joined.push_back(ai);
+                }
     }
     for (game::EntityAI* ai : joined)
         ai->m_hasHandler = true;

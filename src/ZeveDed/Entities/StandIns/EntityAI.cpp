@@ -363,15 +363,27 @@ const void* EntityAI::HandlerKey() const
     return handler ? handler->GetSaveKey() : nullptr;
 }
 
-void EntityAI::SettleHandler()
+void EntityAI::ReleaseLostHandler()
 {
     // A handler that is no longer the object's went with the parent that
     // took it (its going cleared the object's link); one with a parent is
     // the parent's.
-    if (!m_ownedHandler)
-        return;
-    if (m_agentObject->GetHandler() != m_ownedHandler.get() || m_ownedHandler->GetParent())
+    if (m_ownedHandler &&
+        (m_agentObject->GetHandler() != m_ownedHandler.get() || m_ownedHandler->GetParent()))
         (void)m_ownedHandler.release();
+}
+
+void EntityAI::SettleHandler()
+{
+    ReleaseLostHandler();
+    // One a parent let go of became the world AI manager's top-level
+    // handler: the game's AI tick steps it again, and it is kept here.
+    SingleObjectHandler* handler = GetObjectHandler();
+    if (!m_ownedHandler && handler && !handler->GetParent()) {
+        if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+            manager->RemoveHandler(handler);
+        m_ownedHandler.reset(handler);
+    }
 }
 
 void EntityAI::AdoptHandler(std::unique_ptr<SingleObjectHandler> handler)
@@ -383,13 +395,18 @@ void EntityAI::AdoptHandler(std::unique_ptr<SingleObjectHandler> handler)
     if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
         manager->RemoveHandler(handler.get());
     SingleObjectHandler* taken = handler.get();
-    if (handler->GetParent())
-        (void)handler.release();
-    SettleHandler();
+    ReleaseLostHandler();
     std::unique_ptr<SingleObjectHandler> previous = std::move(m_ownedHandler);
-    m_ownedHandler = std::move(handler);
+    if (taken->GetParent())
+        (void)handler.release();
+    else
+        m_ownedHandler = std::move(handler);
+    if (previous.get() == taken)
+        (void)previous.release();
+    // The previous handler lets go of the object as it goes.
     previous.reset();
-    JoinHandler(taken);
+    m_agentObject->SetHandler(taken);
+    GiveActionsAgent();
 }
 
 void EntityAI::KeepOwnHandler()
@@ -402,11 +419,11 @@ void EntityAI::JoinHandler(SingleObjectHandler* handler)
 {
     if (!handler)
         return;
-    if (m_ownedHandler && m_ownedHandler.get() != handler) {
-        SettleHandler();
-        m_ownedHandler.reset();
+    ReleaseLostHandler();
+    if (m_ownedHandler.get() != handler) {
+        std::unique_ptr<SingleObjectHandler> previous = std::move(m_ownedHandler);
+        previous.reset();
     }
-    // The previous handler let go of the object as it went.
     m_agentObject->SetHandler(handler);
     GiveActionsAgent();
 }

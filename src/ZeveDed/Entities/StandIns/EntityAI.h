@@ -532,6 +532,7 @@ private:
     // The object's single-object handler while it is top-level (owned);
     // let go once a parent took it or it is no longer the object's.
     void SettleHandler();
+    void ReleaseLostHandler();
     std::unique_ptr<SingleObjectHandler> m_ownedHandler;
     // Whether the follow component runs for a move action of the plan.
     bool m_followsMove = false;
