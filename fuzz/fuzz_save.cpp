@@ -57,31 +57,37 @@ Session& TheSession()
     return *session;
 }
 
-// An AI object's block, and a group handler whose member is the object's
-// handler with its plan (a wait queued).
-void WriteAIBlocks(SerializeOutputAdapter& out)
-{
-    game::EntityAI ai(nullptr, nullptr);
-    ai.m_hasHandler = true;
-    ai.m_behaviour = "Guard";
-    ai.SetPauseEnd(12.5f);
-    ai.SetHealth(0.75f);
-    ai.PlanAction(std::make_unique<WaitAction>(2500.0f), 1);
-    out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", ai.ObjectKey());
-    ai.WriteRecord(out, {&ai});
-    out.EndObject();
-    // The group owns the member from here, and it goes with the group.
-    auto group = std::make_unique<MultiObjectHandler>();
-    ai.GetObjectHandler()->SetParent(group.get());
-    out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, MultiObjectHandler::kClassName, group->GetSaveKey());
-    group->Write(out);
-    out.EndObject();
-    group.reset();
-}
+// An AI object, and a group handler whose member is the object's handler
+// with its plan (a wait queued); they stay until the save is closed, which
+// reads the class names its blocks were written under.
+struct AIBlocks {
+    AIBlocks()
+    {
+        ai.m_hasHandler = true;
+        ai.m_behaviour = "Guard";
+        ai.SetPauseEnd(12.5f);
+        ai.SetHealth(0.75f);
+        ai.PlanAction(std::make_unique<WaitAction>(2500.0f), 1);
+        // The group owns the member from here, and it goes with the group.
+        ai.GetObjectHandler()->SetParent(group.get());
+    }
+    void Write(SerializeOutputAdapter& out)
+    {
+        out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", ai.ObjectKey());
+        ai.WriteRecord(out, {&ai});
+        out.EndObject();
+        out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, MultiObjectHandler::kClassName, group->GetSaveKey());
+        group->Write(out);
+        out.EndObject();
+    }
+    game::EntityAI ai{nullptr, nullptr};
+    std::unique_ptr<MultiObjectHandler> group = std::make_unique<MultiObjectHandler>();
+};
 
 std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& picture, bool body,
                                const ObjectiveList* objectives = nullptr, bool ai = false)
 {
+    AIBlocks blocks;
     MemoryBuffer buffer;
     CMemoryOutputStream stream(&buffer);
     SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
@@ -103,7 +109,7 @@ std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& pic
         if (objectives)
             SaveObjectives::Write(out, *objectives);
         if (ai)
-            WriteAIBlocks(out);
+            blocks.Write(out);
     }
     out.Close();
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
