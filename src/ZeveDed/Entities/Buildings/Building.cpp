@@ -8,7 +8,6 @@
 // guarded rate stands in for it. The derived command centres, slot buildings
 // and posts add their own parts; the damage that all interactive entities
 // share is in InteractiveEntityDamage.cpp.
-#include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Buildings/Building.h"
 
 #include <algorithm>
@@ -848,8 +847,7 @@ void Building::TakeHit(const HitRecord& hit, float effectiveness)
             factor = 1.0f;
         } else if (EntityAI* ai = attacker->GetAI()) {
             // An attacker whose plan attacks this building first.
-            const auto* attack = dynamic_cast<const AttackAction*>(ai->GetFrontAction());
-            if (attack && attack->GetTarget() == this)
+            if (ai->GetFrontAttackTarget() == static_cast<ReferenceAnchor*>(this))
                 factor = 1.0f;
         }
     }

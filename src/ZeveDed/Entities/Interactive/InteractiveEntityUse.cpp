@@ -4,17 +4,13 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "AILib/AIPlan.h"
 #include "AILib/IWPMoveAction.h"
 #include "AILib/IdleAction.h"
 #include "AILib/WPMoveAction.h"
 #include "ZeveDed/Core/ScriptEvent.h"
-#include "ZeveDed/Entities/Actions/AttackAction.h"
-#include "ZeveDed/Entities/Actions/CarrierLandAction.h"
-#include "ZeveDed/Entities/Actions/HackBuildAction.h"
-#include "ZeveDed/Entities/Actions/ReplenishAction.h"
-#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/BaySet.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
@@ -236,13 +232,13 @@ void InteractiveEntity::IssueCommand(int type, GameEntity* target, bool queue, b
     case 1: action = std::make_unique<WPMoveAction>(at); break;
     // Straight at the point, without the path finder.
     case 2: action = std::make_unique<IWPMoveAction>(at); break;
-    case 3: action = std::make_unique<AttackAction>(dynamic_cast<ReferenceAnchor*>(target), -1); break;
-    case 4: action = std::make_unique<CarrierLandAction>(); break;
+    case 3: action = EntityAI::MakeOrderAction(EntityAI::Order::Attack, dynamic_cast<ReferenceAnchor*>(target)); break;
+    case 4: action = EntityAI::MakeOrderAction(EntityAI::Order::CarrierLand); break;
     // Holding the place, in either of its two forms.
     case 5:
     case 6: action = std::make_unique<IdleAction>(); break;
-    case 7: action = std::make_unique<HackBuildAction>(dynamic_cast<ReferenceAnchor*>(target)); break;
-    case 8: action = std::make_unique<ReplenishAction>(dynamic_cast<ReferenceAnchor*>(target)); break;
+    case 7: action = EntityAI::MakeOrderAction(EntityAI::Order::HackBuild, dynamic_cast<ReferenceAnchor*>(target)); break;
+    case 8: action = EntityAI::MakeOrderAction(EntityAI::Order::Replenish, dynamic_cast<ReferenceAnchor*>(target)); break;
     default: return;
     }
     // Queued behind the plan, else in its place (a landing always is).
@@ -255,7 +251,7 @@ bool InteractiveEntity::HasAssistAction() const
     if (!m_ai)
         return false;
     for (UnitAction* action : m_ai->GetActions())
-        if (dynamic_cast<AssistAction*>(action))
+        if (std::strcmp(action->GetTypeName(), "AssistAction") == 0)
             return true;
     return false;
 }

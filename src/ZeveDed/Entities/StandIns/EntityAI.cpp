@@ -23,8 +23,16 @@
 #include "AILib/SeekBehaviour.h"
 #include "AILib/SteeringOutput.h"
 #include "ZeveDed/Entities/Actions/ActionAgent.h"
-#include "ZeveDed/Entities/Actions/EntityActionAgent.h"
 #include "ZeveDed/Entities/Actions/AgentAction.h"
+#include "ZeveDed/Entities/Actions/AttackAction.h"
+#include "ZeveDed/Entities/Actions/CarrierLandAction.h"
+#include "ZeveDed/Entities/Actions/EntityActionAgent.h"
+#include "ZeveDed/Entities/Actions/HackBuildAction.h"
+#include "ZeveDed/Entities/Actions/HelpAction.h"
+#include "ZeveDed/Entities/Actions/ReplenishAction.h"
+#include "ZeveDed/Entities/Actions/TurnAction.h"
+#include "ZeveDed/Entities/Actions/UndockAction.h"
+#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
@@ -490,6 +498,36 @@ bool EntityAI::HasActions() const
 {
     const SingleObjectHandler* handler = GetObjectHandler();
     return handler && handler->HasActions();
+}
+
+std::unique_ptr<UnitAction> EntityAI::MakeOrderAction(Order order, ReferenceAnchor* target, int part,
+                                                     const qlr::Vector3& direction)
+{
+    switch (order) {
+    case Order::Attack:
+        return std::make_unique<AttackAction>(target, part);
+    case Order::Help:
+        return std::make_unique<HelpAction>(target);
+    case Order::Assist:
+        return std::make_unique<AssistAction>(target);
+    case Order::CarrierLand:
+        return std::make_unique<CarrierLandAction>();
+    case Order::Turn:
+        return std::make_unique<TurnAction>(direction);
+    case Order::Undock:
+        return std::make_unique<UndockAction>();
+    case Order::HackBuild:
+        return std::make_unique<HackBuildAction>(target);
+    case Order::Replenish:
+        return std::make_unique<ReplenishAction>(target);
+    }
+    return nullptr;
+}
+
+ReferenceAnchor* EntityAI::GetFrontAttackTarget() const
+{
+    const auto* attack = dynamic_cast<const AttackAction*>(GetFrontAction());
+    return attack ? attack->GetTarget() : nullptr;
 }
 
 std::vector<UnitAction*> EntityAI::GetActions() const

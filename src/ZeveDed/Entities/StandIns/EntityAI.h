@@ -238,6 +238,16 @@ public:
     // The front action is stopped and taken off the plan.
     void StopCurrentAction();
     bool HasActions() const;
+    // The game action that carries out a unit's order of that kind (the
+    // actions stand above the units, which order through this): attack the
+    // target's part (-1 the whole), help, assist, land on the carrier, turn
+    // to the direction, undock, hack or build, replenish at the target.
+    enum class Order { Attack, Help, Assist, CarrierLand, Turn, Undock, HackBuild, Replenish };
+    static std::unique_ptr<UnitAction> MakeOrderAction(Order order, ReferenceAnchor* target = nullptr,
+                                                       int part = -1,
+                                                       const qlr::Vector3& direction = qlr::Vector3(0.0f, 0.0f, 0.0f));
+    // The target of the attack at the front of the plan; null for none.
+    ReferenceAnchor* GetFrontAttackTarget() const;
     // The queued actions in order; the front one (null for none).
     std::vector<UnitAction*> GetActions() const;
     UnitAction* GetFrontAction() const;

@@ -11,12 +11,6 @@
 #include "AILib/RouteFollowAction.h"
 #include "AILib/WPMoveAction.h"
 #include "AILib/WaitAction.h"
-#include "ZeveDed/Entities/Actions/AttackAction.h"
-#include "ZeveDed/Entities/Actions/CarrierLandAction.h"
-#include "ZeveDed/Entities/Actions/HelpAction.h"
-#include "ZeveDed/Entities/Actions/TurnAction.h"
-#include "ZeveDed/Entities/Actions/UndockAction.h"
-#include "ZeveDed/Entities/StandIns/AssistAction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -854,7 +848,7 @@ void Unit::Attack(GameEntity* target, int mode)
             return;
         if (HasOwner(other) && HasOwner(&unit) && !Enemies(&unit, other))
             return;
-        unit.PlanOrder(std::make_unique<AttackAction>(other, -1), mode);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::Attack, other), mode);
     }, kept));
 }
 
@@ -867,7 +861,7 @@ void Unit::Assist(GameEntity* target, int mode)
         InteractiveEntity* friendly = kept->Get();
         if (!unit.GetAI() || !friendly || !friendly->GetAI() || Enemies(&unit, friendly))
             return;
-        unit.PlanOrder(std::make_unique<AssistAction>(friendly), mode);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::Assist, friendly), mode);
     }, kept));
 }
 
@@ -880,7 +874,7 @@ void Unit::Help(GameEntity* target, int mode)
         InteractiveEntity* friendly = kept->Get();
         if (!unit.GetAI() || !friendly || !friendly->GetAI() || Enemies(&unit, friendly))
             return;
-        unit.PlanOrder(std::make_unique<HelpAction>(friendly), mode);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::Help, friendly), mode);
     }, kept));
 }
 
@@ -889,7 +883,7 @@ void Unit::Dock(int mode)
     PostUnitCall(new UnitCall("Dock", this, [mode](Unit& unit) {
         if (!unit.IsCarrierUnit())
             return;
-        unit.PlanOrder(std::make_unique<CarrierLandAction>(), mode);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::CarrierLand), mode);
     }));
 }
 
@@ -933,7 +927,7 @@ void Unit::TurnAt(const qlr::Vector3& position, int mode)
         const float length = direction.Length();
         if (!(length > 0.0f) || !std::isfinite(length))
             return;
-        unit.PlanOrder(std::make_unique<TurnAction>(direction * (1.0f / length)), mode);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::Turn, nullptr, -1, direction * (1.0f / length)), mode);
     }));
 }
 
@@ -948,7 +942,7 @@ void Unit::EnqueueUndock()
         if (!unit.IsCarrierUnit() || !unit.GetOwner() || unit.IsDeployed() || !unit.GetAI())
             return;
         // At once, ahead of what the plan holds.
-        unit.PlanOrder(std::make_unique<UndockAction>(), 2);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::Undock), 2);
     }));
 }
 
