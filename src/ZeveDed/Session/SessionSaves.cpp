@@ -600,6 +600,7 @@ void SessionSaves::RestoreSavedObjects(SaveGameReader& reader, SaveObjectives& o
     reader.RestoreAllObjects();
     reader.FinishHeldItems();
     reader.FinishAIObjects();
+    m_plansRead = reader.GetPlansRestored();
     if (reader.HasReadError())
         qlr::LogSeamF(3, "The save '%s' read with errors", path.c_str());
 }
@@ -751,6 +752,15 @@ void SessionSaves::CompareWithSaveCheck(const char* name)
                   placed ? "match" : "differ", m_saveCheckUnits, units);
     if (!placed)
         qlr::LogSeamF(3, "Saved AI units: %s; loaded: %s", m_saveCheckPositions.c_str(), positions.c_str());
+    // The units of the action world whose AI objects plan through a handler,
+    // and how many of them came back from the save with queued actions.
+    std::size_t handled = 0;
+    for (const game::EntityAI* ai : game::EntityAI::All()) {
+        const game::InteractiveEntity* unit = ai->GetEntity();
+        if (unit && unit->GetWorld() == m_game.m_actionWorld && ai->m_hasHandler && ai->GetObjectHandler())
+            ++handled;
+    }
+    qlr::LogSeamF(0, "Save check %s: AI handlers: %zu units, %zu plans saved", name, handled, m_plansRead);
     // The content holds every unit record of every player (its slot, kind,
     // state word, health and equipment): how many were compared is told.
     const bool same = m_game.DescribeSavedContent() == m_saveCheck;

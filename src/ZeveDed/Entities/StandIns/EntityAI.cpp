@@ -91,6 +91,10 @@ EntityAI::~EntityAI()
     // the parent's).
     SettleHandler();
     ClearAllActions();
+    // A handler a parent keeps outlives this object: its default action
+    // no longer acts through the agent that goes with it.
+    std::unique_ptr<ActionAgent> agent = std::move(m_agent);
+    GiveActionsAgent();
     m_ownedHandler.reset();
     // The world's AI lets the object go (it keeps it among its static
     // objects until it goes itself); the AI's events that still hold the
@@ -641,20 +645,21 @@ void EntityAI::RunPlans()
     for (EntityAI* ai : all) {
         if (!alive(ai) || !ai->IsEnabled())
             continue;
-        // The single-object handler's steps: the plan, then the target.
+        // The single-object handler's steps: the plan (a running move sends
+        // the follow component), then the target.
         ai->RunPlan();
-        if (alive(ai))
-            ai->RefreshTarget();
+        if (!alive(ai))
+            continue;
+        ai->FollowRunningMove();
+        ai->RefreshTarget();
         if (alive(ai))
             ai->RunBehaviours();
         if (!alive(ai))
             continue;
-        if (ai->HasMotionController()) {
+        if (ai->HasMotionController())
             ai->RequestFollowMotion();
-        } else {
-            ai->FollowRunningMove();
+        else
             SteerToFollowTarget(*ai);
-        }
     }
 }
 
@@ -714,12 +719,16 @@ void EntityAI::FollowRunningMove()
         m_followsMove = false;
         return;
     }
+    // A move that starts, or whose point changed, sends the follow
+    // component there along a fresh path; what a behaviour made of it
+    // since stands until then.
     const qlr::Vector3 point = move->GetDestination();
-    if (!m_followsMove || !(m_follow.target == point)) {
+    if (!m_followsMove || !(m_followedPoint == point)) {
         m_follow.SetPoint(point);
+        m_follow.enabled = true;
         m_follow.ClearPath();
+        m_followedPoint = point;
     }
-    m_follow.enabled = true;
     m_request.toPoint = true;
     m_request.point = point;
     m_followsMove = true;
@@ -733,18 +742,21 @@ void EntityAI::RequestFollowMotion()
     m_agentObject->SetMaxSpeed(movement.speedSetting);
     m_agentObject->SetTurnRate(movement.turnRate);
     const qlr::Vector3 origin = m_entity->GetOrigin();
-    UnitAction* move = GetRunningMove();
+    const auto* move = dynamic_cast<const WPMoveAction*>(GetRunningMove());
+    const qlr::Vector3 point = m_follow.target;
+    const float stop = std::max(m_follow.keepDistance, ArrivalDistance);
+    // While the follow component runs towards a point (the running move's,
+    // or where a behaviour sent it) its point is the motion request's,
+    // under the move's ticket.
+    const bool steering = m_hasFollow && m_follow.enabled && m_follow.HasTarget() && movement.speedSetting > 0.0f &&
+                          (move || std::hypot(point.x - origin.x, point.y - origin.y) > stop);
     MoveTarget* request = GetMotionRequest();
-    // The move action wrote its point and ticket; the request goes by path
-    // where the navigation serves it.
-    const bool steering = move && movement.speedSetting > 0.0f;
     if (steering && request) {
+        request->SetPoint(point);
+        request->SetMoveId(move ? move->GetTicket() : -1);
         request->SetSpeed(1.0f);
-        request->SetUsePath(CanPathBetween(origin, move->GetDestination()));
+        request->SetUsePath(CanPathBetween(origin, point));
     }
-    m_request.toPoint = move != nullptr;
-    if (move)
-        m_request.point = move->GetDestination();
     // What the unit reads back: the velocity planned, and the way it faces
     // unless an action asked for one.
     movement.vector = steering ? GetMoveVector() : qlr::Vector3(0.0f, 0.0f, 0.0f);

@@ -512,12 +512,16 @@ public:
 private:
     // The move action the plan runs now (null for none) and where it leads.
     UnitAction* GetRunningMove() const;
-    // With a motion controller, once a frame after the plan: the movement
-    // request of a running move uses path finding where the navigation
-    // serves it, and the movement component reads the planned velocity
-    // back. A move found reached is told in the log as it finishes.
+    // With a motion controller, once a frame after the plan and the
+    // behaviours: while the follow component runs towards a point (a
+    // running move's, or where a behaviour sent it) its point becomes the
+    // motion request's under the move's ticket, with path finding where the
+    // navigation serves it, and the movement component reads the planned
+    // velocity back. A move found reached is told in the log as it
+    // finishes.
     void RequestFollowMotion();
-    // Without one: a running move's point is the follow component's.
+    // A running move's point is the follow component's; it stops with the
+    // move.
     void FollowRunningMove();
     void NoteArrival(const qlr::Vector3& point);
     // The object is active while the AI object is enabled and its unit has
@@ -544,8 +548,10 @@ private:
     void SettleHandler();
     void ReleaseLostHandler();
     std::unique_ptr<SingleObjectHandler> m_ownedHandler;
-    // Whether the follow component runs for a move action of the plan.
+    // Whether the follow component runs for a move action of the plan, and
+    // the move's point it was sent to.
     bool m_followsMove = false;
+    qlr::Vector3 m_followedPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
     // The target's object a read record named, until the entities are read.
     EntityAI* m_savedTarget = nullptr;
     bool m_enabled = false;
