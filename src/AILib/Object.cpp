@@ -629,7 +629,7 @@ void Object::RefreshTargetMemory()
         return;
     std::vector<Object*> candidates;
     if (m_sensors->Collect(candidates))
-        m_targeting.RefreshMemory(candidates);
+        m_targeting.UpdateSightings(candidates);
 }
 
 bool Object::ForceHitZone(Object* target, int hitZone, int hitZoneCount)
