@@ -322,15 +322,11 @@ public:
     DataRecord* GetDataRecord(int kind);
     DataRecord& AddDataRecord(int kind) { return m_records[kind]; }
 
-    // An attacker the object knows, with the AI world times of its first
-    // and its last attack.
-    struct Attacker {
-        ObjectRef object;
-        double first = 0.0;
-        double last = 0.0;
-    };
-    const std::vector<Attacker>& GetAttackers() const { return m_attackers; }
-    const std::vector<ObjectRef>& GetFoes() const { return m_foes; }
+    // The attackers the object knows (with the AI world times of their
+    // first and last attacks) and its foes: its targeting's records.
+    using Sighting = tideai::TargetingComponent::Sighting;
+    const std::vector<Sighting>& GetAttackers() const { return m_targeting.GetAttackers(); }
+    const std::vector<Sighting>& GetFoes() const { return m_targeting.GetEnemies(); }
     // The damage entry once the damage is applied: with an attacker the
     // listener hears of the hit, then the attacker is recorded.
     void ReportDamage(Object* attacker, float damage, double time, AIEventListener& listener);
@@ -377,7 +373,7 @@ public:
     // say how far they reach), its firepower (the targeting's threat value)
     void GetThreatPosition(qlr::Vector3& out) const override { GetPositionLocked(out); }
     float GetThreatRange() const override;
-    float GetThreatFirepower() const override { return m_targeting.GetThreatValue(); }
+    float GetThreatFirepower() const override { return m_targeting.GetFirepower(); }
     bool IsThreatAlive() const override { return IsAlive(); }
     std::uint32_t GetThreatSerial() const override { return m_serial; }
     void SetNavigationProfile(const AITuningRecord* profile) { m_profile = profile; }
@@ -460,8 +456,6 @@ private:
     qlr::Vector3 m_stampPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
     qlr::Instance* m_entityInstance = nullptr;
     std::map<int, DataRecord> m_records;
-    std::vector<Attacker> m_attackers;
-    std::vector<ObjectRef> m_foes;
     mutable qlr::CMutex m_lock;
     qlr::Vector3 m_position = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::atomic<std::uint32_t> m_positionVersion{0};

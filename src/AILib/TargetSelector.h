@@ -25,7 +25,7 @@ public:
 
     Object* GetParent() const { return m_parent; }
     // The native "GetParent".
-    qlr::Instance* NativeGetParent() const;
+    Object* NativeGetParent();
 
 private:
     Object* m_parent;

@@ -118,6 +118,15 @@ public:
     // The engagement count of the target (0 when none aim at it).
     int GetEngagementCount(const Object* target) const;
     bool IsKnownAttacker(const Object* object) const;
+    bool IsKnownEnemy(const Object* object) const;
+    // The steps of a record for callers that tell of it themselves: a
+    // known attacker's last time becomes the time (false for one not
+    // known); a new attacker or enemy appended with the time as both
+    // times; an enemy forgotten (its reference goes).
+    bool RefreshAttacker(const Object* attacker, float time);
+    void AppendAttacker(Object* attacker, float time);
+    void AppendEnemy(Object* enemy, float time);
+    void ForgetEnemy(const Object* enemy);
 
     // Rebuilds friends and enemies from the sensors' candidates (the owner
     // and repeats skipped), tells the sink of enemies spotted and lost, and
