@@ -11,7 +11,10 @@
 // lists and destroy callbacks, and tactics, their manager (updated after
 // every call), fight groups, solvers and sequences the script makes,
 // hands handlers to and deletes, hit zones of any index taken out of the
-// choices and lines of sight of any measure. No call may crash or write past an array; a sphere query
+// choices and lines of sight of any measure, and the AI weapon records of
+// the objects (and a script's own "new AIWeapon") with byte-chosen ranges,
+// readiness, times to hit and firing points, asked about any object or
+// none. No call may crash or write past an array; a sphere query
 // hands out no more objects than its array holds, and only AI objects of
 // the manager; a search answers one of the manager's waypoints or none.
 //
@@ -38,6 +41,9 @@
 #include "AILib/AIGameNatives.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
+#include "AILib/AIWeapon.h"
+#include "AILib/AIWeaponInterface.h"
+#include "AILib/AIWeaponOwner.h"
 #include "AILib/ExpertBase.h"
 #include "AILib/ExpertSet.h"
 #include "AILib/LineOfSightTester.h"
@@ -141,6 +147,15 @@ const char* const kCalls[] = {
     "if (o1) { s0 = o1.GetHitZoneName(i0); v1 = o1.GetHitZonePosition(i1); i2 = o1.IsHitZoneActive(i3); }",
     "if (o0) { i0 = o0.IsTargetInLOS(o1); i1 = o0.WillTargetBeInLOS(v0, o1); o0.ForceLoSUpdate(); }",
     "if (o1) { i2 = o1.ForceHitZone(o0, i3); i3 = o1.IsTargetInLOS(o1); i0 = o1.WillTargetBeInLOS(v2, none); }",
+    "if (aw0) { o1 = aw0.GetParent(); i0 = aw0.GetRemainingMagazineAmmo() + aw0.GetRemainingBackupAmmo(); "
+    "i0 = aw0.GetMagazineCapacity() + aw0.GetBackupAmmoCapacity() + aw0.GetAmmoType() + aw0.GetType(); }",
+    "if (aw0) { f0 = aw0.GetCadence() + aw0.GetSpread() + aw0.GetMinShootRange() + aw0.GetMaxShootRange() "
+    "+ aw0.GetOptimalShootRange(); }",
+    "if (aw0) { i0 = aw0.CanFire(); f1 = aw0.GetTimeToHit(v0); f2 = aw0.ComputeRangeMod(o0); i1 = aw0.HasLoS(o0); }",
+    "if (aw1) { aw1.EnableAutoFire(i1); aw1.EnableFire(); i2 = aw1.HasLoS(o1); f0 = aw1.ComputeRangeMod(none); }",
+    "if (aw1) { i3 = aw1.HasLoS(none); f1 = aw1.GetTimeToHit(v2); i0 = aw1.CanFire(); o0 = aw1.GetParent(); }",
+    "if (!own) own = new AIWeapon; o1 = own.GetParent(); i0 = own.HasLoS(o0); f0 = own.ComputeRangeMod(o1); "
+    "i1 = own.CanFire(); own.EnableAutoFire(i2); f2 = own.GetTimeToHit(v1);",
 };
 constexpr unsigned kNumCalls = sizeof kCalls / sizeof kCalls[0];
 
@@ -154,6 +169,16 @@ std::string Script()
         " proto native int WillTargetBeInLOS(vector from, Object target);\n proto native void ForceLoSUpdate();\n"
         " proto native int ForceHitZone(Object target, int zone);\n}\n"
         "class Player\n{\n proto native int IsEnemyOf(Player other);\n proto native string GetName();\n}\n"
+        "class AIWeapon\n{\n proto native Object GetParent();\n proto native int GetRemainingMagazineAmmo();\n"
+        " proto native int GetRemainingBackupAmmo();\n proto native int GetMagazineCapacity();\n"
+        " proto native int GetBackupAmmoCapacity();\n proto native int GetAmmoType();\n"
+        " proto native float GetCadence();\n proto native int GetType();\n proto native float GetSpread();\n"
+        " proto native float GetMinShootRange();\n proto native float GetMaxShootRange();\n"
+        " proto native float GetOptimalShootRange();\n proto native void EnableAutoFire(int on);\n"
+        " proto native void EnableFire();\n proto native int CanFire();\n"
+        " proto native float ComputeRangeMod(Object target);\n proto native float GetTimeToHit(vector position);\n"
+        " proto native int HasLoS(Object target);\n}\n"
+        "AIWeapon aw0; AIWeapon aw1; AIWeapon own;\n"
         "class WPInst\n{\n proto native vector GetPosition();\n proto native void Lock();\n"
         " proto native void Unlock();\n proto native int ProvidesCover(vector point);\n"
         " proto native int IsGoodForSnipe(vector point);\n}\n"
@@ -283,6 +308,30 @@ struct OpenWorld : tideai::LineOfSightWorld {
     bool AcceptEntity(Entity*, const ::Object*, const ::Object*) override { return true; }
 };
 
+// The game's weapon behind a record: answers the input sets.
+struct FuzzWeapon : AIWeaponInterface {
+    bool ready = true;
+    bool canFire = true;
+    float timeToHit = 0.0f;
+    Vector3 muzzle{0.0f, 0.0f, 0.0f};
+    bool CanFire() override { return canFire; }
+    float GetTimeToHit(const Vector3&) override { return timeToHit; }
+    bool IsOnTarget() override { return ready; }
+    void GetMuzzle(Vector3& out) override { out = muzzle; }
+};
+
+// The owner of an object's weapon records: the object, as the scripts see
+// it.
+struct WeaponOwner : AIWeaponOwner {
+    ::Object* object = nullptr;
+    void AddWeapon(AIWeapon*) override {}
+    void RemoveWeapon(AIWeapon*) override {}
+    void AddWeaponReference() override {}
+    void ReleaseWeaponReference() override {}
+    float GetReactionDelay() const override { return 0.0f; }
+    Instance* GetScriptObject() override { return object; }
+};
+
 // The game's natives of the module, as the game's set-up links them.
 struct GameNatives : tideai::AIGameNatives {
     void Link(ScriptModule* module) override { ainatives::Link(module); }
@@ -308,6 +357,11 @@ struct Setup {
     Instance* stranger = nullptr;
     OpenWorld sight;
     tideai::LineOfSightTester tester{&sight, 11405.0f};
+    // One weapon record per object, each with its game weapon and matrix.
+    WeaponOwner weaponOwners[kObjects];
+    FuzzWeapon gameWeapons[kObjects];
+    Matrix43 weaponMatrices[kObjects];
+    std::unique_ptr<AIWeapon> weapons[kObjects];
 
     Setup()
     {
@@ -360,6 +414,14 @@ struct Setup {
             object->Init(module->FindClass("Object"));
             manager->AddObject(object);
             objects.push_back(object);
+            weaponOwners[i].object = object;
+            weapons[i] = std::make_unique<AIWeapon>(&weaponOwners[i], 100.0f, int(i), module);
+            weaponMatrices[i].SetIdentity();
+            weapons[i]->SetWeaponMatrix(&weaponMatrices[i]);
+            if (i % 3 != 1)
+                weapons[i]->SetWeaponInterface(&gameWeapons[i]);
+            weapons[i]->SetAmmo(0, 30, 60);
+            weapons[i]->Refill();
         }
         for (unsigned i = 0; i < kWaypoints; ++i) {
             waypoints[i] = std::make_unique<WPInst>();
@@ -536,6 +598,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             setup->experts->Update(in.Bits());
             CheckArrays(*setup);
             break;
+        case 11: {
+            // A weapon slot takes a record (or none); the record's weapon
+            // gets its answers, ranges and firing point from the input.
+            const uint8_t pick = in.Byte() % (kObjects + 1);
+            module->GetVariable(slot & 1 ? "aw1" : "aw0")
+                ->value.SetPtr(pick < kObjects ? static_cast<Instance*>(setup->weapons[pick].get()) : nullptr);
+            if (pick == kObjects)
+                break;
+            FuzzWeapon& game = setup->gameWeapons[pick];
+            const uint8_t flags = in.Byte();
+            game.ready = flags & 1;
+            game.canFire = flags & 2;
+            game.timeToHit = in.Bits();
+            float values[9];
+            for (float& value : values)
+                value = in.Bits();
+            game.muzzle = Vector3(values[0], values[1], values[2]);
+            setup->weaponMatrices[pick][3] = Vector3(values[3], values[4], values[5]);
+            setup->weapons[pick]->SetRanges(values[6], values[7], values[8]);
+            if (flags & 4)
+                setup->weapons[pick]->OnShot(in.Bits());
+            break;
+        }
         case 10: {
             // A zone taken out of or back into the choices; a line's measure.
             tideai::HitZone* zone = setup->objects[slot % kObjects]->GetTargeting().GetHitZone(in.Byte() % 3);

@@ -176,9 +176,9 @@ void Weapon::BeginCycle(bool resumed)
     if (!m_shootNoise)
         return;
     if (IsSingleShot())
-        m_shootNoise->PublishOnce();
+        m_shootNoise->Pulse();
     else if (!resumed)
-        m_shootNoise->Start();
+        m_shootNoise->Register();
 }
 
 void Weapon::StopFiring(bool keepTrigger)
@@ -195,7 +195,7 @@ void Weapon::StopFiring(bool keepTrigger)
     }
     HideBarrelEffects();
     if (!keepTrigger && !IsSingleShot() && m_shootNoise)
-        m_shootNoise->Stop();
+        m_shootNoise->Unregister();
 }
 
 void Weapon::StopBurstLoop()
