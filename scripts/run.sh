@@ -792,6 +792,14 @@ if [[ -z "$absorbed" || -z "$down" || -z "$regenerated" ]] || (( absorbed > down
   exit 1
 fi
 grep -E "$fightline|^Killed " "$fightlog"
+# The duel's weapons fire as the AI's records of them count: their shots
+# are told with the fight's summary, the same in both runs.
+if ! grep -Eq '^AI weapons: [1-9][0-9]* shots$' "$fightlog" ||
+   [[ "$(grep -E '^AI weapons: ' "$fightlog")" != "$(grep -E '^AI weapons: ' "$home/fight2/run.log")" ]]; then
+  echo "run.sh: the AI's records of the duel's weapons counted no shots, or not the same in both runs" >&2
+  exit 1
+fi
+grep -E '^AI weapons: ' "$fightlog"
 # The test world's ward, out of every other unit's reach: a Roridu at 0.4
 # of its health drives off, and its AI object's update runs its
 # repair-seeking behaviour, which finds the Roridu of its side that repairs

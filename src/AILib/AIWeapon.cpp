@@ -16,10 +16,33 @@ AIWeapon::AIWeapon(AIWeaponOwner* owner, float cadence, int type, qlr::ScriptMod
         m_owner->AddWeaponReference();
         m_owner->AddWeapon(this);
     }
+    if (Object* object = OwnerObject()) {
+        m_registered = ObjectRef(object);
+        object->GetTargeting().RegisterWeapon(this);
+    }
+}
+
+void AIWeapon::Unregister()
+{
+    if (Object* object = m_registered.Get())
+        object->GetTargeting().UnregisterWeapon(this);
+    m_registered = ObjectRef();
+}
+
+void AIWeapon::OnOwnerGone()
+{
+    Unregister();
+    m_owner = nullptr;
+}
+
+Object* AIWeapon::OwnerObject() const
+{
+    return m_owner ? tideai::AIObjectResolver::ObjectOf(m_owner->GetScriptObject()) : nullptr;
 }
 
 AIWeapon::~AIWeapon()
 {
+    Unregister();
     if (!m_owner)
         return;
     m_owner->RemoveWeapon(this);
@@ -66,6 +89,7 @@ float AIWeapon::GetReactionDelay() const
 
 void AIWeapon::RemoveFromOwner()
 {
+    Unregister();
     if (m_owner)
         m_owner->RemoveWeapon(this);
 }
@@ -109,7 +133,7 @@ bool AIWeapon::HasLoS(qlr::Instance* targetInstance)
         m_weapon->GetMuzzle(from);
     else if (m_matrix)
         from = m_matrix->m[3];
-    Object* owner = m_owner ? tideai::AIObjectResolver::ObjectOf(m_owner->GetScriptObject()) : nullptr;
+    Object* owner = OwnerObject();
     tideai::LineOfSightTester* tester = owner ? owner->GetTargeting().GetVisibilityTester() : nullptr;
     bool seen = false;
     if (tester) {

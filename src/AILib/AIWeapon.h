@@ -8,8 +8,10 @@
 // automatically, and counts 0 of everything until the weapon gives it its
 // ammunition, ranges and a refill.
 //
-// It joins its owner's weapon list and holds a reference on the owner from
-// construction; the destructor leaves the list and releases that reference.
+// It joins its owner's weapon list (and the weapons of the owner's AI
+// object's targeting) and holds a reference on the owner from construction;
+// the destructor leaves both lists and releases that reference (and the
+// one it holds on the AI object while its targeting lists it).
 // An owner that goes first tells it, and it forgets the owner.
 //
 // Line of sight to a target is tested by the owner's line-of-sight tester
@@ -21,12 +23,14 @@
 #include <cstdint>
 
 #include "AILib/NamedAIScriptInstance.h"
+#include "AILib/ObjectRef.h"
 #include "AILib/UnitAI/AimWeapon.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_matrix.h"
 
 class AIWeaponInterface;
 class AIWeaponOwner;
+class Object;
 
 class AIWeapon : public NamedAIScriptInstance, public AimWeapon {
 public:
@@ -66,12 +70,12 @@ public:
     std::uint8_t GetFireFlags() const { return m_fireFlags; }
     // The owner's reaction delay in milliseconds; 0 without an owner.
     float GetReactionDelay() const;
-    // Leaves the owner's weapon list (the reference stays until the record
-    // goes).
+    // Leaves the owner's weapon list and its AI object's targeting (the
+    // reference stays until the record goes).
     void RemoveFromOwner();
     AIWeaponOwner* GetOwner() const { return m_owner; }
-    // The owner went first: the record forgets it.
-    void OnOwnerGone() { m_owner = nullptr; }
+    // The owner went first: the record leaves the targeting and forgets it.
+    void OnOwnerGone();
 
     // ---- the scripts' natives
     qlr::Instance* GetParent() const;
@@ -109,6 +113,11 @@ public:
     float GetLineOfSightTime() const { return m_losTime; }
 
 private:
+    // The AI object the owner stands for (null: none).
+    Object* OwnerObject() const;
+    // Out of the targeting it joined (nothing when it joined none).
+    void Unregister();
+
     AIWeaponOwner* m_owner;
     const qlr::Matrix43* m_matrix = nullptr;
     AIWeaponInterface* m_weapon = nullptr;
@@ -128,4 +137,7 @@ private:
     unsigned m_losTarget = 0;
     float m_losTime = 0.0f;
     qlr::HandleSerial m_serial;
+    // The AI object whose targeting lists the record; the reference keeps
+    // it until the record leaves the list.
+    ObjectRef m_registered;
 };

@@ -57,6 +57,7 @@
 #include "AILib/Pathfinding/ThreatUnit.h"
 #include "AILib/SteeredObject.h"
 #include "AILib/TargetingComponent.h"
+#include "AILib/UnitAI/AimSubject.h"
 #include "AILib/UnitAI/ChannelOwner.h"
 #include "core/qlr_serialize.h"
 #include "core/qlr_thread.h"
@@ -92,7 +93,8 @@ class Object : public AIScriptInstance,
                public ObstacleOwner,
                public ChannelOwner,
                public ThreatUnit,
-               public FormationMember {
+               public FormationMember,
+               public AimSubject {
 public:
     // The save record's tag: "AIOB" as the save stores it (the stored
     // number's lowest byte is the first character; the adapter swaps the
@@ -407,6 +409,20 @@ public:
     // (fraction below 1) when the segment meets it. An object without a
     // shape of its own is never hit.
     virtual bool TraceSegment(const qlr::Vector3& from, const qlr::Vector3& to, SegmentHit& hit) const;
+
+    // ---- the object as aim solving sees it (the aiming unit and its target)
+    void GetAimPosition(qlr::Vector3& out) const override;
+    void GetAimVelocity(qlr::Vector3& out) const override;
+    bool IsAimAlive() const override;
+    int PickAimZone(const qlr::Vector3& point) const override;
+    void GetAimZonePosition(int zone, qlr::Vector3& out) const override;
+    // Every friend the targeting knows records the engagement.
+    void RecordEngagementByAllies(AimSubject& target) override;
+    // The weapons registered with the targeting, in their order.
+    int GetAimWeaponCount() const override;
+    AimWeapon* GetAimWeapon(int index) const override;
+    // The time slice of the AI manager's world (0 without one).
+    float GetAimTimeSlice() const override;
 
 private:
     MotionOutput* GetMotionOutput() const;

@@ -417,3 +417,18 @@ TEST(AIForceField, AFieldWithoutWidthIsRefusedAndGivesNoForce)
     manager.RemoveShape(&good);
     EXPECT_TRUE(manager.GetForceFields().empty());
 }
+
+TEST_F(WeaponSight, ARecordJoinsItsOwnersTargetingUntilItLeavesTheOwner)
+{
+    tideai::TargetingComponent& targeting = shooter.object->GetTargeting();
+    ASSERT_EQ(targeting.GetWeaponCount(), 1);
+    EXPECT_EQ(targeting.GetWeapon(0), &weapon);
+    {
+        AIWeapon second(&owner, 50.0f, 8, nullptr);
+        EXPECT_EQ(targeting.GetWeaponCount(), 2);
+        EXPECT_EQ(shooter.object->GetAimWeapon(1), static_cast<AimWeapon*>(&second)) << "aiming sees them in order";
+    }
+    EXPECT_EQ(targeting.GetWeaponCount(), 1) << "a record that goes leaves the list";
+    weapon.RemoveFromOwner();
+    EXPECT_EQ(targeting.GetWeaponCount(), 0);
+}

@@ -319,8 +319,10 @@ void Weapon::Shoot()
     // The holder's own speed along the shot (none without a body).
     const float launcherSpeed =
         holder ? qlr::Vector3::Dot(holder->GetVelocity(), UnitTowards(m_muzzle, m_aimPoint)) : 0.0f;
-    if (m_aiWeapon)
+    if (m_aiWeapon) {
         m_aiWeapon->OnShot(GameTime());
+        FightTally::Current().CountAIShot();
+    }
 
     LaunchRecord launch;
     launch.Origin = m_muzzle;

@@ -13,6 +13,7 @@
 #include "AILib/UnitAI/MotionController.h"
 #include "AILib/UnitAI/AimOutput.h"
 #include "AILib/UnitAI/AimTarget.h"
+#include "AILib/UnitAI/UnitController.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/MotionOutput.h"
 #include "AILib/UnitAI/MoveTarget.h"
@@ -216,6 +217,10 @@ bool EntityAI::JoinWorldAI()
         aim->SetOutput(std::make_unique<AimOutput>());
         m_agentObject->AddChannel(aim);
     }
+    // The aim is solved by the AI's unit controller, with the reaction lag
+    // of the unit's class.
+    if (ControlChannel* aim = m_agentObject->GetChannel(ControlChannel::kAim); aim && !aim->GetProcessor())
+        aim->SetProcessor(std::make_unique<UnitController>(*m_agentObject, m_entity->GetAimReactionTime()));
     // The unit's class plans its motion with its own controller, by the
     // navigation profile of its kind of agent.
     ControlChannel* motion = m_agentObject->GetChannel(ControlChannel::kMotion);
@@ -698,6 +703,25 @@ void EntityAI::RefreshTarget()
     }
     m_target.part = chosen;
     m_target.position = chosen >= 0 ? pairs[std::size_t(chosen)].part->GetOrigin() : target->GetOrigin();
+    // The next AI update aims at the target's AI object.
+    const ControlChannel* aim = m_agentObject->GetChannel(ControlChannel::kAim);
+    auto* request = aim ? dynamic_cast<AimTarget*>(aim->GetInput()) : nullptr;
+    if (request && target->GetAI())
+        request->SetObject(target->GetAI()->GetAgentObject());
+}
+
+qlr::Vector3 EntityAI::GetAimPoint() const
+{
+    const auto* target = dynamic_cast<const InteractiveEntity*>(m_target.entity);
+    const ControlChannel* aim = m_agentObject->GetChannel(ControlChannel::kAim);
+    const auto* answer = aim ? dynamic_cast<const AimOutput*>(aim->GetOutput()) : nullptr;
+    const EntityAI* targetAI = target ? target->GetAI() : nullptr;
+    if (!answer || !targetAI || answer->GetTargetObject() != targetAI->GetAgentObject())
+        return m_target.position;
+    const qlr::Vector3& point = answer->GetPoint();
+    if (point.x == 0.0f && point.y == 0.0f && point.z == 0.0f)
+        return m_target.position;
+    return point;
 }
 
 void EntityAI::RunPlan()

@@ -308,6 +308,10 @@ public:
     // entity's without parts). An attacked entity that is gone or dead
     // clears the record. Attacks on a point, or no attack, leave it.
     void RefreshTarget();
+    // Where the unit's weapons aim at its target: the point the AI's unit
+    // controller solved for the target's AI object when it aims at it, else
+    // the target record's position.
+    qlr::Vector3 GetAimPoint() const;
     // The agent the actions of this object's plan work through; null until
     // one is given (InteractiveEntity gives its own when it makes the AI).
     void SetAgent(std::unique_ptr<ActionAgent> agent);
