@@ -121,6 +121,7 @@ bool Barque::PrepareAI(bool clientMode)
         const UnitOwner* owner = GetOwner() ? GetOwner()->GetPlayer() : nullptr;
         const float aimError = GetOverAim() * services.GetDifficultyFactor(owner && owner->IsLocalOwner()) *
                                (1.0f - skill);
+        m_aimError = aimError;
         for (int id = 2; id <= 6; ++id) {
             std::snprintf(line, sizeof line, "navedge %d nodes 36 edges 36 UnitController aim %g", id,
                           double(aimError));
