@@ -1,7 +1,7 @@
 // The class object of the AI scripts' "AIWeapon": the weapon records the AI
 // objects carry are its instances (the record finds the bound class when it
 // is made); one the scripts make themselves serves no weapon. Bind replaces
-// the compiled class; the AI library links the record's natives.
+// the compiled class and links the record's natives.
 #pragma once
 
 #include "AILib/AIWeapon.h"

@@ -25,7 +25,7 @@ public:
     bool CanCarryFollowers() override { return true; }
     bool PrepareAI(bool clientMode) override;
     // Its aim error: its data's over-aim, the difficulty and its skill.
-    float GetAimReactionTime() const override { return m_aimError; }
+    float GetAimReactionTime() const override;
     // Planned by the AI's motion controller with path steering.
     std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
     int GetNavigationAgentType() const override { return 5; }
@@ -41,9 +41,6 @@ public:
     void FollowStrategicRecord();
     // The naval row of the ship's style; null without one.
     const CNavalVehicleTemplate* GetNavalRow() const;
-
-private:
-    float m_aimError = 0.0f;
 };
 
 } // namespace game
