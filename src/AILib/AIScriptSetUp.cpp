@@ -228,7 +228,7 @@ const MethodRow kMethods[] = {
     {"Object", "GetFoes", &ObjectSightNatives::Link<&ObjectTargetingNatives::GetFoes>},
     {"Object", "GetAllies", &ObjectSightNatives::Link<&ObjectTargetingNatives::GetAllies>},
     {"Object", "IsAlive", nullptr},
-    {"Object", "GetRelHealth", &ObjectSightNatives::Link<&ObjectTargetingNatives::GetRelHealth>},
+    {"Object", "GetRelHealth", nullptr},
     {"Object", "SetAttackable", &ObjectSightNatives::Link<&ObjectTargetingNatives::SetAttackable>},
     {"Object", "IsAttackable", &ObjectSightNatives::Link<&ObjectTargetingNatives::IsAttackable>},
     {"Object", "SetAttacking", &ObjectSightNatives::Link<&ObjectTargetingNatives::SetAttacking>},

@@ -446,7 +446,8 @@ private:
     std::map<int, ControlChannel*> m_channels;
     tideai::AIHandlerFace* m_handler = nullptr;
     AIScriptInstance* m_player = nullptr;
-    tideai::TargetingComponent m_targeting;
+    // Its owner from the start, whichever way the object is made.
+    tideai::TargetingComponent m_targeting{this};
     tideai::AIFightGroupFace* m_fightGroup = nullptr;
     tideai::AISensorTableFace* m_sensors = nullptr;
     float m_visibility = 0.0f;

@@ -84,16 +84,6 @@ void ObjectTargetingNatives::GetAllies(Object& self, qlr::IVariable** args, qlr:
     AnswerAlive(args, result, self.GetTargeting().GetFriends());
 }
 
-bool ObjectTargetingNatives::IsAlive(Object& self)
-{
-    return self.IsAlive();
-}
-
-float ObjectTargetingNatives::GetRelHealth(Object& self)
-{
-    return self.GetHealth();
-}
-
 void ObjectTargetingNatives::SetAttackable(Object& self, bool on)
 {
     self.GetTargeting().SetAttackable(on);

@@ -1,7 +1,7 @@
 // The natives of the scripts' "Object" that read and steer its targeting:
 // its registered AI weapons, its attackers (all, or those of a recent
-// window), the foes and allies it sees, its life, health and the
-// attackable and attacking flags, and the search for its best target. A
+// window), the foes and allies it sees, the attackable and attacking flags,
+// and the search for its best target. A
 // weapon index is either -1 (none) or below the weapon count; any other
 // answers null. Lists are written into the script's array up to its size
 // (alive objects only) and answer the count written. Called on an
@@ -25,8 +25,6 @@ public:
     static void GetRecentAttackers(Object& self, qlr::IVariable** args, qlr::Variable* result);
     static void GetFoes(Object& self, qlr::IVariable** args, qlr::Variable* result);
     static void GetAllies(Object& self, qlr::IVariable** args, qlr::Variable* result);
-    static bool IsAlive(Object& self);
-    static float GetRelHealth(Object& self);
     static void SetAttackable(Object& self, bool on);
     static bool IsAttackable(Object& self);
     static void SetAttacking(Object& self, bool on);

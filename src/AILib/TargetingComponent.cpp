@@ -62,7 +62,8 @@ bool CanSee(Object* observer, Object* target)
 qlr::Vector3 PositionOf(const Object* object)
 {
     qlr::Vector3 position(0.0f, 0.0f, 0.0f);
-    object->GetPositionLocked(position);
+    if (object)
+        object->GetPositionLocked(position);
     return position;
 }
 

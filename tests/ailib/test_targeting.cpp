@@ -12,6 +12,8 @@
 #include "../support/ai_layers.h"
 #include "../support/fake_ai_weapon_owner.h"
 #include "AILib/AIConstantsProvider.h"
+#include "AILib/AIObjectResolver.h"
+#include "AILib/AIScriptSetUp.h"
 #include "AILib/AIEventSink.h"
 #include "AILib/CombatSolverBase.h"
 #include "AILib/LineOfSightTester.h"
@@ -19,6 +21,7 @@
 #include "AILib/SingleObjectHandler.h"
 #include "AILib/TargetSelectorBase.h"
 #include "AILib/TargetingComponent.h"
+#include "scriptapi/scriptapi_fixture.h"
 
 using ailayers::AIWorld;
 using ailayers::Log;
@@ -600,4 +603,111 @@ TEST_F(Targeting, SightingsAreRefreshedEveryOneAndAHalfSeconds)
     owner->GetTargeting().SetTargetSelector(nullptr);
     delete selector;
     owner->SetSensors(nullptr);
+}
+
+namespace {
+
+class TargetingScripts : public qlr_test::ScriptAPITest {
+protected:
+    void TearDown() override
+    {
+        tideai::ReleaseAIScripts();
+        ScriptAPITest::TearDown();
+    }
+    bool SetUpScripts(const std::string& text)
+    {
+        fsfix::Write(folder.File("data/scripts/AI.c"), text);
+        return tideai::InitAIScripts(context, context, nullptr);
+    }
+    static qlr::ScriptModule* Module() { return tideai::GetAIScriptModule(); }
+    static int Int(const qlr::Variable* result) { return result ? result->value.i : -99; }
+    static qlr::Instance* InstanceOf(Object* object) { return object; }
+};
+
+const char kSelectorScript[] =
+    "class Object\n{\n"
+    " proto native int GetWeaponCount();\n proto native class GetWeapon(int index);\n"
+    " proto native int GetAttackers(out Object list[]);\n proto native int GetNumAttackers();\n"
+    " proto native int GetRecentAttackers(out Object list[], float window);\n"
+    " proto native int GetFoes(out Object list[]);\n proto native int GetAllies(out Object list[]);\n"
+    " proto native void SetAttackable(int on);\n proto native int IsAttackable();\n"
+    " proto native Object FindBestTarget(int requireVisible, int attackersOnly, float maxRange);\n}\n"
+    "class TargetSelectorBase\n{\n}\n"
+    "class TargetSelector\n{\n proto native Object GetParent();\n}\n"
+    "Object after;\nint priced;\nfloat lastDistance;\nint lastFlags;\n"
+    "class Picky extends TargetSelector\n{\n"
+    " float PriceTarget(Object t, float d, float r, int a, int e, int v)\n {\n"
+    "  priced = priced + 1;\n  lastDistance = d + r;\n  lastFlags = a * 100 + e * 10 + v;\n"
+    "  if (a)\n   return 2.0;\n  return -1.0;\n }\n"
+    " void OnAfterPrice(Object t)\n {\n  after = t;\n }\n}\n"
+    "Object Parent(TargetSelector s)\n{\n return s.GetParent();\n}\n"
+    "int HasWeapon(Object o, int i)\n{\n if (o.GetWeapon(i))\n  return 1;\n return 0;\n}\n"
+    "Object Best(Object o)\n{\n return o.FindBestTarget(0, 0, 0.0);\n}\n"
+    "Object one[1];\nObject four[4];\n"
+    "int Attackers(Object o)\n{\n return o.GetAttackers(one) * 10 + o.GetAttackers(four);\n}\n"
+    "int Recent(Object o, float w)\n{\n return o.GetRecentAttackers(four, w);\n}\n"
+    "int Sides(Object o)\n{\n return o.GetFoes(four) * 10 + o.GetAllies(four);\n}\n";
+
+} // namespace
+
+// The script's selector: its hooks are the script's methods, its parent
+// the object it was made for; the object's natives read its targeting,
+// and a weapon index is -1 or one of the list (anything else is none).
+TEST_F(TargetingScripts, TheScriptsSelectorPricesAndTheObjectsNativesReadItsTargeting)
+{
+    ASSERT_TRUE(SetUpScripts(kSelectorScript));
+    AIWorld ai;
+    Player red("red", 0, nullptr), blue("blue", 0, nullptr);
+    Object* owner = ai.AddUnit(qlr::Vector3(0, 0, 0));
+    Object* attacker = ai.AddUnit(qlr::Vector3(30, 40, 0));
+    Object* other = ai.AddUnit(qlr::Vector3(100, 0, 0));
+    Object* mate = ai.AddUnit(qlr::Vector3(0, 100, 0));
+    for (Object* object : {owner, attacker, other, mate})
+        object->Init(Module()->FindClass("Object"));
+    owner->SetPlayer(&red);
+    mate->SetPlayer(&red);
+    attacker->SetPlayer(&blue);
+    other->SetPlayer(&blue);
+    TargetingComponent& tc = owner->GetTargeting();
+
+    qlr::Instance* made = Module()->New("Picky", true, owner);
+    auto* selector = dynamic_cast<tideai::TargetSelectorBase*>(made);
+    ASSERT_NE(selector, nullptr);
+    tc.SetTargetSelector(selector);
+    const qlr::Variable* parent = Module()->CallFunction("Parent", made);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(Name(tideai::AIObjectResolver::ObjectOf(static_cast<qlr::Instance*>(parent->value.p))), "1");
+
+    ai.SetTime(1000.0f);
+    tc.RecordAttacker(attacker, false);
+    tc.UpdateSightings({attacker, other, mate});
+    ai.SetTime(2000.0f);
+    const qlr::Variable* best = Module()->CallFunction("Best", InstanceOf(owner));
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(Name(static_cast<Object*>(static_cast<qlr::Instance*>(best->value.p))), "2");
+    EXPECT_EQ(Int(Module()->GetVariable("priced")), 2);
+    EXPECT_EQ(Name(static_cast<Object*>(static_cast<qlr::Instance*>(Module()->GetVariable("after")->value.p))), "2");
+    // The last priced: the other at 100, maxRange 0, neither attacker nor
+    // engaged, seen (no tester).
+    EXPECT_EQ(Module()->GetVariable("lastDistance")->value.f, 100.0f);
+    EXPECT_EQ(Int(Module()->GetVariable("lastFlags")), 1);
+
+    EXPECT_EQ(Int(Module()->CallFunction("Attackers", InstanceOf(owner))), 11);
+    EXPECT_EQ(Int(Module()->CallFunction("Recent", InstanceOf(owner), 1000.0)), 0) << "hit 1000 ms ago";
+    EXPECT_EQ(Int(Module()->CallFunction("Recent", InstanceOf(owner), 1001.0)), 1);
+    EXPECT_EQ(Int(Module()->CallFunction("Sides", InstanceOf(owner))), 21);
+    attacker->SetHealth(0.0f);
+    EXPECT_EQ(Int(Module()->CallFunction("Attackers", InstanceOf(owner))), 0) << "only the living";
+
+    FakeAIWeaponOwner carrier;
+    AIWeapon weapon(&carrier, 100.0f, 1, nullptr);
+    tc.RegisterWeapon(&weapon);
+    struct Row {
+        int index;
+        int found;
+    };
+    for (const Row& row : {Row{0, 1}, Row{-1, 0}, Row{1, 0}, Row{-2, 0}, Row{2147483647, 0}, Row{-2147483647, 0}})
+        EXPECT_EQ(Int(Module()->CallFunction("HasWeapon", InstanceOf(owner), row.index)), row.found) << row.index;
+    tc.UnregisterWeapon(&weapon);
+    tc.SetTargetSelector(nullptr);
 }

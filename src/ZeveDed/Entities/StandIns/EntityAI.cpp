@@ -105,9 +105,6 @@ EntityAI::~EntityAI()
         for (auto& call : other->m_helpCalls)
             if (call.first == this)
                 call.first = nullptr;
-        for (auto& booked : other->m_booked)
-            if (booked.second == this)
-                booked.second = nullptr;
         for (Task& task : other->m_plan)
             if (task.targetAI == this)
                 task.targetAI = nullptr;
@@ -281,8 +278,9 @@ void EntityAI::SetPauseEnd(float end)
 
 void EntityAI::BookDamage(float amount, EntityAI* attacker)
 {
-    m_booked.push_back({amount, attacker});
-    SetHealth(std::max(m_health - amount, 0.0f));
+    tideai::TargetingComponent& targeting = m_agentObject->GetTargeting();
+    targeting.ApplyDamage(amount, attacker && attacker != this ? attacker->GetAgentObject() : nullptr);
+    m_health = targeting.GetHealth();
 }
 
 namespace {
@@ -302,11 +300,18 @@ bool NoPoint(const qlr::Vector3& point)
 
 void EntityAI::ReportDamage(float hitPoints, EntityAI* attacker)
 {
-    AIEventListener* listener = Listener();
-    if (!listener || !attacker || attacker == this)
+    if (!attacker || attacker == this)
         return;
     const qlr::BaseWorld* world = m_entity ? m_entity->GetWorld() : nullptr;
-    m_agentObject->ReportDamage(attacker->GetAgentObject(), hitPoints, world ? world->GetTime() : 0.0, *listener);
+    const double time = world ? world->GetTime() : 0.0;
+    if (AIEventListener* listener = Listener()) {
+        m_agentObject->ReportDamage(attacker->GetAgentObject(), hitPoints, time, *listener);
+        return;
+    }
+    // Nobody to tell: the targeting still books the attacker.
+    tideai::TargetingComponent& targeting = m_agentObject->GetTargeting();
+    if (!targeting.RefreshAttacker(attacker->GetAgentObject(), static_cast<float>(time)))
+        targeting.AppendAttacker(attacker->GetAgentObject(), static_cast<float>(time));
 }
 
 void EntityAI::RequestMove(const qlr::Vector3& target)

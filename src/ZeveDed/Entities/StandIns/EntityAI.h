@@ -197,6 +197,9 @@ public:
     }
     float GetHealth() const { return m_health; }
     bool IsDead() const { return m_health <= 0.0f; }
+    // Damage booked on the AI object's targeting: its health falls by the
+    // amount (not below 0); with an attacker the AI's event sink hears of
+    // the damage and the targeting records the attacker.
     void BookDamage(float amount, EntityAI* attacker);
     // The AI library's object standing for this one (never null).
     Object* GetAgentObject() const { return m_agentObject; }
@@ -249,7 +252,8 @@ public:
     void SetPauseEnd(float end);
     // Its entity took damage (the hit points dealt) that was applied: with
     // the attacker's AI object the AI's damage entry tells the listener and
-    // records the attacker at the world's time.
+    // records the attacker at the world's time in the object's targeting
+    // (without a listener it only records it).
     void ReportDamage(float hitPoints, EntityAI* attacker);
     // The nearest enabled zone whose reach holds the point (in the entity's
     // frame); the default zone when none does, -1 without zones.
@@ -384,8 +388,6 @@ public:
     }
     std::vector<HitZone> m_zones;
     int m_defaultZone = -1;
-    // The damage booked, each with the attacker's AI object (or none).
-    std::vector<std::pair<float, EntityAI*>> m_booked;
     std::vector<Task> m_plan;
     std::vector<EntityAI*> m_links;
     int m_navigationMode = 1;
