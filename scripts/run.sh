@@ -189,9 +189,9 @@ fi
 # the AI library link (the others land with their classes; the handlers'
 # base, single- and multi-object handlers and the squads link all of
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
-# groups, combat solvers and sequences, experts and their memory), and the two behaviours the AI
-# script derives.
-if ! grep -q '^AI script natives: 103 of 161 methods and 22 of 23 global functions linked, 59 unlinked$' "$log" ||
+# groups, combat solvers and sequences, experts and their memory, the AI weapons, the target
+# selectors and the objects' targeting), and the two behaviours the AI script derives.
+if ! grep -q '^AI script natives: 120 of 161 methods and 22 of 23 global functions linked, 42 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, FindClosestCover$' "$log" ||
    ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
@@ -799,6 +799,14 @@ if [[ -z "$absorbed" || -z "$down" || -z "$regenerated" ]] || (( absorbed > down
   exit 1
 fi
 grep -E "$fightline|^Killed " "$fightlog"
+# The duel's weapons fire as the AI's records of them count: their shots
+# are told with the fight's summary, the same in both runs.
+if ! grep -Eq '^AI weapons: [1-9][0-9]* shots$' "$fightlog" ||
+   [[ "$(grep -E '^AI weapons: ' "$fightlog")" != "$(grep -E '^AI weapons: ' "$home/fight2/run.log")" ]]; then
+  echo "run.sh: the AI's records of the duel's weapons counted no shots, or not the same in both runs" >&2
+  exit 1
+fi
+grep -E '^AI weapons: ' "$fightlog"
 # The test world's ward, out of every other unit's reach: a Roridu at 0.4
 # of its health drives off, and its AI object's update runs its
 # repair-seeking behaviour, which finds the Roridu of its side that repairs

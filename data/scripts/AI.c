@@ -103,6 +103,7 @@ class TargetSelectorBase
 
 class TargetSelector
 {
+    proto native Object GetParent();
 }
 
 class Behavior

@@ -14,6 +14,8 @@
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "interactive_bench.h"
+#include "AILib/Object.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
 #include "support/identity.h"
 
 using namespace interactive_test;
@@ -230,6 +232,46 @@ TEST_F(UseTest, ACallForHelpAsksLinkedOrNearbyFriendlyUnits)
     EXPECT_EQ(nearby->GetAI()->m_helpCalls[0].second, 2);
     EXPECT_TRUE(hostile->GetAI()->m_helpCalls.empty());
     EXPECT_TRUE(parked->GetAI()->m_helpCalls.empty());
+}
+
+// The damage code's entries: the hit unit's targeting books its attacker
+// (once, whatever the hits) and the damage; its call for help reaches a
+// friend near it, whose help then leads to the attacker.
+TEST_F(UseTest, AHitUnitBooksItsAttackerAndItsCallForHelpLeadsAFriendToIt)
+{
+    auto victim = FromKeys("");
+    auto attacker = FromKeys("");
+    auto mate = FromKeys("");
+    for (auto* unit : {victim.get(), attacker.get(), mate.get()})
+        ASSERT_TRUE(unit->CreateAI(false));
+    victim->SetOrigin(0.0f, 0.0f, 0.0f);
+    mate->SetOrigin(100.0f, 0.0f, 0.0f);
+    attacker->SetOrigin(300.0f, 0.0f, 0.0f);
+    attacker->GetOwner()->BindPlayer(game.players[2].get());
+
+    game::EntityAI* hit = victim->GetAI();
+    hit->ReportDamage(10.0f, attacker->GetAI());
+    hit->ReportDamage(5.0f, attacker->GetAI());
+    hit->ReportDamage(5.0f, hit);
+    hit->BookDamage(0.25f, nullptr);
+    const tideai::TargetingComponent& targeting = hit->GetAgentObject()->GetTargeting();
+    ASSERT_EQ(targeting.GetAttackers().size(), 1u);
+    EXPECT_EQ(identity::SerialOf(targeting.GetAttackers()[0].object.Get()),
+              identity::SerialOf(attacker->GetAI()->GetAgentObject()));
+    EXPECT_FLOAT_EQ(hit->GetHealth(), 0.75f);
+    EXPECT_FLOAT_EQ(targeting.GetHealth(), 0.75f);
+
+    // The hostile attacker is in the box too, but only the friend is asked.
+    EXPECT_EQ(victim->CallForHelp(800.0f), 1);
+    ASSERT_EQ(mate->GetAI()->m_helpCalls.size(), 1u);
+    EXPECT_EQ(identity::SerialOf(mate->GetAI()->m_helpCalls[0].first), identity::SerialOf(hit));
+    EXPECT_TRUE(attacker->GetAI()->m_helpCalls.empty());
+    ASSERT_NE(mate->GetAI()->GetAgent(), nullptr);
+    const std::vector<qlr::Vector3> places = mate->GetAI()->GetAgent()->GetHelpPositions(victim.get(), 1000.0f);
+    ASSERT_EQ(places.size(), 1u) << "where the attacker is";
+    EXPECT_EQ(places[0], qlr::Vector3(300.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(mate->GetAI()->GetAgent()->GetHelpPositions(victim.get(), 200.0f).empty())
+        << "out of the range, and nobody called the victim";
 }
 
 TEST_F(UseTest, TheAIRemembersTheRecordsDamage)

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIManager.h"
+#include "AILib/Object.h"
+#include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/UnitAction.h"
+#include "AILib/UnitAI/UnitController.h"
+#include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
 #include "ZeveDed/Entities/Actions/HackBuildAction.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
@@ -213,6 +218,23 @@ TEST_F(RoriduActionTest, HackIsOrderedUnlessACommandCentreRefuses)
     }
     auto roridu = MakeRoridu();
     EXPECT_EQ(roridu->InvokeHackOfBuilding(nullptr), 0);
+}
+
+// In a world with an AI, the Roridu's AI object aims through the AI's unit
+// controller, whose reaction lag is the Roridu's aim error.
+TEST_F(RoriduActionTest, ItsAIObjectAimsWithAUnitControllerOfItsAimError)
+{
+    tideai::AIManager* manager = AI::CreateInstance(world);
+    ASSERT_TRUE(manager->Init());
+    {
+        auto roridu = MakeRoridu();
+        ASSERT_TRUE(roridu->CreateAI(false));
+        const ControlChannel* aim = roridu->GetAI()->GetAgentObject()->GetChannel(ControlChannel::kAim);
+        const auto* controller = aim ? dynamic_cast<const UnitController*>(aim->GetProcessor()) : nullptr;
+        ASSERT_NE(controller, nullptr);
+        EXPECT_FLOAT_EQ(controller->GetReactionTime(), roridu->GetAimError());
+    }
+    tideai::AIManager::DestroyInstance();
 }
 
 // Away from any bay of the carrier (the bench's carrier has none; the

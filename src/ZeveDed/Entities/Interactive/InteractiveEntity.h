@@ -283,6 +283,9 @@ public:
     // type its class names (2 characters, 3 ground vehicles, 5 carriers and
     // barques; 0 none).
     virtual std::unique_ptr<MotionController> MakeMotionController(Object& object);
+    // The time constant of the AI's aim tracking for the unit's class (the
+    // reaction lag its unit controller gives it); 0, no lag, by default.
+    virtual float GetAimReactionTime() const { return 0.0f; }
     // The unit class's entry with the AI's collision monitor: how it steers
     // around each type of other object and whether the monitor probes
     // ahead of it; none for a class the monitor does not check (the

@@ -16,6 +16,7 @@
 #include "AILib/UnitAI/MotionController.h"
 #include "AILib/UnitAI/AimOutput.h"
 #include "AILib/UnitAI/AimTarget.h"
+#include "AILib/UnitAI/UnitController.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/MotionOutput.h"
 #include "AILib/UnitAI/MoveTarget.h"
@@ -119,9 +120,6 @@ EntityAI::~EntityAI()
         for (auto& call : other->m_helpCalls)
             if (call.first == this)
                 call.first = nullptr;
-        for (auto& booked : other->m_booked)
-            if (booked.second == this)
-                booked.second = nullptr;
         if (other->m_savedTarget == this)
             other->m_savedTarget = nullptr;
     }
@@ -228,6 +226,10 @@ bool EntityAI::JoinWorldAI()
         aim->SetOutput(std::make_unique<AimOutput>());
         m_agentObject->AddChannel(aim);
     }
+    // The aim is solved by the AI's unit controller, with the reaction lag
+    // of the unit's class.
+    if (ControlChannel* aim = m_agentObject->GetChannel(ControlChannel::kAim); aim && !aim->GetProcessor())
+        aim->SetProcessor(std::make_unique<UnitController>(*m_agentObject, m_entity->GetAimReactionTime()));
     // The unit's class plans its motion with its own controller, by the
     // navigation profile of its kind of agent.
     ControlChannel* motion = m_agentObject->GetChannel(ControlChannel::kMotion);
@@ -288,8 +290,9 @@ void EntityAI::SetPauseEnd(float end)
 
 void EntityAI::BookDamage(float amount, EntityAI* attacker)
 {
-    m_booked.push_back({amount, attacker});
-    SetHealth(std::max(m_health - amount, 0.0f));
+    tideai::TargetingComponent& targeting = m_agentObject->GetTargeting();
+    targeting.ApplyDamage(amount, attacker && attacker != this ? attacker->GetAgentObject() : nullptr);
+    m_health = targeting.GetHealth();
 }
 
 namespace {
@@ -309,11 +312,18 @@ bool NoPoint(const qlr::Vector3& point)
 
 void EntityAI::ReportDamage(float hitPoints, EntityAI* attacker)
 {
-    AIEventListener* listener = Listener();
-    if (!listener || !attacker || attacker == this)
+    if (!attacker || attacker == this)
         return;
     const qlr::BaseWorld* world = m_entity ? m_entity->GetWorld() : nullptr;
-    m_agentObject->ReportDamage(attacker->GetAgentObject(), hitPoints, world ? world->GetTime() : 0.0, *listener);
+    const double time = world ? world->GetTime() : 0.0;
+    if (AIEventListener* listener = Listener()) {
+        m_agentObject->ReportDamage(attacker->GetAgentObject(), hitPoints, time, *listener);
+        return;
+    }
+    // Nobody to tell: the targeting still books the attacker.
+    tideai::TargetingComponent& targeting = m_agentObject->GetTargeting();
+    if (!targeting.RefreshAttacker(attacker->GetAgentObject(), static_cast<float>(time)))
+        targeting.AppendAttacker(attacker->GetAgentObject(), static_cast<float>(time));
 }
 
 void EntityAI::RequestMove(const qlr::Vector3& target)
@@ -823,6 +833,25 @@ void EntityAI::RefreshTarget()
     }
     m_target.part = chosen;
     m_target.position = chosen >= 0 ? pairs[std::size_t(chosen)].part->GetOrigin() : target->GetOrigin();
+    // The next AI update aims at the target's AI object.
+    const ControlChannel* aim = m_agentObject->GetChannel(ControlChannel::kAim);
+    auto* request = aim ? dynamic_cast<AimTarget*>(aim->GetInput()) : nullptr;
+    if (request && target->GetAI())
+        request->SetObject(target->GetAI()->GetAgentObject());
+}
+
+qlr::Vector3 EntityAI::GetAimPoint() const
+{
+    const auto* target = dynamic_cast<const InteractiveEntity*>(m_target.entity);
+    const ControlChannel* aim = m_agentObject->GetChannel(ControlChannel::kAim);
+    const auto* answer = aim ? dynamic_cast<const AimOutput*>(aim->GetOutput()) : nullptr;
+    const EntityAI* targetAI = target ? target->GetAI() : nullptr;
+    if (!answer || !targetAI || answer->GetTargetObject() != targetAI->GetAgentObject())
+        return m_target.position;
+    const qlr::Vector3& point = answer->GetPoint();
+    if (point.x == 0.0f && point.y == 0.0f && point.z == 0.0f)
+        return m_target.position;
+    return point;
 }
 
 } // namespace game

@@ -155,6 +155,9 @@ public:
     }
     float GetHealth() const { return m_health; }
     bool IsDead() const { return m_health <= 0.0f; }
+    // Damage booked on the AI object's targeting: its health falls by the
+    // amount (not below 0); with an attacker the AI's event sink hears of
+    // the damage and the targeting records the attacker.
     void BookDamage(float amount, EntityAI* attacker);
     // The AI library's object standing for this one (never null).
     Object* GetAgentObject() const { return m_agentObject; }
@@ -203,7 +206,8 @@ public:
     void SetPauseEnd(float end);
     // Its entity took damage (the hit points dealt) that was applied: with
     // the attacker's AI object the AI's damage entry tells the listener and
-    // records the attacker at the world's time.
+    // records the attacker at the world's time in the object's targeting
+    // (without a listener it only records it).
     void ReportDamage(float hitPoints, EntityAI* attacker);
     // The nearest enabled zone whose reach holds the point (in the entity's
     // frame); the default zone when none does, -1 without zones.
@@ -278,6 +282,10 @@ public:
     // entity's without parts). An attacked entity that is gone or dead
     // clears the record. Attacks on a point, or no attack, leave it.
     void RefreshTarget();
+    // Where the unit's weapons aim at its target: the point the AI's unit
+    // controller solved for the target's AI object when it aims at it, else
+    // the target record's position.
+    qlr::Vector3 GetAimPoint() const;
     // The agent the actions of this object's plan work through; null until
     // one is given (InteractiveEntity gives its own when it makes the AI).
     void SetAgent(std::unique_ptr<ActionAgent> agent);
@@ -352,8 +360,6 @@ public:
     }
     std::vector<HitZone> m_zones;
     int m_defaultZone = -1;
-    // The damage booked, each with the attacker's AI object (or none).
-    std::vector<std::pair<float, EntityAI*>> m_booked;
     std::vector<EntityAI*> m_links;
     int m_navigationMode = 1;
     // The state block's activity (0 idle) and reaction values, which a

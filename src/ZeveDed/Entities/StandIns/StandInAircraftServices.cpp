@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AILib/AIManager.h"
 #include "AILib/WPMoveAction.h"
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Actions/RizirGrabAction.h"
@@ -48,29 +49,37 @@ void StandInAircraftServices::AddGrabAction(EntityAI* ai, GameEntity* cargo, boo
         ai->PlanAction(std::make_unique<RizirGrabAction>(dynamic_cast<ReferenceAnchor*>(cargo)), first, second);
 }
 
-namespace {
-
-// The part of the list the handle names, null when none is (or it is freed).
-StandInAircraftServices::AIPart* Find(std::vector<std::unique_ptr<StandInAircraftServices::AIPart>>& parts,
-                                      AircraftServices::Handle handle)
+AircraftServices::Handle StandInAircraftServices::RegisterZone(EntityAI* ai, float inner, float outer)
 {
-    for (auto& part : parts)
-        if (part.get() == handle && !part->freed)
-            return part.get();
-    return nullptr;
+    Object* owner = ai ? ai->GetAgentObject() : nullptr;
+    if (!owner)
+        return nullptr;
+    qlr::Matrix43 transform;
+    transform.SetIdentity();
+    zones.push_back(std::make_unique<tideai::AIForceField>(transform, owner, inner, outer, true));
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->AddShape(zones.back().get());
+    return zones.back().get();
 }
-
-} // namespace
 
 void StandInAircraftServices::UnregisterZone(Handle zone)
 {
-    AIPart* part = Find(zones, zone);
-    if (!part) {
-        ++strayReleases;
+    for (auto it = zones.begin(); it != zones.end(); ++it) {
+        if (it->get() != zone)
+            continue;
+        if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+            manager->RemoveShape(it->get());
+        zones.erase(it);
         return;
     }
-    part->registered = false;
-    part->freed = true;
+    ++strayReleases;
+}
+
+void StandInAircraftServices::Reset()
+{
+    while (!zones.empty())
+        UnregisterZone(zones.back().get());
+    *this = StandInAircraftServices();
 }
 
 } // namespace game

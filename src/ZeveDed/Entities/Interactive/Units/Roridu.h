@@ -131,6 +131,8 @@ public:
     bool PrepareAI(bool clientMode) override;
     // Planned by the AI's motion controller with path steering.
     std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
+    // Its aim error: its data's over-aim, the difficulty and its skill.
+    float GetAimReactionTime() const override { return m_aimError; }
     int GetNavigationAgentType() const override { return 3; }
     void DestroyAI() override;
     void DisableAI() override;
