@@ -11,7 +11,12 @@
 // lists and destroy callbacks, and tactics, their manager (updated after
 // every call), fight groups, solvers and sequences the script makes,
 // hands handlers to and deletes, hit zones of any index taken out of the
-// choices and lines of sight of any measure. No call may crash or write past an array; a sphere query
+// choices and lines of sight of any measure, and the AI weapon records of
+// the objects (and a script's own "new AIWeapon") with byte-chosen ranges,
+// readiness, times to hit and firing points, asked about any object or
+// none, and the objects' targeting: sightings of byte-chosen objects, hits
+// and aims by them, weapons asked by any index, and target searches priced
+// by the objects' script selectors. No call may crash or write past an array; a sphere query
 // hands out no more objects than its array holds, and only AI objects of
 // the manager; a search answers one of the manager's waypoints or none.
 //
@@ -47,6 +52,9 @@
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/Cover.h"
 #include "AILib/CoverSearch.h"
+#include "AILib/AIWeapon.h"
+#include "AILib/AIWeaponInterface.h"
+#include "AILib/AIWeaponOwner.h"
 #include "AILib/ExpertBase.h"
 #include "AILib/ExpertSet.h"
 #include "AILib/LineOfSightTester.h"
@@ -58,6 +66,7 @@
 #include "AILib/Player.h"
 #include "AILib/RouteInst.h"
 #include "AILib/SphereHitZone.h"
+#include "AILib/TargetSelectorBase.h"
 #include "AILib/TacticsManagerBase.h"
 #include "AILib/WPInst.h"
 #include "ZeveDed/Bridge/AINatives.h"
@@ -159,19 +168,57 @@ const char* const kCalls[] = {
     "if (c1) { i0 = c1.LockCoverSlot(cn, o1); c1.UnlockCoverSlot(cn); v1 = c1.GetRealCover(cn, v2); }",
     "if (!c2) c2 = new Cover; if (c2) { i0 = c2.LockCoverSlot(i1, o0); v2 = c2.GetRealCover(i2, v1); "
     "i3 = c2.ProvidesCover(o0, v0, i1); c2.UnlockCoverSlot(i3); c2.NotifyUsed(); }",
+    "if (aw0) { o1 = aw0.GetParent(); i0 = aw0.GetRemainingMagazineAmmo() + aw0.GetRemainingBackupAmmo(); "
+    "i0 = aw0.GetMagazineCapacity() + aw0.GetBackupAmmoCapacity() + aw0.GetAmmoType() + aw0.GetType(); }",
+    "if (aw0) { f0 = aw0.GetCadence() + aw0.GetSpread() + aw0.GetMinShootRange() + aw0.GetMaxShootRange() "
+    "+ aw0.GetOptimalShootRange(); }",
+    "if (aw0) { i0 = aw0.CanFire(); f1 = aw0.GetTimeToHit(v0); f2 = aw0.ComputeRangeMod(o0); i1 = aw0.HasLoS(o0); }",
+    "if (aw1) { aw1.EnableAutoFire(i1); aw1.EnableFire(); i2 = aw1.HasLoS(o1); f0 = aw1.ComputeRangeMod(none); }",
+    "if (aw1) { i3 = aw1.HasLoS(none); f1 = aw1.GetTimeToHit(v2); i0 = aw1.CanFire(); o0 = aw1.GetParent(); }",
+    // The objects' targeting: weapons by any index, attackers, foes and
+    // allies into arrays of 1, 4 and 7, the flags and the target search
+    // (through the objects' own selectors on every other object); a
+    // script's own selector without a parent.
+    "if (o0) { i0 = o0.GetWeaponCount(); gw = o0.GetWeapon(i1); if (gw) f0 = gw.GetCadence(); "
+    "i2 = o0.GetNumAttackers(); k4n = o0.GetAttackers(k4); k1n = o0.GetAttackers(k1); }",
+    "if (o1) { k1n = o1.GetRecentAttackers(k1, f1); k7n = o1.GetFoes(k7); k4n = o1.GetAllies(k4); "
+    "o1.SetAttackable(i2); i3 = o1.IsAttackable(); }",
+    "if (o0) { o0.SetAttacking(i3); i0 = o0.IsAttacking(); o1 = o0.FindBestTarget(i1, i2, f2); }",
+    "if (!ts0) ts0 = new FuzzSelector; o1 = ts0.GetParent(); if (i2 & 1) { delete ts0; }",
+    "if (!own) own = new AIWeapon; o1 = own.GetParent(); i0 = own.HasLoS(o0); f0 = own.ComputeRangeMod(o1); "
+    "i1 = own.CanFire(); own.EnableAutoFire(i2); f2 = own.GetTimeToHit(v1);",
 };
 constexpr unsigned kNumCalls = sizeof kCalls / sizeof kCalls[0];
 
 std::string Script()
 {
     std::string text =
+        "class AIWeapon;\n"
         "class Object\n{\n proto native int IsHitZoneActive(int zone);\n proto native int GetNumHitZones();\n"
         " proto native int GetDefaultHitZone();\n proto native int PickHitZoneByProximity(vector point);\n"
         " proto native int FindHitZoneForHitAt(vector point);\n proto native string GetHitZoneName(int zone);\n"
         " proto native vector GetHitZonePosition(int zone);\n proto native int IsTargetInLOS(Object target);\n"
         " proto native int WillTargetBeInLOS(vector from, Object target);\n proto native void ForceLoSUpdate();\n"
-        " proto native int ForceHitZone(Object target, int zone);\n}\n"
+        " proto native int ForceHitZone(Object target, int zone);\n"
+        " proto native int GetWeaponCount();\n proto native AIWeapon GetWeapon(int index);\n"
+        " proto native int GetAttackers(out Object list[]);\n proto native int GetNumAttackers();\n"
+        " proto native int GetRecentAttackers(out Object list[], float window);\n"
+        " proto native int GetFoes(out Object list[]);\n proto native int GetAllies(out Object list[]);\n"
+        " proto native void SetAttackable(int on);\n proto native int IsAttackable();\n"
+        " proto native void SetAttacking(int on);\n proto native int IsAttacking();\n"
+        " proto native Object FindBestTarget(int requireVisible, int attackersOnly, float maxRange);\n}\n"
         "class Player\n{\n proto native int IsEnemyOf(Player other);\n proto native string GetName();\n}\n"
+        "class AIWeapon\n{\n proto native Object GetParent();\n proto native int GetRemainingMagazineAmmo();\n"
+        " proto native int GetRemainingBackupAmmo();\n proto native int GetMagazineCapacity();\n"
+        " proto native int GetBackupAmmoCapacity();\n proto native int GetAmmoType();\n"
+        " proto native float GetCadence();\n proto native int GetType();\n proto native float GetSpread();\n"
+        " proto native float GetMinShootRange();\n proto native float GetMaxShootRange();\n"
+        " proto native float GetOptimalShootRange();\n proto native void EnableAutoFire(int on);\n"
+        " proto native void EnableFire();\n proto native int CanFire();\n"
+        " proto native float ComputeRangeMod(Object target);\n proto native float GetTimeToHit(vector position);\n"
+        " proto native int HasLoS(Object target);\n}\n"
+        "AIWeapon aw0; AIWeapon aw1; AIWeapon own;\n"
+        "AIWeapon gw;\n"
         "class WPInst\n{\n proto native vector GetPosition();\n proto native void Lock();\n"
         " proto native void Unlock();\n proto native int ProvidesCover(vector point);\n"
         " proto native int IsGoodForSnipe(vector point);\n}\n"
@@ -237,6 +284,8 @@ std::string Script()
         "  ObjectHandlerBase free[4];\n  int n;\n  GetUnassignedObjects(free, n);\n }\n}\n"
         "class FuzzGroup extends FightGroup\n{\n}\n"
         "class FuzzSolver extends CombatSolver\n{\n}\n"
+        "class TargetSelectorBase\n{\n}\n"
+        "class TargetSelector\n{\n proto native Object GetParent();\n}\n"
         "proto native int DrawPoint(vector point, int colour, float size);\n"
         "proto native int DrawLine(vector from, vector to, int colour, float size);\n"
         "proto native vector FindClosestReachable(vector position, float radius, Object agent);\n"
@@ -264,6 +313,12 @@ std::string Script()
         "FuzzManager m0;\nFuzzTactic t0;\nFuzzGroup fg0;\nFuzzSolver cs0;\nCombatSequence sq0;\n"
         "Tactic q1[1]; int q1n;\nObjectHandlerBase e1[1]; ObjectHandlerBase e4[4]; int e1n; int e4n;\n"
         "Rec c7[7]; int c7n;\n"
+        // Prices by the input's values: refusing all, or by distance.
+        "class FuzzSelector extends TargetSelector\n{\n"
+        " float PriceTarget(Object t, float d, float r, int a, int e, int v)\n {\n"
+        "  if (i1 & 1)\n   return -1.0;\n  if (a)\n   return f0 - d + r;\n  return f0 - d;\n }\n"
+        " void OnAfterPrice(Object t)\n {\n  if (t)\n   i3 = t.GetNumAttackers();\n }\n}\n"
+        "FuzzSelector ts0;\n"
         "class Memory\n{\n proto native int WriteNeed(ExpertBase expert, int type, int first, int second, int priority);\n"
         " proto native int WriteSolution(ExpertBase expert, int first, int second, int third, int priority);\n"
         " proto native int GetNeedsByExpert(ExpertBase expert, out int needs[], out int count);\n"
@@ -345,6 +400,30 @@ private:
     OpenGround m_ground;
 };
 
+// The game's weapon behind a record: answers the input sets.
+struct FuzzWeapon : AIWeaponInterface {
+    bool ready = true;
+    bool canFire = true;
+    float timeToHit = 0.0f;
+    Vector3 muzzle{0.0f, 0.0f, 0.0f};
+    bool CanFire() override { return canFire; }
+    float GetTimeToHit(const Vector3&) override { return timeToHit; }
+    bool IsOnTarget() override { return ready; }
+    void GetMuzzle(Vector3& out) override { out = muzzle; }
+};
+
+// The owner of an object's weapon records: the object, as the scripts see
+// it.
+struct WeaponOwner : AIWeaponOwner {
+    ::Object* object = nullptr;
+    void AddWeapon(AIWeapon*) override {}
+    void RemoveWeapon(AIWeapon*) override {}
+    void AddWeaponReference() override {}
+    void ReleaseWeaponReference() override {}
+    float GetReactionDelay() const override { return 0.0f; }
+    Instance* GetScriptObject() override { return object; }
+};
+
 // The game's natives of the module, as the game's set-up links them.
 struct GameNatives : tideai::AIGameNatives {
     void Link(ScriptModule* module) override { ainatives::Link(module); }
@@ -370,6 +449,11 @@ struct Setup {
     Instance* stranger = nullptr;
     OpenWorld sight;
     tideai::LineOfSightTester tester{&sight, 11405.0f};
+    // One weapon record per object, each with its game weapon and matrix.
+    WeaponOwner weaponOwners[kObjects];
+    FuzzWeapon gameWeapons[kObjects];
+    Matrix43 weaponMatrices[kObjects];
+    std::unique_ptr<AIWeapon> weapons[kObjects];
 
     Setup()
     {
@@ -422,6 +506,17 @@ struct Setup {
             object->Init(module->FindClass("Object"));
             manager->AddObject(object);
             objects.push_back(object);
+            weaponOwners[i].object = object;
+            weapons[i] = std::make_unique<AIWeapon>(&weaponOwners[i], 100.0f, int(i), module);
+            weaponMatrices[i].SetIdentity();
+            weapons[i]->SetWeaponMatrix(&weaponMatrices[i]);
+            if (i % 3 != 1)
+                weapons[i]->SetWeaponInterface(&gameWeapons[i]);
+            weapons[i]->SetAmmo(0, 30, 60);
+            weapons[i]->Refill();
+            tc.RegisterWeapon(weapons[i].get());
+            if (i % 2 == 0)
+                tc.SetTargetSelector(dynamic_cast<tideai::TargetSelectorBase*>(module->New("FuzzSelector", true, object)));
         }
         for (unsigned i = 0; i < kWaypoints; ++i) {
             waypoints[i] = std::make_unique<WPInst>();
@@ -555,7 +650,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int op = 0; op < 64 && in.More(); ++op) {
         const uint8_t kind = in.Byte();
         const uint8_t slot = in.Byte();
-        switch (kind % 13) {
+        switch (kind % 14) {
         case 0:
             module->GetVariable(floatNames[slot % 3])->value.f = in.Bits();
             break;
@@ -608,6 +703,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             setup->experts->Update(in.Bits());
             CheckArrays(*setup);
             break;
+        case 11: {
+            // A weapon slot takes a record (or none); the record's weapon
+            // gets its answers, ranges and firing point from the input.
+            const uint8_t pick = in.Byte() % (kObjects + 1);
+            module->GetVariable(slot & 1 ? "aw1" : "aw0")
+                ->value.SetPtr(pick < kObjects ? static_cast<Instance*>(setup->weapons[pick].get()) : nullptr);
+            if (pick == kObjects)
+                break;
+            FuzzWeapon& game = setup->gameWeapons[pick];
+            const uint8_t flags = in.Byte();
+            game.ready = flags & 1;
+            game.canFire = flags & 2;
+            game.timeToHit = in.Bits();
+            float values[9];
+            for (float& value : values)
+                value = in.Bits();
+            game.muzzle = Vector3(values[0], values[1], values[2]);
+            setup->weaponMatrices[pick][3] = Vector3(values[3], values[4], values[5]);
+            setup->weapons[pick]->SetRanges(values[6], values[7], values[8]);
+            if (flags & 4)
+                setup->weapons[pick]->OnShot(in.Bits());
+            break;
+        }
+        case 12: {
+            // The object's sensors show the objects a byte picks (the
+            // object itself and repeats among them); one of them hits it,
+            // and an ally aims at another.
+            ::Object* object = setup->objects[slot % kObjects];
+            const uint8_t mask = in.Byte();
+            std::vector<::Object*> seen;
+            for (unsigned i = 0; i < 8; ++i)
+                if (mask & (1u << i))
+                    seen.push_back(setup->objects[(slot + i) % kObjects]);
+            if (mask & 0x80)
+                seen.push_back(object);
+            tideai::TargetingComponent& tc = object->GetTargeting();
+            tc.UpdateSightings(seen);
+            const uint8_t hit = in.Byte();
+            tc.ApplyDamage(in.Bits(), hit < kObjects ? setup->objects[hit] : nullptr);
+            tc.RecordEngagement(setup->objects[in.Byte() % kObjects]);
+            break;
+        }
         case 10: {
             // A zone taken out of or back into the choices; a line's measure.
             tideai::HitZone* zone = setup->objects[slot % kObjects]->GetTargeting().GetHitZone(in.Byte() % 3);
@@ -627,6 +764,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (StillObject* object : setup->objects) {
         object->SetHealth(1.0f);
         tideai::TargetingComponent& tc = object->GetTargeting();
+        tc.Clear();
+        tc.SetAttackable(true);
+        tc.SetAttacking(true);
         for (int i = 0; i < tc.GetHitZoneCount(); ++i)
             tc.GetHitZone(i)->SetActive(true);
     }

@@ -1247,6 +1247,13 @@ AIOBJECT_NATIVES = [
     'int GetType()', '_entity GetEntity()', 'bool IsAlive()', 'void ClearAllActions()', 'bool HasActions()',
     'void SetStance(int stance)', 'vector GetPosition()', 'float GetCoherency()',
     'void SetCombatBehavior(int behaviour)', 'void PlanAction(class action, bool append, bool replace)',
+    # The targeting's, linked by the AI library's binding table
+    # (ObjectTargetingNatives).
+    'int GetWeaponCount()', 'class GetWeapon(int index)', 'int GetAttackers(out Object list[])',
+    'int GetNumAttackers()', 'int GetRecentAttackers(out Object list[], float window)',
+    'int GetFoes(out Object list[])', 'int GetAllies(out Object list[])', 'void SetAttackable(bool on)',
+    'bool IsAttackable()', 'void SetAttacking(bool on)', 'bool IsAttacking()',
+    'Object FindBestTarget(bool requireVisible, bool attackersOnly, float maxRange)',
 ]
 
 # The objective's natives, linked by its class object (ObjectiveClass::Bind).
@@ -1486,7 +1493,8 @@ AI_CLASSES = [
         'Object GetParent()', 'int GetRemainingMagazineAmmo()', 'int GetRemainingBackupAmmo()',
         'int GetMagazineCapacity()', 'int GetBackupAmmoCapacity()', 'int GetAmmoType()', 'float GetCadence()',
         'int GetType()', 'float GetSpread()', 'float GetMinShootRange()', 'float GetMaxShootRange()',
-        'float GetOptimalShootRange()', 'void EnableAutoFire(bool on)', 'void EnableFire()',
+        'float GetOptimalShootRange()', 'void EnableAutoFire(bool on)', 'void EnableFire()', 'bool CanFire()',
+        'float ComputeRangeMod(Object target)', 'float GetTimeToHit(vector position)', 'bool HasLoS(Object target)',
     ]),
 ]
 

@@ -196,10 +196,10 @@ fi
 # the AI library link (the others land with their classes; the handlers'
 # base, single- and multi-object handlers and the squads link all of
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
-# groups, combat solvers and sequences, experts and their memory), and the two behaviours the AI
-# script derives.
-if ! grep -q '^AI script natives: 108 of 161 methods and 23 of 23 global functions linked, 53 unlinked$' "$log" ||
-   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, AIWeapon.HasLoS$' "$log" ||
+# groups, combat solvers and sequences, experts and their memory, the AI weapons, the target
+# selectors and the objects' targeting, covers), and the two behaviours the AI script derives.
+if ! grep -q '^AI script natives: 125 of 161 methods and 23 of 23 global functions linked, 36 unlinked$' "$log" ||
+   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, UNLINKEDLAST$' "$log" ||
    ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
@@ -702,6 +702,13 @@ if ! grep -Eq '^Save check run_check: AI unit positions match, ([1-9][0-9]*) uni
   grep -E '^(Save check run_check: AI unit positions|Saved AI units:)' "$log" >&2 || true
   exit 1
 fi
+# The units' AI objects plan through their handlers, which the save wrote
+# with their plans; the load told how many units it gave back a plan.
+if ! grep -Eq '^Save check run_check: AI handlers: [1-9][0-9]* units, [0-9]+ plans saved$' "$log"; then
+  echo "run.sh: the save check found no unit whose AI plans through a handler" >&2
+  grep -E '^Save check run_check: AI handlers' "$log" >&2 || true
+  exit 1
+fi
 # The input script's map key switched the session to the strategic map;
 # the first mouse button's press and release over the map target, 30 map
 # units east of the camera's centre, reached the session's map click (its
@@ -842,6 +849,14 @@ if [[ -z "$absorbed" || -z "$down" || -z "$regenerated" ]] || (( absorbed > down
   exit 1
 fi
 grep -E "$fightline|^Killed " "$fightlog"
+# The duel's weapons fire as the AI's records of them count: their shots
+# are told with the fight's summary, the same in both runs.
+if ! grep -Eq '^AI weapons: [1-9][0-9]* shots$' "$fightlog" ||
+   [[ "$(grep -E '^AI weapons: ' "$fightlog")" != "$(grep -E '^AI weapons: ' "$home/fight2/run.log")" ]]; then
+  echo "run.sh: the AI's records of the duel's weapons counted no shots, or not the same in both runs" >&2
+  exit 1
+fi
+grep -E '^AI weapons: ' "$fightlog"
 # The test world's ward, out of every other unit's reach: a Roridu at 0.4
 # of its health drives off, and its AI object's update runs its
 # repair-seeking behaviour, which finds the Roridu of its side that repairs

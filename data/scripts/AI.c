@@ -114,6 +114,7 @@ class TargetSelectorBase
 
 class TargetSelector
 {
+    proto native Object GetParent();
 }
 
 class Behavior

@@ -95,6 +95,10 @@ class AIWeapon
     proto native float GetOptimalShootRange();
     proto native void EnableAutoFire(int on);
     proto native void EnableFire();
+    proto native int CanFire();
+    proto native float ComputeRangeMod(Object target);
+    proto native float GetTimeToHit(vector position);
+    proto native int HasLoS(Object target);
 }
 
 proto native int DrawPoint(vector point, int colour, float size);

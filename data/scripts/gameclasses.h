@@ -186,6 +186,18 @@ class Object
     proto native float GetCoherency();
     proto native void SetCombatBehavior(int behaviour);
     proto native void PlanAction(class action, int append, int replace);
+    proto native int GetWeaponCount();
+    proto native class GetWeapon(int index);
+    proto native int GetAttackers(out Object list[]);
+    proto native int GetNumAttackers();
+    proto native int GetRecentAttackers(out Object list[], float window);
+    proto native int GetFoes(out Object list[]);
+    proto native int GetAllies(out Object list[]);
+    proto native void SetAttackable(int on);
+    proto native int IsAttackable();
+    proto native void SetAttacking(int on);
+    proto native int IsAttacking();
+    proto native Object FindBestTarget(int requireVisible, int attackersOnly, float maxRange);
 }
 
 // A mission goal with its tree of sub-objectives; the game object makes

@@ -1,20 +1,61 @@
-// Something the AI perceives of an AI object: a noise of a kind (0 a
-// single one, 1 a lasting one) heard within its value in world units,
-// at a position. It is published once (at most once per 1000 ms of game
-// time) or continuously between Start and Stop. Made through AIRecords.
+// Something that makes an AI object perceptible to hostile units within a
+// range (its value): a weapon's noise (kind 0) or a unit's presence (kind
+// 1). A kind-1 attribute publishes a new range at once; a kind-0 one only
+// when it pulses, and it pulses at most once per 1000 ms of the AI's world
+// time. A pulse is heard by every listener it reaches. A registered
+// attribute is re-evaluated by the AI manager's attribute registry, a few
+// per AI update, against every listener.
+//
+// It is at its fixed point when one is set (any component 0.001 or more
+// in magnitude), else at its owner's position. The owner is not owned and
+// outlives it. Listeners and the registry know it by its serial, and it
+// leaves them as it goes (while an AI manager exists).
 #pragma once
 
+#include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
+
+class Object;
 
 class AIAttribute {
 public:
-    virtual ~AIAttribute() = default;
+    static constexpr int kWeapon = 0;
+    static constexpr int kUnit = 1;
+    // The shortest time between two pulses (ms).
+    static constexpr float kPulseInterval = 1000.0f;
 
-    virtual int GetKind() const = 0;
-    virtual void SetValue(float value) = 0;
-    virtual void SetPosition(const qlr::Vector3& position) = 0;
-    // Nothing while the last publication is less than 1000 ms old.
-    virtual void PublishOnce() = 0;
-    virtual void Start() = 0;
-    virtual void Stop() = 0;
+    AIAttribute(int kind, Object* owner);
+    ~AIAttribute();
+    AIAttribute(const AIAttribute&) = delete;
+    AIAttribute& operator=(const AIAttribute&) = delete;
+
+    int GetKind() const { return m_kind; }
+    float GetValue() const { return m_value; }
+    void SetValue(float value);
+    void SetPoint(const qlr::Vector3& point) { m_point = point; }
+    qlr::Vector3 GetPoint() const;
+    Object* GetOwner() const { return m_owner; }
+    unsigned GetSerial() const { return m_serial.Get(); }
+    // The range listeners are tested against.
+    float GetPublishedRange() const { return m_published; }
+    float GetLastPulse() const { return m_lastPulse; }
+    bool IsRegistered() const { return m_registered; }
+
+    // Into or out of the AI manager's attribute registry (nothing without
+    // a manager).
+    void Register();
+    void Unregister();
+    // Publishes the value and tells every listener in range, unless the
+    // last pulse is less than 1000 ms old.
+    void Pulse();
+
+private:
+    int m_kind;
+    float m_value = 0.0f;
+    float m_lastPulse = 0.0f;
+    Object* m_owner;
+    float m_published = 0.0f;
+    bool m_registered = false;
+    qlr::Vector3 m_point{0.0f, 0.0f, 0.0f};
+    qlr::HandleSerial m_serial;
 };

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "AILib/AIAttributeRegistry.h"
 #include "AILib/AIAttributeRegistryFace.h"
+#include "AILib/AIForceField.h"
 #include "AILib/AIBehaviorFace.h"
 #include "AILib/AICollisionMonitorFace.h"
 #include "AILib/CollisionMonitor.h"
@@ -89,7 +91,8 @@ const char* ClassNameOf(const qlr::Instance* instance, const char* fallback)
 } // namespace
 
 AIManager::AIManager(qlr::BaseWorld* world)
-    : m_world(world), m_relations(std::make_unique<RelationTable>()), m_sink(std::make_unique<AIEventSink>())
+    : m_world(world), m_relations(std::make_unique<RelationTable>()),
+      m_attributes(std::make_unique<AIAttributeRegistry>()), m_sink(std::make_unique<AIEventSink>())
 {
     Instance() = this;
 }
@@ -188,6 +191,11 @@ void AIManager::SetCollisionMonitor(std::unique_ptr<AICollisionMonitorFace> moni
 void AIManager::SetAttributeRegistry(std::unique_ptr<AIAttributeRegistryFace> registry)
 {
     m_attributes = std::move(registry);
+}
+
+AIAttributeRegistry* AIManager::GetAttributeRegistry() const
+{
+    return dynamic_cast<AIAttributeRegistry*>(m_attributes.get());
 }
 
 void AIManager::SetEventSink(std::unique_ptr<AIEventSink> sink)
@@ -367,6 +375,17 @@ void AIManager::AddShape(ObstacleShape* shape)
 void AIManager::RemoveShape(ObstacleShape* shape)
 {
     Erase(m_shapes, shape);
+}
+
+void AIManager::AddShape(AIForceField* field)
+{
+    if (field && field->IsValid())
+        m_forceFields.push_back(field);
+}
+
+void AIManager::RemoveShape(AIForceField* field)
+{
+    Erase(m_forceFields, field);
 }
 
 void AIManager::RegisterTemplate(const Object& source)

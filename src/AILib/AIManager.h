@@ -56,11 +56,13 @@ class WPInst;
 
 namespace tideai {
 
+class AIAttributeRegistry;
 class AIAttributeRegistryFace;
 class AIBehaviorFace;
 class AICollisionMonitorFace;
 class AIEventSink;
 class AIExpertSetFace;
+class AIForceField;
 class AIFightGroupFace;
 class AIHandlerFace;
 class AIPathfinderFace;
@@ -110,6 +112,9 @@ public:
     void SetCollisionMonitor(std::unique_ptr<AICollisionMonitorFace> monitor);
     AICollisionMonitorFace* GetCollisionMonitor() const { return m_collisionMonitor.get(); }
     void SetAttributeRegistry(std::unique_ptr<AIAttributeRegistryFace> registry);
+    // The attribute registry the attributes and listeners join (a new
+    // manager has one); null when another kind of registry was given.
+    AIAttributeRegistry* GetAttributeRegistry() const;
     // Who sees whom; the manager makes it and drops an object's relations
     // when the object leaves.
     RelationTable& GetRelationTable() const { return *m_relations; }
@@ -157,6 +162,11 @@ public:
     void AddShape(ObstacleShape* shape); // not owned
     void RemoveShape(ObstacleShape* shape);
     const std::vector<ObstacleShape*>& GetShapes() const { return m_shapes; }
+    // The force fields the flying units' pilots feel; a field refused as
+    // it was made is not listed. Not owned.
+    void AddShape(AIForceField* field);
+    void RemoveShape(AIForceField* field);
+    const std::vector<AIForceField*>& GetForceFields() const { return m_forceFields; }
 
     // ---- cover
     // The cover search the game's set-up gives (null: none).
@@ -300,6 +310,7 @@ private:
     std::unique_ptr<NavShapeRegistry> m_navShapes;
     std::map<const qlr::Instance*, std::unique_ptr<ThreatMapSet>> m_threatMaps;
     std::vector<ObstacleShape*> m_shapes;
+    std::vector<AIForceField*> m_forceFields;
     std::vector<Object*> m_static;
     std::vector<AIHandlerFace*> m_handlers;
     std::vector<AITacticsManagerFace*> m_tactics;

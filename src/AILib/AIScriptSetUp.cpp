@@ -11,7 +11,10 @@
 #include "AILib/AIScriptClass.h"
 #include "AILib/AIScriptGlobals.h"
 #include "AILib/AIScriptMethod.h"
+#include "AILib/AIWeaponNatives.h"
 #include "AILib/ObjectSightNatives.h"
+#include "AILib/ObjectTargetingNatives.h"
+#include "AILib/TargetSelector.h"
 #include "AILib/Behavior.h"
 #include "AILib/ObjectHandlerBase.h"
 #include "AILib/BehaviorClass.h"
@@ -114,6 +117,8 @@ AIScriptClass* MakeBackedClass(qlr::ScriptModule* module, const std::string& nam
         return ScriptBackedClass::Make<TacticsManagerBase>(module, name.c_str(), base);
     if (name == "TacticsManager")
         return ScriptBackedClass::Make<TacticsManager>(module, name.c_str(), base);
+    if (name == "TargetSelector")
+        return ScriptBackedClass::Make<tideai::TargetSelector>(module, name.c_str(), base);
     if (name == "FightGroupBase")
         return ScriptBackedClass::Make<FightGroupBase>(module, name.c_str(), base);
     if (name == "FightGroup")
@@ -249,21 +254,21 @@ const MethodRow kMethods[] = {
     {"Object", "Release", nullptr},
     {"Object", "IsTargetInLOS", &ObjectSightNatives::Link<&ObjectSightNatives::IsTargetInLOS>},
     {"Object", "WillTargetBeInLOS", &ObjectSightNatives::Link<&ObjectSightNatives::WillTargetBeInLOS>},
-    {"Object", "GetWeaponCount", nullptr},
-    {"Object", "GetWeapon", nullptr},
-    {"Object", "GetAttackers", nullptr},
-    {"Object", "GetNumAttackers", nullptr},
-    {"Object", "GetRecentAttackers", nullptr},
-    {"Object", "GetFoes", nullptr},
-    {"Object", "GetAllies", nullptr},
+    {"Object", "GetWeaponCount", &ObjectSightNatives::Link<&ObjectTargetingNatives::GetWeaponCount>},
+    {"Object", "GetWeapon", &ObjectSightNatives::Link<&ObjectTargetingNatives::GetWeapon>},
+    {"Object", "GetAttackers", &ObjectSightNatives::Link<&ObjectTargetingNatives::GetAttackers>},
+    {"Object", "GetNumAttackers", &ObjectSightNatives::Link<&ObjectTargetingNatives::GetNumAttackers>},
+    {"Object", "GetRecentAttackers", &ObjectSightNatives::Link<&ObjectTargetingNatives::GetRecentAttackers>},
+    {"Object", "GetFoes", &ObjectSightNatives::Link<&ObjectTargetingNatives::GetFoes>},
+    {"Object", "GetAllies", &ObjectSightNatives::Link<&ObjectTargetingNatives::GetAllies>},
     {"Object", "IsAlive", nullptr},
     {"Object", "GetRelHealth", nullptr},
-    {"Object", "SetAttackable", nullptr},
-    {"Object", "IsAttackable", nullptr},
-    {"Object", "SetAttacking", nullptr},
-    {"Object", "IsAttacking", nullptr},
+    {"Object", "SetAttackable", &ObjectSightNatives::Link<&ObjectTargetingNatives::SetAttackable>},
+    {"Object", "IsAttackable", &ObjectSightNatives::Link<&ObjectTargetingNatives::IsAttackable>},
+    {"Object", "SetAttacking", &ObjectSightNatives::Link<&ObjectTargetingNatives::SetAttacking>},
+    {"Object", "IsAttacking", &ObjectSightNatives::Link<&ObjectTargetingNatives::IsAttacking>},
     {"Object", "ForceLoSUpdate", &ObjectSightNatives::Link<&ObjectSightNatives::ForceLoSUpdate>},
-    {"Object", "FindBestTarget", nullptr},
+    {"Object", "FindBestTarget", &ObjectSightNatives::Link<&ObjectTargetingNatives::FindBestTarget>},
     {"Object", "IsHitZoneActive", &ObjectSightNatives::Link<&ObjectSightNatives::IsHitZoneActive>},
     {"Object", "GetNumHitZones", &ObjectSightNatives::Link<&ObjectSightNatives::GetNumHitZones>},
     {"Object", "GetDefaultHitZone", &ObjectSightNatives::Link<&ObjectSightNatives::GetDefaultHitZone>},
@@ -303,25 +308,25 @@ const MethodRow kMethods[] = {
     {"SquadHandler", "TempDisband", &LinkHandlerEntry<&SquadHandler::NativeTempDisband>},
     {"SquadHandler", "Regroup", &LinkHandlerEntry<&SquadHandler::NativeRegroup>},
     {"SquadHandler", "GetLeader", &LinkHandlerEntry<&SquadHandler::NativeGetLeader>},
-    {"TargetSelector", "GetParent", nullptr},
-    {"AIWeapon", "GetParent", nullptr},
-    {"AIWeapon", "GetRemainingMagazineAmmo", nullptr},
-    {"AIWeapon", "GetRemainingBackupAmmo", nullptr},
-    {"AIWeapon", "GetMagazineCapacity", nullptr},
-    {"AIWeapon", "GetBackupAmmoCapacity", nullptr},
-    {"AIWeapon", "GetAmmoType", nullptr},
-    {"AIWeapon", "GetCadence", nullptr},
-    {"AIWeapon", "CanFire", nullptr},
-    {"AIWeapon", "GetType", nullptr},
-    {"AIWeapon", "EnableAutoFire", nullptr},
-    {"AIWeapon", "EnableFire", nullptr},
-    {"AIWeapon", "ComputeRangeMod", nullptr},
-    {"AIWeapon", "GetSpread", nullptr},
-    {"AIWeapon", "GetMinShootRange", nullptr},
-    {"AIWeapon", "GetMaxShootRange", nullptr},
-    {"AIWeapon", "GetOptimalShootRange", nullptr},
-    {"AIWeapon", "GetTimeToHit", nullptr},
-    {"AIWeapon", "HasLoS", nullptr},
+    {"TargetSelector", "GetParent", &LinkEntry<&tideai::TargetSelector::NativeGetParent>},
+    {"AIWeapon", "GetParent", &AIWeaponNatives::Link<&AIWeapon::GetParent>},
+    {"AIWeapon", "GetRemainingMagazineAmmo", &AIWeaponNatives::Link<&AIWeapon::GetRemainingMagazineAmmo>},
+    {"AIWeapon", "GetRemainingBackupAmmo", &AIWeaponNatives::Link<&AIWeapon::GetRemainingBackupAmmo>},
+    {"AIWeapon", "GetMagazineCapacity", &AIWeaponNatives::Link<&AIWeapon::GetMagazineCapacity>},
+    {"AIWeapon", "GetBackupAmmoCapacity", &AIWeaponNatives::Link<&AIWeapon::GetBackupAmmoCapacity>},
+    {"AIWeapon", "GetAmmoType", &AIWeaponNatives::Link<&AIWeapon::GetAmmoType>},
+    {"AIWeapon", "GetCadence", &AIWeaponNatives::Link<&AIWeapon::GetCadence>},
+    {"AIWeapon", "CanFire", &AIWeaponNatives::Link<&AIWeapon::CanFire>},
+    {"AIWeapon", "GetType", &AIWeaponNatives::Link<&AIWeapon::GetType>},
+    {"AIWeapon", "EnableAutoFire", &AIWeaponNatives::Link<&AIWeapon::EnableAutoFire>},
+    {"AIWeapon", "EnableFire", &AIWeaponNatives::Link<&AIWeapon::EnableFire>},
+    {"AIWeapon", "ComputeRangeMod", &AIWeaponNatives::Link<&AIWeapon::ComputeRangeMod>},
+    {"AIWeapon", "GetSpread", &AIWeaponNatives::Link<&AIWeapon::GetSpread>},
+    {"AIWeapon", "GetMinShootRange", &AIWeaponNatives::Link<&AIWeapon::GetMinShootRange>},
+    {"AIWeapon", "GetMaxShootRange", &AIWeaponNatives::Link<&AIWeapon::GetMaxShootRange>},
+    {"AIWeapon", "GetOptimalShootRange", &AIWeaponNatives::Link<&AIWeapon::GetOptimalShootRange>},
+    {"AIWeapon", "GetTimeToHit", &AIWeaponNatives::Link<&AIWeapon::GetTimeToHit>},
+    {"AIWeapon", "HasLoS", &AIWeaponNatives::Link<&AIWeapon::HasLoS>},
     {"Cover", "ProvidesCover", &LinkCoverEntry<&Cover::NativeProvidesCover>},
     {"Cover", "GetRealCover", &LinkCoverEntry<&Cover::NativeGetRealCover>},
     {"Cover", "LockCoverSlot", &LinkCoverEntry<&Cover::NativeLockCoverSlot>},

@@ -177,48 +177,33 @@ void Object::ReportDamage(Object* attacker, float damage, double time, AIEventLi
 
 void Object::RecordAttacker(Object* attacker, double time, AIEventListener& listener)
 {
-    if (!attacker || attacker == this)
+    if (!attacker || attacker == this || m_targeting.RefreshAttacker(attacker, static_cast<float>(time)))
         return;
-    for (Attacker& known : m_attackers) {
-        if (known.object.Get() == attacker) {
-            known.last = time;
-            return;
-        }
-    }
     // Held while the listener runs: a listener that lets the object go
     // does not take it from under this call.
     const ObjectRef self(this);
-    if (m_attackers.empty())
+    if (m_targeting.GetAttackers().empty())
         listener.NotifyUnderAttack(this, attacker);
-    m_attackers.push_back(Attacker{ObjectRef(attacker), time, time});
+    m_targeting.AppendAttacker(attacker, static_cast<float>(time));
     listener.NotifyAttacked(this, attacker);
 }
 
 bool Object::AddFoe(Object* enemy, AIEventListener& listener)
 {
-    if (!enemy || enemy == this)
+    if (!enemy || enemy == this || m_targeting.IsKnownEnemy(enemy))
         return false;
-    for (const ObjectRef& foe : m_foes)
-        if (foe.Get() == enemy)
-            return false;
     const ObjectRef self(this);
-    if (m_foes.empty())
+    if (m_targeting.GetEnemies().empty())
         listener.NotifyFirstEnemy(this, enemy);
-    m_foes.emplace_back(enemy);
+    const tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    m_targeting.AppendEnemy(enemy, manager ? manager->GetWorldTime() : 0.0f);
     listener.NotifyEnemySpotted(this, enemy);
     return true;
 }
 
 void Object::RemoveFoe(const Object* enemy)
 {
-    const auto it =
-        std::find_if(m_foes.begin(), m_foes.end(), [enemy](const ObjectRef& foe) { return foe.Get() == enemy; });
-    if (it == m_foes.end())
-        return;
-    // Taken out before the reference goes: the foe's deletion may reach
-    // this object again.
-    ObjectRef leaving = std::move(*it);
-    m_foes.erase(it);
+    m_targeting.ForgetEnemy(enemy);
 }
 
 void Object::Detach()
@@ -234,7 +219,7 @@ void Object::Detach()
             }
     if (m_stampTime >= 0.0f) {
         if (ThreatMapSet* maps = ThreatMapsOf(m_player))
-            maps->StampUnit(*this, m_stampPosition, m_stampRadius, m_targeting.GetThreatValue(), false);
+            maps->StampUnit(*this, m_stampPosition, m_stampRadius, m_targeting.GetFirepower(), false);
         m_stampTime = -1.0f;
     }
     m_entity = nullptr;
@@ -254,10 +239,6 @@ void Object::Detach()
     m_targeting.SetHealth(0.0f);
     SetBehavior(nullptr);
     m_handler = nullptr;
-    std::vector<Attacker> attackers;
-    attackers.swap(m_attackers);
-    std::vector<ObjectRef> foes;
-    foes.swap(m_foes);
 }
 
 void Object::GetPositionLocked(qlr::Vector3& out) const
@@ -442,7 +423,7 @@ void Object::UpdateThreatStamp(float worldTime)
     GetPositionLocked(position);
     if (IsZero(position))
         return;
-    const float threat = m_targeting.GetThreatValue();
+    const float threat = m_targeting.GetFirepower();
     const float range = GetThreatRange();
     if (!m_profile || m_profile->movementKind == 0) {
         // A unit that does not move is stamped once.
@@ -471,7 +452,7 @@ void Object::UpdateThreatStamp(float worldTime)
 void Object::SetPlayer(AIScriptInstance* player)
 {
     if (player != m_player && m_stampTime >= 0.0f) {
-        const float threat = m_targeting.GetThreatValue();
+        const float threat = m_targeting.GetFirepower();
         if (ThreatMapSet* old = ThreatMapsOf(m_player))
             old->StampUnit(*this, m_stampPosition, m_stampRadius, threat, false);
         if (ThreatMapSet* maps = ThreatMapsOf(player))
@@ -629,7 +610,7 @@ void Object::RefreshTargetMemory()
         return;
     std::vector<Object*> candidates;
     if (m_sensors->Collect(candidates))
-        m_targeting.RefreshMemory(candidates);
+        m_targeting.UpdateSightings(candidates);
 }
 
 bool Object::ForceHitZone(Object* target, int hitZone, int hitZoneCount)

@@ -57,6 +57,7 @@
 #include "AILib/Pathfinding/ThreatUnit.h"
 #include "AILib/SteeredObject.h"
 #include "AILib/TargetingComponent.h"
+#include "AILib/UnitAI/AimSubject.h"
 #include "AILib/UnitAI/ChannelOwner.h"
 #include "core/qlr_serialize.h"
 #include "core/qlr_thread.h"
@@ -92,7 +93,8 @@ class Object : public AIScriptInstance,
                public ObstacleOwner,
                public ChannelOwner,
                public ThreatUnit,
-               public FormationMember {
+               public FormationMember,
+               public AimSubject {
 public:
     // The save record's tag: "AIOB" as the save stores it (the stored
     // number's lowest byte is the first character; the adapter swaps the
@@ -322,15 +324,11 @@ public:
     DataRecord* GetDataRecord(int kind);
     DataRecord& AddDataRecord(int kind) { return m_records[kind]; }
 
-    // An attacker the object knows, with the AI world times of its first
-    // and its last attack.
-    struct Attacker {
-        ObjectRef object;
-        double first = 0.0;
-        double last = 0.0;
-    };
-    const std::vector<Attacker>& GetAttackers() const { return m_attackers; }
-    const std::vector<ObjectRef>& GetFoes() const { return m_foes; }
+    // The attackers the object knows (with the AI world times of their
+    // first and last attacks) and its foes: its targeting's records.
+    using Sighting = tideai::TargetingComponent::Sighting;
+    const std::vector<Sighting>& GetAttackers() const { return m_targeting.GetAttackers(); }
+    const std::vector<Sighting>& GetFoes() const { return m_targeting.GetEnemies(); }
     // The damage entry once the damage is applied: with an attacker the
     // listener hears of the hit, then the attacker is recorded.
     void ReportDamage(Object* attacker, float damage, double time, AIEventListener& listener);
@@ -377,7 +375,7 @@ public:
     // say how far they reach), its firepower (the targeting's threat value)
     void GetThreatPosition(qlr::Vector3& out) const override { GetPositionLocked(out); }
     float GetThreatRange() const override;
-    float GetThreatFirepower() const override { return m_targeting.GetThreatValue(); }
+    float GetThreatFirepower() const override { return m_targeting.GetFirepower(); }
     bool IsThreatAlive() const override { return IsAlive(); }
     std::uint32_t GetThreatSerial() const override { return m_serial; }
     void SetNavigationProfile(const AITuningRecord* profile) { m_profile = profile; }
@@ -412,6 +410,20 @@ public:
     // shape of its own is never hit.
     virtual bool TraceSegment(const qlr::Vector3& from, const qlr::Vector3& to, SegmentHit& hit) const;
 
+    // ---- the object as aim solving sees it (the aiming unit and its target)
+    void GetAimPosition(qlr::Vector3& out) const override;
+    void GetAimVelocity(qlr::Vector3& out) const override;
+    bool IsAimAlive() const override;
+    int PickAimZone(const qlr::Vector3& point) const override;
+    void GetAimZonePosition(int zone, qlr::Vector3& out) const override;
+    // Every friend the targeting knows records the engagement.
+    void RecordEngagementByAllies(AimSubject& target) override;
+    // The weapons registered with the targeting, in their order.
+    int GetAimWeaponCount() const override;
+    AimWeapon* GetAimWeapon(int index) const override;
+    // The time slice of the AI manager's world (0 without one).
+    float GetAimTimeSlice() const override;
+
 private:
     MotionOutput* GetMotionOutput() const;
     // Under the lock: the position, counted when it changes.
@@ -434,7 +446,8 @@ private:
     std::map<int, ControlChannel*> m_channels;
     tideai::AIHandlerFace* m_handler = nullptr;
     AIScriptInstance* m_player = nullptr;
-    tideai::TargetingComponent m_targeting;
+    // Its owner from the start, whichever way the object is made.
+    tideai::TargetingComponent m_targeting{this};
     tideai::AIFightGroupFace* m_fightGroup = nullptr;
     tideai::AISensorTableFace* m_sensors = nullptr;
     float m_visibility = 0.0f;
@@ -460,8 +473,6 @@ private:
     qlr::Vector3 m_stampPosition = qlr::Vector3(0.0f, 0.0f, 0.0f);
     qlr::Instance* m_entityInstance = nullptr;
     std::map<int, DataRecord> m_records;
-    std::vector<Attacker> m_attackers;
-    std::vector<ObjectRef> m_foes;
     mutable qlr::CMutex m_lock;
     qlr::Vector3 m_position = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::atomic<std::uint32_t> m_positionVersion{0};

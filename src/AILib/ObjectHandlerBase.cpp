@@ -319,7 +319,7 @@ void ObjectHandlerBase::NativeGetAttackers(qlr::IVariable** args, qlr::Variable*
     BuildObjectList(objects);
     std::set<Object*, BySerial> attackers;
     for (const Object* object : objects)
-        for (const Object::Attacker& attacker : object->GetAttackers())
+        for (const Object::Sighting& attacker : object->GetAttackers())
             if (attacker.object)
                 attackers.insert(attacker.object.Get());
     AnswerSet(args, result, attackers);

@@ -7,6 +7,7 @@
 #include "AILib/HandlerLoadResolver.h"
 #include "AILib/Object.h"
 #include "AILib/RegisteredBehavior.h"
+#include "AILib/TargetSelectorBase.h"
 #include "AILib/UnitAI/AIEventThrottle.h"
 #include "AILib/UnitAI/AimTarget.h"
 #include "AILib/UnitAI/ControlChannel.h"
@@ -95,6 +96,13 @@ void SingleObjectHandler::UpdateCombat()
     Object* object = m_object.Get();
     if (!object || !object->IsAlive() || !m_combatSolver)
         return;
+    tideai::TargetingComponent& targeting = object->GetTargeting();
+    if (targeting.HaveWeaponsChanged()) {
+        targeting.ClearWeaponsChanged();
+        m_combatSolver->OnUpdateEquipment();
+        if (tideai::TargetSelectorBase* selector = targeting.GetTargetSelector())
+            selector->OnUpdateEquipment();
+    }
     MoveTarget* request = MotionRequestOf(object);
     int hitZone = -1;
     Object* target = object->GetAttackTarget(hitZone);
@@ -183,14 +191,17 @@ void SingleObjectHandler::GetPosition(qlr::Vector3& out) const
 void SingleObjectHandler::CollectFoes(std::vector<Object*>& out) const
 {
     if (const Object* object = m_object.Get())
-        for (const ObjectRef& foe : object->GetFoes())
-            if (foe)
-                out.push_back(foe.Get());
+        for (const Object::Sighting& foe : object->GetFoes())
+            if (foe.object)
+                out.push_back(foe.object.Get());
 }
 
-void SingleObjectHandler::CollectAllies(std::vector<Object*>&) const
+void SingleObjectHandler::CollectAllies(std::vector<Object*>& out) const
 {
-    // The object keeps no list of its friends yet: it names no ally.
+    if (const Object* object = m_object.Get())
+        for (const Object::Sighting& ally : object->GetTargeting().GetFriends())
+            if (ally.object)
+                out.push_back(ally.object.Get());
 }
 
 void SingleObjectHandler::SetStance(int stance)

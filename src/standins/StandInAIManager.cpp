@@ -1129,9 +1129,9 @@ void StandInAIManager::Perceive(const AICombatants::Combatant& unit, const std::
     }
     // Taken from a copy: the list changes as foes leave it.
     std::vector<const Object*> gone;
-    for (const ObjectRef& foe : unit.agent->GetFoes())
-        if (std::find(seen.begin(), seen.end(), foe.Get()) == seen.end())
-            gone.push_back(foe.Get());
+    for (const Object::Sighting& foe : unit.agent->GetFoes())
+        if (std::find(seen.begin(), seen.end(), foe.object.Get()) == seen.end())
+            gone.push_back(foe.object.Get());
     for (const Object* foe : gone)
         unit.agent->RemoveFoe(foe);
 }

@@ -2,7 +2,7 @@
 
 #include "AILib/AIWeaponOwner.h"
 #include "ZeveDed/Shell/AIManager.h"
-#include "standins/StandInAIAttribute.h"
+#include "AILib/AIObjectResolver.h"
 #include "ZeveDed/Shell/SessionFrame.h"
 #include "world/qlr_baseworld.h"
 
@@ -34,7 +34,7 @@ std::unique_ptr<AIAttribute> StandInAIRecords::MakeAttribute(qlr::Instance* aiOb
     if (!aiObject)
         return nullptr;
     ++attributesMade;
-    return std::make_unique<StandInAIAttribute>(kind);
+    return std::make_unique<AIAttribute>(kind, tideai::AIObjectResolver::ObjectOf(aiObject));
 }
 
 float StandInAIRecords::GetPairFactor(qlr::Instance* first, qlr::Instance* second)

@@ -1,7 +1,7 @@
 // Stand-in: the AI library's records of weapons and their noises (the AI
 // library is not built yet). It makes the AI's weapon records (for the
-// AI object when it carries weapons) and the recording attributes, counts
-// what it made, and answers the game time and the pair
+// AI object when it carries weapons) and the AI's attributes for the AI
+// object the instance stands for, counts what it made, and answers the game time and the pair
 // factor it is given (0 while one of the two AI objects is missing). Told
 // to follow the game, its game time is the time of the session's game world
 // (0 without one), as the AI's clock will be.

@@ -104,9 +104,9 @@ TEST_F(AIEventsTest, TheDamageEntryTellsTheHitThenANewAttackerAndOnlyTheHitOfAKn
         EXPECT_EQ(listener.Take(), step.heard);
     }
     ASSERT_EQ(unit->GetAttackers().size(), 2u);
-    EXPECT_EQ(unit->GetAttackers()[0].first, 20.0);
-    EXPECT_EQ(unit->GetAttackers()[0].last, 30.0);
-    EXPECT_EQ(unit->GetAttackers()[1].first, 40.0);
+    EXPECT_EQ(unit->GetAttackers()[0].firstSeen, 20.0f);
+    EXPECT_EQ(unit->GetAttackers()[0].lastSeen, 30.0f);
+    EXPECT_EQ(unit->GetAttackers()[1].firstSeen, 40.0f);
     // An object does not attack itself.
     unit->RecordAttacker(unit, 50.0, listener);
     EXPECT_TRUE(listener.Take().empty());

@@ -16,7 +16,6 @@
 #include "../support/memory_save.h"
 #include "AILib/AIPositionProvider.h"
 #include "AILib/AIStateReader.h"
-#include "AILib/AITargetMemoryFace.h"
 #include "AILib/ObstacleShape.h"
 #include "AILib/Pathfinding/GameRandom.h"
 #include "common/qlr_memorybuffer.h"
@@ -134,7 +133,7 @@ TEST(AIObjectThreatStamp, AStillUnitIsStampedOnceAndAMovingOneAfter1024UnitsAnd2
 
     // Movement class 0: once, at stamp time 1.
     Object* still = ai.AddUnit(qlr::Vector3(100, 100, 0));
-    still->GetTargeting().SetThreatValue(4.0f);
+    ai.GetUnit(still).Arm(4.0f);
     still->SetSensors(&sensors);
     still->SetPlayer(&still_side);
     still->UpdateThreatStamp(10.0f);
@@ -150,7 +149,7 @@ TEST(AIObjectThreatStamp, AStillUnitIsStampedOnceAndAMovingOneAfter1024UnitsAnd2
     moving.movementKind = 1;
     Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
     unit->SetNavigationProfile(ai.manager->InternNavigationInfo(moving));
-    unit->GetTargeting().SetThreatValue(4.0f);
+    ai.GetUnit(unit).Arm(4.0f);
     unit->SetSensors(&sensors);
     unit->SetPlayer(&moving_side);
     unit->UpdateThreatStamp(100.0f);
@@ -206,7 +205,7 @@ TEST(AIObjectThreatStamp, SetPlayerMovesTheStampOnlyToAnotherPlayer)
     const ThreatMap& redMap = GiveThreatMap(ai, red);
     const ThreatMap& blueMap = GiveThreatMap(ai, blue);
     Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
-    unit->GetTargeting().SetThreatValue(4.0f);
+    ai.GetUnit(unit).Arm(4.0f);
     unit->SetSensors(&sensors);
     // Not stamped yet: nothing to move.
     unit->SetPlayer(&blue);
@@ -312,42 +311,39 @@ TEST(AIObjectTargeting, ForceHitZoneTakesMinusOneOrAZoneTheTargetHas)
     }
 }
 
-TEST(AIObjectTargeting, TargetMemoryRefreshesOnlyForALiveObjectThatAsksAndSees)
+TEST(AIObjectTargeting, SightingsRefreshOnlyForALiveObjectThatAsksAndSees)
 {
-    struct Memory : tideai::AITargetMemoryFace {
-        void Refresh(Object*, const std::vector<Object*>& candidates) override
-        {
-            sizes.push_back(candidates.size());
-        }
-        std::vector<size_t> sizes;
-    };
     struct Sensors : ailayers::FixedSensors {
         bool Collect(std::vector<Object*>& out) override
         {
-            for (int i = 0; i < found; ++i)
-                out.push_back(nullptr);
-            return found > 0;
+            for (Object* seen : found)
+                out.push_back(seen);
+            return !found.empty();
         }
-        int found = 0;
+        std::vector<Object*> found;
     };
     struct Row {
         const char* what;
         bool alive, asks;
-        int found;
+        bool sees;
         bool refreshed;
     };
-    for (const Row& row : {Row{"alive, asks, sees two", true, true, 2, true}, Row{"dead", false, true, 2, false},
-                           Row{"does not ask", true, false, 2, false}, Row{"sees none", true, true, 0, false}}) {
-        Memory memory;
+    AIWorld ai;
+    Object* other = ai.AddUnit(qlr::Vector3(10, 10, 0));
+    for (const Row& row : {Row{"alive, asks, sees one", true, true, true, true}, Row{"dead", false, true, true, false},
+                           Row{"does not ask", true, false, true, false}, Row{"sees none", true, true, false, false}}) {
         Sensors sensors;
-        sensors.found = row.found;
+        if (row.sees)
+            sensors.found = {other};
         Object object(1, nullptr);
         object.SetSensors(&sensors);
-        object.GetTargeting().SetMemory(&memory);
         object.SetHealth(row.alive ? 1.0f : 0.0f);
         object.SetFlag(Object::kRefreshTargeting, row.asks);
         object.RefreshTargetMemory();
-        EXPECT_EQ(memory.sizes, row.refreshed ? std::vector<size_t>{2} : std::vector<size_t>{}) << row.what;
+        // Neither has a side: the other is an enemy.
+        EXPECT_EQ(object.GetTargeting().GetEnemies().size(), row.refreshed ? 1u : 0u) << row.what;
+        object.Detach();
+        object.SetSensors(nullptr);
     }
 }
 

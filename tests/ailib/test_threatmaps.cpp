@@ -371,7 +371,7 @@ TEST(ThreatMapsOfTheAI, TheManagerAnswersTheUnitsOfASideAndASideThatGoesTakesIts
         Object* unit = ai.AddUnit(P(100, 100));
         unit->SetPlayer(const_cast<AIScriptInstance*>(row.player));
         unit->SetFlag(Object::kActive, row.active);
-        unit->GetTargeting().SetThreatValue(row.firepower);
+        ai.GetUnit(unit).Arm(row.firepower);
         unit->SetSensors(&sensors);
         if (row.gathered)
             expected.push_back(unit->GetSerial());

@@ -202,6 +202,8 @@ TEST(FightTally, CountsByProjectileClassAndSumsUpOnceAfterTheFramesFromTheFirstS
                              "ProjectileDecoy", "ProjectileTracer", ""})
         tally.CountShot(shot);
     tally.CountShot(nullptr);
+    tally.CountAIShot();
+    tally.CountAIShot();
     tally.CountHit(12.5f);
     tally.CountHit(2.25f);
     tally.CountKill();
@@ -219,8 +221,10 @@ TEST(FightTally, CountsByProjectileClassAndSumsUpOnceAfterTheFramesFromTheFirstS
     EXPECT_EQ(Lines(log, "Fight: 240 frames from the first shot: 8 shots (1 rocket, 2 bullet, 1 laser, 1 decoy, 3 "
                         "other), 2 hits for 14.75 hit points, 1 kills"),
               1u);
+    EXPECT_EQ(Lines(log, "AI weapons: 2 shots"), 1u) << "the AI records' shots, told with the summary";
     tally.Reset();
     EXPECT_EQ(tally.GetShots(), 0u);
+    EXPECT_EQ(tally.GetAIShots(), 0u);
     EXPECT_FALSE(tally.IsSummaryWritten());
 }
 

@@ -327,11 +327,11 @@ TEST_F(DamageTest, ZonesTakeTheirHitsWithOrWithoutARepairSystem)
     ASSERT_EQ(ai->m_zones.size(), 1u) << "no model: one zone at the centre";
     ai->AddZone({qlr::Vector3(500.0f, 0.0f, 0.0f), "hitzone_engine"});
 
-    // The default zone books the damage on the AI and the health.
+    // The default zone puts the damage on the health, which the AI's
+    // object mirrors.
     target->TakeHit(Hit(10.0f), 1.0f);
     EXPECT_NEAR(target->GetHealth(), 0.9f, 1e-6f);
-    ASSERT_EQ(ai->m_booked.size(), 1u);
-    EXPECT_NEAR(ai->m_booked[0].first, 0.1f, 1e-6f);
+    EXPECT_NEAR(ai->GetAgentObject()->GetHealth(), 0.9f, 1e-6f);
 
     // A part zone without a repair system keeps the damage on the zone.
     game::HitRecord engine = Hit(10.0f);

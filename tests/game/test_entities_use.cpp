@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "AILib/UnitAI/UnitAction.h"
+#include "AILib/WPMoveAction.h"
+#include "ZeveDed/Entities/Actions/AttackAction.h"
+#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "interactive_bench.h"
+#include "AILib/Object.h"
+#include "ZeveDed/Entities/Actions/ActionAgent.h"
 #include "support/identity.h"
 
 using namespace interactive_test;
@@ -136,7 +142,7 @@ TEST_F(UseTest, FormationsPlaceFilesBehindBesideAndAhead)
     }
 }
 
-TEST_F(UseTest, OrdersPlanTheirTasksOnTheHandler)
+TEST_F(UseTest, OrdersPlanTheirActionsOnTheHandler)
 {
     auto unit = FromKeys("");
     auto enemy = FromKeys("");
@@ -146,37 +152,38 @@ TEST_F(UseTest, OrdersPlanTheirTasksOnTheHandler)
     game::EntityAI* ai = unit->GetAI();
     EXPECT_TRUE(unit->IsAIIdle());
     unit->IssueCommand(1, nullptr, true, false, qlr::Vector3(640.0f, 0.0f, 0.0f), 1.0f, 2);
-    ASSERT_EQ(ai->m_plan.size(), 1u);
-    EXPECT_EQ(ai->m_plan[0].kind, 1);
-    EXPECT_NEAR((ai->m_plan[0].point - qlr::Vector3(640.0f, 320.0f, 0.0f)).Length(), 0.0f, 1e-3f)
+    std::vector<UnitAction*> plan = ai->GetActions();
+    ASSERT_EQ(plan.size(), 1u);
+    ASSERT_NE(dynamic_cast<WPMoveAction*>(plan[0]), nullptr);
+    EXPECT_NEAR((plan[0]->GetDestination() - qlr::Vector3(640.0f, 320.0f, 0.0f)).Length(), 0.0f, 1e-3f)
         << "the point moved by the formation";
     unit->IssueCommand(3, enemy.get(), true, true, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    ASSERT_EQ(ai->m_plan.size(), 2u);
-    EXPECT_EQ(ai->m_plan[1].kind, 2);
-    ASSERT_NE(enemy->GetAI(), nullptr);
-    EXPECT_EQ(identity::SerialOf(ai->m_plan[1].targetAI), identity::SerialOf(enemy->GetAI()));
+    plan = ai->GetActions();
+    ASSERT_EQ(plan.size(), 2u);
+    auto* attack = dynamic_cast<game::AttackAction*>(plan[1]);
+    ASSERT_NE(attack, nullptr);
+    EXPECT_EQ(attack->GetTarget(), nullptr) << "a unit of no enemy side is no target";
     unit->IssueCommand(8, enemy.get(), true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    EXPECT_EQ(ai->m_plan.back().kind, 7);
-    EXPECT_EQ(ai->m_plan.back().index2, 2);
+    EXPECT_EQ(ai->GetActions().back()->GetKind(), UnitAction::KIND_REPLENISH);
     unit->IssueCommand(9, enemy.get(), true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    EXPECT_EQ(ai->m_plan.size(), 3u) << "an unknown type plans nothing";
-    // A type-4 order clears the plan; while its task is planned another
+    EXPECT_EQ(ai->GetActions().size(), 3u) << "an unknown type plans nothing";
+    // A not queued order replaces the plan.
+    unit->IssueCommand(7, enemy.get(), false, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
+    ASSERT_EQ(ai->GetActions().size(), 1u);
+    EXPECT_EQ(ai->GetFrontAction()->GetKind(), UnitAction::KIND_HACK_BUILD);
+    // A type-4 order clears the plan; while its landing is planned another
     // type 4 is refused and any other order first removes it.
     unit->IssueCommand(4, nullptr, true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    ASSERT_EQ(ai->m_plan.size(), 1u);
-    EXPECT_EQ(ai->m_plan[0].kind, 3);
+    ASSERT_EQ(ai->GetActions().size(), 1u);
+    EXPECT_EQ(ai->GetFrontAction()->GetKind(), UnitAction::KIND_CARRIER_LAND);
     unit->IssueCommand(4, nullptr, true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    EXPECT_EQ(ai->m_plan.size(), 1u);
+    EXPECT_EQ(ai->GetActions().size(), 1u);
     unit->IssueCommand(5, nullptr, true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    ASSERT_EQ(ai->m_plan.size(), 1u);
-    EXPECT_EQ(ai->m_plan[0].kind, 0);
-    // An assist group: an action group (1, 1) of five entries.
+    ASSERT_EQ(ai->GetActions().size(), 1u);
+    EXPECT_EQ(ai->GetFrontAction()->GetKind(), UnitAction::KIND_GENERAL);
+    // An assist in the plan.
     EXPECT_FALSE(unit->HasAssistAction());
-    game::EntityAI::Task group;
-    group.kind = 1;
-    group.variant = 1;
-    group.size = 5;
-    ai->m_plan.push_back(group);
+    ai->PlanAction(std::make_unique<game::AssistAction>(enemy.get()), 1);
     EXPECT_TRUE(unit->HasAssistAction());
 }
 
@@ -225,6 +232,46 @@ TEST_F(UseTest, ACallForHelpAsksLinkedOrNearbyFriendlyUnits)
     EXPECT_EQ(nearby->GetAI()->m_helpCalls[0].second, 2);
     EXPECT_TRUE(hostile->GetAI()->m_helpCalls.empty());
     EXPECT_TRUE(parked->GetAI()->m_helpCalls.empty());
+}
+
+// The damage code's entries: the hit unit's targeting books its attacker
+// (once, whatever the hits) and the damage; its call for help reaches a
+// friend near it, whose help then leads to the attacker.
+TEST_F(UseTest, AHitUnitBooksItsAttackerAndItsCallForHelpLeadsAFriendToIt)
+{
+    auto victim = FromKeys("");
+    auto attacker = FromKeys("");
+    auto mate = FromKeys("");
+    for (auto* unit : {victim.get(), attacker.get(), mate.get()})
+        ASSERT_TRUE(unit->CreateAI(false));
+    victim->SetOrigin(0.0f, 0.0f, 0.0f);
+    mate->SetOrigin(100.0f, 0.0f, 0.0f);
+    attacker->SetOrigin(300.0f, 0.0f, 0.0f);
+    attacker->GetOwner()->BindPlayer(game.players[2].get());
+
+    game::EntityAI* hit = victim->GetAI();
+    hit->ReportDamage(10.0f, attacker->GetAI());
+    hit->ReportDamage(5.0f, attacker->GetAI());
+    hit->ReportDamage(5.0f, hit);
+    hit->BookDamage(0.25f, nullptr);
+    const tideai::TargetingComponent& targeting = hit->GetAgentObject()->GetTargeting();
+    ASSERT_EQ(targeting.GetAttackers().size(), 1u);
+    EXPECT_EQ(identity::SerialOf(targeting.GetAttackers()[0].object.Get()),
+              identity::SerialOf(attacker->GetAI()->GetAgentObject()));
+    EXPECT_FLOAT_EQ(hit->GetHealth(), 0.75f);
+    EXPECT_FLOAT_EQ(targeting.GetHealth(), 0.75f);
+
+    // The hostile attacker is in the box too, but only the friend is asked.
+    EXPECT_EQ(victim->CallForHelp(800.0f), 1);
+    ASSERT_EQ(mate->GetAI()->m_helpCalls.size(), 1u);
+    EXPECT_EQ(identity::SerialOf(mate->GetAI()->m_helpCalls[0].first), identity::SerialOf(hit));
+    EXPECT_TRUE(attacker->GetAI()->m_helpCalls.empty());
+    ASSERT_NE(mate->GetAI()->GetAgent(), nullptr);
+    const std::vector<qlr::Vector3> places = mate->GetAI()->GetAgent()->GetHelpPositions(victim.get(), 1000.0f);
+    ASSERT_EQ(places.size(), 1u) << "where the attacker is";
+    EXPECT_EQ(places[0], qlr::Vector3(300.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(mate->GetAI()->GetAgent()->GetHelpPositions(victim.get(), 200.0f).empty())
+        << "out of the range, and nobody called the victim";
 }
 
 TEST_F(UseTest, TheAIRemembersTheRecordsDamage)

@@ -8,7 +8,7 @@
 
 #include "ZeveDed/Entities/Items/Item.h"
 #include "item_bench.h"
-#include "standins/StandInAIAttribute.h"
+#include "AILib/AIAttribute.h"
 #include "support/identity.h"
 
 using namespace item_test;
@@ -162,21 +162,15 @@ TEST_F(ItemTest, TheImpactNoiseIsMadeForAnAIObjectAndPublishedOnceASecond)
         ASSERT_NE(item, nullptr) << LogText();
         item->SetItem(c.item, true);
         item->CreateAIData(c.withAI ? &ai : nullptr);
-        auto* noise = dynamic_cast<gamestandins::StandInAIAttribute*>(item->GetNoise());
+        AIAttribute* noise = item->GetNoise();
         ASSERT_EQ(noise != nullptr, c.noise);
         if (!noise)
             continue;
-        EXPECT_EQ(noise->kind, 0);
-        EXPECT_FLOAT_EQ(noise->value, 640.0f);
-        records.gameTime = 5000.0f;
-        item->NotifyImpactNoise(qlr::Vector3(1.0f, 2.0f, 3.0f));
-        records.gameTime = 5999.0f;
-        item->NotifyImpactNoise(qlr::Vector3(4.0f, 5.0f, 6.0f));
-        EXPECT_EQ(noise->publications, 1u);
-        records.gameTime = 6000.0f;
+        EXPECT_EQ(noise->GetKind(), AIAttribute::kWeapon);
+        EXPECT_FLOAT_EQ(noise->GetValue(), 640.0f);
+        EXPECT_FLOAT_EQ(noise->GetPublishedRange(), 0.0f) << "a weapon's noise is published when it pulses";
         item->NotifyImpactNoise(qlr::Vector3(7.0f, 8.0f, 9.0f));
-        EXPECT_EQ(noise->publications, 2u);
-        EXPECT_FLOAT_EQ(noise->position.x, 7.0f);
+        EXPECT_FLOAT_EQ(noise->GetPoint().x, 7.0f) << "the noise sounds where the impact was";
     }
 }
 

@@ -10,7 +10,7 @@
 #include "ZeveDed/Impacts/ItemWeaponInfo.h"
 #include "ZeveDed/Impacts/WeaponDataInfo.h"
 #include "item_bench.h"
-#include "standins/StandInAIAttribute.h"
+#include "AILib/AIAttribute.h"
 #include "weapon_record.h"
 
 using namespace item_test;
@@ -199,14 +199,14 @@ TEST_F(ItemTest, CreateAIDataMakesTheRecordsTheAIKeeps)
         ASSERT_EQ(ai.weapons.size(), 1u);
         EXPECT_EQ(ai.weapons[0]->GetType(), c.item);
         EXPECT_EQ(ai.references, 1);
-        auto* shoot = dynamic_cast<gamestandins::StandInAIAttribute*>(weapon->GetShootNoise());
-        auto* impact = dynamic_cast<gamestandins::StandInAIAttribute*>(weapon->GetNoise());
+        AIAttribute* shoot = weapon->GetShootNoise();
+        AIAttribute* impact = weapon->GetNoise();
         ASSERT_NE(shoot, nullptr);
         ASSERT_NE(impact, nullptr);
-        EXPECT_EQ(shoot->kind, c.shootKind);
-        EXPECT_FLOAT_EQ(shoot->value, c.shootValue);
-        EXPECT_EQ(impact->kind, 0);
-        EXPECT_FLOAT_EQ(impact->value, c.impactValue);
+        EXPECT_EQ(shoot->GetKind(), c.shootKind);
+        EXPECT_FLOAT_EQ(shoot->GetValue(), c.shootValue);
+        EXPECT_EQ(impact->GetKind(), 0);
+        EXPECT_FLOAT_EQ(impact->GetValue(), c.impactValue);
         // Made once: a second call keeps the records.
         const unsigned madeBefore = records.weaponsMade;
         weapon->CreateAIData(&ai);

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIManager.h"
+#include "AILib/Object.h"
+#include "AILib/UnitAI/ControlChannel.h"
+#include "AILib/UnitAI/UnitController.h"
+#include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -566,3 +571,23 @@ TEST_F(TurretTest, EnablingShowsTheTurretAndControlPointsTheView)
 }
 
 } // namespace
+
+// In a world with an AI, the turret's AI object aims through the AI's unit
+// controller, whose reaction lag is the turret's aim error.
+TEST_F(TurretAimTest, ItsAIObjectAimsWithAUnitControllerOfItsAimError)
+{
+    tideai::AIManager* manager = AI::CreateInstance(world);
+    ASSERT_TRUE(manager->Init());
+    {
+        auto turret = ArmedTurret();
+        ASSERT_TRUE(turret->CreateAI(false));
+        const ControlChannel* aim = turret->GetAI()->GetAgentObject()->GetChannel(ControlChannel::kAim);
+        const auto* controller = aim ? dynamic_cast<const UnitController*>(aim->GetProcessor()) : nullptr;
+        ASSERT_NE(controller, nullptr);
+        const float skill = turret->GetSkill();
+        EXPECT_FLOAT_EQ(controller->GetReactionTime(), turret->GetAimReactionTime());
+        EXPECT_FLOAT_EQ(controller->GetReactionTime(),
+                        turret->GetOverAim() * game::DefenseServices::Get().GetDifficultyFactor(false) * (1.0f - skill));
+    }
+    tideai::AIManager::DestroyInstance();
+}

@@ -23,6 +23,7 @@
 #include "AILib/AIHandlerFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIPathfinderFace.h"
+#include "AILib/AIPositionProvider.h"
 #include "AILib/AIScriptFunctions.h"
 #include "AILib/AISensorTableFace.h"
 #include "AILib/AIStanceFace.h"
@@ -226,11 +227,29 @@ inline AimTarget* AimOf(const Object& object)
 }
 
 // A unit: its entity and its object (the unit's own reference).
+// A unit's position provider: its entity's point for every point, and the
+// firepower the test gives it.
+struct ArmedProvider : tideai::AIPositionProvider {
+    explicit ArmedProvider(const TestEntity& entity) : entity(entity) {}
+    qlr::Vector3 GetPosition() const override { return entity.position; }
+    qlr::Vector3 GetThirdPoint() const override { return entity.position; }
+    qlr::Vector3 GetNavigationPoint() const override { return entity.position; }
+    float GetFirepower() const override { return firepower; }
+    const TestEntity& entity;
+    float firepower = 0.0f;
+};
+
 struct Unit {
     Unit(int type, const qlr::Vector3& at)
     {
         entity.position = at;
         object = new Object(type, &entity);
+    }
+    // The unit reports the firepower through its position provider.
+    void Arm(float firepower)
+    {
+        provider.firepower = firepower;
+        object->SetPositionProvider(&provider);
     }
     ~Unit()
     {
@@ -245,6 +264,7 @@ struct Unit {
         object->RefreshSnapshot();
     }
     TestEntity entity;
+    ArmedProvider provider{entity};
     Object* object = nullptr;
 };
 

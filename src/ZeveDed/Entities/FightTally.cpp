@@ -53,6 +53,7 @@ void FightTally::OnFrame()
         return;
     m_written = true;
     qlr::LogSeamText(0, Summary().c_str());
+    qlr::LogSeamF(0, "AI weapons: %u shots", m_aiShots);
 }
 
 unsigned FightTally::GetShots() const

@@ -1,8 +1,9 @@
 // The tally of the fighting in the action world: the shots its weapons
 // fired, by the class of their projectile, the hits that reached an
-// interactive entity's health with the hit points they took, and the kills.
-// From the world's first shot it counts the session's frames; once
-// SummaryFrames have passed it writes its summary line, once. The session
+// interactive entity's health with the hit points they took, the kills, and
+// the shots counted by the AI's records of the weapons. From the world's
+// first shot it counts the session's frames; once SummaryFrames have passed
+// it writes its summary line and the AI weapons' line, once. The session
 // starts a new tally with each action world.
 #pragma once
 
@@ -25,6 +26,9 @@ public:
     void CountShot(const char* projectileClass);
     void CountHit(float hitPoints);
     void CountKill() { ++m_kills; }
+    // A shot of a weapon the AI keeps a record of.
+    void CountAIShot() { ++m_aiShots; }
+    unsigned GetAIShots() const { return m_aiShots; }
     // One frame of the session: counted from the first shot on; the frame
     // that completes SummaryFrames writes the summary.
     void OnFrame();
@@ -49,6 +53,7 @@ private:
     unsigned m_hits = 0;
     float m_damage = 0.0f;
     unsigned m_kills = 0;
+    unsigned m_aiShots = 0;
     unsigned m_frames = 0;
     bool m_started = false;
     bool m_written = false;

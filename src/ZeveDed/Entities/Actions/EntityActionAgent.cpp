@@ -228,10 +228,12 @@ std::vector<qlr::Vector3> EntityActionAgent::GetHelpPositions(ReferenceAnchor* a
     EntityAI* ai = friendly ? friendly->GetAI() : nullptr;
     if (!ai)
         return positions;
-    // The places of those that hurt the ally, within the range of it.
+    // The places of those that hurt the ally (its targeting's attackers),
+    // within the range of it.
     const qlr::Vector3 at = friendly->GetOrigin();
-    for (const auto& booked : ai->m_booked) {
-        InteractiveEntity* attacker = booked.second ? booked.second->GetEntity() : nullptr;
+    for (const tideai::TargetingComponent::Sighting& record : ai->GetAgentObject()->GetTargeting().GetAttackers()) {
+        const Object* object = record.object.Get();
+        auto* attacker = object ? dynamic_cast<InteractiveEntity*>(object->GetEntityInstance()) : nullptr;
         if (!attacker || attacker == m_entity)
             continue;
         const qlr::Vector3 where = attacker->GetOrigin();

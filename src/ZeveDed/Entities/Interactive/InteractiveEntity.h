@@ -283,6 +283,9 @@ public:
     // type its class names (2 characters, 3 ground vehicles, 4 flyers, 5
     // carriers and barques; 0 none).
     virtual std::unique_ptr<MotionController> MakeMotionController(Object& object);
+    // The time constant of the AI's aim tracking for the unit's class (the
+    // reaction lag its unit controller gives it); 0, no lag, by default.
+    virtual float GetAimReactionTime() const { return 0.0f; }
     // The unit class's entry with the AI's collision monitor: how it steers
     // around each type of other object and whether the monitor probes
     // ahead of it; none for a class the monitor does not check (the
@@ -709,7 +712,7 @@ public:
     void IssueCommand(int type, GameEntity* target, bool queue, bool immediate, const qlr::Vector3& point,
                       float spacing, int formation);
     static qlr::Vector3 FormationOffset(int formation, int n, const qlr::Vector3& centre, const qlr::Vector3& direction);
-    bool IsAIIdle() const { return m_ai && m_ai->m_plan.empty(); }
+    bool IsAIIdle() const { return m_ai && !m_ai->HasActions(); }
     // The handler's plan holds an action group (1, 1) of exactly 5 entries.
     bool HasAssistAction() const;
     void SetActivationMessage(const char* text);

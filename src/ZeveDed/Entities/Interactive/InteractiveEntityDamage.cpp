@@ -222,11 +222,9 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
             // Without a repair system a part zone keeps the damage itself.
             m_ai->m_zones[std::size_t(zone)].booked += dmg;
             dmg = 0.0f;
-        } else {
-            const float multiplier =
-                m_ai->m_defaultZone >= 0 ? m_ai->m_zones[std::size_t(m_ai->m_defaultZone)].multiplier : 1.0f;
-            m_ai->m_booked.push_back({dmg * multiplier, attackerAI});
         }
+        // Elsewhere the damage goes to the entity's health, which the AI
+        // object mirrors; the AI's damage entry below records the attacker.
     }
 
     bool kill = dmg > 0.0f;

@@ -282,8 +282,8 @@ void Item::NotifyImpactNoise(const qlr::Vector3& position)
 {
     if (!m_noise)
         return;
-    m_noise->SetPosition(position);
-    m_noise->PublishOnce();
+    m_noise->SetPoint(position);
+    m_noise->Pulse();
 }
 
 void Item::DeleteLater()

@@ -176,9 +176,9 @@ void Weapon::BeginCycle(bool resumed)
     if (!m_shootNoise)
         return;
     if (IsSingleShot())
-        m_shootNoise->PublishOnce();
+        m_shootNoise->Pulse();
     else if (!resumed)
-        m_shootNoise->Start();
+        m_shootNoise->Register();
 }
 
 void Weapon::StopFiring(bool keepTrigger)
@@ -195,7 +195,7 @@ void Weapon::StopFiring(bool keepTrigger)
     }
     HideBarrelEffects();
     if (!keepTrigger && !IsSingleShot() && m_shootNoise)
-        m_shootNoise->Stop();
+        m_shootNoise->Unregister();
 }
 
 void Weapon::StopBurstLoop()
@@ -319,8 +319,10 @@ void Weapon::Shoot()
     // The holder's own speed along the shot (none without a body).
     const float launcherSpeed =
         holder ? qlr::Vector3::Dot(holder->GetVelocity(), UnitTowards(m_muzzle, m_aimPoint)) : 0.0f;
-    if (m_aiWeapon)
+    if (m_aiWeapon) {
         m_aiWeapon->OnShot(GameTime());
+        FightTally::Current().CountAIShot();
+    }
 
     LaunchRecord launch;
     launch.Origin = m_muzzle;

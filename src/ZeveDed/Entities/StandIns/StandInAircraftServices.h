@@ -3,12 +3,12 @@
 // order, the control input is a field the owner fills, the AI pilot of
 // each AI object is a scripted record (the velocity and facing it reports,
 // its motion target), and a grab action is
-// planned on the AI object as a task of kind KindGrab. A pilot whose record
+// planned on the AI object as the Rizir's grab action. A pilot whose record
 // gives no velocity flies the AI object's orders: towards the point of a
 // move order until it is reached, or onto the target of an attack, the one
-// first in its plan. The zone records an AI set-up makes are kept here with
-// their state (made, registered, freed), so that a test sees what is left
-// behind.
+// first in its plan. The zone an AI set-up asks for is the AI's repelling
+// force field around the unit's AI object, kept here and listed with the
+// AI manager (when there is one) until it is freed.
 #pragma once
 
 #include <map>
@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "AILib/AIForceField.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 
 namespace game {
 
 class StandInAircraftServices : public AircraftServices {
 public:
-    static constexpr int KindGrab = 10;
     // The orders a pilot flies (a move and an attack) and the speed it
     // asks at most.
     static constexpr int KindMove = 1;
@@ -37,16 +37,6 @@ public:
         bool noIdleHover = false;
     };
 
-    // A zone record made for an AI object: registered with the AI manager
-    // until forgotten, and freed.
-    struct AIPart {
-        EntityAI* ai = nullptr;
-        float inner = 0.0f;
-        float outer = 0.0f;
-        bool registered = false;
-        bool freed = false;
-    };
-
     void SetViewTarget(GameEntity* unit, int type) override { viewTargets.push_back({unit, type}); }
     ControlInput GetControlInput(GameEntity*) override { return input; }
     qlr::Vector3 GetDesiredVelocity(EntityAI* ai) override;
@@ -54,15 +44,13 @@ public:
     bool HasMotionTarget(EntityAI* ai) override { return PilotOf(ai).motionTarget; }
     void SetIdleHover(EntityAI* ai, bool on) override { PilotOf(ai).noIdleHover = !on; }
     void AddGrabAction(EntityAI* ai, GameEntity* cargo, bool first, bool second) override;
-    Handle RegisterZone(EntityAI* ai, float inner, float outer) override
-    {
-        zones.push_back(std::make_unique<AIPart>(AIPart{ai, inner, outer, true, false}));
-        return zones.back().get();
-    }
+    // Null for no AI object.
+    Handle RegisterZone(EntityAI* ai, float inner, float outer) override;
     void UnregisterZone(Handle zone) override;
     void RegisterAIUnit(GameEntity* unit) override { aiUnits.push_back(unit); }
-    // Back to the state of a new process.
-    void Reset() { *this = StandInAircraftServices(); }
+    // Back to the state of a new process (the fields still held leave the
+    // AI manager and go).
+    void Reset();
     // The pilot of the AI object (of none for null).
     Pilot& PilotOf(const EntityAI* ai);
 
@@ -70,7 +58,7 @@ public:
     ControlInput input;
     // By the AI object's serial (0: none).
     std::map<unsigned, Pilot> pilots;
-    std::vector<std::unique_ptr<AIPart>> zones;
+    std::vector<std::unique_ptr<tideai::AIForceField>> zones;
     // Handles given back that this stand-in never made (or twice).
     unsigned strayReleases = 0;
     std::vector<GameEntity*> aiUnits;

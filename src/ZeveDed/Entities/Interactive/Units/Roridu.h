@@ -134,6 +134,8 @@ public:
     std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
     // Steers around type 3 within 5 s, never yields to types 2 and 8.
     std::unique_ptr<tideai::CollisionRecord> MakeCollisionRecord() const override;
+    // Its aim error: its data's over-aim, the difficulty and its skill.
+    float GetAimReactionTime() const override { return m_aimError; }
     int GetNavigationAgentType() const override { return 3; }
     void DestroyAI() override;
     void DisableAI() override;

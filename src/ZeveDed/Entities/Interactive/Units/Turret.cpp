@@ -435,6 +435,7 @@ bool Turret::PrepareAI(bool clientMode)
         const UnitOwner* owner = GetOwner() ? GetOwner()->GetPlayer() : nullptr;
         const float aimError = GetOverAim() * services.GetDifficultyFactor(owner && owner->IsLocalOwner()) *
                                (1.0f - skill);
+        m_aimError = aimError;
         std::snprintf(line, sizeof line, "navedge 2 nodes 36 edges 36 UnitController aim %g", double(aimError));
         ai->NoteAssembly(line);
         ai->NoteAssembly("sensor 0 size 28 flag 1");

@@ -57,6 +57,8 @@ public:
     void DisableComplex() override;
     int SetEntityStyle(int id) override;
     bool PrepareAI(bool clientMode) override;
+    // Its aim error: its data's over-aim, the difficulty and its skill.
+    float GetAimReactionTime() const override { return m_aimError; }
     void DestroyAI() override;
     void AutoPilot(bool on) override;
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
@@ -119,6 +121,7 @@ private:
     std::uint8_t m_islandDefenseLevel = 0;
     float m_aimYaw = 0.0f;
     float m_aimPitch = 0.0f;
+    float m_aimError = 0.0f;
     float m_boneAngles[2] = {0.0f, 0.0f};
     bool m_readingRecord = false;
     // Read with the record, taken when it proved sound.

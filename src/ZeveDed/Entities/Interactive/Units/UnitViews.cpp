@@ -323,7 +323,7 @@ bool Unit::UpdateAIWeapons()
         auto* target = dynamic_cast<InteractiveEntity*>(record.entity);
         const AttachedParts* parts = target ? target->GetParts() : nullptr;
         if (target && rack && parts && record.part >= 0 && std::size_t(record.part) < parts->GetPairs().size()) {
-            AimItemAt(parts->GetPairs()[std::size_t(record.part)].part, record.position);
+            AimItemAt(parts->GetPairs()[std::size_t(record.part)].part, GetAI()->GetAimPoint());
             if (rack->m_current && IsReadyToFire(rack->m_current)) {
                 SetFireTrigger(1.0f, true);
                 return false;

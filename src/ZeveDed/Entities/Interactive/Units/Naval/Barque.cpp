@@ -103,6 +103,13 @@ std::unique_ptr<MotionController> Barque::MakeMotionController(Object& object)
     return MakePathSteeredController(object);
 }
 
+float Barque::GetAimReactionTime() const
+{
+    const UnitOwner* owner = GetOwner() ? GetOwner()->GetPlayer() : nullptr;
+    return GetOverAim() * DefenseServices::Get().GetDifficultyFactor(owner && owner->IsLocalOwner()) *
+           (1.0f - GetSkill());
+}
+
 bool Barque::PrepareAI(bool clientMode)
 {
     EntityAI* ai = GetAI();
@@ -118,9 +125,7 @@ bool Barque::PrepareAI(bool clientMode)
         ai->NoteAssembly("navedge 0 nodes 104 edges 96 pilot 8 driver 256");
         m_movementController = ai;
         const float skill = GetSkill();
-        const UnitOwner* owner = GetOwner() ? GetOwner()->GetPlayer() : nullptr;
-        const float aimError = GetOverAim() * services.GetDifficultyFactor(owner && owner->IsLocalOwner()) *
-                               (1.0f - skill);
+        const float aimError = GetAimReactionTime();
         for (int id = 2; id <= 6; ++id) {
             std::snprintf(line, sizeof line, "navedge %d nodes 36 edges 36 UnitController aim %g", id,
                           double(aimError));

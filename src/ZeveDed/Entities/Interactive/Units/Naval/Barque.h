@@ -24,6 +24,8 @@ public:
     void EOnTick(qlr::Entity*, int) override {}
     bool CanCarryFollowers() override { return true; }
     bool PrepareAI(bool clientMode) override;
+    // Its aim error: its data's over-aim, the difficulty and its skill.
+    float GetAimReactionTime() const override;
     // Planned by the AI's motion controller with path steering.
     std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
     int GetNavigationAgentType() const override { return 5; }
