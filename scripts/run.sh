@@ -191,7 +191,7 @@ fi
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
 # groups, combat solvers and sequences, experts and their memory, the AI weapons), and the two
 # behaviours the AI script derives.
-if ! grep -q '^AI script natives: 107 of 161 methods and 22 of 23 global functions linked, 55 unlinked$' "$log" ||
+if ! grep -q '^AI script natives: 120 of 161 methods and 22 of 23 global functions linked, 42 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, FindClosestCover$' "$log" ||
    ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
