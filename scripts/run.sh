@@ -189,8 +189,8 @@ fi
 # the AI library link (the others land with their classes; the handlers'
 # base, single- and multi-object handlers and the squads link all of
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
-# groups, combat solvers and sequences, experts and their memory, the AI weapons), and the two
-# behaviours the AI script derives.
+# groups, combat solvers and sequences, experts and their memory, the AI weapons, the target
+# selectors and the objects' targeting), and the two behaviours the AI script derives.
 if ! grep -q '^AI script natives: 120 of 161 methods and 22 of 23 global functions linked, 42 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, FindClosestCover$' "$log" ||
    ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then

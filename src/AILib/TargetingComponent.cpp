@@ -75,14 +75,8 @@ std::int32_t CombatBehaviourOf(const Object* object)
     return aim ? aim->GetCombatBehaviour() : -1;
 }
 
-// Scratch lists of the sighting update and the target search (main thread
-// only), reused from call to call.
-std::vector<TargetingComponent::Sighting>& PreviousEnemies()
-{
-    static std::vector<TargetingComponent::Sighting> list;
-    return list;
-}
-
+// The target search's scratch list (main thread only), reused from call to
+// call.
 std::vector<Object*>& Candidates()
 {
     static std::vector<Object*> list;
@@ -239,8 +233,9 @@ void TargetingComponent::UpdateSightings(const std::vector<Object*>& candidates)
     AIEventSink* sink = Sink();
     // Held while the sink runs.
     const ObjectRef self(m_owner);
-    std::vector<Sighting>& previous = PreviousEnemies();
-    previous.clear();
+    // The previous enemies, the update's own: a sink that runs another
+    // object's update finds its own list.
+    std::vector<Sighting> previous;
     previous.swap(m_enemies);
     m_friends.clear();
 
