@@ -8,9 +8,10 @@
 // end. Every object of type "AIGL" is made by its class name as an action
 // and reads its record (its reader vouches for no target or plan); a plan
 // read without error saves, reads back and saves again to the same bytes.
-// The game save's plan blocks ("AIPL" with or without the handler's own
-// tasks, "AIGL" and the entity blocks they name) are read as the game's reader reads them, without a world: no
-// entity or AI object is found, so no action goes back into a plan.
+// The game save's AI blocks (an AI object, its handler with the embedded
+// plan "AIPL" and actions "AIGL", and the entity blocks they name) are read
+// as the game's reader reads them, without a world: no entity takes an AI
+// object, so no handler or plan is handed out.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical saves there (the seeds of tests/fuzz/island_memory).
@@ -23,11 +24,18 @@
 #include "fuzz_seeds.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/IslandMemoryWorld.h"
+#include "AILib/AIPlanResolver.h"
+#include "AILib/SingleObjectHandler.h"
 #include "AILib/UnitAI/ActionPlan.h"
+#include "AILib/UnitAI/UnitAction.h"
+#include "AILib/WPMoveAction.h"
+#include "AILib/WaitAction.h"
 #include "ZeveDed/Entities/Actions/AnchorResolver.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
 #include "ZeveDed/Entities/Actions/RizirGrabAction.h"
 #include "ZeveDed/Entities/Actions/AgentAction.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/SavedPlans.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -208,76 +216,79 @@ void PlanSave(const uint8_t* data, size_t size)
     }
 }
 
-class PlanBlocksReader : public SerializeInputAdapter, public game::AnchorResolver {
+// The blocks of the game save's reader that the plans use: the entities the
+// actions name, and the AI objects with their handlers, plans and actions.
+struct PlanBlockSides {
+    SavedPlans plans;
+    SaveGameAIBlocks ai;
+};
+
+class PlanBlocksReader : public SerializeInputAdapter, public game::AnchorResolver, public AIPlanResolver {
 public:
-    PlanBlocksReader(CInputStream* stream, StaticBuffer* pool, SavedPlans& plans)
-        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_plans(plans)
+    PlanBlocksReader(CInputStream* stream, StaticBuffer* pool, PlanBlockSides& sides)
+        : SerializeInputAdapter(kSave, 1, 0, stream, pool), m_sides(sides)
     {
     }
     void* CreateObject(uint, uint type, const char* className) override
     {
-        return m_plans.CreateObject(type, className);
+        if (SavedPlans::Accepts(type, className))
+            return m_sides.plans.CreateObject(type, className);
+        return m_sides.ai.CreateObject(type, className);
     }
-    void RestoreObject(void* object, uint type, const char*) override { m_plans.Read(object, type, *this, nullptr); }
-    game::ReferenceAnchor* ResolveAnchor(void* object, uint tag) override { return m_plans.ResolveAnchor(object, tag); }
-    ActionPlan* ResolveActionPlan(void* object) override { return m_plans.ResolvePlan(object); }
+    void RestoreObject(void* object, uint type, const char*) override
+    {
+        if (!m_sides.ai.Read(object, type, *this))
+            m_sides.plans.Read(object, type, *this, nullptr);
+    }
+    game::ReferenceAnchor* ResolveAnchor(void* object, uint tag) override
+    {
+        return m_sides.plans.ResolveAnchor(object, tag);
+    }
+    ActionPlan* ResolveActionPlan(void* object) override { return m_sides.ai.ResolveActionPlan(object); }
+    Object* ResolveAIObject(void* reference) override { return m_sides.ai.ResolveAIObject(reference); }
+    std::unique_ptr<UnitAction> TakeUnitAction(void* reference) override
+    {
+        return m_sides.ai.TakeUnitAction(reference);
+    }
+    void ReturnUnitAction(std::unique_ptr<UnitAction> action) override
+    {
+        m_sides.ai.ReturnUnitAction(std::move(action));
+    }
 
 private:
-    SavedPlans& m_plans;
+    PlanBlockSides& m_sides;
 };
 
 void PlanBlocks(const uint8_t* data, size_t size)
 {
-    SavedPlans plans;
-    fuzzsave::LoadWhole<PlanBlocksReader>(data, size, plans);
-    if (plans.AttachPlans() != 0)
+    PlanBlockSides sides;
+    fuzzsave::LoadWhole<PlanBlocksReader>(data, size, sides);
+    // No entity takes an AI object without a world: none is handed out.
+    if (sides.ai.Finish() != 0 || sides.ai.GetPlansRestored() != 0)
         __builtin_trap();
 }
 
-// A plan of one unit (entity 7) with a grab of entity 9, as the game's
-// save writes it; with `handler`, a wait and a route of the handler's own
-// around the grab.
-std::vector<uint8_t> SavePlanBlocks(bool handler)
+// A unit's AI object (entity 7 in the world that is not there) whose plan
+// holds a grab of entity 9, as the game's save writes it; with `more`, a
+// wait and a move around the grab.
+std::vector<uint8_t> SavePlanBlocks(bool more)
 {
     game::EntityAI ai(nullptr, nullptr);
-    if (handler) {
-        game::EntityAI::Task wait;
-        wait.kind = game::EntityAI::KindWait;
-        wait.waitMs = 1500.0f;
-        game::EntityAI::Task route;
-        route.kind = game::EntityAI::KindFollowRoute;
-        route.routeName = "Shore";
-        route.routePoints = {Vector3(1.0f, 2.0f, 3.0f)};
-        game::EntityAI::Task grab;
-        grab.action = game::AgentAction::Create("RizirGrabAction");
-        ai.m_plan = {wait, grab, route};
-    }
     game::ReferenceAnchor cargo;
-    // A plan that only gives the blocks a key.
-    struct KeyPlan : ActionPlan {
-        ChannelOwner* GetActionOwner() const override { return nullptr; }
-        int NewTicket() override { return -1; }
-    } plan;
-    game::RizirGrabAction grab(&cargo);
-    grab.SetPlan(&plan);
+    if (more)
+        ai.PlanAction(std::make_unique<WaitAction>(1500.0f), 1);
+    ai.PlanAction(std::make_unique<game::RizirGrabAction>(&cargo), 1);
+    if (more)
+        ai.PlanAction(std::make_unique<WPMoveAction>(Vector3(1.0f, 2.0f, 3.0f)), 1);
     return fuzzsave::SaveWhole(kSave, [&](SerializeOutputAdapter& out) {
         out.BeginObject(game::AgentAction::TAG_INSTANCE, nullptr, &cargo);
         out.WriteUInt32(9);
         out.EndObject();
-        out.BeginObject(game::AgentAction::TAG_PLAN, nullptr, static_cast<const ActionPlan*>(&plan));
-        out.WriteUInt32(7);
-        out.WriteUInt32(1);
-        out.WriteInt32(10);
-        out.WriteBool(true);
-        out.WriteBool(false);
-        out.WriteUInt32(1);
-        out.WriteUInt32(77);
-        out.WriteUInt8(3);
-        if (handler)
-            SavedPlans::WriteHandlerTasks(out, ai, nullptr);
+        out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", ai.ObjectKey());
+        ai.WriteRecord(out, {&ai});
         out.EndObject();
-        out.BeginObject(game::AgentAction::TAG_ACTION, grab.GetTypeName(), &grab);
-        grab.Write(out);
+        out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, SingleObjectHandler::kClassName, ai.HandlerKey());
+        ai.WriteHandlerRecord(out);
         out.EndObject();
     });
 }

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "ZeveDed/Entities/IslandMemory.h"
+#include "AILib/MultiObjectHandler.h"
+#include "AILib/SingleObjectHandler.h"
+#include "AILib/WaitAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/CGame.h"
@@ -54,36 +57,37 @@ Session& TheSession()
     return *session;
 }
 
-// An AI object's block with its handler's, and a group handler naming it.
-void WriteAIBlocks(SerializeOutputAdapter& out)
-{
-    game::EntityAI ai(nullptr, nullptr);
-    ai.m_hasHandler = true;
-    ai.m_behaviour = "Guard";
-    ai.SetPauseEnd(12.5f);
-    ai.SetHealth(0.75f);
-    out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", ai.ObjectKey());
-    ai.WriteRecord(out, {&ai});
-    out.EndObject();
-    out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, "SingleObjectHandler", ai.HandlerKey());
-    ai.WriteHandlerRecord(out, nullptr);
-    out.EndObject();
-    const int group = 0;
-    out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, "SquadHandler", &group);
-    out.WriteReference(SaveGameAIBlocks::TAG_HANDLER, nullptr);
-    out.WriteUInt32(0);
-    out.WriteUInt32(1);
-    out.WriteReference(SaveGameAIBlocks::TAG_HANDLER, ai.HandlerKey());
-    for (bool flag : {true, false, false, true})
-        out.WriteBool(flag);
-    out.WriteUInt32(3);
-    out.WriteInt32(2);
-    out.EndObject();
-}
+// An AI object, and a group handler whose member is the object's handler
+// with its plan (a wait queued); they stay until the save is closed, which
+// reads the class names its blocks were written under.
+struct AIBlocks {
+    AIBlocks()
+    {
+        ai.m_hasHandler = true;
+        ai.m_behaviour = "Guard";
+        ai.SetPauseEnd(12.5f);
+        ai.SetHealth(0.75f);
+        ai.PlanAction(std::make_unique<WaitAction>(2500.0f), 1);
+        // The group owns the member from here, and it goes with the group.
+        ai.GetObjectHandler()->SetParent(group.get());
+    }
+    void Write(SerializeOutputAdapter& out)
+    {
+        out.BeginObject(SaveGameAIBlocks::TAG_OBJECT, "Object", ai.ObjectKey());
+        ai.WriteRecord(out, {&ai});
+        out.EndObject();
+        out.BeginObject(SaveGameAIBlocks::TAG_HANDLER, MultiObjectHandler::kClassName, group->GetSaveKey());
+        group->Write(out);
+        out.EndObject();
+    }
+    game::EntityAI ai{nullptr, nullptr};
+    std::unique_ptr<MultiObjectHandler> group = std::make_unique<MultiObjectHandler>();
+};
 
 std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& picture, bool body,
                                const ObjectiveList* objectives = nullptr, bool ai = false)
 {
+    AIBlocks blocks;
     MemoryBuffer buffer;
     CMemoryOutputStream stream(&buffer);
     SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
@@ -105,7 +109,7 @@ std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& pic
         if (objectives)
             SaveObjectives::Write(out, *objectives);
         if (ai)
-            WriteAIBlocks(out);
+            blocks.Write(out);
     }
     out.Close();
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());

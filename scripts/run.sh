@@ -652,6 +652,13 @@ if ! grep -Eq '^Save check run_check: AI unit positions match, ([1-9][0-9]*) uni
   grep -E '^(Save check run_check: AI unit positions|Saved AI units:)' "$log" >&2 || true
   exit 1
 fi
+# The units' AI objects plan through their handlers, which the save wrote
+# with their plans; the load told how many units it gave back a plan.
+if ! grep -Eq '^Save check run_check: AI handlers: [1-9][0-9]* units, [0-9]+ plans saved$' "$log"; then
+  echo "run.sh: the save check found no unit whose AI plans through a handler" >&2
+  grep -E '^Save check run_check: AI handlers' "$log" >&2 || true
+  exit 1
+fi
 # The input script's map key switched the session to the strategic map;
 # the first mouse button's press and release over the map target, 30 map
 # units east of the camera's centre, reached the session's map click (its

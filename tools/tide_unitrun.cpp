@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/UnitAI/UnitAction.h"
 #include "ZeveDed/Entities/Actions/RizirGrabAction.h"
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
@@ -338,18 +339,18 @@ int main(int argc, char** argv)
     }
     agent->EnableAI();
     agent->Attack(target.get(), 0);
-    agent->TurnAt(qlr::Vector3(0.0f, 1000.0f, 0.0f), 0);
+    agent->TurnAt(qlr::Vector3(0.0f, 1000.0f, 0.0f), 1);
     game.deferred.Execute();
     game::EntityAI* brain = agent->GetAI();
-    brain->PlanUnitAction(std::make_shared<game::RizirGrabAction>(cargo.get()), game::EntityAI::KindAction, true,
-                          true);
+    brain->PlanAction(std::make_unique<game::RizirGrabAction>(cargo.get()), 1);
     std::vector<std::string> done;
     const auto current = [&]() -> std::string {
-        return brain->m_plan.empty() || !brain->m_plan.front().action ? "" : brain->m_plan.front().action->GetTypeName();
+        const UnitAction* front = brain->GetFrontAction();
+        return front ? front->GetTypeName() : "";
     };
     int planFrames = 0;
     bool attacked = false;
-    for (; planFrames < 200 && !brain->m_plan.empty(); ++planFrames) {
+    for (; planFrames < 200 && brain->HasActions(); ++planFrames) {
         clock += kFrame * 1000.0;
         world.UpdateTimer(kFrame, clock);
         const std::string before = current();
@@ -377,8 +378,8 @@ int main(int argc, char** argv)
         }
     }
     const bool hooked = brain->m_hookedCargo.Get() == static_cast<game::ReferenceAnchor*>(cargo.get());
-    if (!attacked || !hooked || !brain->m_plan.empty() || done.size() != 3) {
-        std::printf("unit plans: the plan did not run through (%zu actions done%s%s, %zu left, attacked %d, hooked %d)\n", done.size(), done.empty() ? "" : ", last ", done.empty() ? "" : done.back().c_str(), brain->m_plan.size(), int(attacked), int(hooked));
+    if (!attacked || !hooked || brain->HasActions() || done.size() != 3) {
+        std::printf("unit plans: the plan did not run through (%zu actions done%s%s, %zu left, attacked %d, hooked %d)\n", done.size(), done.empty() ? "" : ", last ", done.empty() ? "" : done.back().c_str(), brain->GetActions().size(), int(attacked), int(hooked));
         return 1;
     }
     std::printf("unit plans: %s, %s, %s in %d frames; the cargo hooked %.0f units below\n", done[0].c_str(),

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/UnitAI/UnitAction.h"
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -668,9 +669,10 @@ bool RunUnitLedge(CGame& game)
     const bool ordered = answer && answer->value.i == 1;
     game.GetDeferredCalls()->Execute();
     const game::EntityAI* ai = unit->GetAI();
-    bool ok = ordered && ai && !ai->m_plan.empty() && ai->m_plan.front().kind == 1;
-    const std::size_t planned = ai ? ai->m_plan.size() : 0u;
-    const qlr::Vector3 goal = ok ? ai->m_plan.front().point : start;
+    UnitAction* front = ai ? ai->GetFrontAction() : nullptr;
+    bool ok = ordered && front && front->GetKind() == UnitAction::KIND_MOVEMENT;
+    const std::size_t planned = ai ? ai->GetActions().size() : 0u;
+    const qlr::Vector3 goal = ok ? front->GetDestination() : start;
 
     // Frames of 1/60 s until the unit has landed below the ledge.
     double clock = 1000.0;

@@ -168,8 +168,7 @@ TEST_F(AIAccessorTest, TheObjectsNativesReadItsTypeLifePlanAndPosition)
         ai->ClearAllActions();
         ai->SetHealth(c.health);
         if (c.planned)
-            ai->PlanUnitAction(std::make_shared<game::TurnAction>(qlr::Vector3(1.0f, 0.0f, 0.0f)),
-                               game::EntityAI::KindAction, false, false);
+            ai->PlanAction(std::make_unique<game::TurnAction>(qlr::Vector3(1.0f, 0.0f, 0.0f)), 1);
         ASSERT_TRUE(Run("ReadObject")) << LogText();
         EXPECT_EQ(IntOf("type"), 3);
         EXPECT_EQ(IntOf("alive"), c.alive);
@@ -180,8 +179,7 @@ TEST_F(AIAccessorTest, TheObjectsNativesReadItsTypeLifePlanAndPosition)
         EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(entity)), unit->GetSerial());
     }
 
-    ai->PlanUnitAction(std::make_shared<game::TurnAction>(qlr::Vector3(1.0f, 0.0f, 0.0f)), game::EntityAI::KindAction,
-                       false, false);
+    ai->PlanAction(std::make_unique<game::TurnAction>(qlr::Vector3(1.0f, 0.0f, 0.0f)), 1);
     ASSERT_TRUE(Run("DriveObject")) << LogText();
     EXPECT_EQ(ai->m_stance, 3);
     EXPECT_EQ(ai->m_combatBehaviour, 7u);
@@ -321,15 +319,15 @@ TEST_F(AIAccessorTest, TheScriptsHandTheirActionsToTheObjectsPlan)
     };
     const auto targets = [&] {
         std::vector<float> xs;
-        for (const auto& task : ai->m_plan)
-            xs.push_back(static_cast<game::TurnAction&>(*task.action).GetDirection().x);
+        for (UnitAction* action : ai->GetActions())
+            xs.push_back(static_cast<game::TurnAction&>(*action).GetDirection().x);
         return xs;
     };
     plan(1.0f, "PlanAppended");
     plan(2.0f, "PlanAppended");
     plan(3.0f, "PlanInFront");
     EXPECT_EQ(targets(), (std::vector<float>{3.0f, 1.0f, 2.0f}));
-    EXPECT_NE(ai->m_plan.front().action->GetAgent(), nullptr) << "the plan's agent drives it";
+    EXPECT_NE(game::AgentAction::Of(ai->GetFrontAction())->GetAgent(), nullptr) << "the plan's agent drives it";
     // The plan keeps its actions after the scripts' objects are gone.
     plan(4.0f, "PlanReplacing");
     EXPECT_EQ(targets(), std::vector<float>{4.0f});
@@ -416,25 +414,25 @@ TEST_F(AIAccessorTest, PlanActionReplacesAppendsOrPutsInFrontInterruptingTheRunn
     auto unit = std::make_unique<game::Unit>(nullptr, nullptr);
     game::EntityAI* ai = unit->CreateAI(static_cast<game::GameEntity*>(nullptr));
     ASSERT_NE(ai, nullptr);
-    const auto move = [](float x) { return std::make_shared<game::TurnAction>(qlr::Vector3(0.0f, x, 0.0f)); };
+    const auto move = [](float x) { return std::make_unique<game::TurnAction>(qlr::Vector3(0.0f, x, 0.0f)); };
     const auto targets = [&] {
         std::vector<float> xs;
-        for (const auto& task : ai->m_plan)
-            xs.push_back(static_cast<game::TurnAction&>(*task.action).GetDirection().y);
+        for (UnitAction* action : ai->GetActions())
+            xs.push_back(static_cast<game::TurnAction&>(*action).GetDirection().y);
         return xs;
     };
     game::AIObjectAccess::PlanAction(*ai, move(1.0f), true, false);
     game::AIObjectAccess::PlanAction(*ai, move(2.0f), true, false);
     EXPECT_EQ(targets(), (std::vector<float>{1.0f, 2.0f})) << "appended";
     ai->RunPlan();
-    const std::shared_ptr<game::AgentAction> running = ai->m_plan.front().action;
+    UnitAction* running = ai->GetFrontAction();
     ASSERT_TRUE(running->IsRunning());
 
     game::AIObjectAccess::PlanAction(*ai, move(3.0f), false, false);
     EXPECT_EQ(targets(), (std::vector<float>{3.0f, 1.0f, 2.0f})) << "in front";
     EXPECT_FALSE(running->IsRunning()) << "the running action is interrupted";
     ai->RunPlan();
-    EXPECT_TRUE(ai->m_plan.front().action->IsRunning());
+    EXPECT_TRUE(ai->GetFrontAction()->IsRunning());
 
     game::AIObjectAccess::PlanAction(*ai, move(4.0f), true, true);
     EXPECT_EQ(targets(), std::vector<float>{4.0f}) << "replace clears first";

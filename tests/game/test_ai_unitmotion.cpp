@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "ZeveDed/Bridge/AINatives.h"
+#include "ZeveDed/Bridge/AIScriptAction.h"
+#include "AILib/WPMoveAction.h"
 #include "AILib/AIManager.h"
 #include "AILib/Object.h"
 #include "AILib/NavPath.h"
@@ -93,10 +96,7 @@ protected:
     }
     static void Order(BenchInteractive& unit, const qlr::Vector3& point)
     {
-        game::EntityAI::Task task;
-        task.kind = 1;
-        task.point = point;
-        unit.GetAI()->PlanAction(task, true, true);
+        unit.GetAI()->PlanAction(std::make_unique<WPMoveAction>(point), 0);
     }
     // One frame as the game runs it: the plans write the requests, the AI
     // updates (its path finder done with what it was asked), the unit moves
@@ -229,6 +229,40 @@ TEST_F(UnitMotionTest, OffTheGraphsAnOrderedUnitSteersStraightAtItsPointAndAClas
     EXPECT_EQ(plain.GetAI()->GetMoveTicket(), -1);
     plain.GetAI()->m_movement.vector = qlr::Vector3(3.0f, 4.0f, 0.0f);
     EXPECT_EQ(plain.GetAI()->GetMoveVector(), qlr::Vector3(3.0f, 4.0f, 0.0f));
+}
+
+// The AI scripts' Object.PlanAction takes the library's actions as it takes
+// the game's: a move handed to it runs on the unit through its motion
+// channel until the unit arrives.
+TEST_F(UnitMotionTest, ALibraryMoveHandedToTheObjectsPlanActionMovesTheUnitUntilItArrives)
+{
+    StartAI(false);
+    const qlr::Vector3 from(0.0f, 0.0f, 0.0f), to(600.0f, 300.0f, 0.0f);
+    GroundUnit& unit = Unit<GroundUnit>(from, 200.0f);
+    game::EntityAI& ai = *unit.GetAI();
+    AIScriptAction scripts;
+    scripts.m_action = std::make_shared<WPMoveAction>(to);
+    ainatives::PlanAction(ai, &scripts, true, false);
+    ASSERT_EQ(ai.GetActions().size(), 1u) << "the plan took a copy";
+    ASSERT_NE(dynamic_cast<WPMoveAction*>(ai.GetFrontAction()), nullptr);
+    EXPECT_GE(ai.GetMoveTicket(), 0);
+    LogCapture log;
+    int frames = 0;
+    for (; frames < 2000 && ai.HasActions(); ++frames)
+        Frame(unit, 0.05f);
+    EXPECT_FALSE(ai.HasActions()) << "not arrived after " << frames << " frames";
+    EXPECT_LT((unit.GetOrigin() - to).Length(), 1.5f * 64.0f + 10.0f);
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+        return line.find(" arrived at ") != std::string::npos;
+    }));
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+        return line.find("AI action done: WPMoveAction") != std::string::npos;
+    }));
+    // What is no action holding one is passed over.
+    AIScriptAction empty;
+    ainatives::PlanAction(ai, &empty, true, false);
+    ainatives::PlanAction(ai, nullptr, true, false);
+    EXPECT_FALSE(ai.HasActions());
 }
 
 TEST_F(UnitMotionTest, ANewOrderTakesANewTicketAndClearingThePlanDropsIt)

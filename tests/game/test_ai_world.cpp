@@ -235,7 +235,7 @@ TEST_F(WorldAITest, AnObjectsRecordKeepsWhatTheManagerAndTheUnitGaveIt)
     AgentOf(unit).Pause(1500.0f);
     MemorySave save;
     ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { ai.WriteRecord(out, {&ai}); }));
-    EXPECT_EQ(AgentOf(unit).GetReferences(), 2u) << "the unit's and the manager's";
+    EXPECT_EQ(AgentOf(unit).GetReferences(), 4u) << "the unit's, the manager's, its handler's and its plan's";
 
     game::EntityAI back(nullptr, nullptr);
     bool read = false;
@@ -246,5 +246,5 @@ TEST_F(WorldAITest, AnObjectsRecordKeepsWhatTheManagerAndTheUnitGaveIt)
     EXPECT_FLOAT_EQ(back.GetPauseEnd(), manager.GetWorldTime() + 1500.0f);
     // The enable went out as flag bit 2 beside the flags the object kept.
     EXPECT_EQ(back.m_objectFlags, 0x19 | Object::kActive);
-    EXPECT_EQ(back.GetAgentObject()->GetSavedReferences(), 2u);
+    EXPECT_EQ(back.GetAgentObject()->GetSavedReferences(), 4u);
 }

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+#include "AILib/UnitAI/UnitAction.h"
+#include "AILib/WPMoveAction.h"
+#include "AILib/WaitAction.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
@@ -190,22 +193,23 @@ TEST_F(CarrierLaunchTest, ADroneIsOrderedToItsSlotOnlyBeyondTheOrderDistance)
             drone->CreateAI(static_cast<game::GameEntity*>(nullptr));
             drone->GetAI()->m_hasHandler = true;
             if (c.busy)
-                drone->GetAI()->m_plan.push_back(game::EntityAI::Task{});
+                drone->GetAI()->PlanAction(std::make_unique<WaitAction>(60000.0f), 1);
         }
         drone->SetOrigin(slots[0] + c.offset);
         carrier->UpdateDroneFormation(true);
         const game::EntityAI* ai = drone->GetAI();
-        const bool ordered = ai && !c.busy && !ai->m_plan.empty();
+        const bool ordered = ai && !c.busy && ai->HasActions();
         EXPECT_EQ(ordered, c.ordered);
         if (ordered) {
-            EXPECT_EQ(ai->m_plan.back().kind, 1) << "a move";
-            EXPECT_EQ((ai->m_plan.back().point - slots[0]).Length(), 0.0f);
+            UnitAction* move = ai->GetActions().back();
+            EXPECT_NE(dynamic_cast<WPMoveAction*>(move), nullptr) << "a move";
+            EXPECT_EQ((move->GetDestination() - slots[0]).Length(), 0.0f);
         }
         // Without orders nobody is sent.
         if (ai && !c.busy) {
-            drone->GetAI()->m_plan.clear();
+            drone->GetAI()->ClearAllActions();
             carrier->UpdateDroneFormation(false);
-            EXPECT_TRUE(ai->m_plan.empty());
+            EXPECT_FALSE(ai->HasActions());
         }
     }
 }

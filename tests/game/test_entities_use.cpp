@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "AILib/UnitAI/UnitAction.h"
+#include "AILib/WPMoveAction.h"
+#include "ZeveDed/Entities/Actions/AttackAction.h"
+#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "interactive_bench.h"
 #include "AILib/Object.h"
 #include "ZeveDed/Entities/Actions/ActionAgent.h"
@@ -138,7 +142,7 @@ TEST_F(UseTest, FormationsPlaceFilesBehindBesideAndAhead)
     }
 }
 
-TEST_F(UseTest, OrdersPlanTheirTasksOnTheHandler)
+TEST_F(UseTest, OrdersPlanTheirActionsOnTheHandler)
 {
     auto unit = FromKeys("");
     auto enemy = FromKeys("");
@@ -148,37 +152,38 @@ TEST_F(UseTest, OrdersPlanTheirTasksOnTheHandler)
     game::EntityAI* ai = unit->GetAI();
     EXPECT_TRUE(unit->IsAIIdle());
     unit->IssueCommand(1, nullptr, true, false, qlr::Vector3(640.0f, 0.0f, 0.0f), 1.0f, 2);
-    ASSERT_EQ(ai->m_plan.size(), 1u);
-    EXPECT_EQ(ai->m_plan[0].kind, 1);
-    EXPECT_NEAR((ai->m_plan[0].point - qlr::Vector3(640.0f, 320.0f, 0.0f)).Length(), 0.0f, 1e-3f)
+    std::vector<UnitAction*> plan = ai->GetActions();
+    ASSERT_EQ(plan.size(), 1u);
+    ASSERT_NE(dynamic_cast<WPMoveAction*>(plan[0]), nullptr);
+    EXPECT_NEAR((plan[0]->GetDestination() - qlr::Vector3(640.0f, 320.0f, 0.0f)).Length(), 0.0f, 1e-3f)
         << "the point moved by the formation";
     unit->IssueCommand(3, enemy.get(), true, true, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    ASSERT_EQ(ai->m_plan.size(), 2u);
-    EXPECT_EQ(ai->m_plan[1].kind, 2);
-    ASSERT_NE(enemy->GetAI(), nullptr);
-    EXPECT_EQ(identity::SerialOf(ai->m_plan[1].targetAI), identity::SerialOf(enemy->GetAI()));
+    plan = ai->GetActions();
+    ASSERT_EQ(plan.size(), 2u);
+    auto* attack = dynamic_cast<game::AttackAction*>(plan[1]);
+    ASSERT_NE(attack, nullptr);
+    EXPECT_EQ(attack->GetTarget(), nullptr) << "a unit of no enemy side is no target";
     unit->IssueCommand(8, enemy.get(), true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    EXPECT_EQ(ai->m_plan.back().kind, 7);
-    EXPECT_EQ(ai->m_plan.back().index2, 2);
+    EXPECT_EQ(ai->GetActions().back()->GetKind(), UnitAction::KIND_REPLENISH);
     unit->IssueCommand(9, enemy.get(), true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    EXPECT_EQ(ai->m_plan.size(), 3u) << "an unknown type plans nothing";
-    // A type-4 order clears the plan; while its task is planned another
+    EXPECT_EQ(ai->GetActions().size(), 3u) << "an unknown type plans nothing";
+    // A not queued order replaces the plan.
+    unit->IssueCommand(7, enemy.get(), false, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
+    ASSERT_EQ(ai->GetActions().size(), 1u);
+    EXPECT_EQ(ai->GetFrontAction()->GetKind(), UnitAction::KIND_HACK_BUILD);
+    // A type-4 order clears the plan; while its landing is planned another
     // type 4 is refused and any other order first removes it.
     unit->IssueCommand(4, nullptr, true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    ASSERT_EQ(ai->m_plan.size(), 1u);
-    EXPECT_EQ(ai->m_plan[0].kind, 3);
+    ASSERT_EQ(ai->GetActions().size(), 1u);
+    EXPECT_EQ(ai->GetFrontAction()->GetKind(), UnitAction::KIND_CARRIER_LAND);
     unit->IssueCommand(4, nullptr, true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    EXPECT_EQ(ai->m_plan.size(), 1u);
+    EXPECT_EQ(ai->GetActions().size(), 1u);
     unit->IssueCommand(5, nullptr, true, false, qlr::Vector3(0, 0, 0), 0.0f, 0);
-    ASSERT_EQ(ai->m_plan.size(), 1u);
-    EXPECT_EQ(ai->m_plan[0].kind, 0);
-    // An assist group: an action group (1, 1) of five entries.
+    ASSERT_EQ(ai->GetActions().size(), 1u);
+    EXPECT_EQ(ai->GetFrontAction()->GetKind(), UnitAction::KIND_GENERAL);
+    // An assist in the plan.
     EXPECT_FALSE(unit->HasAssistAction());
-    game::EntityAI::Task group;
-    group.kind = 1;
-    group.variant = 1;
-    group.size = 5;
-    ai->m_plan.push_back(group);
+    ai->PlanAction(std::make_unique<game::AssistAction>(enemy.get()), 1);
     EXPECT_TRUE(unit->HasAssistAction());
 }
 

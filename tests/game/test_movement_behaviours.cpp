@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "AILib/WPMoveAction.h"
+#include "AILib/WaitAction.h"
 #include "AILib/UnitAI/AIEvent.h"
 #include "AILib/UnitAI/AIEventQueue.h"
 #include "AILib/UnitAI/AIEventThrottle.h"
@@ -366,24 +368,24 @@ TEST_F(MovementBehaviourTest, TheAIManagersUpdateRunsTheThrottledCallsOnce)
     AIEventQueue::Choose(&queue);
 }
 
-TEST_F(MovementBehaviourTest, AMoveOrderOfTheHandlerRunsTheFollowComponent)
+TEST_F(MovementBehaviourTest, AMoveActionOfThePlanRunsTheFollowComponent)
 {
     game::EntityAI& unit = MakeUnit(&us, 0.0f);
+    unit.Enable(true);
     unit.m_follow.path = {qlr::Vector3(1.0f, 0.0f, 0.0f)};
     unit.m_follow.waypoint = 0;
-    game::EntityAI::Task wait;
-    wait.kind = game::EntityAI::KindWait;
-    unit.PlanAction(wait, false, false);
+    unit.PlanAction(std::make_unique<WaitAction>(60000.0f), 0);
+    game::EntityAI::RunPlans();
     EXPECT_FALSE(unit.m_follow.enabled) << "only a move";
-    game::EntityAI::Task move;
-    move.kind = 1;
-    move.point = qlr::Vector3(0.0f, 200.0f, 0.0f);
-    unit.PlanAction(move, false, false);
+    const qlr::Vector3 point(0.0f, 200.0f, 0.0f);
+    unit.PlanAction(std::make_unique<WPMoveAction>(point), 0);
+    EXPECT_FALSE(unit.m_follow.enabled) << "not before the move runs";
+    game::EntityAI::RunPlans();
     EXPECT_TRUE(unit.m_follow.enabled);
-    EXPECT_EQ(unit.m_follow.target, move.point);
+    EXPECT_EQ(unit.m_follow.target, point);
     EXPECT_TRUE(unit.m_follow.path.empty());
     EXPECT_EQ(unit.m_follow.waypoint, -1);
-    EXPECT_TRUE(unit.IsRequestActive()) << "the order's request";
+    EXPECT_TRUE(unit.IsRequestActive()) << "the move's request";
 
     // The area behaviour leaves a unit under a move order running.
     game::AreaBehaviour behaviour(unit);

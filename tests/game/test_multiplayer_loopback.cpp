@@ -19,6 +19,9 @@
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_textwidget.h"
 
+// In a namespace of its own, so that the protocol's names stay out of the
+// test sources built with this one.
+namespace multiplayer_loopback_test {
 using namespace gameprotocol;
 
 using mp_test::CountMessages;
@@ -206,3 +209,5 @@ TEST_F(Loopback, TheServersUnitActionsAndClockReachTheClient)
     // counts as received.
     EXPECT_TRUE(network.m_clockReceived);
 }
+
+} // namespace multiplayer_loopback_test

@@ -12,6 +12,9 @@
 #include "multiplayer_fixture.h"
 #include "support/log_capture.h"
 
+// In a namespace of its own, so that the protocol's names stay out of the
+// test sources built with this one.
+namespace multiplayer_network_test {
 using namespace gameprotocol;
 
 using mp_test::CountMessages;
@@ -150,3 +153,5 @@ TEST_F(NetworkModule, CopiesAreMadeOnlyOfGameEntityClasses)
     EXPECT_EQ(network.CreateInstance(modeIndex), nullptr);
     EXPECT_EQ(CountMessages(log, "Replicated class " + std::to_string(modeIndex) + " is not a game entity"), 1);
 }
+
+} // namespace multiplayer_network_test

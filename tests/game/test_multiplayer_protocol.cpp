@@ -24,6 +24,9 @@
 #include "support/shipped_carrier_rows.h"
 #include "world/plain_world.h"
 
+// In a namespace of its own, so that the protocol's names stay out of the
+// test sources built with this one.
+namespace multiplayer_protocol_test {
 using namespace gameprotocol;
 using mp_test::Bytes;
 using mp_test::ReadFrom;
@@ -878,3 +881,5 @@ TEST_F(ProtocolTest, ClientSendersWriteTheirCallsInOrder)
     EXPECT_EQ(network.client->CallBytes(), expected);
     game.StopNetwork();
 }
+
+} // namespace multiplayer_protocol_test

@@ -458,7 +458,7 @@ TEST_F(SaveContent, AnAIObjectsRecordReadsBackOrChangesNothing)
 {
     // The record as the file holds it, whole or cut after the pause end.
     auto record = [](qlr::SerializeOutputAdapter& out, float health, float pauseEnd, bool whole) {
-        out.WriteUInt32(2);
+        out.WriteUInt32(4);
         out.WriteReference(SaveGameAIBlocks::TAG_HANDLER, nullptr);
         out.WriteInt32(3);
         out.WriteString("Guard");
@@ -490,7 +490,8 @@ TEST_F(SaveContent, AnAIObjectsRecordReadsBackOrChangesNothing)
     };
     // The same values set on an object write the same bytes.
     game::EntityAI source(nullptr, nullptr);
-    // The record counts two holders of the object.
+    // The record counts four holders of the object: the AI object, its
+    // handler, the handler's plan and a second reference.
     const ObjectRef second(source.GetAgentObject());
     source.m_stance = 3;
     source.m_behaviour = "Guard";

@@ -11,6 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIManager.h"
+#include "AILib/AIPlan.h"
+#include "AILib/MultiObjectHandler.h"
+#include "AILib/SingleObjectHandler.h"
+#include "AILib/UnitAI/UnitAction.h"
+#include "AILib/WPMoveAction.h"
+#include "AILib/WaitAction.h"
+#include "ZeveDed/Entities/Actions/TurnAction.h"
+#include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
@@ -248,6 +257,112 @@ TEST_F(SavedWorld, TheEntitiesAIObjectsComeBackWithThem)
     EXPECT_FALSE(otherBack->GetAI()->m_hasHandler);
     EXPECT_EQ(game::EntityAI::All().size(), objects) << "the replaced entities' objects are gone, none is left over";
     EXPECT_EQ(LogText().find("not presented in TOC"), std::string::npos) << LogText();
+}
+
+// A unit's plan comes back with its handler: the queued actions in order,
+// each of its class with its fields, the move's ticket, and which of them
+// ran; the unit then goes on with them to the same place.
+TEST_F(SavedWorld, AUnitsPlanComesBackWithItsQueuedActions)
+{
+    auto* first = dynamic_cast<game::InteractiveEntity*>(Named("Scout1"));
+    ASSERT_NE(first, nullptr);
+    game::EntityAI* ai = first->CreateAI(static_cast<game::GameEntity*>(nullptr));
+    ai->m_hasHandler = true;
+    const qlr::Vector3 to(600.0f, 300.0f, 0.0f);
+    ai->PlanAction(std::make_unique<WaitAction>(5000.0f), 1);
+    ai->PlanAction(std::make_unique<WPMoveAction>(to), 1);
+    ai->PlanAction(std::make_unique<game::TurnAction>(qlr::Vector3(0.0f, 1.0f, 0.0f)), 1);
+    ai->RunPlan();
+    ASSERT_TRUE(ai->GetFrontAction()->IsRunning()) << "the wait runs";
+    const int ticket = static_cast<WPMoveAction*>(ai->GetActions()[1])->GetTicket();
+    ASSERT_TRUE(SaveAs("plan_check")) << LogText();
+    ai->ClearAllActions();
+
+    ASSERT_TRUE(game->LoadGame("plan_check")) << game->GetMessageText() << LogText();
+    auto* back = dynamic_cast<game::InteractiveEntity*>(Named("Scout1"));
+    ASSERT_TRUE(back && back->GetAI());
+    game::EntityAI* restored = back->GetAI();
+    EXPECT_TRUE(restored->m_hasHandler);
+    const std::vector<UnitAction*> plan = restored->GetActions();
+    ASSERT_EQ(plan.size(), 3u);
+    auto* wait = dynamic_cast<WaitAction*>(plan[0]);
+    auto* move = dynamic_cast<WPMoveAction*>(plan[1]);
+    auto* turn = dynamic_cast<game::TurnAction*>(plan[2]);
+    ASSERT_TRUE(wait && move && turn);
+    EXPECT_FLOAT_EQ(wait->GetDuration(), 5000.0f);
+    EXPECT_EQ(move->GetEndPoint(), to);
+    EXPECT_EQ(move->GetTicket(), ticket);
+    EXPECT_EQ(turn->GetDirection(), qlr::Vector3(0.0f, 1.0f, 0.0f));
+    const struct {
+        const char* what;
+        int kind;
+        bool running;
+    } expected[] = {{"wait", UnitAction::KIND_GENERAL, true},
+                    {"move", UnitAction::KIND_MOVEMENT, false},
+                    {"turn", UnitAction::KIND_SUPPORT, false}};
+    for (size_t i = 0; i < plan.size(); ++i) {
+        EXPECT_EQ(plan[i]->GetKind(), expected[i].kind) << expected[i].what;
+        EXPECT_TRUE(plan[i]->IsQueued()) << expected[i].what;
+        EXPECT_EQ(plan[i]->IsRunning(), expected[i].running) << expected[i].what;
+    }
+    EXPECT_TRUE(restored->GetPlan()->GetCurrent() && restored->GetPlan()->GetCurrent()->IsRunning())
+        << "the running wait is current again";
+    // The wait over, the move takes the unit to the same place.
+    restored->StopCurrentAction();
+    restored->RunPlan();
+    ASSERT_NE(restored->GetFrontAction(), nullptr);
+    EXPECT_TRUE(restored->GetFrontAction()->IsRunning());
+    EXPECT_EQ(restored->GetFrontAction()->GetDestination(), to);
+}
+
+// Two units of one group: the group's record holds both members' handlers
+// with their plans, and the load gives each unit its handler under the
+// group again.
+TEST_F(SavedWorld, AGroupOfTwoUnitsComesBackWithItsMembersPlans)
+{
+    auto* first = dynamic_cast<game::InteractiveEntity*>(Named("Scout1"));
+    auto* second = dynamic_cast<game::InteractiveEntity*>(Named("Scout2"));
+    ASSERT_TRUE(first && second);
+    // The world's AI, which owns the group as a top-level handler; it goes
+    // at the end of the test with what it holds.
+    ASSERT_EQ(tideai::AIManager::GetInstance(), nullptr);
+    ASSERT_NE(AI::CreateInstance(game->GetActionWorld()), nullptr);
+    struct DropAI {
+        ~DropAI() { tideai::AIManager::DestroyInstance(); }
+    } dropAI;
+    auto* group = new MultiObjectHandler();
+    const qlr::Vector3 to(-400.0f, 800.0f, 0.0f);
+    for (game::InteractiveEntity* unit : {first, second}) {
+        game::EntityAI* ai = unit->CreateAI(static_cast<game::GameEntity*>(nullptr));
+        ai->m_hasHandler = true;
+        ASSERT_TRUE(ai->GetObjectHandler()->SetParent(group));
+    }
+    group->PlanAction(new WPMoveAction(to), true, false);
+    group->PlanAction(new WaitAction(1500.0f), true, false);
+    ASSERT_TRUE(SaveAs("group_check")) << LogText();
+    group->ClearAllActions();
+
+    ASSERT_TRUE(game->LoadGame("group_check")) << game->GetMessageText() << LogText();
+    for (const char* name : {"Scout1", "Scout2"}) {
+        SCOPED_TRACE(name);
+        auto* unit = dynamic_cast<game::InteractiveEntity*>(Named(name));
+        ASSERT_TRUE(unit && unit->GetAI());
+        game::EntityAI* restored = unit->GetAI();
+        SingleObjectHandler* handler = restored->GetObjectHandler();
+        ASSERT_NE(handler, nullptr);
+        ASSERT_NE(handler->GetParent(), nullptr);
+        EXPECT_STREQ(handler->GetTopParent()->GetClassName(), MultiObjectHandler::kClassName);
+        EXPECT_EQ(handler->GetTopParent()->CountObjects(), 2);
+        const std::vector<UnitAction*> plan = restored->GetActions();
+        ASSERT_EQ(plan.size(), 2u);
+        ASSERT_NE(dynamic_cast<WPMoveAction*>(plan[0]), nullptr);
+        EXPECT_EQ(static_cast<WPMoveAction*>(plan[0])->GetEndPoint(), to);
+        ASSERT_NE(dynamic_cast<WaitAction*>(plan[1]), nullptr);
+        EXPECT_TRUE(plan[0]->IsQueued() && plan[1]->IsQueued());
+        // Its parent steps it: the game's tick leaves the plan alone.
+        restored->RunPlan();
+        EXPECT_FALSE(plan[0]->IsRunning());
+    }
 }
 
 // What a side's record names comes back as the restored entities: the

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "AILib/UnitAI/UnitAction.h"
+#include "ZeveDed/Entities/Actions/RizirGrabAction.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Items/RizirHook.h"
 #include "aircraft_bench.h"
@@ -410,29 +412,39 @@ TEST_F(CargoHookTest, TheCargoAreasEventsRepeatEveryFiveSecondsAndEndWhenLeft)
     EXPECT_EQ(rizir->GetCargo(), nullptr);
 }
 
-TEST_F(CargoHookTest, GoAndGrabPlansTheGrabWithTheModesFlags)
+TEST_F(CargoHookTest, GoAndGrabPlansTheGrabByItsMode)
 {
     auto rizir = MakeLifter();
     auto cargo = MakeCargo(qlr::Vector3(500.0f, 0.0f, 900.0f));
     ASSERT_TRUE(rizir->CreateAI(false));
+    game::EntityAI* ai = rizir->GetAI();
+    // Each mode on the plan the modes before it left: 0 replaces it, 1
+    // queues behind it, 2 goes ahead of it.
     const struct {
         int mode;
-        bool first;
-        bool second;
-    } modes[] = {{0, true, true}, {1, true, false}, {2, false, false}};
-    for (const auto& m : modes)
+        size_t count;
+    } modes[] = {{1, 1}, {0, 1}, {1, 2}, {2, 3}, {0, 1}};
+    size_t before = 0;
+    for (const auto& m : modes) {
         rizir->GoAndGrab(cargo.get(), m.mode);
-    rizir->GoAndGrab(nullptr, 0);
-    game::EntityAI* ai = rizir->GetAI();
-    EXPECT_TRUE(ai->m_plan.empty()) << "posted";
-    game.deferred.Execute();
-    ASSERT_EQ(ai->m_plan.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(ai->m_plan[i].kind, game::StandInAircraftServices::KindGrab);
-        EXPECT_EQ(identity::SerialOf(ai->m_plan[i].target), identity::SerialOf(cargo.get()));
-        EXPECT_EQ(ai->m_plan[i].first, modes[i].first) << modes[i].mode;
-        EXPECT_EQ(ai->m_plan[i].second, modes[i].second) << modes[i].mode;
+        EXPECT_EQ(ai->GetActions().size(), before) << "posted";
+        game.deferred.Execute();
+        const std::vector<UnitAction*> plan = ai->GetActions();
+        ASSERT_EQ(plan.size(), m.count) << m.mode;
+        for (UnitAction* action : plan) {
+            auto* grab = dynamic_cast<game::RizirGrabAction*>(action);
+            ASSERT_NE(grab, nullptr);
+            std::vector<game::AgentAction::SavedReference> references;
+            grab->CollectReferences(references);
+            ASSERT_EQ(references.size(), 1u);
+            EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(references[0].anchor)),
+                      identity::SerialOf(cargo.get()));
+        }
+        before = plan.size();
     }
+    rizir->GoAndGrab(nullptr, 0);
+    game.deferred.Execute();
+    EXPECT_EQ(ai->GetActions().size(), 1u) << "no cargo, no order";
 }
 
 TEST_F(CargoHookTest, TheHooksRecordKeepsTheCargoAndDropsTheCandidate)

@@ -210,7 +210,7 @@ TEST_F(DroneTest, ThePilotWithoutAScriptedVelocityFliesTheDronesOrders)
         else
             drone->GoTo(c.goal, 0);
         game.deferred.Execute();
-        ASSERT_FALSE(drone->GetAI()->m_plan.empty()) << c.what;
+        ASSERT_TRUE(drone->GetAI()->HasActions()) << c.what;
         ExpectNear(AirServices().GetDesiredVelocity(drone->GetAI()), c.wanted, c.what);
         Simulate(*drone);
         const qlr::Vector3 force = drone->Drag()->force;

@@ -3,6 +3,7 @@
 // through its actions' route points.
 #include <gtest/gtest.h>
 
+#include "AILib/UnitAI/UnitAction.h"
 #include "support/identity.h"
 #include "unit_bench.h"
 
@@ -85,8 +86,8 @@ TEST_F(PlanPathTest, ThePlanLineRunsThroughTheActionsWhileTheMapShowsPlans)
     slot->BindPlayer(game.players[1].get());
     slot->Adopt(unit.get());
     ASSERT_TRUE(unit->CreateAI(false));
-    unit->GoTo(qlr::Vector3(1000.0f, 0.0f, 0.0f), 2);
-    unit->GoTo(qlr::Vector3(1000.0f, 1000.0f, 0.0f), 2);
+    unit->GoTo(qlr::Vector3(1000.0f, 0.0f, 0.0f), 1);
+    unit->GoTo(qlr::Vector3(1000.0f, 1000.0f, 0.0f), 1);
     game.deferred.Execute();
 
     unit->UpdatePlanPathDisplay();
@@ -119,16 +120,21 @@ TEST_F(PlanPathTest, TheShownActionFollowsThePlan)
     game.deferred.Execute();
     unit->UpdateStrategicPath(32.0f);
     game::EntityAI* ai = unit->GetAI();
-    // The move and the wait differ in kind.
-    ASSERT_NE(ai->m_plan[0].kind, ai->m_plan[1].kind);
+    // Both run at once, each ahead of what was planned: the wait first,
+    // then the move. The wait and the move differ in kind.
+    const std::vector<UnitAction*> plan = ai->GetActions();
+    ASSERT_EQ(plan.size(), 2u);
+    ASSERT_NE(plan[0]->GetKind(), plan[1]->GetKind());
     ASSERT_NE(unit->GetDisplayedAction(), nullptr);
-    EXPECT_EQ(unit->GetDisplayedAction()->kind, ai->m_plan[0].kind);
-    EXPECT_EQ(unit->GetDisplayedAction()->point, ai->m_plan[0].point);
-    ai->m_plan[0].finished = true;
+    EXPECT_EQ(unit->GetDisplayedAction()->GetKind(), UnitAction::KIND_GENERAL);
+    EXPECT_EQ(Services().shownActions.back().second, unit->GetDisplayedAction());
+    // The wait is done and leaves the plan: the move is shown.
+    ai->StopCurrentAction();
     unit->UpdateStrategicPath(32.0f);
     ASSERT_NE(unit->GetDisplayedAction(), nullptr);
-    EXPECT_EQ(unit->GetDisplayedAction()->kind, ai->m_plan[1].kind);
-    EXPECT_FALSE(unit->GetDisplayedAction()->finished) << "not the finished move";
+    EXPECT_EQ(unit->GetDisplayedAction()->GetKind(), UnitAction::KIND_MOVEMENT);
+    EXPECT_EQ(const_cast<UnitAction*>(unit->GetDisplayedAction())->GetDestination(),
+              qlr::Vector3(100.0f, 0.0f, 0.0f));
     ai->ClearAllActions();
     unit->UpdateStrategicPath(32.0f);
     EXPECT_EQ(unit->GetDisplayedAction(), nullptr);

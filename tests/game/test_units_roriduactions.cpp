@@ -13,8 +13,11 @@
 #include "AILib/AIManager.h"
 #include "AILib/Object.h"
 #include "AILib/UnitAI/ControlChannel.h"
+#include "AILib/UnitAI/UnitAction.h"
 #include "AILib/UnitAI/UnitController.h"
 #include "ZeveDed/AI/AI.h"
+#include "ZeveDed/Entities/Actions/CarrierLandAction.h"
+#include "ZeveDed/Entities/Actions/HackBuildAction.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -200,12 +203,17 @@ TEST_F(RoriduActionTest, HackIsOrderedUnlessACommandCentreRefuses)
         auto roridu = MakeRoridu();
         ASSERT_TRUE(roridu->CreateAI(false));
         EXPECT_EQ(roridu->InvokeHackOfBuilding(building.get()), c.issued ? 1 : 0);
-        const auto& plan = roridu->GetAI()->m_plan;
+        const std::vector<UnitAction*> plan = roridu->GetAI()->GetActions();
         ASSERT_EQ(plan.size(), c.issued ? 1u : 0u) << c.centre << c.permitted;
         if (c.issued) {
-            EXPECT_EQ(plan.back().kind, 6);
-            EXPECT_EQ(identity::SerialOf(plan.back().target), identity::SerialOf(building.get()));
-            EXPECT_EQ(plan.back().point, qlr::Vector3(40.0f, 50.0f, 0.0f));
+            const auto* hack = dynamic_cast<const game::HackBuildAction*>(plan.back());
+            ASSERT_NE(hack, nullptr);
+            EXPECT_EQ(hack->GetKind(), UnitAction::KIND_HACK_BUILD);
+            std::vector<game::AgentAction::SavedReference> references;
+            hack->CollectReferences(references);
+            ASSERT_FALSE(references.empty());
+            EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(references[0].anchor)),
+                      identity::SerialOf(building.get()));
         }
     }
     auto roridu = MakeRoridu();
@@ -255,12 +263,11 @@ TEST_F(RoriduActionTest, UseOnTheCarrierAwayFromItsBayDrivesThere)
         EXPECT_EQ(roridu->UseItemOn(carrier.get(), c.quiet, c.force), c.answer);
         EXPECT_EQ(GroundServices().dockRequests.size(), c.docked ? 1u : 0u);
         EXPECT_EQ(roridu->GetOwner()->GetPathLine() == nullptr, c.answer) << "the map line goes with any use";
-        const auto& plan = roridu->GetAI()->m_plan;
+        const std::vector<UnitAction*> plan = roridu->GetAI()->GetActions();
         ASSERT_EQ(plan.size(), c.ordered ? 1u : 0u);
         if (c.ordered) {
-            EXPECT_EQ(plan.back().kind, 3);
-            EXPECT_EQ(plan.back().queued, c.force);
-            EXPECT_EQ(plan.back().immediate, !c.force);
+            EXPECT_NE(dynamic_cast<const game::CarrierLandAction*>(plan.back()), nullptr);
+            EXPECT_TRUE(plan.back()->IsQueued());
             EXPECT_TRUE(roridu->IsAIDriven());
         }
     }

@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "AILib/UnitAI/UnitAction.h"
+#include "AILib/WPMoveAction.h"
+#include "AILib/WaitAction.h"
+#include "ZeveDed/Entities/Actions/AttackAction.h"
+#include "ZeveDed/Entities/Actions/TurnAction.h"
+#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/Parts/Activator.h"
 #include "ZeveDed/Entities/Parts/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -669,45 +675,64 @@ TEST_F(UnitDataTest, TheBoneParticleStartsWithDamageAndStopsAsAsked)
     EXPECT_EQ(particles.TakeLog(), (Log{"spawn 66", "finish 66"}));
 }
 
-TEST_F(UnitDataTest, OrdersRunFromTheQueueAndHandTheHandlerTheirModeFlags)
+TEST_F(UnitDataTest, OrdersRunFromTheQueueThroughTheHandlersPlanByTheirMode)
 {
     auto unit = MakeUnit();
     ASSERT_TRUE(unit->CreateAI(false));
     game::EntityAI* ai = unit->GetAI();
+    const auto destinations = [&] {
+        std::vector<float> xs;
+        for (UnitAction* action : ai->GetActions())
+            xs.push_back(action->GetDestination().x);
+        return xs;
+    };
+    // Each order on the plan the orders before it left: 0 replaces it, 1
+    // queues behind it, 2 goes ahead of it.
     const struct {
+        float x;
         int mode;
-        bool first;
-        bool second;
-    } modes[] = {{0, true, true}, {1, true, false}, {2, false, false}};
-    for (const auto& m : modes)
-        unit->GoTo(qlr::Vector3(100.0f, 0.0f, 0.0f), m.mode);
-    EXPECT_TRUE(ai->m_plan.empty()) << "orders wait for the queue";
-    game.deferred.Execute();
-    ASSERT_EQ(ai->m_plan.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(ai->m_plan[i].kind, 1);
-        EXPECT_EQ(ai->m_plan[i].first, modes[i].first) << modes[i].mode;
-        EXPECT_EQ(ai->m_plan[i].second, modes[i].second) << modes[i].mode;
+        std::vector<float> plan;
+    } orders[] = {
+        {100.0f, 1, {100.0f}},
+        {200.0f, 1, {100.0f, 200.0f}},
+        {300.0f, 2, {300.0f, 100.0f, 200.0f}},
+        {400.0f, 0, {400.0f}},
+    };
+    size_t before = 0;
+    for (const auto& order : orders) {
+        unit->GoTo(qlr::Vector3(order.x, 0.0f, 0.0f), order.mode);
+        EXPECT_EQ(ai->GetActions().size(), before) << "orders wait for the queue";
+        game.deferred.Execute();
+        EXPECT_EQ(destinations(), order.plan) << order.x;
+        for (UnitAction* action : ai->GetActions()) {
+            EXPECT_NE(dynamic_cast<WPMoveAction*>(action), nullptr);
+            EXPECT_TRUE(action->IsQueued());
+        }
+        before = order.plan.size();
     }
 
     // The unset position, a wait, and a turn (the height ignored unless
     // the unit is an aircraft).
     ai->ClearAllActions();
-    unit->GoTo(qlr::Vector3(-1.0e9f, -1.0e9f, -1.0e9f), 0);
-    unit->Wait(1.5f, 0);
-    unit->TurnAt(unit->GetOrigin() + qlr::Vector3(3.0f, 0.0f, 4.0f), 0);
+    unit->GoTo(qlr::Vector3(-1.0e9f, -1.0e9f, -1.0e9f), 1);
+    unit->Wait(1.5f, 1);
+    unit->TurnAt(unit->GetOrigin() + qlr::Vector3(3.0f, 0.0f, 4.0f), 1);
     game.deferred.Execute();
     unit->aircraft = true;
-    unit->TurnAt(unit->GetOrigin() + qlr::Vector3(3.0f, 0.0f, 4.0f), 0);
+    unit->TurnAt(unit->GetOrigin() + qlr::Vector3(3.0f, 0.0f, 4.0f), 1);
     game.deferred.Execute();
-    ASSERT_EQ(ai->m_plan.size(), 3u);
-    EXPECT_EQ(ai->m_plan[0].kind, game::EntityAI::KindWait);
-    EXPECT_FLOAT_EQ(ai->m_plan[0].waitMs, 1500.0f);
-    EXPECT_EQ(ai->m_plan[1].kind, game::EntityAI::KindTurn);
-    EXPECT_FLOAT_EQ(ai->m_plan[1].point.x, 1.0f);
-    EXPECT_FLOAT_EQ(ai->m_plan[1].point.z, 0.0f);
-    EXPECT_FLOAT_EQ(ai->m_plan[2].point.x, 0.6f);
-    EXPECT_FLOAT_EQ(ai->m_plan[2].point.z, 0.8f);
+    std::vector<UnitAction*> plan = ai->GetActions();
+    ASSERT_EQ(plan.size(), 3u);
+    auto* wait = dynamic_cast<WaitAction*>(plan[0]);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_FLOAT_EQ(wait->GetDuration(), 1500.0f);
+    auto* level = dynamic_cast<game::TurnAction*>(plan[1]);
+    auto* climbing = dynamic_cast<game::TurnAction*>(plan[2]);
+    ASSERT_TRUE(level && climbing);
+    EXPECT_FLOAT_EQ(level->GetDirection().x, 1.0f);
+    EXPECT_FLOAT_EQ(level->GetDirection().z, 0.0f);
+    EXPECT_FLOAT_EQ(climbing->GetDirection().x, 0.6f);
+    EXPECT_FLOAT_EQ(climbing->GetDirection().z, 0.8f);
 
     // Attack needs a target with an AI of an enemy side; a unit's deletion
     // withdraws its waiting orders.
@@ -716,16 +741,20 @@ TEST_F(UnitDataTest, OrdersRunFromTheQueueAndHandTheHandlerTheirModeFlags)
     auto enemyUnit = MakeUnit(" player \"1\"\n");
     ASSERT_TRUE(friendUnit->CreateAI(false));
     ASSERT_TRUE(enemyUnit->CreateAI(false));
-    unit->Attack(friendUnit.get(), 0);
-    unit->Attack(enemyUnit.get(), 0);
-    unit->Assist(friendUnit.get(), 0);
-    unit->Assist(enemyUnit.get(), 0);
+    unit->Attack(friendUnit.get(), 1);
+    unit->Attack(enemyUnit.get(), 1);
+    unit->Assist(friendUnit.get(), 1);
+    unit->Assist(enemyUnit.get(), 1);
     game.deferred.Execute();
-    ASSERT_EQ(ai->m_plan.size(), 2u);
-    EXPECT_EQ(ai->m_plan[0].kind, 2);
-    EXPECT_EQ(identity::SerialOf(ai->m_plan[0].target), identity::SerialOf(enemyUnit.get()));
-    EXPECT_EQ(ai->m_plan[1].kind, game::EntityAI::KindAssist);
-    EXPECT_EQ(identity::SerialOf(ai->m_plan[1].target), identity::SerialOf(friendUnit.get()));
+    plan = ai->GetActions();
+    ASSERT_EQ(plan.size(), 2u);
+    auto* attack = dynamic_cast<game::AttackAction*>(plan[0]);
+    auto* assist = dynamic_cast<game::AssistAction*>(plan[1]);
+    ASSERT_TRUE(attack && assist);
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(attack->GetTarget())),
+              identity::SerialOf(enemyUnit.get()));
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(assist->GetAssisted())),
+              identity::SerialOf(friendUnit.get()));
     enemyUnit->Wait(1.0f, 0);
     enemyUnit->OnDelete();
     enemyUnit.reset();

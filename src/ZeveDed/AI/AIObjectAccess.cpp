@@ -9,18 +9,9 @@
 
 namespace game {
 
-void AIObjectAccess::PlanAction(EntityAI& ai, std::shared_ptr<AgentAction> action, bool append, bool replace)
+void AIObjectAccess::PlanAction(EntityAI& ai, std::unique_ptr<UnitAction> action, bool append, bool replace)
 {
-    if (!action)
-        return;
-    if (replace) {
-        ai.ClearAllActions();
-        ai.PlanUnitAction(std::move(action), EntityAI::KindAction, false, false);
-    } else if (append) {
-        ai.PlanUnitAction(std::move(action), EntityAI::KindAction, false, false);
-    } else {
-        ai.PlanUnitActionFirst(std::move(action));
-    }
+    ai.PlanAction(std::move(action), append, replace);
 }
 
 qlr::Vector3 AIObjectAccess::GetPosition(const EntityAI& ai)

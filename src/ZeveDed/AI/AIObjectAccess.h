@@ -10,17 +10,19 @@
 
 #include "math/qlr_vector.h"
 
+class UnitAction;
+
 namespace game {
 
 class EntityAI;
-class AgentAction;
 
 class AIObjectAccess {
 public:
-    // Replace: the plan is cleared and the action appended; append (only):
-    // appended; neither: put at the front, interrupting the action that was
-    // running, which stays behind it. Nothing without an action.
-    static void PlanAction(EntityAI& ai, std::shared_ptr<AgentAction> action, bool append, bool replace);
+    // Through the object's handler: replace, the plan is cleared and the
+    // action appended; append (only): appended; neither: put at the front,
+    // interrupting the action that was running, which stays behind it.
+    // Nothing without an action.
+    static void PlanAction(EntityAI& ai, std::unique_ptr<UnitAction> action, bool append, bool replace);
     // The position of the object's entity; the zero vector without one.
     static qlr::Vector3 GetPosition(const EntityAI& ai);
     static void SetStance(EntityAI& ai, int stance);

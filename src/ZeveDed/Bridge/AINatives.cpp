@@ -168,9 +168,11 @@ void WriteToUnitWidget(int, int, int)
 
 void PlanAction(game::EntityAI& object, qlr::Instance* action, bool append, bool replace)
 {
+    // The library's actions and the game's alike: the plan takes a copy of
+    // the scripts' action.
     auto* made = dynamic_cast<AIScriptAction*>(action);
-    if (auto agent = made ? std::dynamic_pointer_cast<game::AgentAction>(made->m_action) : nullptr)
-        game::AIObjectAccess::PlanAction(object, std::move(agent), append, replace);
+    if (std::unique_ptr<UnitAction> copy = made ? made->CopyAction() : nullptr)
+        game::AIObjectAccess::PlanAction(object, std::move(copy), append, replace);
 }
 
 void LinkObjectPlanning(qlr::ScriptModule* module)

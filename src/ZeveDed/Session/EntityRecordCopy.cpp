@@ -1,5 +1,8 @@
 #include "ZeveDed/Session/EntityRecordCopy.h"
 
+#include "AILib/AIPlanResolver.h"
+#include "AILib/UnitAI/UnitAction.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,10 +26,11 @@ void* NoRecordCopyObject(qlr::uint, const char*)
     return nullptr;
 }
 
-// The entity's block goes to the target; the AI blocks make their objects.
-// The class names of the AI blocks are known to the factory for the
-// reader's life, as a saved game's reader makes them known.
-class RecordCopyReader : public qlr::SerializeInputAdapter {
+// The entity's block goes to the target; the AI blocks make their objects
+// (the handler's plan and actions among them, whose references the AI
+// blocks answer). The class names of the AI blocks are known to the
+// factory for the reader's life, as a saved game's reader makes them known.
+class RecordCopyReader : public qlr::SerializeInputAdapter, public AIPlanResolver {
 public:
     RecordCopyReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, std::vector<game::GameEntity*> targets)
         : qlr::SerializeInputAdapter(kRecordCopyFile, 1, 0, stream, pool), m_targets(std::move(targets))
@@ -68,6 +72,11 @@ public:
     }
     // Once every block is read: the AI object no entity took goes.
     void Finish() { m_ai.Finish(); }
+
+    ActionPlan* ResolveActionPlan(void* reference) override { return m_ai.ResolveActionPlan(reference); }
+    Object* ResolveAIObject(void* reference) override { return m_ai.ResolveAIObject(reference); }
+    std::unique_ptr<UnitAction> TakeUnitAction(void* reference) override { return m_ai.TakeUnitAction(reference); }
+    void ReturnUnitAction(std::unique_ptr<UnitAction> action) override { m_ai.ReturnUnitAction(std::move(action)); }
 
 private:
     std::vector<game::GameEntity*> m_targets;

@@ -3,35 +3,66 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ZeveDed/Entities/Actions/AgentAction.h"
+#include "AILib/AIManager.h"
+#include "AILib/AIPlan.h"
+#include "AILib/MultiObjectHandler.h"
+#include "AILib/Object.h"
+#include "AILib/SingleObjectHandler.h"
+#include "AILib/SquadHandler.h"
+#include "AILib/UnitAI/UnitAction.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
-#include "ZeveDed/Session/SaveGameBlocks.h"
+#include "core/qlr_logseam.h"
 
 namespace {
 
 constexpr const char* kAIBlockObjectClass = "Object";
-constexpr const char* kAIBlockSingleHandler = "SingleObjectHandler";
 
 bool IsAIHandlerClass(const char* className)
 {
     if (!className)
         return false;
-    for (const char* name : {kAIBlockSingleHandler, "MultiObjectHandler", "SquadHandler"})
+    for (const char* name : {SingleObjectHandler::kClassName, MultiObjectHandler::kClassName, SquadHandler::kClassName})
         if (std::strcmp(className, name) == 0)
             return true;
     return false;
 }
 
-// The bytes a reference takes at the least, and a tagged UInt32.
-constexpr qlr::uint kAIBlockReferenceSize = 6;
-constexpr qlr::uint kAIBlockUInt32Size = 5;
+// The handler the save writes for the object: the top of the handlers
+// above its own; null without one.
+ObjectHandlerBase* TopHandlerOf(const game::EntityAI& ai)
+{
+    ObjectHandlerBase* handler = ai.GetObjectHandler();
+    return handler ? handler->GetTopParent() : nullptr;
+}
+
+// The single-object handlers below a group, depth first.
+void CollectMembers(const ObjectHandlerBase& handler, std::vector<SingleObjectHandler*>& out)
+{
+    const auto* group = dynamic_cast<const MultiObjectHandler*>(&handler);
+    const std::vector<ObjectHandlerBase*>* children = group ? group->GetChildren() : nullptr;
+    if (!children)
+        return;
+    for (ObjectHandlerBase* child : *children) {
+        if (auto* single = dynamic_cast<SingleObjectHandler*>(child))
+            out.push_back(single);
+        else if (child)
+            CollectMembers(*child, out);
+    }
+}
 
 } // namespace
 
+SaveGameAIBlocks::SaveGameAIBlocks() = default;
+
 SaveGameAIBlocks::~SaveGameAIBlocks()
 {
+    // The children a group took go with it; the others here are no one's.
+    for (ObjectHandlerBase* handler : m_handlers)
+        if (!IsClaimed(handler))
+            delete handler;
+    m_handlers.clear();
     DeleteUnclaimed();
 }
 
@@ -47,12 +78,17 @@ void SaveGameAIBlocks::Write(qlr::SerializeOutputAdapter& out, const std::vector
         out.BeginObject(TAG_OBJECT, kAIBlockObjectClass, ai->ObjectKey());
         ai->WriteRecord(out, saved);
         out.EndObject();
-        if (!ai->m_hasHandler)
+    }
+    // Each top-level handler once: a group or squad writes its members'
+    // handlers within its own block.
+    std::vector<const ObjectHandlerBase*> written;
+    for (const game::EntityAI* ai : saved) {
+        ObjectHandlerBase* top = ai->m_hasHandler ? TopHandlerOf(*ai) : nullptr;
+        if (!top || std::find(written.begin(), written.end(), top) != written.end())
             continue;
-        // The plan's block is the object's own (written with the units'
-        // plans); an empty plan has none.
-        out.BeginObject(TAG_HANDLER, kAIBlockSingleHandler, ai->HandlerKey());
-        ai->WriteHandlerRecord(out, ai->m_plan.empty() ? nullptr : static_cast<const ActionPlan*>(ai));
+        written.push_back(top);
+        out.BeginObject(TAG_HANDLER, top->GetClassName(), top->GetSaveKey());
+        top->Write(out);
         out.EndObject();
     }
 }
@@ -61,6 +97,13 @@ bool SaveGameAIBlocks::Accepts(qlr::uint type, const char* className)
 {
     if (type == TAG_OBJECT)
         return className && std::strcmp(className, kAIBlockObjectClass) == 0;
+    if (type == TAG_PLAN)
+        return !className;
+    if (type == TAG_GOAL) {
+        AIActionMaker library;
+        const game::AgentActionMaker maker(&library);
+        return className && maker.Create(className) != nullptr;
+    }
     return type == TAG_HANDLER && IsAIHandlerClass(className);
 }
 
@@ -74,9 +117,27 @@ void* SaveGameAIBlocks::CreateObject(qlr::uint type, const char* className)
         m_objects.push_back(new game::EntityAI(nullptr, nullptr));
         return m_objects.back();
     }
-    m_handlers.push_back(std::make_unique<HandlerRecord>());
-    m_handlers.back()->className = className;
-    return m_handlers.back().get();
+    if (type == TAG_PLAN || type == TAG_GOAL)
+        return m_blocks.CreateObject(type, className);
+    ObjectHandlerBase* handler = nullptr;
+    if (std::strcmp(className, SingleObjectHandler::kClassName) == 0)
+        handler = new SingleObjectHandler(className);
+    else if (std::strcmp(className, MultiObjectHandler::kClassName) == 0)
+        handler = new MultiObjectHandler(className);
+    else
+        handler = new SquadHandler(className);
+    // Nobody's top-level handler before the whole save has read.
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->RemoveHandler(handler);
+    m_handlers.push_back(handler);
+    return static_cast<void*>(handler);
+}
+
+void SaveGameAIBlocks::Fail(qlr::SerializeInputAdapter& in, const char* record, const char* why)
+{
+    qlr::LogSeamF(4, "Save: the %s record %s", record, why);
+    m_failed = true;
+    in.SetReadError();
 }
 
 bool SaveGameAIBlocks::Read(void* object, qlr::uint type, qlr::SerializeInputAdapter& in)
@@ -86,68 +147,138 @@ bool SaveGameAIBlocks::Read(void* object, qlr::uint type, qlr::SerializeInputAda
         if (found == m_objects.end())
             return false;
         if (!(*found)->ReadRecord(in))
-            in.SetReadError();
+            Fail(in, "\"AIOB\"", "is cut short or holds a value no AI object has");
+        return true;
+    }
+    if (type == TAG_PLAN || type == TAG_GOAL) {
+        if (!m_blocks.Read(object, type, in))
+            Fail(in, type == TAG_PLAN ? "\"AIPL\"" : "\"AIGL\"",
+                 "is cut short or names what the save does not hold");
         return true;
     }
     if (type != TAG_HANDLER)
         return false;
-    for (const auto& handler : m_handlers)
-        if (handler.get() == object) {
-            if (!ReadHandler(*handler, in))
-                in.SetReadError();
-            return true;
-        }
-    return false;
+    ObjectHandlerBase* handler = HandlerFor(object);
+    if (!handler)
+        return false;
+    const bool read = handler->Read(in, *this);
+    // A single-object handler's attach step registered it.
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->RemoveHandler(handler);
+    if (auto* single = dynamic_cast<SingleObjectHandler*>(handler))
+        for (game::EntityAI* ai : m_objects)
+            if (single->GetObject() && ai->GetAgentObject() == single->GetObject())
+                ai->KeepOwnHandler();
+    if (!read)
+        Fail(in, "\"AIHN\"", "is cut short or names what the save does not hold");
+    else if (auto* single = dynamic_cast<SingleObjectHandler*>(handler); single && !single->GetObject())
+        Fail(in, "\"AIHN\"", "names no AI object of the save");
+    return true;
 }
 
-bool SaveGameAIBlocks::ReadHandler(HandlerRecord& handler, qlr::SerializeInputAdapter& in)
+ActionPlan* SaveGameAIBlocks::ResolveActionPlan(void* reference)
 {
-    // The base: the parent, then the destroy callbacks (an instance and a
-    // method index each), which the stand-in keeps none of.
-    in.ReadReference(TAG_HANDLER);
-    const qlr::uint callbacks = in.ReadUInt32();
-    if (in.HasReadError() || !SaveGameBlocks::Fits(in, callbacks, kAIBlockReferenceSize + kAIBlockUInt32Size))
-        return false;
-    for (qlr::uint i = 0; i < callbacks && !in.HasReadError(); ++i) {
-        in.ReadReference(0);
-        in.ReadUInt32();
-    }
-    if (handler.className == kAIBlockSingleHandler) {
-        void* object = in.ReadReference(TAG_OBJECT);
-        // The plan is restored from its own block.
-        in.ReadReference(game::AgentAction::TAG_PLAN);
-        if (in.HasReadError() || !in.CheckEnd(in.GetCurrentObject()))
-            return false;
-        auto made = std::find(m_objects.begin(), m_objects.end(), static_cast<game::EntityAI*>(object));
-        handler.object = made != m_objects.end() ? *made : nullptr;
-        handler.read = true;
-        return true;
-    }
-    // A group: its children, each a handler block of its own.
-    const qlr::uint children = in.ReadUInt32();
-    if (in.HasReadError() || !SaveGameBlocks::Fits(in, children, kAIBlockReferenceSize))
-        return false;
-    for (qlr::uint i = 0; i < children && !in.HasReadError(); ++i)
-        in.ReadReference(TAG_HANDLER);
-    if (handler.className == "SquadHandler") {
-        for (int i = 0; i < 4; ++i)
-            in.ReadBool();
-        in.ReadUInt32();
-        in.ReadInt32();
-    }
-    handler.read = !in.HasReadError() && in.CheckEnd(in.GetCurrentObject());
-    return handler.read;
+    return m_blocks.ResolveActionPlan(reference);
+}
+
+Object* SaveGameAIBlocks::ResolveAIObject(void* reference)
+{
+    return ObjectFor(reference);
+}
+
+std::unique_ptr<UnitAction> SaveGameAIBlocks::TakeUnitAction(void* reference)
+{
+    return m_blocks.TakeUnitAction(reference);
+}
+
+void SaveGameAIBlocks::ReturnUnitAction(std::unique_ptr<UnitAction> action)
+{
+    m_blocks.ReturnUnitAction(std::move(action));
+}
+
+ObjectHandlerBase* SaveGameAIBlocks::HandlerFor(void* created) const
+{
+    for (ObjectHandlerBase* handler : m_handlers)
+        if (static_cast<void*>(handler) == created)
+            return handler;
+    return nullptr;
+}
+
+Object* SaveGameAIBlocks::ObjectFor(void* created) const
+{
+    // The game's AI object a block made stands for the library's.
+    for (game::EntityAI* ai : m_objects)
+        if (static_cast<void*>(ai) == created)
+            return ai->GetAgentObject();
+    return nullptr;
+}
+
+std::unique_ptr<AIPlan> SaveGameAIBlocks::ClaimPlan(void* created)
+{
+    return m_blocks.TakePlan(created);
+}
+
+game::EntityAI* SaveGameAIBlocks::EntityAIOf(const Object* object) const
+{
+    for (game::EntityAI* ai : m_objects)
+        if (object && ai->GetAgentObject() == object && game::EntityAI::FindLive(ai) && ai->GetEntity())
+            return ai;
+    return nullptr;
 }
 
 size_t SaveGameAIBlocks::Finish()
 {
+    m_plansRestored = 0;
+    std::vector<ObjectHandlerBase*> handlers;
+    handlers.swap(m_handlers);
+    if (m_failed) {
+        // Nothing of a load that failed is handed out.
+        for (ObjectHandlerBase* handler : handlers)
+            if (!IsClaimed(handler))
+                delete handler;
+        DeleteUnclaimed();
+        return 0;
+    }
+    std::vector<game::EntityAI*> joined;
+    for (ObjectHandlerBase* handler : handlers) {
+        if (IsClaimed(handler))
+            continue;
+        if (auto* single = dynamic_cast<SingleObjectHandler*>(handler)) {
+            game::EntityAI* ai = EntityAIOf(single->GetObject());
+            if (!ai || std::find(joined.begin(), joined.end(), ai) != joined.end()) {
+                delete single;
+                continue;
+            }
+            ai->AdoptHandler(std::unique_ptr<SingleObjectHandler>(single));
+            joined.push_back(ai);
+            continue;
+        }
+        // A group or squad is the world's AI manager's; its members' AI
+        // objects take their handlers from it.
+        tideai::AIManager* manager = tideai::AIManager::GetInstance();
+        if (!manager) {
+            delete handler;
+            continue;
+        }
+        manager->AddHandler(handler);
+        std::vector<SingleObjectHandler*> members;
+        CollectMembers(*handler, members);
+        for (SingleObjectHandler* member : members)
+            if (game::EntityAI* ai = EntityAIOf(member->GetObject()))
+                if (std::find(joined.begin(), joined.end(), ai) == joined.end()) {
+                    ai->JoinHandler(member);
+                    joined.push_back(ai);
+                }
+    }
+    for (game::EntityAI* ai : joined)
+        ai->m_hasHandler = true;
     size_t taken = 0;
-    for (const auto& handler : m_handlers)
-        if (handler->read && handler->object && game::EntityAI::FindLive(handler->object))
-            handler->object->m_hasHandler = true;
     for (game::EntityAI* ai : m_objects)
         if (game::EntityAI::FindLive(ai) && ai->GetEntity()) {
-            ai->GetHandler().AfterLoad();
+            ai->ResolveSavedTarget();
+            ai->PostLoadPlan();
+            if (ai->HasActions())
+                ++m_plansRestored;
             ++taken;
         }
     DeleteUnclaimed();

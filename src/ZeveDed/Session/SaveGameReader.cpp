@@ -189,6 +189,8 @@ void* SaveGameReader::CreateObject(qlr::uint address, qlr::uint type, const char
             return m_plans.CreateObject(type, className);
         return m_ai.CreateObject(type, className);
     case TAG_AI_HANDLER:
+    case TAG_AI_GOAL:
+    case SaveGameAIBlocks::TAG_PLAN:
         return m_ai.CreateObject(type, className);
     default:
         return m_plans.CreateObject(type, className);
@@ -269,6 +271,8 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
             m_plans.Read(object, type, *this, m_game.GetActionWorld());
         break;
     case TAG_AI_HANDLER:
+    case TAG_AI_GOAL:
+    case SaveGameAIBlocks::TAG_PLAN:
         m_ai.Read(object, type, *this);
         break;
     case TAG_ENTITY:

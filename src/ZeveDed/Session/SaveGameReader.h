@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIPlanResolver.h"
+#include "AILib/UnitAI/UnitAction.h"
 #include "ZeveDed/Entities/Actions/AnchorResolver.h"
 #include "ZeveDed/Session/SaveGameAIBlocks.h"
 #include "ZeveDed/Session/SavedPlans.h"
@@ -40,7 +42,7 @@ namespace game {
 class GameEntity;
 }
 
-class SaveGameReader : public qlr::SerializeInputAdapter, public game::AnchorResolver {
+class SaveGameReader : public qlr::SerializeInputAdapter, public game::AnchorResolver, public AIPlanResolver {
 public:
     // The tags as a file dump shows them: the adapter writes a code from
     // its most significant byte down.
@@ -98,18 +100,22 @@ public:
     // answers how many were.
     size_t FinishHeldItems();
 
-    // The units' plans: their targets and plans as the plan blocks made
-    // them, and the actions handed back to their AI objects once every
-    // block is read (answers how many).
+    // The units' plans: the targets of their actions as the entity blocks
+    // found them, the plans, objects and actions the AI blocks made.
     game::ReferenceAnchor* ResolveAnchor(void* object, qlr::uint tag) override
     {
         return m_plans.ResolveAnchor(object, tag);
     }
-    ActionPlan* ResolveActionPlan(void* object) override { return m_plans.ResolvePlan(object); }
-    size_t AttachPlans() { return m_plans.AttachPlans(); }
-    // The AI objects read: their targets, their handlers; those no entity
-    // took are deleted (answers how many entities took one).
+    ActionPlan* ResolveActionPlan(void* object) override { return m_ai.ResolveActionPlan(object); }
+    Object* ResolveAIObject(void* reference) override { return m_ai.ResolveAIObject(reference); }
+    std::unique_ptr<UnitAction> TakeUnitAction(void* reference) override { return m_ai.TakeUnitAction(reference); }
+    void ReturnUnitAction(std::unique_ptr<UnitAction> action) override { m_ai.ReturnUnitAction(std::move(action)); }
+    // The AI objects read: their handlers with the plans, their targets;
+    // those no entity took are deleted (answers how many entities took
+    // one).
     size_t FinishAIObjects() { return m_ai.Finish(); }
+    // How many of those came back with a plan that holds actions.
+    size_t GetPlansRestored() const { return m_ai.GetPlansRestored(); }
 
 private:
     CGame& m_game;

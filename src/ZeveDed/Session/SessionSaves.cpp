@@ -380,7 +380,9 @@ void SessionSaves::WriteObjectBlocks(qlr::SerializeOutputAdapter& out, const std
         entity->Serialize(out);
         out.EndObject();
     }
-    // Their AI objects with the handlers.
+    // The entities the units' plans refer to, then their AI objects with
+    // the handlers, plans and actions.
+    SavedPlans::Write(out, game.m_actionWorld);
     SaveGameAIBlocks::Write(out, entities);
     WriteWorldThreads(out, game.m_actionWorld);
     WriteCustomObjects(out, &game.m_worldObjects);
@@ -393,8 +395,6 @@ void SessionSaves::WriteObjectBlocks(qlr::SerializeOutputAdapter& out, const std
     SaveObjectives::Write(out, game.m_objectives);
     // The experts the island's globals hold.
     SaveGame::WriteGlobalExperts(out, game.m_actionWorld->GetScriptModule());
-    // The units' plans, under "AIGL" by class name.
-    SavedPlans::Write(out, game.m_actionWorld);
 }
 
 void SessionSaves::WriteHeldItems(qlr::SerializeOutputAdapter& out, game::GameEntity& holder)
@@ -599,8 +599,8 @@ void SessionSaves::RestoreSavedObjects(SaveGameReader& reader, SaveObjectives& o
     reader.CreateAllObjects();
     reader.RestoreAllObjects();
     reader.FinishHeldItems();
-    reader.AttachPlans();
     reader.FinishAIObjects();
+    m_plansRead = reader.GetPlansRestored();
     if (reader.HasReadError())
         qlr::LogSeamF(3, "The save '%s' read with errors", path.c_str());
 }
@@ -752,6 +752,15 @@ void SessionSaves::CompareWithSaveCheck(const char* name)
                   placed ? "match" : "differ", m_saveCheckUnits, units);
     if (!placed)
         qlr::LogSeamF(3, "Saved AI units: %s; loaded: %s", m_saveCheckPositions.c_str(), positions.c_str());
+    // The units of the action world whose AI objects plan through a handler,
+    // and how many of them came back from the save with queued actions.
+    std::size_t handled = 0;
+    for (const game::EntityAI* ai : game::EntityAI::All()) {
+        const game::InteractiveEntity* unit = ai->GetEntity();
+        if (unit && unit->GetWorld() == m_game.m_actionWorld && ai->m_hasHandler && ai->GetObjectHandler())
+            ++handled;
+    }
+    qlr::LogSeamF(0, "Save check %s: AI handlers: %zu units, %zu plans saved", name, handled, m_plansRead);
     // The content holds every unit record of every player (its slot, kind,
     // state word, health and equipment): how many were compared is told.
     const bool same = m_game.DescribeSavedContent() == m_saveCheck;

@@ -94,4 +94,6 @@ private:
     // The AI's units where they stood before that save, and how many.
     std::string m_saveCheckPositions;
     std::size_t m_saveCheckUnits = 0;
+    // How many units the last load gave back a plan that holds actions.
+    std::size_t m_plansRead = 0;
 };

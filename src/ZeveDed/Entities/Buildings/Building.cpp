@@ -846,7 +846,8 @@ void Building::TakeHit(const HitRecord& hit, float effectiveness)
         if (attacker->IsSelected() || hit.target != this) {
             factor = 1.0f;
         } else if (EntityAI* ai = attacker->GetAI()) {
-            if (!ai->m_plan.empty() && ai->m_plan.front().size == 2 && ai->m_plan.front().target == this)
+            // An attacker whose plan attacks this building first.
+            if (ai->GetFrontAttackTarget() == static_cast<ReferenceAnchor*>(this))
                 factor = 1.0f;
         }
     }

@@ -712,7 +712,7 @@ public:
     void IssueCommand(int type, GameEntity* target, bool queue, bool immediate, const qlr::Vector3& point,
                       float spacing, int formation);
     static qlr::Vector3 FormationOffset(int formation, int n, const qlr::Vector3& centre, const qlr::Vector3& direction);
-    bool IsAIIdle() const { return m_ai && m_ai->m_plan.empty(); }
+    bool IsAIIdle() const { return m_ai && !m_ai->HasActions(); }
     // The handler's plan holds an action group (1, 1) of exactly 5 entries.
     bool HasAssistAction() const;
     void SetActivationMessage(const char* text);

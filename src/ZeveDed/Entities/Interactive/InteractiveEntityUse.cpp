@@ -4,7 +4,12 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "AILib/AIPlan.h"
+#include "AILib/IWPMoveAction.h"
+#include "AILib/IdleAction.h"
+#include "AILib/WPMoveAction.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/BaySet.h"
@@ -198,13 +203,15 @@ void InteractiveEntity::IssueCommand(int type, GameEntity* target, bool queue, b
 {
     if (!m_ai || !m_ai->m_hasHandler)
         return;
-    auto& plan = m_ai->m_plan;
-    for (auto it = plan.begin(); it != plan.end(); ++it) {
-        if (it->size != 3)
+    // A landing order stands until it is done: a second one changes
+    // nothing, any other order replaces it.
+    for (UnitAction* action : m_ai->GetActions()) {
+        if (action->GetKind() != UnitAction::KIND_CARRIER_LAND)
             continue;
         if (type == 4)
             return;
-        plan.erase(it);
+        if (AIPlan* plan = m_ai->GetPlan())
+            plan->RemoveAction(action);
         break;
     }
     qlr::Vector3 at = point;
@@ -215,49 +222,36 @@ void InteractiveEntity::IssueCommand(int type, GameEntity* target, bool queue, b
         d = length > 0.0f ? d * (1.0f / length) : d;
         at = FormationOffset(formation, int(spacing), point, d);
     }
-    EntityAI::Task task;
-    task.point = at;
-    switch (type) {
-    case 1: task.kind = 1; break;
-    case 2: task.kind = 1; task.variant = 1; break;
-    case 3: {
-        task.kind = 2;
-        auto* aimed = dynamic_cast<InteractiveEntity*>(target);
-        task.target = target;
-        task.targetAI = aimed ? aimed->GetAI() : nullptr;
-        task.point = qlr::Vector3(0.0f, 0.0f, 0.0f);
-        break;
-    }
-    case 4:
-        plan.clear();
-        task.kind = 3;
-        task.point = qlr::Vector3(0.0f, 0.0f, 0.0f);
-        task.size = 3;
-        break;
-    case 5: task.kind = 0; break;
-    case 6: task.kind = 0; task.variant = 1; break;
-    case 7: task.kind = 6; task.target = target; task.index1 = -1; task.index2 = -1; break;
-    case 8: task.kind = 7; task.target = target; task.index1 = -1; task.index2 = 2; break;
-    default: return;
-    }
     if (type == 3 && IsHealer()) {
         if (GameSession* game = GetGame())
             game->OnGameEvent("healertriesattack");
         return;
     }
-    task.queued = queue;
-    task.immediate = immediate;
-    if (!queue)
-        plan.clear();
-    plan.push_back(task);
+    std::unique_ptr<UnitAction> action;
+    switch (type) {
+    case 1: action = std::make_unique<WPMoveAction>(at); break;
+    // Straight at the point, without the path finder.
+    case 2: action = std::make_unique<IWPMoveAction>(at); break;
+    case 3: action = EntityAI::MakeOrderAction(EntityAI::Order::Attack, dynamic_cast<ReferenceAnchor*>(target)); break;
+    case 4: action = EntityAI::MakeOrderAction(EntityAI::Order::CarrierLand); break;
+    // Holding the place, in either of its two forms.
+    case 5:
+    case 6: action = std::make_unique<IdleAction>(); break;
+    case 7: action = EntityAI::MakeOrderAction(EntityAI::Order::HackBuild, dynamic_cast<ReferenceAnchor*>(target)); break;
+    case 8: action = EntityAI::MakeOrderAction(EntityAI::Order::Replenish, dynamic_cast<ReferenceAnchor*>(target)); break;
+    default: return;
+    }
+    // Queued behind the plan, else in its place (a landing always is).
+    (void)immediate;
+    m_ai->PlanAction(std::move(action), type != 4 && queue ? 1 : 0);
 }
 
 bool InteractiveEntity::HasAssistAction() const
 {
     if (!m_ai)
         return false;
-    for (const EntityAI::Task& task : m_ai->m_plan)
-        if (task.kind == 1 && task.variant == 1 && task.size == 5)
+    for (UnitAction* action : m_ai->GetActions())
+        if (std::strcmp(action->GetTypeName(), "AssistAction") == 0)
             return true;
     return false;
 }

@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "AILib/AIManager.h"
+#include "AILib/AIPlan.h"
+#include "AILib/SingleObjectHandler.h"
+#include "AILib/WPMoveAction.h"
 #include "AILib/AIWeapon.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/Player.h"
@@ -21,13 +24,16 @@
 #include "AILib/SeekBehaviour.h"
 #include "AILib/SteeringOutput.h"
 #include "ZeveDed/Entities/Actions/ActionAgent.h"
+#include "ZeveDed/Entities/Actions/AgentAction.h"
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
 #include "ZeveDed/Entities/Actions/EntityActionAgent.h"
+#include "ZeveDed/Entities/Actions/HackBuildAction.h"
 #include "ZeveDed/Entities/Actions/HelpAction.h"
+#include "ZeveDed/Entities/Actions/ReplenishAction.h"
 #include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/Entities/Actions/UndockAction.h"
-#include "ZeveDed/Entities/Actions/AgentAction.h"
+#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
@@ -73,6 +79,7 @@ EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker)
     m_agentObject->SetEntityInstance(entity);
     if (entity)
         m_agent = std::make_unique<EntityActionAgent>(entity, this);
+    AdoptHandler(std::make_unique<SingleObjectHandler>(m_agentObject));
     Log().push_back("create");
     Index().push_back(this);
 }
@@ -80,6 +87,16 @@ EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker)
 EntityAI::~EntityAI()
 {
     Log().push_back("destroy");
+    // The actions let go of what they started while the agent is there;
+    // the handler this object keeps goes with it (one a parent took stays
+    // the parent's).
+    SettleHandler();
+    ClearAllActions();
+    // A handler a parent keeps outlives this object: its default action
+    // no longer acts through the agent that goes with it.
+    std::unique_ptr<ActionAgent> agent = std::move(m_agent);
+    GiveActionsAgent();
+    m_ownedHandler.reset();
     // The world's AI lets the object go (it keeps it among its static
     // objects until it goes itself); the AI's events that still hold the
     // library's object find it without an entity or life.
@@ -95,8 +112,6 @@ EntityAI::~EntityAI()
     for (AIWeapon* weapon : m_weapons)
         weapon->OnOwnerGone();
     m_weapons.clear();
-    // The actions let go of what they started while the agent is there.
-    ClearAllActions();
     auto& all = Index();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     // Nothing keeps naming an object that is gone.
@@ -105,9 +120,6 @@ EntityAI::~EntityAI()
         for (auto& call : other->m_helpCalls)
             if (call.first == this)
                 call.first = nullptr;
-        for (Task& task : other->m_plan)
-            if (task.targetAI == this)
-                task.targetAI = nullptr;
         if (other->m_savedTarget == this)
             other->m_savedTarget = nullptr;
     }
@@ -356,128 +368,207 @@ void EntityAI::NotePart(const std::string& kind, unsigned size, const std::vecto
     m_assembly.push_back(line);
 }
 
-void EntityAI::Withdraw(Task& task)
+SingleObjectHandler* EntityAI::GetObjectHandler() const
 {
-    if (task.action && task.action->IsRunning())
-        task.action->Stop();
-    if (task.action)
-        task.action->SetAgent(nullptr);
+    return dynamic_cast<SingleObjectHandler*>(m_agentObject->GetHandler());
 }
 
-int EntityAI::NewTicket()
+AIPlan* EntityAI::GetPlan() const
 {
-    tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    return manager ? manager->NewTicket() : -1;
+    const SingleObjectHandler* handler = GetObjectHandler();
+    return handler ? handler->GetPlan() : nullptr;
+}
+
+const void* EntityAI::HandlerKey() const
+{
+    const SingleObjectHandler* handler = GetObjectHandler();
+    return handler ? handler->GetSaveKey() : nullptr;
+}
+
+void EntityAI::ReleaseLostHandler()
+{
+    // A handler that is no longer the object's went with the parent that
+    // took it (its going cleared the object's link); one with a parent is
+    // the parent's.
+    if (m_ownedHandler &&
+        (m_agentObject->GetHandler() != m_ownedHandler.get() || m_ownedHandler->GetParent()))
+        (void)m_ownedHandler.release();
+}
+
+void EntityAI::SettleHandler()
+{
+    ReleaseLostHandler();
+    // One a parent let go of became the world AI manager's top-level
+    // handler: the game's AI tick steps it again, and it is kept here.
+    SingleObjectHandler* handler = GetObjectHandler();
+    if (!m_ownedHandler && handler && !handler->GetParent()) {
+        if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+            manager->RemoveHandler(handler);
+        m_ownedHandler.reset(handler);
+    }
+}
+
+void EntityAI::AdoptHandler(std::unique_ptr<SingleObjectHandler> handler)
+{
+    if (!handler)
+        return;
+    // The game's AI tick steps it: the world's AI manager neither updates
+    // nor owns it.
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->RemoveHandler(handler.get());
+    SingleObjectHandler* taken = handler.get();
+    ReleaseLostHandler();
+    std::unique_ptr<SingleObjectHandler> previous = std::move(m_ownedHandler);
+    if (taken->GetParent())
+        (void)handler.release();
+    else
+        m_ownedHandler = std::move(handler);
+    if (previous.get() == taken)
+        (void)previous.release();
+    // The previous handler lets go of the object as it goes.
+    previous.reset();
+    m_agentObject->SetHandler(taken);
+    GiveActionsAgent();
+}
+
+void EntityAI::KeepOwnHandler()
+{
+    if (m_ownedHandler)
+        m_agentObject->SetHandler(m_ownedHandler.get());
+}
+
+void EntityAI::JoinHandler(SingleObjectHandler* handler)
+{
+    if (!handler)
+        return;
+    ReleaseLostHandler();
+    if (m_ownedHandler.get() != handler) {
+        std::unique_ptr<SingleObjectHandler> previous = std::move(m_ownedHandler);
+        previous.reset();
+    }
+    m_agentObject->SetHandler(handler);
+    GiveActionsAgent();
+}
+
+void EntityAI::GiveActionsAgent()
+{
+    AIPlan* plan = GetPlan();
+    if (!plan)
+        return;
+    if (AgentAction* fallback = AgentAction::Of(plan->GetDefaultAction()))
+        fallback->SetAgent(m_agent.get());
+    for (UnitAction* action : GetActions())
+        if (AgentAction* agentAction = AgentAction::Of(action))
+            agentAction->SetAgent(m_agent.get());
+}
+
+void EntityAI::PostLoadPlan()
+{
+    AIPlan* plan = GetPlan();
+    if (!plan)
+        return;
+    GiveActionsAgent();
+    plan->PostLoad();
+    // The movement component's requests are not saved: the game action
+    // running at the front asks for them again.
+    if (AgentAction* running = AgentAction::Of(plan->GetCurrent()))
+        if (running->IsRunning() && running->GetAgent())
+            running->Start();
+}
+
+void EntityAI::PlanAction(std::unique_ptr<UnitAction> action, bool append, bool replace)
+{
+    SingleObjectHandler* handler = GetObjectHandler();
+    if (!action || !handler)
+        return;
+    if (AgentAction* agentAction = AgentAction::Of(action.get()))
+        agentAction->SetAgent(m_agent.get());
+    const qlr::Vector3 destination = action->GetKind() == UnitAction::KIND_MOVEMENT ? action->GetDestination()
+                                                                                     : qlr::Vector3(0.0f, 0.0f, 0.0f);
+    if (dynamic_cast<WPMoveAction*>(action.get()))
+        RequestMove(destination);
+    handler->PlanAction(action.release(), append, replace);
+}
+
+void EntityAI::PlanAction(std::unique_ptr<UnitAction> action, int mode)
+{
+    PlanAction(std::move(action), ObjectHandlerBase::PlanModeAppend(mode), ObjectHandlerBase::PlanModeReplace(mode));
 }
 
 void EntityAI::ClearAllActions()
 {
-    std::vector<Task> plan;
-    plan.swap(m_plan);
-    for (Task& task : plan)
-        Withdraw(task);
-    // No move order stands any more.
+    if (SingleObjectHandler* handler = GetObjectHandler())
+        handler->ClearAllActions();
     m_request.toPoint = false;
-    DropMove();
 }
 
 void EntityAI::StopCurrentAction()
 {
-    if (m_plan.empty())
-        return;
-    Task task = m_plan.front();
-    m_plan.erase(m_plan.begin());
-    if (task.moveTicket >= 0 && task.moveTicket == m_moveTicket)
-        DropMove();
-    Withdraw(task);
+    if (AIPlan* plan = GetPlan())
+        plan->RemoveAction(plan->GetAction(0));
 }
 
-void EntityAI::PlanAction(const Task& task, bool first, bool second)
+bool EntityAI::HasActions() const
 {
-    if (task.kind == 1)
-        RequestMove(task.point);
-    Task planned = task;
-    planned.first = first;
-    planned.second = second;
-    if (planned.action) {
-        planned.action->SetAgent(m_agent.get());
-        planned.action->TakeInto(this);
-    } else if (planned.kind == 1) {
-        // A move the handler carries out itself runs the follow component
-        // towards its point.
-        m_follow.SetPoint(planned.point);
-        m_follow.enabled = true;
-        m_follow.ClearPath();
-        m_request.toPoint = true;
-        m_request.point = planned.point;
-        planned.moveTicket = BeginMove();
+    const SingleObjectHandler* handler = GetObjectHandler();
+    return handler && handler->HasActions();
+}
+
+std::unique_ptr<UnitAction> EntityAI::MakeOrderAction(Order order, ReferenceAnchor* target, int part,
+                                                     const qlr::Vector3& direction)
+{
+    switch (order) {
+    case Order::Attack:
+        return std::make_unique<AttackAction>(target, part);
+    case Order::Help:
+        return std::make_unique<HelpAction>(target);
+    case Order::Assist:
+        return std::make_unique<AssistAction>(target);
+    case Order::CarrierLand:
+        return std::make_unique<CarrierLandAction>();
+    case Order::Turn:
+        return std::make_unique<TurnAction>(direction);
+    case Order::Undock:
+        return std::make_unique<UndockAction>();
+    case Order::HackBuild:
+        return std::make_unique<HackBuildAction>(target);
+    case Order::Replenish:
+        return std::make_unique<ReplenishAction>(target);
     }
-    m_plan.push_back(std::move(planned));
+    return nullptr;
 }
 
-std::shared_ptr<AgentAction> EntityAI::MakeOrderAction(const Task& task)
+ReferenceAnchor* EntityAI::GetFrontAttackTarget() const
 {
-    auto* target = dynamic_cast<InteractiveEntity*>(task.target);
-    switch (task.kind) {
-    case 2:
-        return std::make_shared<AttackAction>(target, task.index1);
-    case KindHelp:
-        return std::make_shared<HelpAction>(target);
-    case 3:
-        return std::make_shared<CarrierLandAction>();
-    case KindTurn:
-        return std::make_shared<TurnAction>(task.point);
-    case KindUndock:
-        return std::make_shared<UndockAction>();
-    default:
-        return nullptr;
-    }
+    const auto* attack = dynamic_cast<const AttackAction*>(GetFrontAction());
+    return attack ? attack->GetTarget() : nullptr;
 }
 
-void EntityAI::PlanUnitAction(std::shared_ptr<AgentAction> action, int kind, bool first, bool second)
+std::vector<UnitAction*> EntityAI::GetActions() const
 {
-    if (!action)
-        return;
-    Task task;
-    task.kind = kind;
-    task.action = std::move(action);
-    PlanAction(task, first, second);
+    std::vector<UnitAction*> actions;
+    if (const AIPlan* plan = GetPlan())
+        for (int i = 0; i < static_cast<int>(plan->GetActionCount()); ++i)
+            actions.push_back(plan->GetAction(i));
+    return actions;
 }
 
-void EntityAI::PlanUnitActionFirst(std::shared_ptr<AgentAction> action)
+UnitAction* EntityAI::GetFrontAction() const
 {
-    if (!action)
-        return;
-    if (!m_plan.empty() && m_plan.front().action && m_plan.front().action->IsRunning())
-        m_plan.front().action->Stop();
-    action->SetAgent(m_agent.get());
-    action->TakeInto(this);
-    Task task;
-    task.kind = KindAction;
-    task.action = std::move(action);
-    m_plan.insert(m_plan.begin(), std::move(task));
+    const AIPlan* plan = GetPlan();
+    return plan ? plan->GetAction(0) : nullptr;
 }
 
-void EntityAI::RestoreUnitAction(std::shared_ptr<AgentAction> action, int kind, bool first, bool second)
+int EntityAI::GetMoveTicket() const
 {
-    if (!action)
-        return;
-    action->SetAgent(m_agent.get());
-    action->SetPlan(this);
-    Task task;
-    task.kind = kind;
-    task.first = first;
-    task.second = second;
-    task.action = std::move(action);
-    m_plan.push_back(std::move(task));
+    const auto* move = dynamic_cast<const WPMoveAction*>(GetFrontAction());
+    return move && HasMotionController() ? move->GetTicket() : -1;
 }
 
 void EntityAI::SetAgent(std::unique_ptr<ActionAgent> agent)
 {
     m_agent = std::move(agent);
-    for (Task& task : m_plan)
-        if (task.action)
-            task.action->SetAgent(m_agent.get());
+    GiveActionsAgent();
 }
 
 void EntityAI::MarkTokenDone(std::uint32_t token)
@@ -564,10 +655,13 @@ void EntityAI::RunPlans()
     for (EntityAI* ai : all) {
         if (!alive(ai) || !ai->IsEnabled())
             continue;
-        // The single-object handler's steps: the plan, then the target.
-        ai->m_handler.Update(0.0f);
-        if (alive(ai))
-            ai->m_handler.AfterUpdate();
+        // The single-object handler's steps: the plan (a running move sends
+        // the follow component), then the target.
+        ai->RunPlan();
+        if (!alive(ai))
+            continue;
+        ai->FollowRunningMove();
+        ai->RefreshTarget();
         if (alive(ai))
             ai->RunBehaviours();
         if (!alive(ai))
@@ -579,37 +673,40 @@ void EntityAI::RunPlans()
     }
 }
 
-int EntityAI::BeginMove()
+void EntityAI::RunPlan()
 {
-    DropMove();
-    tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    if (!manager || !HasMotionController())
-        return -1;
-    m_moveTicket = manager->NewTicket();
-    m_agentObject->AddMove(m_moveTicket);
-    return m_moveTicket;
+    if (m_movement.enabled && m_movement.hasDestination && m_entity &&
+        (m_entity->GetOrigin() - m_movement.destination).Length() <= ArrivalDistance)
+        MarkTokenDone(m_movement.token);
+    SettleHandler();
+    // A handler under a parent is stepped by its parent.
+    const SingleObjectHandler* handler = GetObjectHandler();
+    AIPlan* plan = GetPlan();
+    if (m_planSuspended || !plan || handler->GetParent())
+        return;
+    // A move the motion controller found reached leaves the plan in this
+    // selection: its arrival is told first.
+    if (auto* move = dynamic_cast<WPMoveAction*>(GetRunningMove()))
+        if (HasMotionController() && m_agentObject->IsMoveReached(move->GetTicket()))
+            NoteArrival(move->GetEndPoint());
+    const qlr::BaseWorld* world = GetWorld();
+    plan->Update(world ? static_cast<float>(world->GetTimeSlice()) : 0.0f);
 }
 
-void EntityAI::DropMove()
+UnitAction* EntityAI::GetRunningMove() const
 {
-    if (m_moveTicket >= 0)
-        m_agentObject->RemoveMove(m_moveTicket);
-    m_moveTicket = -1;
+    const AIPlan* plan = GetPlan();
+    UnitAction* current = plan ? plan->GetCurrent() : nullptr;
+    return current && current->GetKind() == UnitAction::KIND_MOVEMENT && current->IsRunning() &&
+                   dynamic_cast<WPMoveAction*>(current)
+               ? current
+               : nullptr;
 }
 
-void EntityAI::FinishMove()
+void EntityAI::NoteArrival(const qlr::Vector3& point)
 {
-    const int ticket = m_moveTicket;
-    DropMove();
-    m_follow.enabled = false;
-    m_request.toPoint = false;
-    const auto task =
-        std::find_if(m_plan.begin(), m_plan.end(), [&](const Task& t) { return t.moveTicket == ticket; });
-    qlr::Vector3 point = m_follow.target;
-    if (task != m_plan.end()) {
-        point = task->point;
-        m_plan.erase(task);
-    }
+    if (!m_entity)
+        return;
     const qlr::Vector3 at = m_entity->GetOrigin();
     const EntityBasic* record = m_entity->GetOwner();
     const UnitOwner* side = record ? record->GetPlayer() : nullptr;
@@ -620,25 +717,53 @@ void EntityAI::FinishMove()
                   static_cast<double>(point.y));
 }
 
+void EntityAI::FollowRunningMove()
+{
+    UnitAction* move = GetRunningMove();
+    if (!move) {
+        // The follow component a move drove stops with it.
+        if (m_followsMove) {
+            m_follow.enabled = false;
+            m_request.toPoint = false;
+        }
+        m_followsMove = false;
+        return;
+    }
+    // A move that starts, or whose point changed, sends the follow
+    // component there along a fresh path; what a behaviour made of it
+    // since stands until then.
+    const qlr::Vector3 point = move->GetDestination();
+    if (!m_followsMove || !(m_followedPoint == point)) {
+        m_follow.SetPoint(point);
+        m_follow.enabled = true;
+        m_follow.ClearPath();
+        m_followedPoint = point;
+    }
+    m_request.toPoint = true;
+    m_request.point = point;
+    m_followsMove = true;
+}
+
 void EntityAI::RequestFollowMotion()
 {
     if (!m_entity)
         return;
-    if (m_moveTicket >= 0 && m_agentObject->IsMoveReached(m_moveTicket))
-        FinishMove();
     Movement& movement = m_movement;
     m_agentObject->SetMaxSpeed(movement.speedSetting);
     m_agentObject->SetTurnRate(movement.turnRate);
     const qlr::Vector3 origin = m_entity->GetOrigin();
+    const auto* move = dynamic_cast<const WPMoveAction*>(GetRunningMove());
     const qlr::Vector3 point = m_follow.target;
-    const bool ordered = m_moveTicket >= 0;
     const float stop = std::max(m_follow.keepDistance, ArrivalDistance);
+    // While the follow component runs towards a point (the running move's,
+    // or where a behaviour sent it) its point is the motion request's,
+    // under the move's ticket.
     const bool steering = m_hasFollow && m_follow.enabled && m_follow.HasTarget() && movement.speedSetting > 0.0f &&
-                          (ordered || std::hypot(point.x - origin.x, point.y - origin.y) > stop);
+                          (move || std::hypot(point.x - origin.x, point.y - origin.y) > stop);
     MoveTarget* request = GetMotionRequest();
     if (steering && request) {
         request->SetPoint(point);
-        request->SetMoveId(m_moveTicket);
+        request->SetMoveId(move ? move->GetTicket() : -1);
         request->SetSpeed(1.0f);
         request->SetUsePath(CanPathBetween(origin, point));
     }
@@ -727,33 +852,6 @@ qlr::Vector3 EntityAI::GetAimPoint() const
     if (point.x == 0.0f && point.y == 0.0f && point.z == 0.0f)
         return m_target.position;
     return point;
-}
-
-void EntityAI::RunPlan()
-{
-    if (m_movement.enabled && m_movement.hasDestination && m_entity &&
-        (m_entity->GetOrigin() - m_movement.destination).Length() <= ArrivalDistance)
-        MarkTokenDone(m_movement.token);
-    if (m_planSuspended)
-        return;
-    auto current = std::find_if(m_plan.begin(), m_plan.end(), [](const Task& task) { return task.action != nullptr; });
-    if (current == m_plan.end() || current != m_plan.begin())
-        return;
-    std::shared_ptr<AgentAction> action = current->action;
-    if (!action->IsRunning() && !action->IsDone())
-        action->Start();
-    if (!action->IsDone())
-        action->Update(0.0f);
-    if (!action->IsDone())
-        return;
-    // The update may have changed the plan (an order cleared it).
-    auto still = std::find_if(m_plan.begin(), m_plan.end(), [&](const Task& task) { return task.action == action; });
-    if (still == m_plan.end())
-        return;
-    Task done = *still;
-    m_plan.erase(still);
-    done.finished = true;
-    Withdraw(done);
 }
 
 } // namespace game

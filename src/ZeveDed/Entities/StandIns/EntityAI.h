@@ -7,8 +7,10 @@
 // Its state keeps what the entity's damage, orders and calls for help use:
 // the relative health and the damage booked against it, the hit zones (a
 // point in the entity's frame with a reach, the first one the default),
-// the type code, the handler's plan (the tasks orders made, in order), the
-// objects linked to it, its navigation mode and the calls for help it got.
+// the type code, the objects linked to it, its navigation mode and the
+// calls for help it got. Its orders go to the AI library's single-object
+// handler it owns (GetObjectHandler), whose plan runs them as unit actions
+// on the library's object.
 // Every AI object is listed in a process-wide index the calls for help
 // search. It is the scripts' AI "Object" (AIObjectClass) once it is
 // handed to them.
@@ -32,8 +34,6 @@
 #include "AILib/AIWeaponOwner.h"
 #include "AILib/Object.h"
 #include "AILib/FollowTarget.h"
-#include "AILib/UnitAI/ActionPlan.h"
-#include "ZeveDed/Entities/StandIns/EntityAIHandler.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
@@ -45,7 +45,10 @@ class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
 
+class AIPlan;
 class MoveTarget;
+class SingleObjectHandler;
+class UnitAction;
 struct MotionState;
 
 namespace game {
@@ -57,7 +60,7 @@ class InteractiveEntity;
 class ReferenceAnchor;
 class AgentAction;
 
-class EntityAI : public qlr::Instance, public AIWeaponOwner, public ActionPlan {
+class EntityAI : public qlr::Instance, public AIWeaponOwner {
     // Declared first: the AI library's object is made before the members
     // that mirror into it.
     Object* m_agentObject;
@@ -73,51 +76,6 @@ public:
         // Damage booked on the zone itself.
         float booked = 0.0f;
     };
-    // A task an order made: its kind and variant (see the orders' table),
-    // its point, target entity and the target's AI object, its index
-    // fields, its size in the plan and how it was planned.
-    struct Task {
-        int kind = 0;
-        int variant = 0;
-        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
-        GameEntity* target = nullptr;
-        EntityAI* targetAI = nullptr;
-        int index1 = 0;
-        int index2 = 0;
-        int size = 1;
-        bool queued = false;
-        bool immediate = false;
-        // A unit order's handing to the handler (PlanAction's two flags),
-        // its wait in milliseconds, its route (by name, with the order's
-        // flag and whether the path finder is used), the route points it
-        // yields for the map, and its two state tests (finished, replaced).
-        bool first = false;
-        bool second = false;
-        float waitMs = 0.0f;
-        std::string routeName;
-        bool routeFlag = false;
-        bool pathfinder = true;
-        std::vector<qlr::Vector3> routePoints;
-        bool finished = false;
-        bool replaced = false;
-        // The ticket of a move the AI's motion controller carries out (a
-        // task of kind 1 without an action, for a unit whose class has a
-        // controller); -1 for none.
-        int moveTicket = -1;
-        // The unit action the task runs (attack, turn, undock, help,
-        // landing, grab, replenish, hack or build); none for the tasks
-        // the handler itself carries out.
-        std::shared_ptr<AgentAction> action;
-    };
-    // The unit actions' kinds beside the orders' (1 move, 2 attack, 3 dock).
-    static constexpr int KindWait = 4;
-    static constexpr int KindAssist = 5;
-    static constexpr int KindHelp = 6;
-    static constexpr int KindFollowRoute = 7;
-    static constexpr int KindTurn = 8;
-    static constexpr int KindUndock = 9;
-    // A unit action that no order makes (grab, replenish, hack or build).
-    static constexpr int KindAction = 10;
     // The movement component (component 0).
     struct Movement {
         // Where the actions send the unit, the token that marks it reached,
@@ -203,10 +161,6 @@ public:
     void BookDamage(float amount, EntityAI* attacker);
     // The AI library's object standing for this one (never null).
     Object* GetAgentObject() const { return m_agentObject; }
-    // The plan the actions of its tasks belong to: the AI library's object
-    // carries them out, their tickets come from the AI manager.
-    ChannelOwner* GetActionOwner() const override { return m_agentObject; }
-    int NewTicket() override;
     // The game registered the unit: its object gets a motion channel (kind
     // 0) and an aim channel (kind 2) when it lacks them, and is attached to
     // the entity with the AI type and filed with the world's AI manager
@@ -238,9 +192,9 @@ public:
     // The motion request the next AI update processes; null without a
     // motion channel.
     MoveTarget* GetMotionRequest() const;
-    // The ticket of the move order the motion controller carries out; -1
-    // for none.
-    int GetMoveTicket() const { return m_moveTicket; }
+    // The ticket of the move action at the front of the plan, which the
+    // motion controller carries out; -1 for none or without a controller.
+    int GetMoveTicket() const;
     // Whether the navigation serves a path between the points: the world's
     // AI has a path finder whose registry for the object's movement class
     // has a graph holding both (x and y). Elsewhere the unit steers
@@ -270,40 +224,56 @@ public:
             m_defaultZone = 0;
     }
 
-    // The handler's plan for the units: an action handed over with its two
-    // flags (appended to the plan), every action cleared, and the current
-    // one stopped (taken off the front).
-    // A task that runs a unit action gives the action this object's agent
-    // and plan and begins it.
-    void PlanAction(const Task& task, bool first, bool second);
+    // ---- the object's handler and its plan
+    // The AI library's single-object handler of the object (null once a
+    // parent that took it went). While it has no parent it is kept here
+    // rather than by the world's AI manager, and stepped by the game's AI
+    // tick (RunPlans); a multi-object handler or squad that takes it owns
+    // and steps it from then on. Its plan owns the object's unit actions.
+    SingleObjectHandler* GetObjectHandler() const;
+    AIPlan* GetPlan() const;
+    // An order for the handler's plan (null: nothing): append and replace
+    // as the handler takes them (mode 0 replaces the plan, 1 queues, 2 runs
+    // at once and resumes what ran). A game action gets this object's
+    // agent.
+    void PlanAction(std::unique_ptr<UnitAction> action, bool append, bool replace);
+    void PlanAction(std::unique_ptr<UnitAction> action, int mode);
     void ClearAllActions();
+    // The front action is stopped and taken off the plan.
     void StopCurrentAction();
-    bool HasActions() const { return !m_plan.empty(); }
-    // The unit action that carries out a unit's order of the task's kind
-    // (2 attack the target's part index1, KindHelp help the target, 3 land
-    // on the carrier, KindTurn turn to the point, KindUndock undock); none
-    // for the orders the handler carries out itself.
-    static std::shared_ptr<AgentAction> MakeOrderAction(const Task& task);
-    // A unit action handed over as a task of that kind (KindAction when no
-    // order makes it); its agent is this object's.
-    void PlanUnitAction(std::shared_ptr<AgentAction> action, int kind, bool first, bool second);
-    // A unit action put at the front of the plan (as a KindAction task):
-    // the action running at the front is interrupted (deactivated) and
-    // stays in the plan behind it.
-    void PlanUnitActionFirst(std::shared_ptr<AgentAction> action);
-    // An action read back from a save: appended as it was, not begun again.
-    void RestoreUnitAction(std::shared_ptr<AgentAction> action, int kind, bool first, bool second);
-    // A token read back from a save with its bits.
-    void RestoreToken(std::uint32_t token, std::uint8_t bits) { m_tokens[token] = bits; }
-    // One AI tick of the plan: the movement component marks its token done
-    // once the entity is within ArrivalDistance of the destination; the
-    // first task that runs an action activates it when it became current,
-    // updates it while it is not finished and, once it is, deactivates it
-    // and takes it off the plan. Tasks without an action are left to the
-    // handler (they stay until a test or order clears them).
+    bool HasActions() const;
+    // The game action that carries out a unit's order of that kind (the
+    // actions stand above the units, which order through this): attack the
+    // target's part (-1 the whole), help, assist, land on the carrier, turn
+    // to the direction, undock, hack or build, replenish at the target.
+    enum class Order { Attack, Help, Assist, CarrierLand, Turn, Undock, HackBuild, Replenish };
+    static std::unique_ptr<UnitAction> MakeOrderAction(Order order, ReferenceAnchor* target = nullptr,
+                                                       int part = -1,
+                                                       const qlr::Vector3& direction = qlr::Vector3(0.0f, 0.0f, 0.0f));
+    // The target of the attack at the front of the plan; null for none.
+    ReferenceAnchor* GetFrontAttackTarget() const;
+    // The queued actions in order; the front one (null for none).
+    std::vector<UnitAction*> GetActions() const;
+    UnitAction* GetFrontAction() const;
+    // A handler read back from a save takes the place of the one there is:
+    // a top-level one is kept here, one with a parent is its parent's. Its
+    // plan's game actions get this object's agent.
+    void AdoptHandler(std::unique_ptr<SingleObjectHandler> handler);
+    void JoinHandler(SingleObjectHandler* handler);
+    // A handler record read for the object named it as the object's: until
+    // the save is read whole the object keeps the one it has.
+    void KeepOwnHandler();
+    // After a save was read whole: the plan's actions hear PostLoad, and a
+    // running game action starts again (the movement it asked for is not
+    // part of the save).
+    void PostLoadPlan();
+    // The plan's tick: the movement component marks its token done once the
+    // entity is within ArrivalDistance of the destination, then the plan
+    // selects and updates its current action (not while suspended, nor
+    // while the handler has a parent, which steps it).
     void RunPlan();
     // The AI tick of every enabled AI object alive now: its plan, then its
-    // target record.
+    // target record, behaviours and motion.
     static void RunPlans();
     // While the attack component attacks an entity, the target record
     // follows it: the entity, the part of its part list aimed at (the
@@ -320,7 +290,9 @@ public:
     // one is given (InteractiveEntity gives its own when it makes the AI).
     void SetAgent(std::unique_ptr<ActionAgent> agent);
     ActionAgent* GetAgent() const { return m_agent.get(); }
-    // Tokens: registered, done (on arrival), removed.
+    // The movement component's request tokens, which the game's actions
+    // ask it for: registered, done (on arrival), removed. They live only
+    // while the actions run.
     void RegisterToken(std::uint32_t token) { m_tokens[token] |= TokenRegistered; }
     void MarkTokenDone(std::uint32_t token);
     bool IsTokenDone(std::uint32_t token) const;
@@ -388,7 +360,6 @@ public:
     }
     std::vector<HitZone> m_zones;
     int m_defaultZone = -1;
-    std::vector<Task> m_plan;
     std::vector<EntityAI*> m_links;
     int m_navigationMode = 1;
     // The state block's activity (0 idle) and reaction values, which a
@@ -451,17 +422,17 @@ public:
     Attack m_attack;
     // The follow component the movement behaviours steer (their component
     // 0), whether the object has one; it runs while the actions move the
-    // unit (EntityActionAgent::EnableMovement), and a move order the
-    // handler carries out itself (a task of kind 1 without an action) sends
-    // it to the order's point, and makes the movement request's.
+    // unit (EntityActionAgent::EnableMovement), and a move action of the
+    // plan on a unit without a motion controller sends it to the move's
+    // point.
     FollowTarget m_follow;
     bool m_hasFollow = false;
     // The movement request component (component 2 of the movement
     // behaviours): whether the object has one, the AI object it takes the
     // unit to (by serial; 0 none) and the world it moves in, or the point
-    // of the move order the handler carries out. It is active from the
-    // taking on while that object lives, or while the move order stands
-    // (until the plan is cleared), until it resets.
+    // of the move action the plan runs. It is active from the taking on
+    // while that object lives, or while the move action runs, until it
+    // resets.
     struct MoveRequestComponent {
         bool present = false;
         unsigned target = 0;
@@ -508,12 +479,10 @@ public:
 
     // ---- the object in a save
     // The AI object's record ("AIOB", class "Object") and its single-object
-    // handler's ("AIHN", "SingleObjectHandler"). The object's own address
-    // files its plan's block; the two records are filed under the library
-    // object and the handler.
+    // handler's ("AIHN", "SingleObjectHandler", which embeds the plan and
+    // its actions), filed under the library object and the handler.
     const void* ObjectKey() const { return m_agentObject; }
-    const void* HandlerKey() const { return &m_handler; }
-    EntityAIHandler& GetHandler() { return m_handler; }
+    const void* HandlerKey() const;
     // The object's record is the library object's (Object::Write): its
     // references (UInt32), its handler (a reference, none without one), the
     // stance, the behaviour's name, flag bits 0 to 4 (bit 2 the enable),
@@ -529,9 +498,8 @@ public:
     // every object is read (ResolveSavedTarget).
     bool ReadRecord(qlr::SerializeInputAdapter& in);
     void ResolveSavedTarget();
-    // The handler's record: its parent (none), its destroy callbacks (none
-    // are kept), this object, and the plan's block (none for an empty plan).
-    void WriteHandlerRecord(qlr::SerializeOutputAdapter& out, const void* plan) const;
+    // The handler's record (SingleObjectHandler::Write).
+    void WriteHandlerRecord(qlr::SerializeOutputAdapter& out) const;
     // An object read from a save joins the entity whose record names it:
     // false when it already drives one.
     bool AttachEntity(InteractiveEntity* entity);
@@ -548,31 +516,31 @@ public:
     std::uint32_t m_combatBehaviour = 0;
 
 private:
-    // With a motion controller, once a frame before the AI update: a move
-    // order found reached by the last update is done (its task leaves the
-    // plan, the follow component stops, its arrival is told in the log);
-    // while the follow component runs towards a point (until the order's
-    // move is reached, or within the keep distance when no order gave it)
-    // its point becomes the motion request, with path finding where the
+    // The move action the plan runs now (null for none) and where it leads.
+    UnitAction* GetRunningMove() const;
+    // With a motion controller, once a frame after the plan and the
+    // behaviours: while the follow component runs towards a point (a
+    // running move's, or where a behaviour sent it) its point becomes the
+    // motion request's under the move's ticket, with path finding where the
     // navigation serves it, and the movement component reads the planned
-    // velocity back.
+    // velocity back. A move found reached is told in the log as it
+    // finishes.
     void RequestFollowMotion();
-    void FinishMove();
-    // A new ticket for the move order (the previous one dropped), or none.
-    int BeginMove();
-    void DropMove();
+    // A running move's point is the follow component's; it stops with the
+    // move.
+    void FollowRunningMove();
+    void NoteArrival(const qlr::Vector3& point);
     // The object is active while the AI object is enabled and its unit has
     // a motion controller.
     void RefreshActivity() const;
-    int m_moveTicket = -1;
     // A move's request to the navigation: the nearest reachable point to
     // the target within the search radius of the object's profile (the
     // default profile's without one), then to the entity's own position
     // within half of it; the listener hears when either is missing.
     void RequestMove(const qlr::Vector3& target);
     std::vector<std::unique_ptr<AIBehaviour>> m_behaviours;
-    // Deactivates the action of a task that leaves the plan.
-    static void Withdraw(Task& task);
+    // The plan's game actions act through this object's agent.
+    void GiveActionsAgent();
 
     qlr::HandleSerial m_serial;
     std::vector<AIWeapon*> m_weapons;
@@ -581,8 +549,15 @@ private:
     std::map<std::uint32_t, std::uint8_t> m_tokens;
     InteractiveEntity* m_entity;
     GameEntity* m_marker;
-    // The object's single-object handler.
-    EntityAIHandler m_handler{*this};
+    // The object's single-object handler while it is top-level (owned);
+    // let go once a parent took it or it is no longer the object's.
+    void SettleHandler();
+    void ReleaseLostHandler();
+    std::unique_ptr<SingleObjectHandler> m_ownedHandler;
+    // Whether the follow component runs for a move action of the plan, and
+    // the move's point it was sent to.
+    bool m_followsMove = false;
+    qlr::Vector3 m_followedPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
     // The target's object a read record named, until the entities are read.
     EntityAI* m_savedTarget = nullptr;
     bool m_enabled = false;

@@ -10,16 +10,11 @@
 #include "ZeveDed/Entities/StandIns/EntityAIBehaviour.h"
 #include "ZeveDed/Entities/StandIns/EntityAIStance.h"
 #include "AILib/AIBehaviorFace.h"
+#include "AILib/SingleObjectHandler.h"
 #include "AILib/AIStanceFace.h"
 #include "core/qlr_serialize.h"
 
 namespace game {
-
-namespace {
-
-constexpr qlr::uint kEntityAIHandlerTag = qlr::MakeTypeCode('N', 'H', 'I', 'A');
-
-} // namespace
 
 EntityAI* EntityAI::FindLive(const void* address)
 {
@@ -35,7 +30,10 @@ void EntityAI::WriteRecord(qlr::SerializeOutputAdapter& out, const std::vector<c
 {
     // The object's record carries what this one keeps of it.
     Object& object = *m_agentObject;
-    object.SetHandler(m_hasHandler ? const_cast<EntityAIHandler*>(&m_handler) : nullptr);
+    // The record names the handler only once the unit's AI has one for the
+    // game; the object keeps its handler either way.
+    SingleObjectHandler* handler = GetObjectHandler();
+    object.SetHandler(m_hasHandler ? handler : nullptr);
     const tideai::AIStanceFace* current = object.GetCurrentStance();
     if (m_stance < 0)
         object.SetStance(m_stance);
@@ -63,6 +61,7 @@ void EntityAI::WriteRecord(qlr::SerializeOutputAdapter& out, const std::vector<c
     const bool named = targetAI && std::find(saved.begin(), saved.end(), targetAI) != saved.end();
     targeting.SetTarget(named ? targetAI->GetAgentObject() : nullptr);
     object.Write(out);
+    object.SetHandler(handler);
     // The record's bit 2 is the enable; the object itself is active only
     // while its unit has a motion controller.
     RefreshActivity();
@@ -109,12 +108,10 @@ void EntityAI::ResolveSavedTarget()
         m_target.entity = target->GetEntity();
 }
 
-void EntityAI::WriteHandlerRecord(qlr::SerializeOutputAdapter& out, const void* plan) const
+void EntityAI::WriteHandlerRecord(qlr::SerializeOutputAdapter& out) const
 {
-    out.WriteReference(kEntityAIHandlerTag, nullptr);
-    out.WriteUInt32(0);
-    out.WriteReference(AgentAction::TAG_AIOBJECT, ObjectKey());
-    out.WriteReference(AgentAction::TAG_PLAN, plan);
+    if (SingleObjectHandler* handler = GetObjectHandler())
+        handler->Write(out);
 }
 
 bool EntityAI::AttachEntity(InteractiveEntity* entity)
@@ -123,9 +120,7 @@ bool EntityAI::AttachEntity(InteractiveEntity* entity)
         return false;
     m_entity = entity;
     m_agent = std::make_unique<EntityActionAgent>(entity, this);
-    for (Task& task : m_plan)
-        if (task.action)
-            task.action->SetAgent(m_agent.get());
+    GiveActionsAgent();
     JoinWorldAI();
     return true;
 }

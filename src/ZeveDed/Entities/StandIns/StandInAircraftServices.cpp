@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "AILib/AIManager.h"
+#include "AILib/WPMoveAction.h"
+#include "ZeveDed/Entities/Actions/AttackAction.h"
+#include "ZeveDed/Entities/Actions/RizirGrabAction.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -18,21 +21,23 @@ qlr::Vector3 StandInAircraftServices::GetDesiredVelocity(EntityAI* ai)
 {
     const Pilot& pilot = PilotOf(ai);
     const qlr::Vector3 zero(0.0f, 0.0f, 0.0f);
-    if (!(pilot.velocity == zero) || !ai || ai->m_plan.empty() || !ai->GetEntity())
+    UnitAction* order = ai ? ai->GetFrontAction() : nullptr;
+    if (!(pilot.velocity == zero) || !order || !ai->GetEntity())
         return pilot.velocity;
-    const EntityAI::Task& order = ai->m_plan.front();
+    const auto* attack = dynamic_cast<const AttackAction*>(order);
+    auto* target = attack ? dynamic_cast<GameEntity*>(attack->GetTarget()) : nullptr;
     qlr::Vector3 goal;
-    if (order.kind == KindMove)
-        goal = order.point;
-    else if (order.kind == KindAttack && order.target)
-        goal = order.target->GetOrigin();
+    if (order->GetKind() == KindMove && dynamic_cast<WPMoveAction*>(order))
+        goal = order->GetDestination();
+    else if (order->GetKind() == KindAttack && target)
+        goal = target->GetOrigin();
     else
         return zero;
     // A way point is reached within the arrival distance; an attacker
     // closes in on its target.
     const qlr::Vector3 way = goal - ai->GetEntity()->GetOrigin();
     const float distance = way.Length();
-    const float arrival = order.kind == KindMove ? EntityAI::ArrivalDistance : 0.0f;
+    const float arrival = order->GetKind() == KindMove ? EntityAI::ArrivalDistance : 0.0f;
     if (!std::isfinite(distance) || distance <= arrival || distance <= 0.0f)
         return zero;
     return way * (std::fmin(distance, OrderSpeed) / distance);
@@ -40,10 +45,8 @@ qlr::Vector3 StandInAircraftServices::GetDesiredVelocity(EntityAI* ai)
 
 void StandInAircraftServices::AddGrabAction(EntityAI* ai, GameEntity* cargo, bool first, bool second)
 {
-    EntityAI::Task task;
-    task.kind = KindGrab;
-    task.target = cargo;
-    ai->PlanAction(task, first, second);
+    if (ai)
+        ai->PlanAction(std::make_unique<RizirGrabAction>(dynamic_cast<ReferenceAnchor*>(cargo)), first, second);
 }
 
 AircraftServices::Handle StandInAircraftServices::RegisterZone(EntityAI* ai, float inner, float outer)

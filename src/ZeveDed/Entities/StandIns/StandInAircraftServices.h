@@ -3,7 +3,7 @@
 // order, the control input is a field the owner fills, the AI pilot of
 // each AI object is a scripted record (the velocity and facing it reports,
 // its motion target), and a grab action is
-// planned on the AI object as a task of kind KindGrab. A pilot whose record
+// planned on the AI object as the Rizir's grab action. A pilot whose record
 // gives no velocity flies the AI object's orders: towards the point of a
 // move order until it is reached, or onto the target of an attack, the one
 // first in its plan. The zone an AI set-up asks for is the AI's repelling
@@ -23,7 +23,6 @@ namespace game {
 
 class StandInAircraftServices : public AircraftServices {
 public:
-    static constexpr int KindGrab = 10;
     // The orders a pilot flies (a move and an attack) and the speed it
     // asks at most.
     static constexpr int KindMove = 1;

@@ -51,7 +51,7 @@ public:
     qlr::Vector3 StrategyToAction(const qlr::Vector3& map) override { return map * (1.0f / MapScale); }
     float GetMapZoomRatio() override { return zoomRatio; }
     bool ShowsPlanPaths() override { return planPaths; }
-    void ShowPlanAction(GameEntity* unit, const EntityAI::Task* action) override { shownActions.push_back({unit, action}); }
+    void ShowPlanAction(GameEntity* unit, const UnitAction* action) override { shownActions.push_back({unit, action}); }
     GameEntity* PickTarget(const qlr::Matrix43&, GameEntity* self) override { return pick == self ? nullptr : pick; }
     void ReportArmourChange(GameEntity* unit, UnitOwner* side) override { armourReports.push_back({unit, side}); }
     bool GetFirstEffectSetting(const qlr::VObject* object, BoneEffectSetting& setting) override;
@@ -77,7 +77,7 @@ public:
     bool mapShown = false;
     float zoomRatio = 1.0f;
     bool planPaths = false;
-    std::vector<std::pair<GameEntity*, const EntityAI::Task*>> shownActions;
+    std::vector<std::pair<GameEntity*, const UnitAction*>> shownActions;
     GameEntity* pick = nullptr;
     std::vector<GameEntity*> deathViews;
     std::vector<std::pair<GameEntity*, UnitOwner*>> armourReports;

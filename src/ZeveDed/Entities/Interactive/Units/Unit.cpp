@@ -6,6 +6,11 @@
 // of its plans, its services and the views others take of it are in the
 // other Unit*.cpp files beside it.
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "AILib/AIManager.h"
+#include "AILib/IRouteFollowAction.h"
+#include "AILib/RouteFollowAction.h"
+#include "AILib/WPMoveAction.h"
+#include "AILib/WaitAction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -441,7 +446,8 @@ bool Unit::IsDocking()
     if (GetOwner() && (GetOwner()->GetFlags() & RecordDocking))
         return true;
     const EntityAI* ai = HandlerOf();
-    return ai && !ai->m_plan.empty() && ai->m_plan.front().kind == 3;
+    const UnitAction* front = ai ? ai->GetFrontAction() : nullptr;
+    return front && front->GetKind() == UnitAction::KIND_CARRIER_LAND;
 }
 
 void Unit::AutoPilot(bool on)
@@ -449,7 +455,6 @@ void Unit::AutoPilot(bool on)
     if (on) {
         if (!IsAIDriven())
             EnableAI();
-        m_displayedAction = nullptr;
         if (EntityAI* ai = GetAI())
             ++ai->m_pathDrops;
     } else {
@@ -457,7 +462,6 @@ void Unit::AutoPilot(bool on)
         if (EntityAI* ai = GetAI()) {
             DisableAI();
             ai->StopCurrentAction();
-            m_displayedAction = ai->m_plan.empty() ? nullptr : &ai->m_plan.front();
         }
     }
     if (IsPlayerControlled())
@@ -778,12 +782,12 @@ void Unit::OnProgramCompleted()
 // ---------------------------------------------------------------------------
 // Orders
 
-void Unit::PlanOrder(EntityAI::Task task, int mode)
+void Unit::PlanOrder(std::unique_ptr<UnitAction> action, int mode)
 {
     EntityAI* ai = HandlerOf();
     if (!ai)
         return;
-    ai->PlanAction(task, mode == 0 || mode == 1, mode == 0);
+    ai->PlanAction(std::move(action), mode);
 }
 
 namespace {
@@ -808,6 +812,13 @@ bool HasOwner(InteractiveEntity* entity)
     return entity->GetOwner() && entity->GetOwner()->GetPlayer();
 }
 
+// The world AI's route of that name; null without one.
+RouteInst* FindAIRoute(const std::string& name)
+{
+    const tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    return manager && !name.empty() ? manager->FindRoute(name.c_str()) : nullptr;
+}
+
 } // namespace
 
 void Unit::GoTo(const qlr::Vector3& position, int mode)
@@ -815,21 +826,14 @@ void Unit::GoTo(const qlr::Vector3& position, int mode)
     PostUnitCall(new UnitCall("GoTo", this, [position, mode](Unit& unit) {
         if (IsUnset(position) || !unit.GetAI())
             return;
-        EntityAI::Task task;
-        task.kind = 1;
-        task.point = position;
-        task.routePoints = {position};
-        unit.PlanOrder(task, mode);
+        unit.PlanOrder(std::make_unique<WPMoveAction>(position), mode);
     }));
 }
 
 void Unit::Wait(float seconds, int mode)
 {
     PostUnitCall(new UnitCall("Wait", this, [seconds, mode](Unit& unit) {
-        EntityAI::Task task;
-        task.kind = EntityAI::KindWait;
-        task.waitMs = std::isfinite(seconds) ? seconds * 1000.0f : 0.0f;
-        unit.PlanOrder(task, mode);
+        unit.PlanOrder(std::make_unique<WaitAction>(std::isfinite(seconds) ? seconds * 1000.0f : 0.0f), mode);
     }));
 }
 
@@ -844,13 +848,7 @@ void Unit::Attack(GameEntity* target, int mode)
             return;
         if (HasOwner(other) && HasOwner(&unit) && !Enemies(&unit, other))
             return;
-        EntityAI::Task task;
-        task.kind = 2;
-        task.target = other;
-        task.targetAI = other->GetAI();
-        task.index1 = -1;
-        task.action = EntityAI::MakeOrderAction(task);
-        unit.PlanOrder(task, mode);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::Attack, other), mode);
     }, kept));
 }
 
@@ -863,11 +861,7 @@ void Unit::Assist(GameEntity* target, int mode)
         InteractiveEntity* friendly = kept->Get();
         if (!unit.GetAI() || !friendly || !friendly->GetAI() || Enemies(&unit, friendly))
             return;
-        EntityAI::Task task;
-        task.kind = EntityAI::KindAssist;
-        task.target = friendly;
-        task.targetAI = friendly->GetAI();
-        unit.PlanOrder(task, mode);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::Assist, friendly), mode);
     }, kept));
 }
 
@@ -880,12 +874,7 @@ void Unit::Help(GameEntity* target, int mode)
         InteractiveEntity* friendly = kept->Get();
         if (!unit.GetAI() || !friendly || !friendly->GetAI() || Enemies(&unit, friendly))
             return;
-        EntityAI::Task task;
-        task.kind = EntityAI::KindHelp;
-        task.target = friendly;
-        task.targetAI = friendly->GetAI();
-        task.action = EntityAI::MakeOrderAction(task);
-        unit.PlanOrder(task, mode);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::Help, friendly), mode);
     }, kept));
 }
 
@@ -894,10 +883,7 @@ void Unit::Dock(int mode)
     PostUnitCall(new UnitCall("Dock", this, [mode](Unit& unit) {
         if (!unit.IsCarrierUnit())
             return;
-        EntityAI::Task task;
-        task.kind = 3;
-        task.action = EntityAI::MakeOrderAction(task);
-        unit.PlanOrder(task, mode);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::CarrierLand), mode);
     }));
 }
 
@@ -906,15 +892,10 @@ void Unit::FollowRoute(const char* name, int mode, bool flag)
     const std::string route = name ? name : "";
     PostUnitCall(new UnitCall("FollowRoute", this, [route, mode, flag](Unit& unit) {
         GameEntity* found = s_findRoute && !route.empty() ? s_findRoute(route.c_str()) : nullptr;
-        if (!found || !unit.GetAI())
+        RouteInst* path = FindAIRoute(route);
+        if (!found || !path || !unit.GetAI())
             return;
-        EntityAI::Task task;
-        task.kind = EntityAI::KindFollowRoute;
-        task.routeName = route;
-        task.routeFlag = flag;
-        task.target = found;
-        task.index1 = 1;
-        unit.PlanOrder(task, mode);
+        unit.PlanOrder(std::make_unique<RouteFollowAction>(path, true, flag, nullptr, nullptr), mode);
     }));
 }
 
@@ -928,14 +909,10 @@ void Unit::FollowNoPathfinder(GameEntity* route, int mode)
     const std::string name = route && route->GetName() ? route->GetName() : "";
     PostUnitCall(new UnitCall("FollowNoPathfinder", this, [name, mode](Unit& unit) {
         GameEntity* found = s_findRoute && !name.empty() ? s_findRoute(name.c_str()) : nullptr;
-        if (!found || !unit.GetAI())
+        RouteInst* path = FindAIRoute(name);
+        if (!found || !path || !unit.GetAI())
             return;
-        EntityAI::Task task;
-        task.kind = EntityAI::KindFollowRoute;
-        task.routeName = name;
-        task.target = found;
-        task.pathfinder = false;
-        unit.PlanOrder(task, mode);
+        unit.PlanOrder(std::make_unique<IRouteFollowAction>(path, true, false, nullptr, nullptr), mode);
     }));
 }
 
@@ -950,11 +927,7 @@ void Unit::TurnAt(const qlr::Vector3& position, int mode)
         const float length = direction.Length();
         if (!(length > 0.0f) || !std::isfinite(length))
             return;
-        EntityAI::Task task;
-        task.kind = EntityAI::KindTurn;
-        task.point = direction * (1.0f / length);
-        task.action = EntityAI::MakeOrderAction(task);
-        unit.PlanOrder(task, mode);
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::Turn, nullptr, -1, direction * (1.0f / length)), mode);
     }));
 }
 
@@ -968,10 +941,8 @@ void Unit::EnqueueUndock()
     PostUnitCall(new UnitCall("EnqueueUndock", this, [](Unit& unit) {
         if (!unit.IsCarrierUnit() || !unit.GetOwner() || unit.IsDeployed() || !unit.GetAI())
             return;
-        EntityAI::Task task;
-        task.kind = EntityAI::KindUndock;
-        task.action = EntityAI::MakeOrderAction(task);
-        unit.HandlerOf()->PlanAction(task, false, false);
+        // At once, ahead of what the plan holds.
+        unit.PlanOrder(EntityAI::MakeOrderAction(EntityAI::Order::Undock), 2);
     }));
 }
 

@@ -25,6 +25,7 @@ struct CCollisionTemplate;
 struct CEffectTemplate;
 struct CEntityLandTemplate;
 struct CIslandClimateTemplate;
+class UnitAction;
 struct CItemTemplate;
 struct CShakeTemplate;
 
@@ -354,7 +355,9 @@ public:
     // (see the source file); points near an obstacle stay.
     static void SimplifyMapPath(std::vector<qlr::Vector3>& points, float minimumLength,
                                 const std::vector<qlr::Vector3>& obstacles);
-    const EntityAI::Task* GetDisplayedAction() const { return m_displayedAction; }
+    // The action the unit's plan runs first, which the map shows; null for
+    // none.
+    const UnitAction* GetDisplayedAction() const;
     // The obstacle points the AI driver knows near the route.
     std::vector<qlr::Vector3> m_driverObstacles;
     bool m_hasDriver = false;
@@ -439,7 +442,6 @@ protected:
     float m_viewPitch = 0.0f;
     TrackingRef<InteractiveEntity> m_target;
     const CItemTemplate* m_armour = nullptr;
-    const EntityAI::Task* m_displayedAction = nullptr;
     std::map<int, std::unique_ptr<ShakeEntry>> m_shakes;
     int m_armourVariant = 0;
     int m_surfaceType = NoSurface;
@@ -466,9 +468,8 @@ protected:
 
 private:
     friend class UnitCall;
-    void PlanOrder(EntityAI::Task task, int mode);
+    void PlanOrder(std::unique_ptr<UnitAction> action, int mode);
     void ApplyCollisionHit(float damage, float shakeAmount, const qlr::Vector3& point);
-    bool IsDisplayedActionListed() const;
     // The environment manager hears of a new armour, outside edit mode and
     // loading, and not for a stored unit that shows its placeholder.
     void ReportArmourChange();

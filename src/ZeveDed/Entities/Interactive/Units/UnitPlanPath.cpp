@@ -4,6 +4,8 @@
 // simplification that keeps a map line readable at the map's zoom.
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 
+#include "AILib/UnitAI/UnitAction.h"
+
 #include <cmath>
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
@@ -58,15 +60,10 @@ void Unit::SimplifyMapPath(std::vector<qlr::Vector3>& points, float minimumLengt
     }
 }
 
-bool Unit::IsDisplayedActionListed() const
+const UnitAction* Unit::GetDisplayedAction() const
 {
     const EntityAI* ai = GetAI();
-    if (!ai || !m_displayedAction)
-        return false;
-    for (const EntityAI::Task& task : ai->m_plan)
-        if (&task == m_displayedAction)
-            return true;
-    return false;
+    return ai ? ai->GetFrontAction() : nullptr;
 }
 
 void Unit::UpdateStrategicPath(float radius)
@@ -99,15 +96,8 @@ void Unit::UpdateStrategicPath(float radius)
     EntityAI* ai = GetAI();
     if (!ai || services.IsMapShown() || !IsPlayerControlled())
         return;
-    if (!IsDisplayedActionListed())
-        m_displayedAction = nullptr;
-    if (m_displayedAction && m_displayedAction->finished && !m_displayedAction->replaced) {
-        const std::size_t index = std::size_t(m_displayedAction - ai->m_plan.data());
-        m_displayedAction = index + 1 < ai->m_plan.size() ? &ai->m_plan[index + 1] : nullptr;
-    }
-    if (!m_displayedAction && !ai->m_plan.empty())
-        m_displayedAction = &ai->m_plan.front();
-    services.ShowPlanAction(this, m_displayedAction);
+    // A finished action leaves the plan: the one behind it is shown next.
+    services.ShowPlanAction(this, GetDisplayedAction());
 }
 
 void Unit::UpdatePlanPathDisplay()
@@ -130,12 +120,13 @@ void Unit::UpdatePlanPathDisplay()
     line.points.clear();
     line.points.push_back(services.ActionToStrategy(GetOrigin()));
     const std::vector<qlr::Vector3> none;
-    for (const EntityAI::Task& task : ai->m_plan) {
-        if (task.routePoints.empty())
+    for (UnitAction* action : ai->GetActions()) {
+        std::vector<qlr::Vector3> route;
+        if (!action->GetWaypoints(route) || route.empty())
             continue;
         std::vector<qlr::Vector3> points;
-        points.reserve(task.routePoints.size());
-        for (const qlr::Vector3& p : task.routePoints)
+        points.reserve(route.size());
+        for (const qlr::Vector3& p : route)
             points.push_back(services.ActionToStrategy(p));
         SimplifyMapPath(points, 320.0f * 0.01f, m_hasDriver ? m_driverObstacles : none);
         line.points.insert(line.points.end(), points.begin(), points.end());

@@ -74,7 +74,7 @@ public:
     virtual qlr::Vector3 StrategyToAction(const qlr::Vector3& map) = 0;
     virtual float GetMapZoomRatio() = 0;
     virtual bool ShowsPlanPaths() = 0;
-    virtual void ShowPlanAction(GameEntity* unit, const EntityAI::Task* action) = 0;
+    virtual void ShowPlanAction(GameEntity* unit, const UnitAction* action) = 0;
 
     // The nearest entity within 10 degrees of the aim; null without one.
     virtual GameEntity* PickTarget(const qlr::Matrix43& aim, GameEntity* self) = 0;
