@@ -81,8 +81,6 @@ void IslandAnalysis::Observe(const std::vector<IslandModel*>& islands, const std
         facts.owner = ownerNumber(island->GetOwner());
         facts.enabled = island->IsEnabledInGame();
         facts.type = island->GetType();
-        facts.production = island->GetProductionIncome();
-        facts.resources = island->GetResourceIncome(true);
         facts.x = island->GetPosition().x;
         facts.y = island->GetPosition().y;
         facts.z = island->GetPosition().z;
@@ -94,6 +92,38 @@ void IslandAnalysis::Observe(const std::vector<IslandModel*>& islands, const std
         }
     }
     m_linkStart[islands.size()] = int(m_links.size());
+    // The islands' incomes as IslandModel gives them (the production total
+    // of a producing factory or stockpile island, the resources total of a
+    // mine, each only while joined to a stockpile island of its owner),
+    // with the connection found in one walk from every stockpile mark
+    // rather than one walk per island.
+    std::vector<char> connected(islands.size(), 0);
+    std::vector<int> open;
+    for (size_t i = 0; i < islands.size(); ++i)
+        if (islands[i] && islands[i]->IsStockpile() && m_islands[i].owner >= 0) {
+            connected[i] = 1;
+            open.push_back(int(i));
+        }
+    for (size_t at = 0; at < open.size(); ++at) {
+        const int from = open[at];
+        for (int l = m_linkStart[size_t(from)]; l < m_linkStart[size_t(from) + 1]; ++l) {
+            const int next = m_links[size_t(l)];
+            if (!connected[size_t(next)] && m_islands[size_t(next)].owner == m_islands[size_t(from)].owner) {
+                connected[size_t(next)] = 1;
+                open.push_back(next);
+            }
+        }
+    }
+    for (size_t i = 0; i < islands.size(); ++i) {
+        const IslandModel* island = islands[i];
+        if (!island || !connected[i])
+            continue;
+        IslandFacts& facts = m_islands[i];
+        if (island->IsProducing() && (facts.type == IslandModel::TypeFactory || island->IsStockpile()))
+            facts.production = island->GetProductionTotal();
+        if (facts.type == IslandModel::TypeMine)
+            facts.resources = island->GetResourcesTotal();
+    }
     for (size_t p = 0; p < players.size(); ++p) {
         const VHPlayer* player = players[p];
         if (!player)
@@ -110,7 +140,6 @@ void IslandAnalysis::Observe(const std::vector<IslandModel*>& islands, const std
             facts.mines = production->GetCounter(6);
         }
     }
-    IslandAnalysisWork::Get().Prepare(m_islands.size());
 }
 
 void IslandAnalysis::BuildRecords()
@@ -245,6 +274,7 @@ IslandAnalysis::Share IslandAnalysis::CutOff(int island, int root) const
         return share;
     }
     IslandAnalysisWork& work = IslandAnalysisWork::Get();
+    work.Prepare(m_islands.size());
     WalkReach(root);
     if (work.reachMarks[size_t(island)] != work.reachStamp)
         return share;
@@ -288,6 +318,7 @@ IslandAnalysis::Share IslandAnalysis::Gain(int island, int player) const
     if (Owns(player, island) || root < 0)
         return share;
     IslandAnalysisWork& work = IslandAnalysisWork::Get();
+    work.Prepare(m_islands.size());
     WalkNetwork(player);
     // The network grown through the island: the player's islands and it.
     const std::uint32_t ext = work.NextStamp();
