@@ -184,16 +184,16 @@ TEST(NetworkAnalysisTest, GainsCountTheCapturedIslandAndWhatItJoins)
     net.Link(x, z);
     IslandAnalysis analysis = net.Analysed();
     const auto gainOf = [&](int island, int player) {
-        for (const IslandAnalysis::Gain& gain : analysis.GetRecord(island)->gains)
+        for (const IslandAnalysis::PlayerGain& gain : analysis.GetRecord(island)->gains)
             if (gain.player == player)
                 return gain;
         ADD_FAILURE() << "no entry";
-        return IslandAnalysis::Gain();
+        return IslandAnalysis::PlayerGain();
     };
     // Blue capturing X adds X and C, with X's production (it is Red's
     // connected factory) and C's resources (a mine cut off from Blue:
     // its income is 0 until it joins).
-    IslandAnalysis::Gain blue = gainOf(x, 1);
+    IslandAnalysis::PlayerGain blue = gainOf(x, 1);
     EXPECT_EQ(blue.count, 2);
     EXPECT_FLOAT_EQ(blue.production, 5.0f);
     EXPECT_FLOAT_EQ(blue.resources, 0.0f);

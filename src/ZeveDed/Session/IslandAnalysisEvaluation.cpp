@@ -29,7 +29,7 @@ void IslandAnalysisEvaluation::RefillIslandImportance(IslandImportanceTable& tab
             entry = IslandImportanceTable::PlayerEntry();
             entry.player = players[p + 1];
         }
-        for (const IslandAnalysis::Gain& gain : source.gains) {
+        for (const IslandAnalysis::PlayerGain& gain : source.gains) {
             if (gain.player < 1 || size_t(gain.player) > record->players.size())
                 continue;
             IslandImportanceTable::PlayerEntry& entry = record->players[size_t(gain.player) - 1];

@@ -151,7 +151,7 @@ void IslandAnalysis::BuildRecords()
         if (!m_islands[i].enabled)
             continue;
         for (size_t p = 1; p < m_players.size(); ++p) {
-            IslandAnalysis::Gain gain;
+            IslandAnalysis::PlayerGain gain;
             gain.player = int(p);
             record.gains.push_back(gain);
         }
@@ -175,7 +175,7 @@ void IslandAnalysis::Analyse(const std::vector<IslandModel*>& islands, const std
         record.lostCount = lost.count;
         record.lostProduction = lost.production;
         record.lostResources = lost.resources;
-        for (IslandAnalysis::Gain& gain : record.gains) {
+        for (IslandAnalysis::PlayerGain& gain : record.gains) {
             const Share won = Owns(gain.player, int(i)) ? Share() : Gain(int(i), gain.player);
             gain.count = int(won.count);
             gain.production = won.production;
@@ -503,7 +503,7 @@ void IslandAnalysis::DumpAnalysis() const
             qlr::LogSeamF(0, "Would loose %d islands (~%.02f prod. & %.02f res.) if enemy would conquer %s.",
                           int(record.lostCount), double(record.lostProduction), double(record.lostResources),
                           island.name.c_str());
-            for (const IslandAnalysis::Gain& gain : record.gains)
+            for (const IslandAnalysis::PlayerGain& gain : record.gains)
                 if (gain.player != island.owner)
                     qlr::LogSeamF(0,
                                   "Player %s would add %d islands to his network by capturing %s (%.02f production "

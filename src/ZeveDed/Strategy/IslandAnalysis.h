@@ -39,7 +39,7 @@ public:
         float production = 0.0f;
         float resources = 0.0f;
     };
-    struct Gain {
+    struct PlayerGain {
         int player = 0;
         float production = 0.0f;
         float resources = 0.0f;
@@ -57,7 +57,7 @@ public:
         bool bestStockpile = false;
         // One per player after the neutral one, by player number; only for
         // islands enabled in the game when the records were built.
-        std::vector<Gain> gains;
+        std::vector<PlayerGain> gains;
     };
 
     // The full run over the game's islands and players.
