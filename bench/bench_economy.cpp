@@ -211,7 +211,7 @@ struct Archipelago {
 
     explicit Archipelago(int n)
     {
-        std::mt19937 random(unsigned(n));
+        std::mt19937 random{unsigned(n)};
         for (unsigned id = 0; id < 3; ++id) {
             sides.push_back(std::make_unique<VHPlayer>(id, id == 0 ? "Neutral" : id == 1 ? "Blue" : "Red"));
             players.push_back(sides.back().get());

@@ -9,15 +9,15 @@
 TEST_F(FrontEnd, ObjectivesAddedAndChangedWhileTheStatisticsScreenShowsReachItsList)
 {
     EXPECT_EQ(ui->GetStatisticsLists(), nullptr);
-    Objective early(nullptr, "Early", "#early", 0, false, 1);
+    Objective early(nullptr, "Early", "#early", 0, false, 1, nullptr);
     early.SetStatus(1);
     ASSERT_NE(ui->ShowMenu(StatisticsScreen::MenuId), nullptr);
     StatisticsScreen* lists = ui->GetStatisticsLists();
     ASSERT_NE(lists, nullptr);
     EXPECT_EQ(lists->GetObjectiveCount(), 0u) << "made before the screen showed";
 
-    Objective harbour(nullptr, "Harbour", "#harbour", 0, false, 2);
-    Objective tower(nullptr, "Tower", "#tower", 0, true, 3);
+    Objective harbour(nullptr, "Harbour", "#harbour", 0, false, 2, nullptr);
+    Objective tower(nullptr, "Tower", "#tower", 0, true, 3, nullptr);
     harbour.SetStatus(1);
     tower.SetStatus(1);
     EXPECT_EQ(lists->GetObjectiveCount(), 2u);
@@ -26,6 +26,7 @@ TEST_F(FrontEnd, ObjectivesAddedAndChangedWhileTheStatisticsScreenShowsReachItsL
     tower.SetStatus(3);
     EXPECT_EQ(lists->GetObjectiveRefreshes(), refreshes + 2);
     // Other changes tell the screen nothing.
+    early.SetStatus(0);
     early.SetStatus(2);
     harbour.SetStatus(1);
     EXPECT_EQ(lists->GetObjectiveCount(), 2u);
@@ -35,7 +36,7 @@ TEST_F(FrontEnd, ObjectivesAddedAndChangedWhileTheStatisticsScreenShowsReachItsL
     // is told.
     ASSERT_NE(ui->ShowMenu(2), nullptr);
     EXPECT_EQ(ui->GetStatisticsLists(), nullptr);
-    Objective hidden(nullptr, "Hidden", "#hidden", 0, false, 4);
+    Objective hidden(nullptr, "Hidden", "#hidden", 0, false, 4, nullptr);
     hidden.SetStatus(1);
     harbour.SetStatus(3);
     ui->CloseMenu(false, false);

@@ -136,10 +136,12 @@ TEST(NetworkAnalysisTest, CutOffOnAChainAStarAndTwoOwners)
         EXPECT_FLOAT_EQ(record->lostResources, test.resources) << net.islands[size_t(test.island)]->GetName();
     }
     // Another root: what D's loss cuts off from B's network is D alone; C
-    // from B takes D with it; an island not reached from the root is 0.
+    // from B takes D with it; from C, B takes A and the whole star; an
+    // island not reached from the root is 0.
     EXPECT_EQ(analysis.CutOff(d, b).count, 1u);
     EXPECT_EQ(analysis.CutOff(c, b).count, 2u);
-    EXPECT_EQ(analysis.CutOff(l1, c).count, 0u);
+    EXPECT_EQ(analysis.CutOff(b, c).count, 6u);
+    EXPECT_EQ(analysis.CutOff(u, c).count, 0u);
     EXPECT_EQ(analysis.CutOff(c, -1).count, IslandAnalysis::NoStockpileLoss);
 }
 
@@ -199,8 +201,8 @@ TEST(NetworkAnalysisTest, GainsCountTheCapturedIslandAndWhatItJoins)
     EXPECT_FLOAT_EQ(blue.resources, 0.0f);
     // The owner's own entry stays 0.
     EXPECT_EQ(gainOf(x, 2).count, 0);
-    // Red capturing B adds B and, through it, A.
-    EXPECT_EQ(gainOf(b, 2).count, 2);
+    // Red capturing B adds B alone: beyond it lies only Blue's A.
+    EXPECT_EQ(gainOf(b, 2).count, 1);
     // Red capturing C adds C alone.
     EXPECT_EQ(gainOf(c, 2).count, 1);
     // Without a stockpile nothing is gained.
