@@ -19,6 +19,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "economy_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -417,6 +418,41 @@ TEST(NetworkAnalysisTest, TheEvaluationFillsTheImportanceTable)
     const int best = table.GetBestStockpile(net.players[1], net.islands);
     EXPECT_TRUE(best == a || best == b) << best;
     EXPECT_EQ(table.GetBestStockpile(net.players[2], net.islands), -1);
+}
+
+TEST(NetworkAnalysisTest, TheDumpListsEachSidesIslandsWithTheirLossesGainsAndRoles)
+{
+    // Blue: A (stockpile, producing 4) - B (a mine of 3); Red's R far off
+    // B, with its stockpile.
+    Network net;
+    const int a = net.Add("A", 1, 0, 4.0f, 0.0f, 0.0f);
+    const int b = net.Add("B", 1, IslandModel::TypeMine, 0.0f, 3.0f, 10.0f);
+    const int r = net.Add("R", 2, 0, 0.0f, 0.0f, 200.0f);
+    net.Stockpile(1, a);
+    net.Stockpile(2, r);
+    net.Link(a, b);
+    net.Link(b, r);
+    IslandAnalysis analysis = net.Analysed();
+    LogCapture log;
+    analysis.DumpAnalysis();
+    // B (nearest Red) defends; A, of |B| - d = 1, produces (m = 0.5 -> 0).
+    // Red reaches B only: capturing A would join nothing to its network.
+    const std::vector<std::string> expected = {
+        "0 Dumping player Blue...",
+        "0 Would loose 5 islands (~0.00 prod. & 0.00 res.) if enemy would conquer A.",
+        "0 Player Red would add 0 islands to his network by capturing A (0.00 production & 0.00 resource income)",
+        "0 A would best be production, it has 4.00 production and 0.00 resource income. Priority to change is 4.00",
+        "0 Would loose 1 islands (~0.00 prod. & 3.00 res.) if enemy would conquer B.",
+        "0 Player Red would add 1 islands to his network by capturing B (0.00 production & 3.00 resource income)",
+        "0 B would best be defensive, it has 0.00 production and 3.00 resource income. Priority to change is 1.00",
+        "0 ------------------------",
+        "0 Dumping player Red...",
+        "0 Would loose 5 islands (~0.00 prod. & 0.00 res.) if enemy would conquer R.",
+        "0 Player Blue would add 1 islands to his network by capturing R (0.00 production & 0.00 resource income)",
+        "0 R would best be production, it has 0.00 production and 0.00 resource income. Priority to change is 0.00",
+        "0 ------------------------",
+    };
+    EXPECT_EQ(log.lines, expected);
 }
 
 class NetworkStatisticsTest : public economy_test::EconomyTest {};
