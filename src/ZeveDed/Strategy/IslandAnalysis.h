@@ -80,7 +80,6 @@ public:
 
     const std::vector<Record>& GetRecords() const { return m_records; }
     const Record* GetRecord(int island) const;
-    size_t GetPlayerCount() const { return m_players.size(); }
     // The runs made so far.
     unsigned GetRunCount() const { return m_runs; }
 
