@@ -31,6 +31,13 @@ TEST_F(FrontEnd, ObjectivesAddedAndChangedWhileTheStatisticsScreenShowsReachItsL
     harbour.SetStatus(1);
     EXPECT_EQ(lists->GetObjectiveCount(), 2u);
     EXPECT_EQ(lists->GetObjectiveRefreshes(), refreshes + 2);
+    // An objective that goes while the screen shows leaves its list.
+    {
+        Objective brief(nullptr, "Brief", "#brief", 0, false, 5, nullptr);
+        brief.SetStatus(1);
+        EXPECT_EQ(lists->GetObjectiveCount(), 3u);
+    }
+    EXPECT_EQ(lists->GetObjectiveCount(), 2u);
 
     // Another menu: the list went with the statistics screen, and nothing
     // is told.

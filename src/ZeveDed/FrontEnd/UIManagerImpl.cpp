@@ -219,6 +219,12 @@ void UIManagerImpl::RefreshStatisticsObjectives()
         lists->RefreshObjectives();
 }
 
+void UIManagerImpl::RemoveStatisticsObjective(qlr::Instance* objective)
+{
+    if (StatisticsScreen* lists = GetStatisticsLists())
+        lists->RemoveObjective(objective);
+}
+
 void UIManagerImpl::CloseMenu(bool deselectCommandBar, bool activateCommandBar)
 {
     ScreenHandler* screen = GetCurrentMenu();

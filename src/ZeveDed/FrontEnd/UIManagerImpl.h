@@ -105,6 +105,7 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
     }
     void AddStatisticsObjective(qlr::Instance* objective) override;
     void RefreshStatisticsObjectives() override;
+    void RemoveStatisticsObjective(qlr::Instance* objective) override;
     // Makes the heads-up screens (kinds 8, 9, 11, 12, 14, 15, 16).
     void CreateHUDScreens();
     // Deletes the screens of kinds 0-4 and 21 and the heads-up screens.
