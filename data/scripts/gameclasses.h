@@ -1054,6 +1054,7 @@ class CameraController extends InteractiveEntity
 
 class ActionCamera extends CameraController
 {
+    proto native CameraSpriteRefract GetCameraShield();
 }
 
 class StrategyCamera extends CameraController
