@@ -41,11 +41,10 @@ public:
     CInputManager& operator=(const CInputManager&) = delete;
 
     // Module: OnInsert reads the controls of the settings root at once;
-    // OnChangeSettings re-reads them and answers true; OnEvent answers
-    // whether the event has type 20031.
+    // OnChangeSettings re-reads them and answers true.
     void OnInsert(qlr::SettingsElement* root) override;
     bool OnChangeSettings(qlr::SettingsElement* root) override;
-    void OnEvent(const qlr::Event& event) override;
+    // Whether the event is the controls' own (type 20031).
     static bool IsControlsEvent(const qlr::Event& event);
 
     // Catalogue lookups (names compare without case).
@@ -95,6 +94,7 @@ public:
     KeyBinding FindKey(const std::string& name, unsigned mask) const override;
     bool CaptureKey(KeyBinding& record) override;
     void ReadSettings(const qlr::TiXmlElement* controls) override;
+    qlr::Module* GetModule() override { return this; }
     bool IsModifierHeld() const override;
     bool GetPointerFlag() const override;
     bool GetPointerSwitch(int index) const override;
