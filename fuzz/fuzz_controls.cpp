@@ -26,8 +26,8 @@ bool Within(float value, float low, float high)
 std::vector<std::int64_t> TableOf(const control::CInputManager& controls)
 {
     std::vector<std::int64_t> out;
-    const control::BindingTable& table = controls.GetControls().GetBindings();
-    for (size_t i = 0; i < table.Count(); ++i)
+    const BindingTable& table = controls.GetControls().GetBindings();
+    for (unsigned i = 0; i < table.Count(); ++i)
         out.push_back((static_cast<std::int64_t>(table[i].action) << 40) ^
                       (static_cast<std::int64_t>(static_cast<std::uint32_t>(table[i].code)) << 8) ^ table[i].mask);
     return out;
@@ -43,7 +43,7 @@ void FuzzSettings(const uint8_t* data, size_t size)
         return;
     control::CInputManager controls;
     controls.OnChangeSettings(root);
-    if (controls.GetControls().GetBindings().Count() > control::BindingTable::CAPACITY)
+    if (controls.GetControls().GetBindings().Count() > BindingTable::Capacity)
         __builtin_trap();
     for (const control::InputAction* action : controls.GetActionList())
         for (const std::vector<control::InputBinding>* list : {&action->defaults, &action->primary, &action->secondary})

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t held = 0;
     for (const control::InputAction* action : controls.GetActionList())
         held += action->defaults.size();
-    if (bindings > held || controls.GetControls().GetBindings().Count() > control::BindingTable::CAPACITY)
+    if (bindings > held || controls.GetControls().GetBindings().Count() > BindingTable::Capacity)
         __builtin_trap();
     return 0;
 }

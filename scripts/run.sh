@@ -589,6 +589,25 @@ if [[ -z "$aitime" ]]; then
   exit 1
 fi
 echo "$aitime (aim below 2 ms a frame with 200 units following paths, not checked)"
+# The Roridus plan their motion through their pilot chains (path
+# steering, the yield pilot and the drive pilot); how many got 64 units
+# from where they stood and how many were reported stuck is told.
+aipilots=$(grep -E '^AI pilots: [1-9][0-9]* Roridus drove through their pilot chains, [0-9]+ of them 64 units or more, of [0-9]+ sides at once; [0-9]+ reported stuck$' "$log" | tail -1)
+if [[ -z "$aipilots" ]]; then
+  echo "run.sh: no Roridu of the test world planned its motion through its pilot chain" >&2
+  exit 1
+fi
+echo "$aipilots"
+# The flyers (the Rizirs and the drones) plan with the aircraft motion
+# controller and their flight pilots; how many of them flew a goal of their
+# pilots, and the highest such goal, are told (the test world gives its
+# flyers no orders yet).
+aiflight=$(sed -nE 's/^AI flight pilots: up to ([0-9]+) flyers on the aircraft motion controller, ([0-9]+) Rizirs and ([0-9]+) drones flew goals of their pilots, the highest at (-?[0-9]+)$/\1 \2 \3 \4/p' "$log" | tail -1)
+if [[ -z "$aiflight" ]] || ! awk '{ exit !($1 >= 1) }' <<< "$aiflight"; then
+  echo "run.sh: the world's flyers did not plan with the aircraft motion controller" >&2
+  exit 1
+fi
+echo "AI flight pilots: $aiflight (flyers on the aircraft controller, Rizirs and drones that flew pilots' goals, highest goal)"
 # Two more runs of the test world with the AI's threads kept in step with
 # its updates ("aisync"), the same seed and a fixed time slice: the same
 # frames stand the units the motion controllers move in the same places,
@@ -1060,6 +1079,14 @@ toolline tide_pathrun '^path run: 200 units on .*island\.navspace, [1-9][0-9]* f
 # counted (told, not checked).
 if ! grep -Eq '^path run collision monitor: 200 members, [1-9][0-9]* passes, [1-9][0-9]* moved members handled, [0-9]+ collision warnings$' "$home/tide_pathrun.log"; then
   echo "run.sh: the path-following units' collision monitor did not handle the units that moved" >&2
+  exit 1
+fi
+# Then a Rizir and a drone of each of two sides flew by their pilot chains
+# (the aircraft motion controller and the flight pilots) to points at
+# cruise height: all four arrived, the Rizirs' pilots raising their goals
+# toward 640 above the ground.
+if ! grep -Eq '^flight run: 2 Rizirs and 2 drones of two sides flew by their pilot chains 6000 units east from 100 to 640 above the ground, 4 arrived in [1-9][0-9]* frames; the Rizirs. goals rose to (6[4-9][0-9]|[7-9][0-9]{2}|[1-9][0-9]{3}), the drones. to [0-9]+$' "$home/tide_pathrun.log"; then
+  echo "run.sh: the flyers did not all reach their points by their pilot chains, or the Rizirs did not climb to cruise height" >&2
   exit 1
 fi
 # 200 units of the data root's unit style run their frames of contacts,

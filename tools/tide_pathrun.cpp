@@ -7,6 +7,11 @@
 // velocity its motion state holds, on the run's own AI clock. One line
 // tells the figures; they are told, never checked. The units also join the
 // AI's collision monitor, whose passes and warnings a second line tells.
+// Then a Rizir and a drone of each of two sides fly by their pilot chains
+// (the aircraft motion controller with the flight pilots) 6000 units east
+// over the graph's box from 100 above the ground to a point at cruise
+// height (640), straight; a third line tells how many arrived and how high
+// each kind's pilots set their goals.
 //
 //   tide_pathrun <navigation file> [frames]
 #include <algorithm>
@@ -20,6 +25,13 @@
 
 #include "AILib/AIEntityFace.h"
 #include "AILib/AIManager.h"
+#include "AILib/AircraftMotionController.h"
+#include "AILib/AircraftPilotFace.h"
+#include "AILib/CruiseAltitudePilot.h"
+#include "AILib/FlightLookAheadPilot.h"
+#include "AILib/PilotChain.h"
+#include "AILib/PilotMaker.h"
+#include "AILib/RizirApproachPilot.h"
 #include "AILib/CollisionMonitor.h"
 #include "AILib/CollisionRecord.h"
 #include "AILib/Object.h"
@@ -38,13 +50,20 @@ namespace {
 constexpr int kUnits = 200;
 constexpr float kSlice = 0.05f;
 constexpr float kSpeed = 64.0f;
+// The flyers' top speed and the most frames they are given.
+constexpr float kFlightSpeed = 320.0f;
+constexpr int kFlightFrames = 1200;
 
-// A unit's entity: where the run has moved it.
+// A unit's entity: where the run has moved it, its nose along x or, for a
+// flyer, along the way it last moved across.
 struct RunEntity : tideai::AIEntityFace {
     qlr::Vector3 position{0.0f, 0.0f, 0.0f};
+    qlr::Vector3 forward{1.0f, 0.0f, 0.0f};
     void GetMatrix(qlr::Matrix43& out) const override
     {
         out.SetIdentity();
+        out[0] = forward;
+        out[1] = qlr::Vector3(-forward.y, forward.x, 0.0f);
         out[3] = position;
     }
     bool GetPhysicsVelocity(qlr::Vector3&) const override { return false; }
@@ -68,6 +87,39 @@ struct Runner {
     const PathSteering* steering = nullptr;
     qlr::Vector3 destination{0.0f, 0.0f, 0.0f};
     int ticket = -1;
+};
+
+// A flyer of the flight section: its entity, its AI object, and what its
+// pilots ask of it (no weapons, no carrier; the flight level is the
+// pilots' to choose).
+struct Flyer : AircraftPilotFace, PilotMaker {
+    bool IsRizir() const override { return rizir; }
+    bool AutoAdjustsFlightLevel() const override { return true; }
+    qlr::Vector3 GetPilotTranslation() const override { return entity.position; }
+    std::size_t GetPilotWeaponCount() const override { return 0; }
+    const AIWeapon* GetPilotWeapon(std::size_t) const override { return nullptr; }
+    bool GetPilotCarrier(qlr::Vector3&, float&) const override { return false; }
+    std::unique_ptr<MotionModifier> MakePilot(PilotKind kind, Object& owner) override
+    {
+        switch (kind) {
+        case PilotKind::CruiseAltitude:
+            return std::make_unique<CruiseAltitudePilot>(owner, *this);
+        case PilotKind::FlightLookAhead:
+            return std::make_unique<FlightLookAheadPilot>(owner, *this);
+        case PilotKind::RizirApproach:
+            return rizir ? std::make_unique<RizirApproachPilot>(owner, *this) : nullptr;
+        default:
+            return nullptr;
+        }
+    }
+
+    bool rizir = false;
+    RunEntity entity;
+    Object* object = nullptr;
+    const AircraftMotionController* controller = nullptr;
+    qlr::Vector3 destination{0.0f, 0.0f, 0.0f};
+    int ticket = -1;
+    float highestGoal = 0.0f;
 };
 
 int Fail(const char* what, const std::string& detail)
@@ -178,12 +230,91 @@ int main(int argc, char** argv)
                     monitor->GetMembers().Count(), static_cast<unsigned long long>(counts.passes),
                     static_cast<unsigned long long>(counts.handled), static_cast<unsigned long long>(counts.collisions));
     }
+    // The flight section: a Rizir and a drone for each of two sides.
+    AITuningRecord flying;
+    flying.movementKind = AITuningRecord::kAir;
+    std::vector<std::unique_ptr<Flyer>> flyers;
+    for (int i = 0; i < 4; ++i) {
+        auto flyer = std::make_unique<Flyer>();
+        flyer->rizir = i % 2 == 0;
+        const qlr::Vector3 start(box.min.x + 0.1f * width, box.min.y + (0.3f + 0.1f * float(i)) * depth, 100.0f);
+        flyer->entity.position = start;
+        // At cruise height: a Rizir's look-ahead 640 ahead of it meets the
+        // ground (it climbs straight up) whenever its goal lies steeply
+        // below, so it comes down no lower than that over its goal.
+        flyer->destination = start + qlr::Vector3(6000.0f, 0.0f, 540.0f);
+        flyer->object = new Object(qlr::Vector3(16.0f, 16.0f, 8.0f));
+        flyer->object->SetNavigationProfile(&flying);
+        auto* channel = new ControlChannel(ControlChannel::kMotion);
+        channel->SetInput(std::make_unique<MoveTarget>());
+        channel->SetOutput(std::make_unique<MotionOutput>());
+        auto controller = std::make_unique<AircraftMotionController>(*flyer->object, *flyer);
+        if (!PilotChain::Build(flyer->rizir ? PilotedUnit::Rizir : PilotedUnit::Drone, *flyer->object, *flyer,
+                               controller->GetPlanner()))
+            return Fail("a flyer's pilot chain was not built", "");
+        flyer->controller = controller.get();
+        channel->SetProcessor(std::move(controller));
+        flyer->object->AddChannel(channel);
+        auto record = std::make_unique<tideai::CollisionRecord>();
+        record->defaultSteering = CollisionSteeringEntry::Timed(0, 5.0f, false, true);
+        flyer->object->SetCollisionRecord(std::move(record));
+        flyer->object->SetMaxSpeed(kFlightSpeed);
+        flyer->object->Attach(i < 2 ? 3 : 4, &flyer->entity);
+        flyer->object->SetFlag(Object::kActive, true);
+        flyer->ticket = manager->NewTicket();
+        flyer->object->AddMove(flyer->ticket);
+        flyers.push_back(std::move(flyer));
+    }
+    manager->Start();
+    int landedFlyers = 0;
+    int flightFrames = 0;
+    for (; flightFrames < kFlightFrames && landedFlyers < int(flyers.size()); ++flightFrames) {
+        for (const auto& flyer : flyers) {
+            if (flyer->ticket < 0)
+                continue;
+            auto* request = static_cast<MoveTarget*>(flyer->object->GetChannel(ControlChannel::kMotion)->GetInput());
+            request->SetPoint(flyer->destination);
+            request->SetMoveId(flyer->ticket);
+            request->SetUsePath(false);
+        }
+        manager->now += kSlice * 1000.0f;
+        manager->Update(frames + 1 + flightFrames, kSlice);
+        for (const auto& flyer : flyers) {
+            const MotionGoal& goal = flyer->controller->GetPlanner().GetGoal();
+            if (!goal.IsEmpty())
+                flyer->highestGoal = std::max(flyer->highestGoal, goal.point.z);
+            const qlr::Vector3 velocity = flyer->object->GetPlannedVelocity();
+            flyer->entity.position = flyer->entity.position + velocity * kSlice;
+            const qlr::Vector3 across(velocity.x, velocity.y, 0.0f);
+            if (across.LengthSquared() > 1.0f)
+                flyer->entity.forward = across.Normalized();
+            if (flyer->ticket >= 0 && flyer->object->IsMoveReached(flyer->ticket)) {
+                flyer->object->RemoveMove(flyer->ticket);
+                flyer->ticket = -1;
+                ++landedFlyers;
+            }
+        }
+        manager->Start();
+    }
+    float rizirGoal = 0.0f;
+    float droneGoal = 0.0f;
+    for (const auto& flyer : flyers)
+        (flyer->rizir ? rizirGoal : droneGoal) = std::max(flyer->rizir ? rizirGoal : droneGoal, flyer->highestGoal);
+    std::printf("flight run: 2 Rizirs and 2 drones of two sides flew by their pilot chains 6000 units east from 100 "
+                "to 640 above the ground, %d arrived in %d frames; the Rizirs' goals rose to %.0f, the drones' to "
+                "%.0f\n",
+                landedFlyers, flightFrames, double(rizirGoal), double(droneGoal));
+
     // The objects leave the AI before it goes; the manager stops its thread
     // and lets its references go, then the run lets its own go.
+    for (const auto& flyer : flyers)
+        manager->RemoveObject(flyer->object);
     for (const auto& runner : runners)
         manager->RemoveObject(runner->object);
     manager.reset();
     for (const auto& runner : runners)
         runner->object->ReleaseReference();
+    for (const auto& flyer : flyers)
+        flyer->object->ReleaseReference();
     return 0;
 }

@@ -8,6 +8,8 @@ public:
     virtual ~AIStanceFace() = default;
 
     virtual int GetIdentifier() const = 0;
+    // The stance's own step while it is the current one.
+    virtual void Update() = 0;
 };
 
 } // namespace tideai

@@ -11,7 +11,11 @@
 #include "AILib/CellCollector.h"
 #include "AILib/CellLocator.h"
 #include "AILib/ObjectIndexCell.h"
+#include "AILib/AircraftMotionController.h"
 #include "AILib/PathSteering.h"
+#include "AILib/RizirApproachPilot.h"
+#include "AILib/PilotChain.h"
+#include "AILib/RoriduDrivePilot.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
 #include "AILib/UnitAI/MotionController.h"
@@ -180,6 +184,21 @@ const PathSteering* PathSteeringOf(const Object& object)
     return controller ? dynamic_cast<const PathSteering*>(controller->GetPlanner().GetModifier(0)) : nullptr;
 }
 
+// The aircraft controller of a flyer's object; null for others.
+const AircraftMotionController* AircraftControllerOf(const Object& object)
+{
+    const ControlChannel* motion = object.GetChannel(ControlChannel::kMotion);
+    return motion ? dynamic_cast<const AircraftMotionController*>(motion->GetProcessor()) : nullptr;
+}
+
+bool HasRizirPilot(const MotionPlanner& planner)
+{
+    for (std::size_t i = 0; i < planner.GetModifierCount(); ++i)
+        if (dynamic_cast<const RizirApproachPilot*>(planner.GetModifier(i)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void StandInAIManager::ActivateWorld(qlr::BaseWorld* world)
@@ -224,6 +243,7 @@ void StandInAIManager::UpdateWorld(float timeSlice)
             following += steering->IsRequested() || steering->GetPreviousPath() ? 1 : 0;
         }
     m_runCounts.withController = std::max(m_runCounts.withController, controlled);
+    NotePilotedRoridus(objects);
     if (const auto* monitor = dynamic_cast<const tideai::CollisionMonitor*>(manager->GetCollisionMonitor())) {
         const tideai::CollisionMonitor::Counts& counts = monitor->GetCounts();
         m_runCounts.collisionMembers = monitor->GetMembers().Count();
@@ -234,6 +254,18 @@ void StandInAIManager::UpdateWorld(float timeSlice)
         m_runCounts.boundaryWarnings = counts.boundaries;
     }
     m_runCounts.followingPaths = std::max(m_runCounts.followingPaths, following);
+    std::size_t flyers = 0;
+    for (const Object* object : objects)
+        if (const AircraftMotionController* flight = AircraftControllerOf(*object)) {
+            ++flyers;
+            const MotionGoal& goal = flight->GetPlanner().GetGoal();
+            if (goal.IsEmpty())
+                continue;
+            m_runCounts.highestPilotGoal = std::max(m_runCounts.highestPilotGoal, goal.point.z);
+            if (m_pilotedFlyers.insert(object->GetSerial()).second)
+                ++(HasRizirPilot(flight->GetPlanner()) ? m_runCounts.rizirsPiloted : m_runCounts.dronesPiloted);
+        }
+    m_runCounts.aircraftControlled = std::max(m_runCounts.aircraftControlled, flyers);
     std::vector<const ThreatMapSet*> sides;
     manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sides);
     m_runCounts.threatSets = std::max(m_runCounts.threatSets, sides.size());
@@ -275,6 +307,40 @@ void StandInAIManager::UpdateWorld(float timeSlice)
             }
 }
 
+void StandInAIManager::NotePilotedRoridus(const std::vector<Object*>& objects)
+{
+    const int at = PilotChain::IndexOf(PilotedUnit::Roridu, PilotKind::RoriduDrive);
+    // The sides are told apart within this update only.
+    std::set<const void*> sides;
+    for (const Object* object : objects) {
+        const ControlChannel* motion = object->GetChannel(ControlChannel::kMotion);
+        const auto* controller = motion ? dynamic_cast<const MotionController*>(motion->GetProcessor()) : nullptr;
+        const auto* pilot = controller ? dynamic_cast<const RoriduDrivePilot*>(
+                                             controller->GetPlanner().GetModifier(static_cast<std::size_t>(at)))
+                                       : nullptr;
+        if (!pilot)
+            continue;
+        qlr::Vector3 position;
+        object->GetPositionLocked(position);
+        const auto [it, made] = m_piloted.try_emplace(object->GetSerial());
+        PilotedRoridu& seen = it->second;
+        if (made)
+            seen.start = position;
+        const float dx = position.x - seen.start.x;
+        const float dy = position.y - seen.start.y;
+        seen.moved = seen.moved || dx * dx + dy * dy >= 64.0f * 64.0f;
+        seen.stuck = seen.stuck || pilot->GetStuckSince() >= 0.0f;
+        if (seen.moved)
+            sides.insert(object->GetPlayer());
+    }
+    m_runCounts.pilotedRoridus = m_piloted.size();
+    m_runCounts.movedRoridus = std::size_t(
+        std::count_if(m_piloted.begin(), m_piloted.end(), [](const auto& entry) { return entry.second.moved; }));
+    m_runCounts.stuckRoridus = std::size_t(
+        std::count_if(m_piloted.begin(), m_piloted.end(), [](const auto& entry) { return entry.second.stuck; }));
+    m_runCounts.movedSides = std::max(m_runCounts.movedSides, sides.size());
+}
+
 void StandInAIManager::LogRunReport() const
 {
     qlr::LogSeamF(0, "AI: %zu objects (%zu with motion and aim channels), %u world updates, %u throttled calls",
@@ -290,6 +356,16 @@ void StandInAIManager::LogRunReport() const
                   static_cast<unsigned long long>(m_runCounts.collisionWarnings),
                   static_cast<unsigned long long>(m_runCounts.obstacleWarnings),
                   static_cast<unsigned long long>(m_runCounts.boundaryWarnings));
+    qlr::LogSeamF(0,
+                  "AI flight pilots: up to %zu flyers on the aircraft motion controller, %zu Rizirs and %zu drones "
+                  "flew goals of their pilots, the highest at %.0f",
+                  m_runCounts.aircraftControlled, m_runCounts.rizirsPiloted, m_runCounts.dronesPiloted,
+                  static_cast<double>(m_runCounts.highestPilotGoal));
+    qlr::LogSeamF(0,
+                  "AI pilots: %zu Roridus drove through their pilot chains, %zu of them 64 units or more, of %zu "
+                  "sides at once; %zu reported stuck",
+                  m_runCounts.pilotedRoridus, m_runCounts.movedRoridus, m_runCounts.movedSides,
+                  m_runCounts.stuckRoridus);
     qlr::LogSeamF(0, "AI threat maps: %zu side sets, up to %zu units stamped in them, highest cell %.2f",
                   m_runCounts.threatSets, m_runCounts.threatStamped, static_cast<double>(m_runCounts.threatPeak));
     if (!m_updateMs.empty()) {

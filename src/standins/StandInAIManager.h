@@ -116,7 +116,6 @@ public:
     const std::vector<std::string>& GetTestNames() const override { return m_testNames; }
     void AddTestName(const char* name) { m_testNames.emplace_back(name ? name : ""); }
 
-
     // The agents it was given, per unit and by number.
     const NavigationAgent* GetNavigationAgent(const qlr::Entity* unit) const override;
     const NavigationAgent* GetDefaultAgent(int number) const override;
@@ -255,6 +254,22 @@ public:
         std::size_t threatSets = 0;
         std::size_t threatStamped = 0;
         float threatPeak = 0.0f;
+        // The flyers: the most objects one update found planned by the
+        // aircraft motion controller, the Rizirs and drones whose pilots
+        // had a goal in some update (each counted once), and the highest
+        // goal their pilots set.
+        std::size_t aircraftControlled = 0;
+        std::size_t rizirsPiloted = 0;
+        std::size_t dronesPiloted = 0;
+        float highestPilotGoal = 0.0f;
+        // The Roridus whose motion ran through their drive pilot: how many,
+        // how many got 64 units or more from where they were first seen,
+        // the most sides such movers belonged to at once, and how many
+        // were ever reported stuck.
+        std::size_t pilotedRoridus = 0;
+        std::size_t movedRoridus = 0;
+        std::size_t movedSides = 0;
+        std::size_t stuckRoridus = 0;
     };
     // The main thread's time of each world update that ran, in ms.
     const std::vector<float>& GetUpdateTimes() const { return m_updateMs; }
@@ -446,11 +461,23 @@ private:
     // N world updates: digest D of M units", then one "AI position:" line a
     // unit).
     void NotePositions(const tideai::AIManager& manager);
+    // Follows the Roridus that drive through their drive pilot.
+    void NotePilotedRoridus(const std::vector<Object*>& objects);
     void LogPositions();
     std::vector<std::string> m_positions;
     // Whether each shape was stamped at the last update, by its object's
     // serial and its place in the object's set.
     std::map<std::pair<std::uint32_t, std::size_t>, bool> m_shapeStamps;
+    // The serials of the flyers whose pilots had a goal.
+    std::set<std::uint32_t> m_pilotedFlyers;
+    // Each piloted Roridu by its object's serial: where it was first seen,
+    // whether it got 64 units from there, whether it was ever stuck.
+    struct PilotedRoridu {
+        qlr::Vector3 start{0.0f, 0.0f, 0.0f};
+        bool moved = false;
+        bool stuck = false;
+    };
+    std::map<std::uint32_t, PilotedRoridu> m_piloted;
     std::vector<IslandEntry> m_islandMap;
     // The unit widgets and agents by the entity's serial.
     std::set<unsigned> m_unitWidgets;

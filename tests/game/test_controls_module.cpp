@@ -12,7 +12,6 @@
 
 using control::CInputManager;
 using control::InputBinding;
-using control::RuntimeBinding;
 
 namespace {
 
@@ -67,9 +66,9 @@ protected:
     std::vector<Read> Table() const
     {
         std::vector<Read> out;
-        const control::BindingTable& table = controls.GetControls().GetBindings();
-        for (size_t i = 0; i < table.Count(); ++i)
-            out.push_back({table[i].action, static_cast<std::uint32_t>(table[i].code), table[i].mask});
+        const BindingTable& table = controls.GetControls().GetBindings();
+        for (unsigned i = 0; i < table.Count(); ++i)
+            out.push_back({table[i].action, table[i].code, table[i].mask});
         return out;
     }
     std::vector<std::uint32_t> Codes(const std::vector<InputBinding>& list) const

@@ -165,6 +165,7 @@ struct FixedSensors : tideai::AISensorTableFace {
 struct TestStance : tideai::AIStanceFace {
     explicit TestStance(int id) : id(id) {}
     int GetIdentifier() const override { return id; }
+    void Update() override {}
     int id;
 };
 

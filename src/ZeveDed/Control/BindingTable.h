@@ -1,34 +1,45 @@
-// A fixed table of 128 runtime bindings: the controller's registered
-// bindings and the pending events of a frame. It never grows; an append to
-// a full table is refused.
+// A fixed table of 128 runtime bindings with its count; it never grows.
 #pragma once
-
-#include <array>
-#include <cstddef>
 
 #include "ZeveDed/Control/RuntimeBinding.h"
 
-namespace control {
-
 class BindingTable {
 public:
-    static constexpr std::size_t CAPACITY = 128;
+    static constexpr unsigned Capacity = 128;
 
-    // False (and nothing stored) when the table is full.
-    bool Add(const RuntimeBinding& binding);
+    // False, with the table unchanged, when it is full.
+    bool Add(const RuntimeBinding& binding)
+    {
+        if (m_count >= Capacity)
+            return false;
+        m_slots[m_count++] = binding;
+        return true;
+    }
     void Clear() { m_count = 0; }
-    std::size_t Count() const { return m_count; }
-    bool IsFull() const { return m_count == CAPACITY; }
-    RuntimeBinding& operator[](std::size_t index) { return m_slots[index]; }
-    const RuntimeBinding& operator[](std::size_t index) const { return m_slots[index]; }
-    // The index of the first binding with that action, or -1.
-    int FindAction(std::int32_t action) const;
-    // The index of the first binding with that input code, or -1.
-    int FindCode(std::int32_t code) const;
+    unsigned Count() const { return m_count; }
+    bool IsFull() const { return m_count >= Capacity; }
+    RuntimeBinding& operator[](unsigned i) { return m_slots[i]; }
+    const RuntimeBinding& operator[](unsigned i) const { return m_slots[i]; }
+    // The first entry of that action, or null.
+    const RuntimeBinding* FindAction(int action) const
+    {
+        for (unsigned i = 0; i < m_count; ++i)
+            if (m_slots[i].action == action)
+                return &m_slots[i];
+        return nullptr;
+    }
+    // Drops the first entry (later ones move up); false when empty.
+    bool RemoveFirst()
+    {
+        if (m_count == 0)
+            return false;
+        for (unsigned i = 1; i < m_count; ++i)
+            m_slots[i - 1] = m_slots[i];
+        --m_count;
+        return true;
+    }
 
 private:
-    std::size_t m_count = 0;
-    std::array<RuntimeBinding, CAPACITY> m_slots{};
+    unsigned m_count = 0;
+    RuntimeBinding m_slots[Capacity];
 };
-
-} // namespace control

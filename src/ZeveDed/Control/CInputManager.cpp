@@ -286,7 +286,8 @@ void CInputManager::ReadControls(qlr::TiXmlElement* root)
 
     const int invert = FindOrCreateAttribute(controls, "invert", "0").ToInt();
     const int aircraft = FindOrCreateAttribute(controls, "aircraft", "0").ToInt();
-    m_controls->SetNotInverted(invert == 0, aircraft == 0);
+    m_controls->SetMouseInverted(invert != 0);
+    m_controls->SetAircraftInverted(aircraft != 0);
     double autoAim = 0.0;
     if (!ReadClamped(controls, "autoaim", "0.0", 0.0, 1.0, autoAim))
         autoAim = 0.0;
@@ -335,7 +336,7 @@ void CInputManager::ReadSensitivity(qlr::TiXmlElement* controls)
     const float padHorizontal = Clamp(static_cast<float>(horizontal) * 0.01f, 0.0f, 1.0f) * 1.95f + 0.05f;
     const float padVertical = Clamp(static_cast<float>(vertical) * 0.01f, 0.0f, 1.0f) * 1.95f + 0.05f;
     const float padMap = Clamp(static_cast<float>(map) * 0.01f * 0.07f, 0.0f, 1.0f) * 0.9999f + 0.0001f;
-    m_controls->SetPadSensitivities(padHorizontal, padVertical, padMap);
+    m_controls->SetPadSensitivities(padVertical, padHorizontal, padMap);
 }
 
 void CInputManager::ReadGroup(qlr::TiXmlElement* group, bool tutorial)
@@ -366,20 +367,20 @@ void CInputManager::ReadGroup(qlr::TiXmlElement* group, bool tutorial)
         }
         const int actionId = FindActionId(actionText.cstr());
         const std::uint32_t keyCode = FindKeyCode(codeText.cstr(), deviceMask);
-        std::uint32_t flags = Contains(also, "ctrl")    ? RuntimeBinding::NEEDS_CTRL
-                              : Contains(also, "alt")   ? RuntimeBinding::NEEDS_ALT
-                              : Contains(also, "shift") ? RuntimeBinding::NEEDS_SHIFT
+        std::uint32_t flags = Contains(also, "ctrl")    ? RuntimeBinding::NeedCtrl
+                              : Contains(also, "alt")   ? RuntimeBinding::NeedAlt
+                              : Contains(also, "shift") ? RuntimeBinding::NeedShift
                                                         : 0;
         if (Contains(codeText, "control") || Contains(codeText, "alt") || Contains(codeText, "shift"))
-            flags |= RuntimeBinding::KEY_IS_MODIFIER;
+            flags |= RuntimeBinding::KeyIsModifier;
 
         if (InputAction* action = FindAction(actionText.cstr())) {
             flags |= action->kind;
             InputBinding key = FindKey(codeText.cstr(), deviceMask);
             if (key.IsValid()) {
-                key.modifiers = ((flags & RuntimeBinding::NEEDS_CTRL) ? InputBinding::CTRL : 0) |
-                                ((flags & RuntimeBinding::NEEDS_ALT) ? InputBinding::ALT : 0) |
-                                ((flags & RuntimeBinding::NEEDS_SHIFT) ? InputBinding::SHIFT : 0);
+                key.modifiers = ((flags & RuntimeBinding::NeedCtrl) ? InputBinding::CTRL : 0) |
+                                ((flags & RuntimeBinding::NeedAlt) ? InputBinding::ALT : 0) |
+                                ((flags & RuntimeBinding::NeedShift) ? InputBinding::SHIFT : 0);
                 if (tutorial) {
                     key.modifiers |= mode;
                     if (preset == 1)
@@ -402,19 +403,22 @@ void CInputManager::ReadGroup(qlr::TiXmlElement* group, bool tutorial)
             continue;
         RuntimeBinding binding;
         binding.action = actionId;
-        binding.code = static_cast<std::int32_t>(keyCode);
+        binding.code = keyCode;
         binding.mask = flags;
+        // A pad control reports one action: the one bound last.
+        bool clash = false;
         const BindingTable& table = m_controls->GetBindings();
-        const int earlier = (keyCode & InputBinding::PAD) ? table.FindCode(binding.code) : -1;
+        if (keyCode & InputBinding::PAD)
+            for (unsigned i = 0; i < table.Count(); ++i)
+                clash = clash || (table[i].code == keyCode && table[i].action != actionId);
         if (!m_controls->AddBinding(binding)) {
             if (!m_tableFullLogged)
                 qlr::LogSeamF(3, "!!! vhsettings.xml: more than %u control bindings; the rest are ignored",
-                              static_cast<unsigned>(BindingTable::CAPACITY));
+                              BindingTable::Capacity);
             m_tableFullLogged = true;
             continue;
         }
-        // A pad control reports one action: the one bound last.
-        if (earlier >= 0 && table[static_cast<std::size_t>(earlier)].action != actionId && !m_padClashLogged) {
+        if (clash && !m_padClashLogged) {
             qlr::LogSeamF(3, "!!! vhsettings.xml: pad control \"%s\" is bound to more than one action; \"%s\" keeps it",
                           codeText.cstr() ? codeText.cstr() : "", actionText.cstr() ? actionText.cstr() : "");
             m_padClashLogged = true;

@@ -1,8 +1,8 @@
 // What the controls module's settings read gives the local player's
 // controller: the registered runtime bindings, the invert flags, auto-aim,
 // the sensitivities, the escape-closes flag and the pad preset. The
-// controller derives from it and extends AddBinding and ClearBindings with
-// its own slots (movement keys, pad controls).
+// setters carry the names of the controller's own, which takes the
+// module's calls in its place once it is the module's.
 #pragma once
 
 #include "ZeveDed/Control/BindingTable.h"
@@ -23,18 +23,15 @@ public:
     }
     const BindingTable& GetBindings() const { return m_bindings; }
 
-    void SetNotInverted(bool mouse, bool aircraft)
-    {
-        m_mouseNotInverted = mouse;
-        m_aircraftNotInverted = aircraft;
-    }
+    void SetMouseInverted(bool inverted) { m_mouseNotInverted = !inverted; }
+    void SetAircraftInverted(bool inverted) { m_aircraftNotInverted = !inverted; }
     bool IsMouseNotInverted() const { return m_mouseNotInverted; }
     bool IsAircraftNotInverted() const { return m_aircraftNotInverted; }
     void SetAutoAim(float strength) { m_autoAim = strength; }
     float GetAutoAim() const { return m_autoAim; }
     void SetAircraftSensitivity(float value) { m_aircraftSensitivity = value; }
     float GetAircraftSensitivity() const { return m_aircraftSensitivity; }
-    void SetPadSensitivities(float horizontal, float vertical, float map)
+    void SetPadSensitivities(float vertical, float horizontal, float map)
     {
         m_padHorizontal = horizontal;
         m_padVertical = vertical;

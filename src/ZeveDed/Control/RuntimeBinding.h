@@ -1,26 +1,43 @@
-// One binding of the local player's controller: the action it reports, the
-// input code it watches and its mask (the action's kind flags 2 press, 4
-// release, 0x100 any modifiers; the modifiers it needs, 0x20 Ctrl, 0x40 Alt,
-// 0x80 Shift; 0x200 when the key is itself a modifier key), with the last
-// level seen and this frame's edge word (2 pressed, 4 released, 8 held, 16
-// suppressed until released).
+// One bound input as the controller polls it: the level it saw last, the
+// edges of this frame, the flags that say which edges count (kind flags of
+// the action and the modifier requirements), the action and the input code.
 #pragma once
 
 #include <cstdint>
 
-namespace control {
-
 struct RuntimeBinding {
-    static constexpr std::uint32_t NEEDS_CTRL = 0x20;
-    static constexpr std::uint32_t NEEDS_ALT = 0x40;
-    static constexpr std::uint32_t NEEDS_SHIFT = 0x80;
-    static constexpr std::uint32_t KEY_IS_MODIFIER = 0x200;
+    // Edge word bits.
+    static constexpr uint32_t Pressed = 2;
+    static constexpr uint32_t Released = 4;
+    static constexpr uint32_t Held = 8;
+    static constexpr uint32_t Suppressed = 16;
+    // Mask bits beyond the action's kind flags (2, 4, 0x100).
+    static constexpr uint32_t KindMovement = 0x100;
+    static constexpr uint32_t NeedCtrl = 0x20;
+    static constexpr uint32_t NeedAlt = 0x40;
+    static constexpr uint32_t NeedShift = 0x80;
+    static constexpr uint32_t ModifierMask = 0xE0;
+    static constexpr uint32_t KeyIsModifier = 0x200;
+    // Input code devices (bits 29 to 31); the low 16 bits name the control.
+    static constexpr uint32_t KeyboardCode = 0x20000000;
+    static constexpr uint32_t MouseCode = 0x40000000;
+    static constexpr uint32_t PadCode = 0x80000000;
 
-    std::uint8_t state = 0;
-    std::uint32_t edge = 0;
-    std::uint32_t mask = 0;
-    std::int32_t action = 0;
-    std::int32_t code = 0;
+    uint8_t state = 0;
+    uint32_t edge = 0;
+    uint32_t mask = 0;
+    int32_t action = 0;
+    uint32_t code = 0;
+
+    bool IsValid() const { return (code & 0xFFFF) != 0; }
+    bool IsKeyboard() const { return IsValid() && (code & KeyboardCode) != 0; }
+    bool IsMouse() const { return IsValid() && (code & MouseCode) != 0; }
+    bool IsPad() const { return IsValid() && (code & PadCode) != 0; }
+    uint32_t Control() const { return code & 0xFFFF; }
+    // Whether this frame's edges include one the mask asks for.
+    bool HasReportedEdge() const { return (edge & mask) != 0; }
+    // Takes this frame's level: a change gives the edge the mask allows and
+    // is stored; no change leaves the held bit (or nothing). A suppressed
+    // binding stays silent until a frame in which its control is up.
+    void UpdateEdge(bool down);
 };
-
-} // namespace control

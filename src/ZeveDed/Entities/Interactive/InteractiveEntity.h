@@ -280,8 +280,8 @@ public:
     // their order; none for a class whose motion that controller does not
     // plan (the default), whose AI object then stays inactive. The
     // navigation profile it moves by is the AI's template agent's of the
-    // type its class names (2 characters, 3 ground vehicles, 5 carriers and
-    // barques; 0 none).
+    // type its class names (2 characters, 3 ground vehicles, 4 flyers, 5
+    // carriers and barques; 0 none).
     virtual std::unique_ptr<MotionController> MakeMotionController(Object& object);
     // The unit class's entry with the AI's collision monitor: how it steers
     // around each type of other object and whether the monitor probes

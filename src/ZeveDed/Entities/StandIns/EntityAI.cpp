@@ -131,7 +131,15 @@ const AITuningRecord* TemplateProfile(int agentType)
     static const AITuningRecord profiles[] = {AITuningRecord::ForTemplateAgent(2, 32000.0f),
                                               AITuningRecord::ForTemplateAgent(3, 32000.0f),
                                               AITuningRecord::ForTemplateAgent(5, 32000.0f)};
+    // The flyers move in the air and keep every other default.
+    static const AITuningRecord flying = [] {
+        AITuningRecord profile;
+        profile.movementKind = AITuningRecord::kAir;
+        return profile;
+    }();
     switch (agentType) {
+    case 4:
+        return &flying;
     case 2:
         return &profiles[0];
     case 3:

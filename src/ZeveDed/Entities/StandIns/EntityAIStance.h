@@ -12,6 +12,8 @@ public:
     explicit EntityAIStance(int identifier) : m_identifier(identifier) {}
 
     int GetIdentifier() const override { return m_identifier; }
+    // These stances only name what the orders and scripts chose.
+    void Update() override {}
 
 private:
     int m_identifier;

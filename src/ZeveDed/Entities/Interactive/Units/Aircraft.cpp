@@ -7,7 +7,19 @@
 #include <tuple>
 #include <utility>
 
+#include "AILib/AircraftMotionController.h"
+#include "AILib/CruiseAltitudePilot.h"
+#include "AILib/FlightLookAheadPilot.h"
+#include "AILib/Object.h"
+#include "AILib/PilotChain.h"
+#include "AILib/RizirApproachPilot.h"
+#include "AILib/UnitAI/ControlChannel.h"
+#include "AILib/UnitAI/MotionOutput.h"
 #include "ZeveDed/Core/ValueChecks.h"
+#include "ZeveDed/Entities/Interactive/Units/DroneServices.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -324,6 +336,91 @@ void Aircraft::WarnRowOnce(const CAirVehicleTemplate* row, const char* column)
 unsigned Aircraft::GetRowWarnings()
 {
     return s_airRowWarnings;
+}
+
+} // namespace game
+
+// ---------------------------------------------------------------------------
+// The AI's flight
+
+namespace game {
+
+Aircraft::PilotWish Aircraft::GetPilotWish(EntityAI* ai) const
+{
+    PilotWish wish;
+    if (!ai)
+        return wish;
+    const Object* object = ai->GetAgentObject();
+    const ControlChannel* motion = object ? object->GetChannel(ControlChannel::kMotion) : nullptr;
+    const auto* controller =
+        motion ? dynamic_cast<const AircraftMotionController*>(motion->GetProcessor()) : nullptr;
+    const auto* answer = motion ? dynamic_cast<const MotionOutput*>(motion->GetOutput()) : nullptr;
+    if (controller && answer && !controller->GetPlanner().GetGoal().IsEmpty()) {
+        wish.fromPilots = true;
+        wish.hasTarget = true;
+        wish.velocity = answer->GetState().velocity;
+        wish.motion = answer->GetDirection();
+        wish.facing = MotionGoal::IsSmallVector(answer->GetAxis()) ? answer->GetDirection() : answer->GetAxis();
+        return wish;
+    }
+    AircraftServices& services = AircraftServices::Get();
+    wish.velocity = services.GetDesiredVelocity(ai);
+    wish.facing = services.GetFacingDirection(ai);
+    wish.hasTarget = services.HasMotionTarget(ai);
+    wish.motion = DroneServices::Get().GetMotionDirection(ai);
+    return wish;
+}
+
+std::unique_ptr<MotionController> Aircraft::MakeMotionController(Object& object)
+{
+    auto controller = std::make_unique<AircraftMotionController>(object, *this);
+    // The planner flies at the row's top speed.
+    if (const CAirVehicleTemplate* row = GetAirRow(); row && row->Speed > 0.0f)
+        object.SetMaxSpeed(row->Speed * 32.0f);
+    const PilotedUnit unit = IsRizir() ? PilotedUnit::Rizir : PilotedUnit::Drone;
+    if (!PilotChain::Build(unit, object, *this, controller->GetPlanner()))
+        return nullptr;
+    return controller;
+}
+
+std::unique_ptr<MotionModifier> Aircraft::MakePilot(PilotKind kind, Object& object)
+{
+    switch (kind) {
+    case PilotKind::CruiseAltitude:
+        return std::make_unique<CruiseAltitudePilot>(object, *this);
+    case PilotKind::FlightLookAhead:
+        return std::make_unique<FlightLookAheadPilot>(object, *this);
+    case PilotKind::RizirApproach:
+        if (IsRizir())
+            return std::make_unique<RizirApproachPilot>(object, *this);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+std::size_t Aircraft::GetPilotWeaponCount() const
+{
+    const EntityAI* ai = GetAI();
+    return ai ? ai->GetWeapons().size() : 0;
+}
+
+const AIWeapon* Aircraft::GetPilotWeapon(std::size_t index) const
+{
+    const EntityAI* ai = GetAI();
+    return ai && index < ai->GetWeapons().size() ? ai->GetWeapons()[index] : nullptr;
+}
+
+bool Aircraft::GetPilotCarrier(qlr::Vector3& translation, float& telemetryRange) const
+{
+    const EntityBasic* record = GetOwner();
+    const UnitOwner* owner = record ? record->GetPlayer() : nullptr;
+    const qlr::Entity* carrier = owner ? owner->GetCarrierEntity() : nullptr;
+    if (!carrier)
+        return false;
+    translation = carrier->GetOrigin();
+    telemetryRange = owner->GetCarrierTelemetryRange();
+    return true;
 }
 
 } // namespace game

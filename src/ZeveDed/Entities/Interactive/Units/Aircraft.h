@@ -12,13 +12,15 @@
 // a positive elevation being nose down.
 #pragma once
 
+#include "AILib/AircraftPilotFace.h"
+#include "AILib/PilotMaker.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 
 struct CAirVehicleTemplate;
 
 namespace game {
 
-class Aircraft : public Vehicle {
+class Aircraft : public Vehicle, public AircraftPilotFace, public PilotMaker {
 public:
     // The force gain of the thrust of both flyers.
     static constexpr float ForceGain = 50.0f;
@@ -71,6 +73,34 @@ public:
     const SoundCurve& GetEngineCurveHigh() const { return m_engineCurveHigh; }
     qlr::uint GetEngineSoundLow() const { return m_engineSoundLow; }
     qlr::uint GetEngineSoundHigh() const { return m_engineSoundHigh; }
+
+    // ---- the AI's flight
+    // What the AI pilot wants of the flyer this frame: the velocity, the
+    // direction to face, whether it has somewhere to go, and the direction
+    // of motion. The pilots of the unit's motion channel answer while they
+    // have a goal; otherwise the aircraft services fly the AI object's own
+    // orders.
+    struct PilotWish {
+        qlr::Vector3 velocity = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        qlr::Vector3 facing = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        bool hasTarget = false;
+        qlr::Vector3 motion = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        bool fromPilots = false;
+    };
+    PilotWish GetPilotWish(EntityAI* ai) const;
+    // The flight pilots' chain for the AI object, on the aircraft motion
+    // controller.
+    std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
+    std::unique_ptr<MotionModifier> MakePilot(PilotKind kind, Object& object) override;
+    // Flyers are agents of the air (4).
+    int GetNavigationAgentType() const override { return 4; }
+    // The pilots' view of the flyer.
+    bool IsRizir() const override { return false; }
+    bool AutoAdjustsFlightLevel() const override { return m_autoAdjustFlightLevel; }
+    qlr::Vector3 GetPilotTranslation() const override { return GetOrigin(); }
+    std::size_t GetPilotWeaponCount() const override;
+    const AIWeapon* GetPilotWeapon(std::size_t index) const override;
+    bool GetPilotCarrier(qlr::Vector3& translation, float& telemetryRange) const override;
 
     // ---- the rate functions of the flight code
     // +1 or -1 by the sign bit (-0 gives -1).

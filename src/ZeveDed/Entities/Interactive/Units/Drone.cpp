@@ -376,7 +376,8 @@ void Drone::TranslationStep(float dt)
     const qlr::Vector3 velocity = body->GetVelocity();
     EntityAI* ai = GetAI();
     if (ai && IsAIDriven()) {
-        qlr::Vector3 wish = AircraftServices::Get().GetDesiredVelocity(ai);
+        const PilotWish pilot = GetPilotWish(ai);
+        qlr::Vector3 wish = pilot.velocity;
         if (!IsFinite(wish))
             wish = Zero;
         float length = wish.Length();
@@ -401,7 +402,7 @@ void Drone::TranslationStep(float dt)
         if (!IsCarrierDrone()) {
             body->SetAngularVelocity(qlr::Vector3(0.0f, 0.0f, Spin));
         } else if (length > 0.0f) {
-            const qlr::Vector3 m = DroneServices::Get().GetMotionDirection(ai);
+            const qlr::Vector3 m = pilot.motion;
             const float heading = IsFinite(m) ? HeadingOf(m.x, m.y) : 0.0f;
             SetAngles(qlr::Vector3(g_droneDown, heading, 0.0f));
             Update();
@@ -449,7 +450,7 @@ void Drone::RotationStep(float dt)
     float yaw = 0.0f;
     float pitch = 0.0f;
     if (EntityAI* ai = GetAI()) {
-        const qlr::Vector3 d = AircraftServices::Get().GetFacingDirection(ai);
+        const qlr::Vector3 d = GetPilotWish(ai).facing;
         if (IsFinite(d)) {
             const float headingTarget = HeadingOf(d.x, d.y);
             const float elevationTarget = ElevationOf(d);

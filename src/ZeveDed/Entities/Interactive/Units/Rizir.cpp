@@ -632,7 +632,8 @@ void Rizir::TranslationStep(float dt)
 
     bool useRest = false;
     if (aiDriven) {
-        qlr::Vector3 wish = services.GetDesiredVelocity(ai);
+        const PilotWish pilot = GetPilotWish(ai);
+        qlr::Vector3 wish = pilot.velocity;
         if (!IsFinite(wish))
             wish = qlr::Vector3(0.0f, 0.0f, 0.0f);
         if (IsLanded() && !IsZero(wish)) {
@@ -642,7 +643,7 @@ void Rizir::TranslationStep(float dt)
             if (!owner || !owner->IsLocalOwner())
                 EnableIdleHoover(true);
         }
-        useRest = IsZero(wish) && !services.HasMotionTarget(ai);
+        useRest = IsZero(wish) && !pilot.hasTarget;
         if (!(row->Speed > 0.0f))
             WarnRowOnce(row, "Speed");
         const qlr::Vector3 inLocal = VectorToLocal(wish);
@@ -731,7 +732,7 @@ void Rizir::AttitudeStep(float dt)
         pitch = std::isfinite(input.pitch) ? input.pitch * 99.0f : 0.0f;
     } else if (EntityAI* ai = GetAI()) {
         Forsage(false);
-        const qlr::Vector3 d = services.GetFacingDirection(ai);
+        const qlr::Vector3 d = GetPilotWish(ai).facing;
         if (!IsZero(d) && IsFinite(d)) {
             float headingTarget = HeadingOf(d.x, d.y);
             float elevationTarget = ElevationOf(d);

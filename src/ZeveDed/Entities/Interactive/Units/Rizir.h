@@ -73,6 +73,7 @@ public:
     void DisableComplex() override;
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     bool PrepareAI(bool clientMode) override;
+    bool IsRizir() const override { return true; }
     // Avoids standing units of type 4 within 3.5 s, others within 5 s; the
     // collision monitor probes for obstacles and the flight box ahead.
     std::unique_ptr<tideai::CollisionRecord> MakeCollisionRecord() const override;

@@ -1,6 +1,11 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 
 #include "AILib/UnitAI/MotionController.h"
+#include "AILib/CollisionRecord.h"
+#include "AILib/IdleStance.h"
+#include "AILib/Object.h"
+#include "AILib/PilotChain.h"
+#include "ZeveDed/Entities/Interactive/Units/RoriduPilotMaker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -462,7 +467,21 @@ void Roridu::ConsumeCapsuleItem()
 
 std::unique_ptr<MotionController> Roridu::MakeMotionController(Object& object)
 {
-    return MakePathSteeredController(object);
+    auto controller = std::make_unique<MotionController>();
+    RoriduPilotMaker pilots(*this);
+    if (!PilotChain::Build(PilotedUnit::Roridu, object, pilots, controller->GetPlanner()))
+        return nullptr;
+    return controller;
+}
+
+std::unique_ptr<tideai::CollisionRecord> Roridu::MakeCollisionRecord() const
+{
+    auto record = std::make_unique<tideai::CollisionRecord>();
+    record->defaultSteering = CollisionSteeringEntry::Timed(0, 1.0f, false, true);
+    record->AddSteering(CollisionSteeringEntry::Timed(3, 5.0f, false, false));
+    record->AddSteering(CollisionSteeringEntry::Ignored(2));
+    record->AddSteering(CollisionSteeringEntry::Ignored(8));
+    return record;
 }
 
 bool Roridu::PrepareAI(bool clientMode)
@@ -480,8 +499,13 @@ bool Roridu::PrepareAI(bool clientMode)
     const GameSession* game = GetGame();
     if (!clientMode) {
         ai->NoteAssembly("solver RoriduCombatSolver");
-        if (!(game && game->IsLoadingGame()))
+        if (!(game && game->IsLoadingGame())) {
             ai->NoteAssembly("plan 32");
+            // Who gives way between two Roridus is decided by this value.
+            Object* object = ai->GetAgentObject();
+            object->SetRandomValue(3.0f, 4.0f);
+            object->AddStance(new IdleStance(*object, IdleStance::kIdentifier), false);
+        }
     }
     ai->NoteAssembly("tuning 1 size 116 48");
     ai->NoteAssembly("avoidance 3 4 lookahead 2.5");

@@ -129,8 +129,11 @@ public:
     qlr::Vector3 GetWheelPosition(unsigned index) override;
     const CCameraTemplate* GetCameraDefinition() override;
     bool PrepareAI(bool clientMode) override;
-    // Planned by the AI's motion controller with path steering.
+    // Planned by the AI's motion controller through the Roridu's pilot
+    // chain (path steering, the yield and the drive pilot).
     std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
+    // Steers around type 3 within 5 s, never yields to types 2 and 8.
+    std::unique_ptr<tideai::CollisionRecord> MakeCollisionRecord() const override;
     int GetNavigationAgentType() const override { return 3; }
     void DestroyAI() override;
     void DisableAI() override;

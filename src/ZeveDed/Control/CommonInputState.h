@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ZeveDed/Multiplayer/InputStateRecord.h"
+#include "ZeveDed/Control/InputStateRecord.h"
 #include "math/qlr_vector.h"
 
 // One axis driven by two keys: the key pressed last wins, and releasing it
@@ -46,6 +46,9 @@ public:
     void SetAnalogValue(float value) { m_analog[1] = value; }
     void SetActionFlag(bool flag) { m_actionFlag = flag; }
     void SetExtraKey(bool flag) { m_extraKey = flag; }
+    // The analogue stick steers (the local record only).
+    void SetStickInUse(bool flag) { m_stickInUse = flag; }
+    bool GetStickInUse() const { return m_stickInUse; }
     void LatchFlags(uint8_t flags) { m_latched |= flags; }
     void ClearLatchedFlags() { m_latched = 0; }
     void Accumulate(unsigned axis, float value)
@@ -74,6 +77,7 @@ private:
     qlr::Vector3 m_aim{0.0f, 0.0f, 0.0f};
     bool m_actionFlag = false;
     bool m_extraKey = false;
+    bool m_stickInUse = false;
     uint8_t m_latched = 0;
     uint32_t m_buttons = 0;
 };

@@ -1,4 +1,4 @@
-#include "ZeveDed/Multiplayer/InputRecordSets.h"
+#include "ZeveDed/Control/InputRecordSets.h"
 
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"

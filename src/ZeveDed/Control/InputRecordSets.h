@@ -4,9 +4,9 @@
 // the analog record, 255 none.
 #pragma once
 
-#include "ZeveDed/Multiplayer/AnalogInputState.h"
-#include "ZeveDed/Multiplayer/CommonInputState.h"
-#include "ZeveDed/Multiplayer/ControlInputState.h"
+#include "ZeveDed/Control/AnalogInputState.h"
+#include "ZeveDed/Control/CommonInputState.h"
+#include "ZeveDed/Control/ControlInputState.h"
 
 class InputRecordSets {
 public:

@@ -1,4 +1,4 @@
-#include "ZeveDed/Multiplayer/CommonInputState.h"
+#include "ZeveDed/Control/CommonInputState.h"
 
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
@@ -70,7 +70,7 @@ void CommonInputState::Reset()
     for (float& axis : m_axes)
         axis = 0.0f;
     m_analog[0] = m_analog[1] = 0.0f;
-    m_actionFlag = m_extraKey = false;
+    m_actionFlag = m_extraKey = m_stickInUse = false;
     m_latched = 0;
     m_buttons = 0;
     for (AxisKeyPair& key : m_keys)
