@@ -59,6 +59,7 @@ protected:
     void SetUp() override { controls.SetKeySource(&KeyDown, this); }
     void Load(const char* text)
     {
+        doc.Clear();
         doc.Parse(text);
         ASSERT_NE(doc.RootElement(), nullptr);
         controls.OnInsert(doc.RootElement());

@@ -11,9 +11,9 @@ using control::InputBinding;
 
 namespace {
 
-constexpr std::uint32_t kKey = InputBinding::KEYBOARD;
-constexpr std::uint32_t kMouse = InputBinding::MOUSE;
-constexpr std::uint32_t kPad = InputBinding::PAD;
+constexpr std::uint32_t kKeyboardCode = InputBinding::KEYBOARD;
+constexpr std::uint32_t kMouseCode = InputBinding::MOUSE;
+constexpr std::uint32_t kPadCode = InputBinding::PAD;
 
 } // namespace
 
@@ -74,24 +74,24 @@ TEST(ControlsCatalogue, KeyNamesRepeatAcrossDevicesAndTheMaskDecides)
         std::uint32_t code;
     };
     const Case cases[] = {
-        {"left", kMouse, 0x40000001}, {"left", kKey, 0x200000CB}, {"left", kPad, 0x80000007},
-        {"left", 0, 0x80000007},      {"a", kKey, kKey | 30},     {"a", kPad, kPad | 1},
-        {"[", kKey, kKey | 26},       {"]", kKey, kKey | 27},     {"wheeldown", kMouse, kMouse | 9},
-        {"rjoyright", kPad, kPad | 24}, {"dpadleft", kPad, kPad | 14}, {"rmenu", kKey, kKey | 184},
-        {"backslash", kKey, kKey | 43}, {"ESC", kKey, kKey | 1},   {"wheelup", kKey, 0},
+        {"left", kMouseCode, 0x40000001}, {"left", kKeyboardCode, 0x200000CB}, {"left", kPadCode, 0x80000007},
+        {"left", 0, 0x80000007},      {"a", kKeyboardCode, kKeyboardCode | 30},     {"a", kPadCode, kPadCode | 1},
+        {"[", kKeyboardCode, kKeyboardCode | 26},       {"]", kKeyboardCode, kKeyboardCode | 27},     {"wheeldown", kMouseCode, kMouseCode | 9},
+        {"rjoyright", kPadCode, kPadCode | 24}, {"dpadleft", kPadCode, kPadCode | 14}, {"rmenu", kKeyboardCode, kKeyboardCode | 184},
+        {"backslash", kKeyboardCode, kKeyboardCode | 43}, {"ESC", kKeyboardCode, kKeyboardCode | 1},   {"wheelup", kKeyboardCode, 0},
         {"nokey", 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(controls.FindKeyCode(c.name, c.mask), c.code) << c.name << " " << std::hex << c.mask;
 
-    const InputBinding pad = controls.FindKey("left", kPad);
+    const InputBinding pad = controls.FindKey("left", kPadCode);
     EXPECT_EQ(pad.label, "#in_pad_left");
     EXPECT_EQ(pad.image, "set:vhgui_quellar image:PadLS");
-    EXPECT_EQ(controls.FindKey("left", kMouse).label, "#in_mouse_left");
-    EXPECT_EQ(controls.FindKey("[", kKey).label, "#in_key_lbracket");
-    EXPECT_EQ(controls.FindKey("]", kKey).label, "#in_key_rbracket");
+    EXPECT_EQ(controls.FindKey("left", kMouseCode).label, "#in_mouse_left");
+    EXPECT_EQ(controls.FindKey("[", kKeyboardCode).label, "#in_key_lbracket");
+    EXPECT_EQ(controls.FindKey("]", kKeyboardCode).label, "#in_key_rbracket");
     // Keyboard or mouse: the first match in registration order is the mouse.
-    EXPECT_EQ(controls.FindKey("left", kKey | kMouse).Code(), 0x40000001u);
+    EXPECT_EQ(controls.FindKey("left", kKeyboardCode | kMouseCode).Code(), 0x40000001u);
     EXPECT_FALSE(controls.FindKey("left", 0).IsValid());
     EXPECT_EQ(controls.FindKeyByScanCode(203).name, "left");
     EXPECT_EQ(controls.FindKeyByScanCode(203).Code(), 0x200000CBu);
@@ -100,16 +100,16 @@ TEST(ControlsCatalogue, KeyNamesRepeatAcrossDevicesAndTheMaskDecides)
     // Pad first, then mouse, then keyboard, each in its own order.
     const auto& keys = controls.GetKeys();
     ASSERT_EQ(keys.size(), 24u + 7u + 101u);
-    EXPECT_EQ(keys[10]->Code(), kPad | 15);
-    EXPECT_EQ(keys[23]->Code(), kPad | 14);
-    EXPECT_EQ(keys[24]->Code(), kMouse | 1);
-    EXPECT_EQ(keys[31]->Code(), kKey | 30);
+    EXPECT_EQ(keys[10]->Code(), kPadCode | 15);
+    EXPECT_EQ(keys[23]->Code(), kPadCode | 14);
+    EXPECT_EQ(keys[24]->Code(), kMouseCode | 1);
+    EXPECT_EQ(keys[31]->Code(), kKeyboardCode | 30);
     EXPECT_EQ(keys.back()->name, "backslash");
 }
 
 TEST(ControlsCatalogue, BindingsCompareCodesAndModifiersOnly)
 {
-    InputBinding a(static_cast<std::int32_t>(kKey | 30), InputBinding::CTRL);
+    InputBinding a(static_cast<std::int32_t>(kKeyboardCode | 30), InputBinding::CTRL);
     InputBinding b = a;
     b.name = "other";
     EXPECT_TRUE(a == b);
@@ -124,5 +124,5 @@ TEST(ControlsCatalogue, BindingsCompareCodesAndModifiersOnly)
     EXPECT_EQ(a.code, 0);
     EXPECT_EQ(a.flags, 0u);
     EXPECT_EQ(a.modifiers, 0u);
-    EXPECT_FALSE(InputBinding(static_cast<std::int32_t>(kPad), 0).IsValid()) << "a device class alone is no control";
+    EXPECT_FALSE(InputBinding(static_cast<std::int32_t>(kPadCode), 0).IsValid()) << "a device class alone is no control";
 }
