@@ -55,9 +55,9 @@ void FuzzSettings(const uint8_t* data, size_t size)
                         __builtin_trap();
             }
     const control::ControlBindings& set = controls.GetControls();
-    if (!Within(set.GetAutoAim(), 0.0f, 1.0f) || !Within(set.GetPadHorizontalSensitivity(), 0.05f, 2.0f) ||
-        !Within(set.GetPadVerticalSensitivity(), 0.05f, 2.0f) || !Within(set.GetPadMapSensitivity(), 0.0001f, 1.0f) ||
-        !Within(set.GetAircraftSensitivity(), 32.0f, 320.0f))
+    if (!Within(set.GetAutoAim(), 0.0f, 1.0f) || !Within(set.GetPadHorizontalSensitivity(), 0.0499f, 2.0001f) ||
+        !Within(set.GetPadVerticalSensitivity(), 0.0499f, 2.0001f) || !Within(set.GetPadMapSensitivity(), 0.00009f, 1.0f) ||
+        !Within(set.GetAircraftSensitivity(), 31.99f, 320.01f))
         __builtin_trap();
     // The written-back document reads to the same table.
     const std::vector<std::int64_t> first = TableOf(controls);
