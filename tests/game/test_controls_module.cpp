@@ -242,6 +242,9 @@ TEST_F(ControlsModule, TheBindingShownForAnAction)
     controls.GetControls().SetPadPreset(2);
     EXPECT_EQ(controls.FindBindingForAction(fire, true, kKey, InputBinding::MODE_GROUND)->name, "h");
     EXPECT_EQ(controls.FindBindingForAction(fire, true, kPad, 0)->image, "set:vhgui_quellar image:PadRT");
+    // Asking with the preset leaves the keyboard's own list as it was.
+    EXPECT_EQ(Codes(fire.defaults), (std::vector<std::uint32_t>{kKey | 33, kMouse | 1}));
+    EXPECT_EQ(controls.FindBindingForAction(fire, false, kKey, 0)->name, "f");
 
     // The face's binding text for the "inputaction" tag.
     KeyBindingText text;

@@ -201,21 +201,24 @@ InputAction* CInputManager::FindActionUsingBinding(const InputBinding& binding, 
 const InputBinding* CInputManager::FindBindingForAction(InputAction& action, bool usePreset, std::uint32_t deviceMask,
                                                         std::uint32_t modeFlags)
 {
+    // The pad's preset list is searched in the default list's place; the
+    // default list itself stays as the settings gave it.
+    const std::vector<InputBinding>* list = &action.defaults;
     if (usePreset) {
         const int preset = m_controls->GetPadPreset();
         if (preset == 1)
-            action.defaults = action.primary;
+            list = &action.primary;
         else if (preset == 2)
-            action.defaults = action.secondary;
+            list = &action.secondary;
     }
     const InputBinding* found = nullptr;
-    for (const InputBinding& binding : action.defaults)
+    for (const InputBinding& binding : *list)
         if (binding.Code() & deviceMask) {
             found = &binding;
             break;
         }
     if (modeFlags != 0)
-        for (const InputBinding& binding : action.defaults)
+        for (const InputBinding& binding : *list)
             if ((binding.Code() & deviceMask) && (binding.modifiers & modeFlags))
                 found = &binding;
     return found;
