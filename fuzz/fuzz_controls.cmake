@@ -1,2 +1,2 @@
-# The controls module's settings read.
+# The controls module and the player controller.
 target_link_libraries(fuzz_controls PRIVATE tideshell)

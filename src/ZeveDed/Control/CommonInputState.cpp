@@ -1,5 +1,8 @@
 #include "ZeveDed/Control/CommonInputState.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
 
@@ -75,4 +78,16 @@ void CommonInputState::Reset()
     m_buttons = 0;
     for (AxisKeyPair& key : m_keys)
         key.Clear();
+}
+
+bool CommonInputState::CheckReceived()
+{
+    for (float axis : m_axes)
+        if (!std::isfinite(axis))
+            return false;
+    if (!std::isfinite(m_aim.x) || !std::isfinite(m_aim.y) || !std::isfinite(m_aim.z))
+        return false;
+    for (float& axis : m_axes)
+        axis = std::clamp(axis, -1.0f, 1.0f);
+    return true;
 }

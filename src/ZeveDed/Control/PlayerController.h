@@ -157,7 +157,6 @@ private:
     bool KeyDown(uint32_t scan) const;
 
     ControllerContext* m_context = nullptr;
-    ControllerContext* m_ownContext = nullptr;
     qlr::InputDevice* m_device = nullptr;
     ActionDispatcher* m_dispatcher = nullptr;
 
@@ -187,7 +186,6 @@ private:
     bool m_inputDisabled = false;
     bool m_needReset = true;
     // Sensitivities.
-    float m_factors[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     float m_mouseVertical = -1.0f;
     float m_aircraftVertical = -1.0f;
     float m_aircraftSensitivity = 128.0f;
@@ -195,7 +193,6 @@ private:
     float m_padVertical = 1.0f, m_padHorizontal = 1.0f, m_padMap = 1.0f;
     float m_autoAim = 0.0f;
     bool m_mouseNotInverted = true, m_aircraftNotInverted = true;
-    float m_tuning[2] = {0.3f, 0.001f};
     uint8_t m_directions = 0;
     int m_padSector = NoSector;
     int m_mouseSector = NoSector;
