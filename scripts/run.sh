@@ -54,6 +54,12 @@ if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English
   echo "run.sh: the game did not bind its script classes or load its English strings" >&2
   exit 1
 fi
+# The controls module read the bindings of the data root's settings (its
+# "controls" element) as the engine inserted it.
+if ! grep -Eq '^Controls: [1-9][0-9]* bindings$' "$log"; then
+  echo "run.sh: the controls module did not read the settings' bindings" >&2
+  exit 1
+fi
 # The static data's unit mounts gave the equip table the items that fit the
 # Rizir, the Roridu and the soldiers.
 if ! grep -q '^Initializing item equip table: 2 equippable items found for Rizir, 1 for Roridu and 1 for soldiers\.$' "$log"; then
