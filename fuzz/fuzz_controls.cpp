@@ -1,13 +1,14 @@
-// The controls' readers of outside bytes. The first byte chooses the
-// reader. Odd bytes feed the rest to the controls module as the settings
-// document: the runtime table stays within its slots, the actions' lists
-// hold valid keys once each, the numbers the controller takes stay within
-// their ranges, and reading the document as the read wrote it back gives
-// the same bindings. Even bytes feed the rest to the player controller as a client's
-// input message (call 6) from a peer bound to player (byte / 2) % 17, so
-// that the player past the 16 slots comes up too. A refused message leaves
-// every slot as it was; an accepted one leaves the slots' key axes alone
-// and only finite axis values in [-1, 1].
+// Reads arbitrary bytes as the settings document through the controls
+// module's settings change: the runtime table stays within its slots, the
+// actions' lists hold valid keys once each, the numbers the controller
+// takes stay within their ranges, and reading the document as the read
+// wrote it back gives the same bindings.
+//
+// The same bytes go to the player controller as a client's input message
+// (call 6) from a peer bound to player (size % 17), so that the player past
+// the 16 slots comes up too. A refused message leaves every slot as it was;
+// an accepted one leaves the slots' key axes alone and only finite axis
+// values in [-1, 1].
 #include <enet/enet.h>
 
 #include <cmath>
@@ -23,9 +24,59 @@
 #include "files/qlr_xml.h"
 #include "net/qlr_packetserializeinputadapter.h"
 
+using namespace qlr;
+
 namespace {
 
 void Quiet(int, const char*, void*) {}
+
+bool Within(float value, float low, float high)
+{
+    return value >= low && value <= high;
+}
+
+std::vector<std::int64_t> TableOf(const control::CInputManager& controls)
+{
+    std::vector<std::int64_t> out;
+    const BindingTable& table = controls.GetControls().GetBindings();
+    for (unsigned i = 0; i < table.Count(); ++i)
+        out.push_back((static_cast<std::int64_t>(table[i].action) << 40) ^
+                      (static_cast<std::int64_t>(static_cast<std::uint32_t>(table[i].code)) << 8) ^ table[i].mask);
+    return out;
+}
+
+void FuzzSettings(const uint8_t* data, size_t size)
+{
+    CBufferInputStream input(data, static_cast<int>(size));
+    TiXmlDocument doc;
+    doc.LoadFile(input);
+    TiXmlElement* root = doc.RootElement();
+    if (!root)
+        return;
+    control::CInputManager controls;
+    controls.OnChangeSettings(root);
+    if (controls.GetControls().GetBindings().Count() > BindingTable::Capacity)
+        __builtin_trap();
+    for (const control::InputAction* action : controls.GetActionList())
+        for (const std::vector<control::InputBinding>* list : {&action->defaults, &action->primary, &action->secondary})
+            for (size_t i = 0; i < list->size(); ++i) {
+                if (!(*list)[i].IsValid())
+                    __builtin_trap();
+                for (size_t j = 0; j < i; ++j)
+                    if ((*list)[j] == (*list)[i])
+                        __builtin_trap();
+            }
+    const control::ControlBindings& set = controls.GetControls();
+    if (!Within(set.GetAutoAim(), 0.0f, 1.0f) || !Within(set.GetPadHorizontalSensitivity(), 0.0499f, 2.0001f) ||
+        !Within(set.GetPadVerticalSensitivity(), 0.0499f, 2.0001f) || !Within(set.GetPadMapSensitivity(), 0.00009f, 1.0f) ||
+        !Within(set.GetAircraftSensitivity(), 31.99f, 320.01f))
+        __builtin_trap();
+    // The written-back document reads to the same table.
+    const std::vector<std::int64_t> first = TableOf(controls);
+    controls.OnChangeSettings(root);
+    if (TableOf(controls) != first)
+        __builtin_trap();
+}
 
 bool SameSlot(const InputRecordSets::Set& a, const InputRecordSets::Set& b)
 {
@@ -79,65 +130,12 @@ void FuzzInputMessage(const uint8_t* data, size_t size, unsigned bound)
         *records.Get(slot) = before[slot];
 }
 
-bool Within(float value, float low, float high)
-{
-    return value >= low && value <= high;
-}
-
-std::vector<std::int64_t> TableOf(const control::CInputManager& controls)
-{
-    std::vector<std::int64_t> out;
-    const BindingTable& table = controls.GetControls().GetBindings();
-    for (unsigned i = 0; i < table.Count(); ++i)
-        out.push_back((static_cast<std::int64_t>(table[i].action) << 40) ^
-                      (static_cast<std::int64_t>(static_cast<std::uint32_t>(table[i].code)) << 8) ^ table[i].mask);
-    return out;
-}
-
-void FuzzSettings(const uint8_t* data, size_t size)
-{
-    qlr::CBufferInputStream input(data, static_cast<int>(size));
-    qlr::TiXmlDocument doc;
-    doc.LoadFile(input);
-    qlr::TiXmlElement* root = doc.RootElement();
-    if (!root)
-        return;
-    control::CInputManager controls;
-    controls.OnChangeSettings(root);
-    if (controls.GetControls().GetBindings().Count() > BindingTable::Capacity)
-        __builtin_trap();
-    for (const control::InputAction* action : controls.GetActionList())
-        for (const std::vector<control::InputBinding>* list : {&action->defaults, &action->primary, &action->secondary})
-            for (size_t i = 0; i < list->size(); ++i) {
-                if (!(*list)[i].IsValid())
-                    __builtin_trap();
-                for (size_t j = 0; j < i; ++j)
-                    if ((*list)[j] == (*list)[i])
-                        __builtin_trap();
-            }
-    const control::ControlBindings& set = controls.GetControls();
-    if (!Within(set.GetAutoAim(), 0.0f, 1.0f) || !Within(set.GetPadHorizontalSensitivity(), 0.0499f, 2.0001f) ||
-        !Within(set.GetPadVerticalSensitivity(), 0.0499f, 2.0001f) || !Within(set.GetPadMapSensitivity(), 0.00009f, 1.0f) ||
-        !Within(set.GetAircraftSensitivity(), 31.99f, 320.01f))
-        __builtin_trap();
-    // The written-back document reads to the same table.
-    const std::vector<std::int64_t> first = TableOf(controls);
-    controls.OnChangeSettings(root);
-    if (TableOf(controls) != first)
-        __builtin_trap();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (qlr::SetLogSeamSink(&Quiet, nullptr, nullptr), true);
-    (void)quiet;
-    if (size == 0)
-        return 0;
-    if ((data[0] & 1) == 0)
-        FuzzInputMessage(data + 1, size - 1, (data[0] / 2u) % 17u);
-    else
-        FuzzSettings(data + 1, size - 1);
+    SetLogSeamSink(Quiet, nullptr);
+    FuzzSettings(data, size);
+    FuzzInputMessage(data, size, static_cast<unsigned>(size % 17));
     return 0;
 }

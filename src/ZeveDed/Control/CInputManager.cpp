@@ -91,8 +91,12 @@ InputBinding FromFace(const KeyBinding& key)
 
 } // namespace
 
-CInputManager::CInputManager(FrameMaker makeFrame) : m_controls(std::make_unique<ControlBindings>())
+CInputManager::CInputManager(FrameMaker makeFrame)
 {
+    auto controller = std::make_unique<PlayerController>();
+    m_controller = controller.get();
+    m_controller->SetDispatcher(&m_dispatcher);
+    m_controls = std::move(controller);
     if (!s_instance) {
         RegisterCatalogue();
         s_instance = this;
@@ -454,6 +458,16 @@ void CInputManager::Update(float timeSlice)
 {
     if (m_frame)
         m_frame->Update(timeSlice);
+    m_controller->Update(timeSlice);
+    m_dispatcher.Update(*m_controller);
+    if (m_controller->GetPlayerInputState().GetButtons() != 0)
+        ++m_movedFrames;
+    const int unitNext = FindActionId("unit_next");
+    if (!m_unitNextLogged && unitNext > 0 && m_dispatcher.CountPresses(unitNext) > 0) {
+        m_unitNextLogged = true;
+        qlr::LogSeamF(0, "Controls: input state moved %d frames, queued unit_next", m_movedFrames);
+    }
+    m_dispatcher.ClearActions();
 }
 
 bool CInputManager::IsJoypadInUse() const

@@ -14,9 +14,11 @@
 #include <memory>
 #include <vector>
 
+#include "ZeveDed/Control/ActionDispatcher.h"
 #include "ZeveDed/Control/ControlBindings.h"
 #include "ZeveDed/Control/InputAction.h"
 #include "ZeveDed/Control/InputKey.h"
+#include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "core/qlr_module.h"
 
@@ -78,6 +80,10 @@ public:
     const std::vector<InputKey*>& GetKeys() const { return m_keys; }
     ControlBindings& GetControls() { return *m_controls; }
     const ControlBindings& GetControls() const { return *m_controls; }
+    // The local player's controller (which holds the controls' bindings)
+    // and the dispatcher of its actions; both polled by Update.
+    PlayerController& GetPlayerController() { return *m_controller; }
+    ActionDispatcher& GetDispatcher() { return m_dispatcher; }
     void SetKeySource(KeySource source, void* context)
     {
         m_keySource = source;
@@ -119,6 +125,12 @@ private:
     std::vector<InputKey*> m_keys;
     std::vector<::InputAction> m_faceActions;
     std::unique_ptr<ControlBindings> m_controls;
+    PlayerController* m_controller = nullptr;
+    ActionDispatcher m_dispatcher;
+    // Frames in which the local input state held a direction, and whether
+    // the first "unit_next" was reported.
+    int m_movedFrames = 0;
+    bool m_unitNextLogged = false;
     std::unique_ptr<InputManager> m_frame;
     KeySource m_keySource = nullptr;
     void* m_keyContext = nullptr;

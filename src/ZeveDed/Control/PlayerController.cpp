@@ -132,25 +132,6 @@ void PlayerController::ClearBindings(bool full)
         m_pad[i].m_reportMask = 3;
 }
 
-void PlayerController::SetMouseInverted(bool inverted)
-{
-    m_mouseNotInverted = !inverted;
-    m_mouseVertical = inverted ? 1.0f : -1.0f;
-}
-
-void PlayerController::SetAircraftInverted(bool inverted)
-{
-    m_aircraftNotInverted = !inverted;
-    m_aircraftVertical = inverted ? 1.0f : -1.0f;
-}
-
-void PlayerController::SetPadSensitivities(float vertical, float horizontal, float map)
-{
-    m_padVertical = vertical;
-    m_padHorizontal = horizontal;
-    m_padMap = map;
-}
-
 void PlayerController::SelectSlot(unsigned slot)
 {
     if (slot >= Slots)
@@ -414,7 +395,7 @@ void PlayerController::PollMouse(float dt)
     for (unsigned i = 0; i < 5; ++i)
         buttons[i] = (device->GetMouseButton(i) & 0x80000000u) != 0;
     const float x = -rawX * 0.01f;
-    const float y = m_mouseVertical * 0.01f * -rawY;
+    const float y = MouseVertical() * 0.01f * -rawY;
     const uint32_t word = (buttons[0] ? 2u : 0u) | (buttons[2] ? 4u : 0u) | (buttons[1] ? 8u : 0u);
     if (m_dispatcher)
         m_dispatcher->SetMouseButtons(word);
@@ -481,8 +462,8 @@ void PlayerController::PollMouse(float dt)
 
     if (!m_inputDisabled) {
         if (m_active && m_activeRecord == Record::Flight) {
-            FlightStep(x * m_mouseFactorX * 4.0f, m_aircraftSensitivity, dt);
-            m_localFlight->Nudge(m_aircraftVertical * y * m_mouseFactorY * 5.0f);
+            FlightStep(x * m_mouseFactorX * 4.0f, GetAircraftSensitivity(), dt);
+            m_localFlight->Nudge(AircraftVertical() * y * m_mouseFactorY * 5.0f);
         }
         if ((m_freeLook || (m_active && m_activeRecord != Record::Flight)) && m_activeRecord != Record::Map) {
             m_localLook->AddFirst(x * m_mouseFactorX);
@@ -523,8 +504,8 @@ void PlayerController::PollPad(float dt)
     m_rightStick[0] = right[0] * 0.001f;
     m_rightStick[1] = right[1] * 0.001f;
     const float lx = m_leftStick[0], ly = m_leftStick[1], rx = m_rightStick[0], ry = m_rightStick[1];
-    const float horizontalGain = m_padHorizontal * 0.065f;
-    const float verticalGain = m_padVertical * 0.065f;
+    const float horizontalGain = GetPadHorizontalSensitivity() * 0.065f;
+    const float verticalGain = GetPadVerticalSensitivity() * 0.065f;
 
     bool level[PadControls] = {};
     for (unsigned i = 0; i < 10; ++i)
@@ -573,21 +554,21 @@ void PlayerController::PollPad(float dt)
             m_context->SetPointer(Lerp(px, width * 0.5f, 3.0f * dt), Lerp(py, height * 0.5f, 3.0f * dt));
         }
         if (!menu) {
-            m_map.scrollX += lx * m_padMap;
-            m_map.scrollY += ly * m_padMap;
+            m_map.scrollX += lx * GetPadMapSensitivity();
+            m_map.scrollY += ly * GetPadMapSensitivity();
         }
-        if (m_padPreset == 2)
+        if (GetPadPreset() == 2)
             m_zoom.StepBy(m_leftTrigger.current - m_rightTrigger.current);
         else
             m_zoom.StepBy((right[0] - right[1]) * 0.001f);
     }
     if (m_activeRecord == Record::Flight && usable && !steered) {
         m_localFlight->Set(4, -rx * horizontalGain * 0.035f);
-        m_localFlight->Set(5, m_aircraftVertical * ry * verticalGain * 0.035f);
+        m_localFlight->Set(5, AircraftVertical() * ry * verticalGain * 0.035f);
     }
     if (lookUsable && !steered && m_activeRecord != Record::Flight && m_activeRecord != Record::Map) {
         m_localLook->AddFirst(-rx * horizontalGain * 3.0f * dt);
-        m_localLook->AddSecond(m_mouseVertical * ry * verticalGain * 3.0f * dt);
+        m_localLook->AddSecond(MouseVertical() * ry * verticalGain * 3.0f * dt);
     }
     if (m_active && !m_inputDisabled && m_activeRecord != Record::Map && usable) {
         const bool lifting = m_activeRecord == Record::Flight && m_leftTrigger.current != 0.0f;
@@ -597,7 +578,7 @@ void PlayerController::PollPad(float dt)
             if (changed[control])
                 SetDirection(bit, m_pad[control].IsDown(), true);
         };
-        if (m_padPreset == 2) {
+        if (GetPadPreset() == 2) {
             m_localState->SetAnalog(1, m_rightTrigger.current - m_leftTrigger.current);
             follow(17, 16);
             follow(18, 32);
@@ -614,7 +595,7 @@ void PlayerController::PollPad(float dt)
     if (changed[16])
         SetDirection(0x10000, m_pad[16].IsDown(), m_active);
 
-    const int radialAction = m_padPreset == 2 ? 24 : 17;
+    const int radialAction = GetPadPreset() == 2 ? 24 : 17;
     for (unsigned i = 1; i < PadControls; ++i) {
         const int32_t index = m_pad[i].m_ids[0];
         if (index < 0 || unsigned(index) >= m_bindings.Count())

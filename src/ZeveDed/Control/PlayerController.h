@@ -12,6 +12,7 @@
 
 #include "ZeveDed/Control/BindingTable.h"
 #include "ZeveDed/Control/ButtonTracker.h"
+#include "ZeveDed/Control/ControlBindings.h"
 #include "ZeveDed/Control/InputRecordSets.h"
 #include "ZeveDed/Control/MapInput.h"
 #include "ZeveDed/Control/ZoomInput.h"
@@ -35,7 +36,8 @@ namespace control {
 class ActionDispatcher;
 class ControllerContext;
 
-class PlayerController : public ::PlayerController {
+// The settings read of the controls module reaches it as its ControlBindings.
+class PlayerController : public ::PlayerController, public ControlBindings {
 public:
     static constexpr unsigned Slots = InputRecordSets::Count;
     enum Mode : int { ModeNone = 0, ModeGround = 2, ModeFlying = 3, ModeNaval = 4, ModeMap = 5 };
@@ -65,22 +67,11 @@ public:
     void SetInputDevice(qlr::InputDevice* device) { m_device = device; }
     void SetDispatcher(ActionDispatcher* dispatcher) { m_dispatcher = dispatcher; }
 
-    // Bindings. False when the table is full (the binding is dropped).
-    bool AddBinding(const RuntimeBinding& binding);
-    void ClearBindings(bool full);
-    const BindingTable& GetBindings() const { return m_bindings; }
+    // ControlBindings: a keyboard binding of a movement action also names
+    // the action's scan code; a pad binding becomes its control's binding.
+    bool AddBinding(const RuntimeBinding& binding) override;
+    void ClearBindings(bool full) override;
     uint32_t GetMovementScanCode(unsigned slot) const { return slot < MovementSlots ? m_movement[slot] : 0; }
-
-    // Settings.
-    void SetMouseInverted(bool inverted);
-    void SetAircraftInverted(bool inverted);
-    void SetAutoAim(float strength) { m_autoAim = strength; }
-    void SetAircraftSensitivity(float sensitivity) { m_aircraftSensitivity = sensitivity; }
-    void SetPadSensitivities(float vertical, float horizontal, float map);
-    void SetEscapeCloses(bool closes) { m_escapeCloses = closes; }
-    void SetPadPreset(int preset) { m_padPreset = preset; }
-    int GetPadPreset() const { return m_padPreset; }
-    bool GetEscapeCloses() const { return m_escapeCloses; }
 
     // The local records become those of slot i (0 to 15).
     void SelectSlot(unsigned slot);
@@ -154,6 +145,9 @@ private:
     void Report(RuntimeBinding& binding, bool down);
     void MovementKey(int action, bool down);
     qlr::InputDevice* Device() const;
+    // -1 when not inverted, else 1.
+    float MouseVertical() const { return IsMouseNotInverted() ? -1.0f : 1.0f; }
+    float AircraftVertical() const { return IsAircraftNotInverted() ? -1.0f : 1.0f; }
     bool KeyDown(uint32_t scan) const;
 
     ControllerContext* m_context = nullptr;
@@ -161,14 +155,12 @@ private:
     ActionDispatcher* m_dispatcher = nullptr;
 
     bool m_frozen = false;
-    int m_padPreset = 1;
     qlr::Vector2 m_radialPointer{0.0f, 0.0f};
     qlr::Vector2 m_padRadial{0.0f, 0.0f};
     float m_leftStick[2] = {0.0f, 0.0f};
     float m_rightStick[2] = {0.0f, 0.0f};
     int m_mode = ModeNone;
     Trigger m_leftTrigger, m_rightTrigger;
-    BindingTable m_bindings;
     uint32_t m_movement[MovementSlots] = {};
     ButtonState m_mouse[MouseButtons];
     ButtonState m_pad[PadControls];
@@ -176,7 +168,6 @@ private:
     bool m_aircraftMode = false;
     bool m_active = false;
     bool m_freeLook = false;
-    bool m_escapeCloses = false;
     bool m_functionHeld = false;
     bool m_multiselectHeld = false;
     bool m_mapModifier = false;
@@ -185,14 +176,7 @@ private:
     bool m_mainMenu = false;
     bool m_inputDisabled = false;
     bool m_needReset = true;
-    // Sensitivities.
-    float m_mouseVertical = -1.0f;
-    float m_aircraftVertical = -1.0f;
-    float m_aircraftSensitivity = 128.0f;
     float m_mouseFactorY = 0.25f, m_mouseFactorX = 0.25f;
-    float m_padVertical = 1.0f, m_padHorizontal = 1.0f, m_padMap = 1.0f;
-    float m_autoAim = 0.0f;
-    bool m_mouseNotInverted = true, m_aircraftNotInverted = true;
     uint8_t m_directions = 0;
     int m_padSector = NoSector;
     int m_mouseSector = NoSector;
