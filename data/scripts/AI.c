@@ -6,14 +6,6 @@
 // the game hands its landed units to.
 #include "scripts/ainatives.h"
 
-// The AI object of a unit: the unit's name and the handler that orders it
-// (the one a squad takes in).
-class Object
-{
-    proto native ObjectHandlerBase GetHandler();
-    proto native string GetName();
-}
-
 // A side of the battle.
 class Player
 {
