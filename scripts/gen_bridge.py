@@ -1247,6 +1247,9 @@ AIOBJECT_NATIVES = [
     'int GetFoes(out Object list[])', 'int GetAllies(out Object list[])', 'void SetAttackable(bool on)',
     'bool IsAttackable()', 'void SetAttacking(bool on)', 'bool IsAttacking()',
     'Object FindBestTarget(bool requireVisible, bool attackersOnly, float maxRange)',
+    # The handler that orders the object and its unit's name, linked by the
+    # AI library's binding table (ObjectHandleNatives).
+    'ObjectHandlerBase GetHandler()', 'string GetName()',
 ]
 
 # The objective's natives, linked by its class object (ObjectiveClass::Bind).
@@ -1396,7 +1399,8 @@ def script_header():
     lines += ['}', '', '// The sides of the game; the entity classes name them (the islands they',
               '// hand out and take are the entities of the class IslandModel).', 'class VHPlayer', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in PLAYER_NATIVES]
-    lines += ['}', '', '// The AI object of an entity.', 'class Object', '{']
+    lines += ['}', '', '// The handlers that order the AI objects.', 'class ObjectHandlerBase;', '',
+              '// The AI object of an entity.', 'class Object', '{']
     lines += ['    proto native %s;' % script_declaration(decl) for decl in AIOBJECT_NATIVES]
     lines += ['}', '']
     lines += ['// A mission goal with its tree of sub-objectives; the game object makes', '// them.',

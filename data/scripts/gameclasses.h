@@ -171,6 +171,9 @@ class VHPlayer
     proto native void StockToCarrier();
 }
 
+// The handlers that order the AI objects.
+class ObjectHandlerBase;
+
 // The AI object of an entity.
 class Object
 {
@@ -198,6 +201,8 @@ class Object
     proto native void SetAttacking(int on);
     proto native int IsAttacking();
     proto native Object FindBestTarget(int requireVisible, int attackersOnly, float maxRange);
+    proto native ObjectHandlerBase GetHandler();
+    proto native string GetName();
 }
 
 // A mission goal with its tree of sub-objectives; the game object makes

@@ -12,6 +12,7 @@
 #include "AILib/AIScriptGlobals.h"
 #include "AILib/AIScriptMethod.h"
 #include "AILib/AIWeaponNatives.h"
+#include "AILib/ObjectHandleNatives.h"
 #include "AILib/ObjectSightNatives.h"
 #include "AILib/ObjectTargetingNatives.h"
 #include "AILib/TargetSelector.h"
@@ -226,13 +227,13 @@ const MethodRow kMethods[] = {
     {"Object", "GetRightVector", nullptr},
     {"Object", "GetNavigationInfo", nullptr},
     {"Object", "GetType", nullptr},
-    {"Object", "GetHandler", nullptr},
+    {"Object", "GetHandler", &ObjectSightNatives::Link<&ObjectHandleNatives::GetHandler>},
     {"Object", "GetVelocity", nullptr},
     {"Object", "GetRealVelocity", nullptr},
     {"Object", "GetMotionDir", nullptr},
     {"Object", "GetSpeed", nullptr},
     {"Object", "GetMaxSpeed", nullptr},
-    {"Object", "GetName", nullptr},
+    {"Object", "GetName", &ObjectSightNatives::Link<&ObjectHandleNatives::GetName>},
     {"Object", "SetStance", nullptr},
     {"Object", "SetMotionTarget", nullptr},
     {"Object", "SetMotionOrientation", nullptr},

@@ -507,7 +507,8 @@ TEST(HandlerSave, TheHandlersComeBackWithTheirChildrenAndPlans)
 class HandlerScriptTest : public ai_script_test::AIScriptFixture {
 protected:
     static constexpr const char* kScript =
-        "class Object\n{\n}\n"
+        "class ObjectHandlerBase;\n"
+        "class Object\n{\n proto native ObjectHandlerBase GetHandler();\n proto native string GetName();\n}\n"
         "class ObjectHandlerBase\n{\n"
         " proto native int BuildObjectList(out Object list[]);\n"
         " proto native int GetFoes(out Object list[]);\n"
@@ -543,7 +544,11 @@ protected:
         "void Make()\n{\n first = new Watcher;\n second = new Watcher;\n made = new SingleObjectHandler;\n}\n"
         "void Watch(ObjectHandlerBase h, Watcher w, string method)\n{\n h.RegisterDestroyCallback(w, method);\n}\n"
         "void Unwatch(ObjectHandlerBase h, Watcher w)\n{\n h.RemoveAllCallbacks(w);\n}\n"
-        "void DropSecond()\n{\n delete second;\n}\n";
+        "void DropSecond()\n{\n delete second;\n}\n"
+        "ObjectHandlerBase held;\n"
+        "string unitName;\n"
+        "void Enlist(Object o, ObjectHandlerBase parent)\n{\n held = o.GetHandler();\n unitName = o.GetName();\n"
+        " if (held)\n  held.SetParent(parent);\n}\n";
 
     void SetUp() override
     {
@@ -601,6 +606,30 @@ TEST_F(HandlerScriptTest, HandlersAreInstancesOfTheirScriptClasses)
     // The scripts make no handler of their own.
     ASSERT_NE(Module()->CallFunction("Make"), nullptr);
     EXPECT_EQ(GlobalInstance("made"), nullptr);
+}
+
+TEST_F(HandlerScriptTest, AScriptReachesAUnitsHandlerThroughItsObjectAndEnlistsIt)
+{
+    SingleObjectHandler* unit = Single(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    Object* bare = ai->AddUnit(qlr::Vector3(50.0f, 0.0f, 0.0f));
+    for (Object* object : {unit->GetObject(), bare})
+        object->Init(Module()->FindClass("Object"));
+    auto* group = new MultiObjectHandler();
+
+    // The unit's object hands out its handler as the script instance it
+    // is, and the script joins it to the group with it.
+    ASSERT_NE(Module()->CallFunction("Enlist", static_cast<qlr::Instance*>(unit->GetObject()), Script(group)),
+              nullptr);
+    EXPECT_EQ(HandlerTree(dynamic_cast<ObjectHandlerBase*>(GlobalInstance("held"))), HandlerTree(unit));
+    EXPECT_EQ(HandlerTree(unit->GetParent()), HandlerTree(group));
+    EXPECT_STREQ(Global("unitName")->value.GetString(), "unit");
+
+    // An object no handler orders answers none, and nothing joins.
+    ASSERT_NE(Module()->CallFunction("Enlist", static_cast<qlr::Instance*>(bare), Script(group)), nullptr);
+    EXPECT_EQ(GlobalInstance("held"), nullptr);
+    std::vector<Object*> members;
+    group->BuildObjectList(members);
+    EXPECT_EQ(members.size(), 1u);
 }
 
 TEST_F(HandlerScriptTest, ArrayNativesWriteNoMoreThanTheDeclaredSize)
