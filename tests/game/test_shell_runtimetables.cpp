@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/CharacterAnimationPilot.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "common/qlr_memory.h"
@@ -113,6 +114,23 @@ TEST_F(RunTimeTablesTest, MaterialRowsHoldTheirMaterialsOnceARowUntilFreed)
     tables.LoadGameConstants();
     EXPECT_EQ(tables.GetMaterialSourceCount(), 0u);
     EXPECT_FLOAT_EQ(GetGameConstants().Get(5680), 12.0f);
+}
+
+// The characters' stumble takes its health threshold and chance from the
+// game constants as the tables load, and the constants' defaults when the
+// data has no rows for them.
+TEST_F(RunTimeTablesTest, TheStumbleTuningComesFromTheGameConstants)
+{
+    RunTimeTables tables;
+    Store({{"Constant", {{13111, {{"FloatValue", 0.4f}}}, {13112, {{"FloatValue", 0.75f}}}}}});
+    tables.LoadGameConstants();
+    EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleThreshold(), 0.4f);
+    EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleChance(), 0.75f);
+    Store({{"Constant", {{5680, {{"FloatValue", 12.0f}}}}}});
+    tables.LoadGameConstants();
+    EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleThreshold(), 0.25f);
+    EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleChance(), 0.3f);
+    tables.FreeMaterialTables();
 }
 
 TEST_F(RunTimeTablesTest, TheEquipTableSortsTheMountableItemsByTheirMountPointsNames)
