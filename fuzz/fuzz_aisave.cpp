@@ -111,6 +111,7 @@ struct Handler : tideai::AIHandlerFace {
 
 struct Stance : tideai::AIStanceFace {
     int GetIdentifier() const override { return 2; }
+    void Update() override {}
 };
 
 // An action with a field of each kind a record holds, done when its count

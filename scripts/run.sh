@@ -664,6 +664,17 @@ for side in Me Enemy; do
   fi
 done
 echo "production: $(grep -E '^Production: (Me|Enemy) (produced|holds)' "$log" | tr '\n' ';')"
+# Each side's recount shows its network statistics: the (connected, all)
+# pairs of its plain islands, factories, mines and defences, and its
+# resources.
+for side in Neutral Me Enemy; do
+  if ! grep -Eq "^Network: $side: Island network stats:\|\|  Neutral: [0-9]+ of [0-9]+\|  Factory: [0-9]+ of [0-9]+\|  Mines: [0-9]+ of [0-9]+\|  Defence: [0-9]+ of [0-9]+\|\|  Available Resources: [0-9]+$" "$log"; then
+    echo "run.sh: the network statistics of $side were not shown" >&2
+    grep '^Network: ' "$log" >&2 || true
+    exit 1
+  fi
+done
+echo "network: $(grep -E '^Network: ' "$log" | tail -n 3 | tr '\n' ';')"
 # Each side built its unit list once from the data root's unit rows (none
 # for the neutral side): the carrier first, four Roridu with the Roridu's
 # gun slot, four Rizir with the Rizir's gun and rocket slots, the mirror

@@ -22,6 +22,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Session/GameSourcePreparation.h"
+#include "ZeveDed/Session/IslandAnalysisEvaluation.h"
 #include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Session/ScriptBinding.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
@@ -32,7 +33,6 @@
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
-#include "ZeveDed/Session/StandIns/StandInStrategicEvaluation.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/Session/StandIns/StandInVoronoiGenerator.h"
 #include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
@@ -167,7 +167,7 @@ void ChooseSessionParts()
     };
     session.createMapOrderQueries = []() -> game::MapOrderQueries* { return new game::StandInMapOrderQueries(); };
     session.createPlayerOrders = []() -> game::PlayerOrders* { return new game::StandInPlayerOrders(); };
-    session.createStrategicEvaluation = []() -> StrategicEvaluation* { return new StandInStrategicEvaluation(); };
+    session.createStrategicEvaluation = []() -> StrategicEvaluation* { return new IslandAnalysisEvaluation(); };
     session.createOwnerRegistry = []() -> OwnerRegistry* { return new gamestandins::StandInOwnerRegistry(); };
     session.createDefenseServices = []() -> game::DefenseServices* { return new game::StandInDefenseServices(); };
     session.createIslandBuildingServices = []() -> game::IslandBuildingServices* {

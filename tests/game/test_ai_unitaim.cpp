@@ -2,18 +2,21 @@
 // on its aim channel, with its class's reaction lag; an attack on a target
 // asks it to aim at the target's AI object, and the unit's weapons aim
 // where it solved, one AI update behind, following a moving target at
-// once without a lag and gradually with one.
+// once without a lag and gradually with one. An aircraft's zone is the
+// AI's force field.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "AILib/AIForceField.h"
 #include "AILib/AIManager.h"
 #include "AILib/Object.h"
 #include "AILib/UnitAI/AimOutput.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/UnitController.h"
 #include "ZeveDed/AI/AI.h"
+#include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "interactive_bench.h"
 
 using namespace interactive_test;
@@ -148,4 +151,29 @@ TEST_F(UnitAimTest, AReactionLagFollowsAMovingTargetGradually)
         last = y;
     }
     EXPECT_GT(last, 100.0f) << "it did move towards the target";
+}
+
+// The zone an aircraft's AI set-up asks for is the AI's repelling force
+// field around its AI object, listed with the AI manager until it is freed.
+TEST_F(UnitAimTest, AnAircraftsZoneIsARepellingForceFieldListedWithTheAI)
+{
+    AimingUnit& unit = Unit(qlr::Vector3(100.0f, 100.0f, 0.0f), 0.0f);
+    game::StandInAircraftServices services;
+    EXPECT_EQ(services.RegisterZone(nullptr, 288.0f, 600.0f), nullptr);
+    game::AircraftServices::Handle zone = services.RegisterZone(unit.GetAI(), 288.0f, 600.0f);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_EQ(manager->GetForceFields().size(), 1u);
+    const tideai::AIForceField& field = *manager->GetForceFields()[0];
+    EXPECT_EQ(field.GetOwner(), unit.GetAI()->GetAgentObject());
+    EXPECT_TRUE(field.Repels());
+    EXPECT_FLOAT_EQ(field.GetInnerRadius(), 288.0f);
+    EXPECT_FLOAT_EQ(field.GetOuterRadius(), 600.0f);
+    qlr::Vector3 force;
+    field.GetForceAtPoint(force, qlr::Vector3(100.0f, 388.0f, 0.0f));
+    EXPECT_NEAR(force.y, 2.0f, 1e-5f) << "full strength at the inner radius, away from the unit";
+    services.UnregisterZone(zone);
+    EXPECT_TRUE(manager->GetForceFields().empty());
+    EXPECT_TRUE(services.zones.empty());
+    services.UnregisterZone(zone);
+    EXPECT_EQ(services.strayReleases, 1u) << "a zone freed twice";
 }

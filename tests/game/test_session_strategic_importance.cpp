@@ -1,9 +1,10 @@
-// The island importance table as the strategic evaluation refills it: at
-// the first strategic update of a new game, then after every 30000 ms of
-// the action world's time, and whenever the strategy changed; each refill
-// holds one fresh record per island of the session.
+// The island importance table as the island analysis refills it: at the
+// first strategic update of a new game, then after every 30000 ms of the
+// action world's time, and whenever the strategy changed; each refill
+// rewrites one record per island of the session.
 #include "ZeveDed/Session/IslandImportanceTable.h"
-#include "ZeveDed/Session/StandIns/StandInStrategicEvaluation.h"
+#include "ZeveDed/Session/IslandAnalysisEvaluation.h"
+#include "ZeveDed/World/IslandModel.h"
 #include "session_worlds_fixture.h"
 #include "support/identity.h"
 #include "world/qlr_baseworld.h"
@@ -14,11 +15,13 @@ namespace {
 
 unsigned Refills(CGame& game)
 {
-    return static_cast<StandInStrategicEvaluation&>(game.GetStrategicEvaluation()).GetRefillCount();
+    return static_cast<IslandAnalysisEvaluation&>(game.GetStrategicEvaluation()).GetAnalysis().GetRunCount();
 }
 
-// Each island's record is a fresh one, with an entry for every player
-// after the neutral one, in order.
+// Each island's record is the analysis' of the island: here no island has
+// an owner, so an enabled one counts as cut off alone (its owner has no
+// stockpile) and none has a role; every player after the neutral one has
+// an entry, in order.
 void ExpectFreshRecords(CGame& game)
 {
     IslandImportanceTable& table = game.GetIslandImportanceTable();
@@ -27,8 +30,11 @@ void ExpectFreshRecords(CGame& game)
         const IslandImportanceTable::Record* record = table.GetRecord(i);
         ASSERT_NE(record, nullptr) << i;
         EXPECT_EQ(record->island, std::uint32_t(i));
-        EXPECT_EQ(record->importance, 0u) << i;
-        EXPECT_EQ(record->bestType, -1) << i;
+        const IslandModel* island = game.GetIsland(i);
+        ASSERT_NE(island, nullptr);
+        ASSERT_EQ(island->GetOwner(), nullptr);
+        EXPECT_EQ(record->importance, island->IsEnabledInGame() ? 1u : 0u) << i;
+        EXPECT_EQ(record->bestType, 0) << i;
         EXPECT_EQ(record->changePriority, 0.0f) << i;
         EXPECT_FALSE(record->stockpileCandidate) << i;
         ASSERT_EQ(record->players.size(), game.GetPlayerCount() - 1) << i;
@@ -91,7 +97,7 @@ TEST_F(SessionWorlds, AChangedStrategyRefillsTheIslandImportanceAsTheIslandsUpda
     ExpectFreshRecords(*game);
 
     // A second island, and a value the last evaluation left: the next
-    // refill follows the islands and starts each record afresh.
+    // refill follows the islands and rewrites each record.
     game->GetIslandImportanceTable().GetRecord(0)->importance = 7;
     AddIsland("Kraken", "worlds/Other.ent");
     game->MarkStrategyDirty();

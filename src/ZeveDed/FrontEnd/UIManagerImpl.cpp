@@ -12,6 +12,7 @@
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/UIInput.h"
 #include "ZeveDed/HUD/LiveFeed.h"
+#include "ZeveDed/Interface/StatisticsScreen.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CreditsScreen.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -201,7 +202,27 @@ ScreenHandler* UIManagerImpl::ShowMenu(int kind)
     }
     screen->SetVisible(true);
     m_currentMenuId = kind;
+    if (kind == StatisticsScreen::MenuId)
+        m_statisticsLists = std::make_unique<StatisticsScreen>();
     return screen;
+}
+
+void UIManagerImpl::AddStatisticsObjective(qlr::Instance* objective)
+{
+    if (StatisticsScreen* lists = GetStatisticsLists())
+        lists->AddObjective(objective);
+}
+
+void UIManagerImpl::RefreshStatisticsObjectives()
+{
+    if (StatisticsScreen* lists = GetStatisticsLists())
+        lists->RefreshObjectives();
+}
+
+void UIManagerImpl::RemoveStatisticsObjective(qlr::Instance* objective)
+{
+    if (StatisticsScreen* lists = GetStatisticsLists())
+        lists->RemoveObjective(objective);
 }
 
 void UIManagerImpl::CloseMenu(bool deselectCommandBar, bool activateCommandBar)
@@ -213,6 +234,8 @@ void UIManagerImpl::CloseMenu(bool deselectCommandBar, bool activateCommandBar)
     }
     screen->SetVisible(false);
     const int kind = m_currentMenuId;
+    if (kind == StatisticsScreen::MenuId)
+        m_statisticsLists.reset();
     if (ManagementLayout(kind)) {
         Slot(kind)->reset();
         // The player's control state is reset as a management screen goes;
@@ -278,6 +301,7 @@ void UIManagerImpl::DestroySessionScreens()
 {
     if (ManagementLayout(m_currentMenuId))
         m_currentMenuId = -1;
+    m_statisticsLists.reset();
     for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 14, 15, 16})
         Slot(kind)->reset();
 }

@@ -35,6 +35,7 @@ class MainMenu;
 class MenuScreen;
 class ScreenFader;
 class ScreenHandler;
+class StatisticsScreen;
 class StrategicAdvisorPanel;
 class UIInput;
 
@@ -95,6 +96,16 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
     bool IsMenuShown() const override { return HasCurrentMenu(); }
     void CloseShownMenu() override { CloseMenu(false, false); }
     bool IsCurrentMenuStatistics() const { return m_currentMenuId == 4; }
+    // The statistics screen's lists while it is the menu shown (null
+    // otherwise): made as it shows, gone as it closes. Objectives join its
+    // list and their status changes refresh it only then.
+    StatisticsScreen* GetStatisticsLists() const
+    {
+        return IsCurrentMenuStatistics() ? m_statisticsLists.get() : nullptr;
+    }
+    void AddStatisticsObjective(qlr::Instance* objective) override;
+    void RefreshStatisticsObjectives() override;
+    void RemoveStatisticsObjective(qlr::Instance* objective) override;
     // Makes the heads-up screens (kinds 8, 9, 11, 12, 14, 15, 16).
     void CreateHUDScreens();
     // Deletes the screens of kinds 0-4 and 21 and the heads-up screens.
@@ -232,6 +243,7 @@ private:
     std::vector<DeferredCall> m_deferredCalls;
     std::unique_ptr<ScreenHandler> m_equipmentScreen, m_repairScreen, m_productionScreen, m_suppliesScreen,
         m_statisticsScreen, m_islandPropertiesScreen;
+    std::unique_ptr<StatisticsScreen> m_statisticsLists;
     std::unique_ptr<ScreenHandler> m_commandBar, m_liveFeed, m_hintWindow, m_balloonTip, m_subtitles, m_hudFrame,
         m_radialMenu, m_netStats, m_netInfo;
     std::unique_ptr<ScreenFader> m_fader;

@@ -1,5 +1,6 @@
 #include "ZeveDed/Interface/StatisticsScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/qlr_logseam.h"
@@ -33,6 +34,11 @@ void StatisticsScreen::AddObjective(const void* objective)
     }
     m_objectives.push_back(objective);
     RefreshObjectives();
+}
+
+void StatisticsScreen::RemoveObjective(const void* objective)
+{
+    m_objectives.erase(std::remove(m_objectives.begin(), m_objectives.end(), objective), m_objectives.end());
 }
 
 std::string StatisticsScreen::FormatReadout(int percent)

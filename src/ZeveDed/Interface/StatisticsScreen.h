@@ -20,8 +20,10 @@ public:
     const std::vector<int>& GetMessages() const { return m_messages; }
     int GetSelectedHint() const { return m_selectedHint; }
 
-    // Objectives join the list; a status change refreshes it.
+    // Objectives join the list; a status change refreshes it; one that
+    // goes leaves it (the list holds no objective past its life).
     void AddObjective(const void* objective);
+    void RemoveObjective(const void* objective);
     void RefreshObjectives() { ++m_objectiveRefreshes; }
     size_t GetObjectiveCount() const { return m_objectives.size(); }
     unsigned GetObjectiveRefreshes() const { return m_objectiveRefreshes; }

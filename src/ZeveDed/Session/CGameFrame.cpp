@@ -219,6 +219,7 @@ void CGame::RecountNetworks()
         qlr::LogSeamF(0, "Production: %s counts %d islands, %d connected; production %.1f, resources %.1f of %.1f",
                       player->GetName().c_str(), production->GetCounter(1), production->GetCounter(2),
                       production->GetProduction(), production->GetResources(), production->GetResourcesLimit());
+        qlr::LogSeamF(0, "Network: %s: %s", player->GetName().c_str(), production->FormatNetworkStatistics().c_str());
     }
 }
 

@@ -101,9 +101,10 @@ public:
     virtual void ShowMenuOfKind(int) {}
     // The statistics screen's objectives list while that screen is the
     // menu shown: an objective joins it, and it is refreshed after an
-    // objective's status changed.
+    // objective's status changed; an objective that goes leaves it.
     virtual void AddStatisticsObjective(qlr::Instance*) {}
     virtual void RefreshStatisticsObjectives() {}
+    virtual void RemoveStatisticsObjective(qlr::Instance*) {}
     // The joypad preferred.
     virtual bool PrefersJoypad() const { return false; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -208,6 +209,17 @@ void GameProduction::AddNetworkIsland(const IslandModel& island)
     }
     if (island.IsStockpile() || type == 3)
         m_production += island.GetProductionIncome();
+}
+
+std::string GameProduction::FormatNetworkStatistics() const
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Island network stats:||  Neutral: %d of %d|  Factory: %d of %d|  Mines: %d of %d|  Defence: %d of "
+                  "%d||  Available Resources: %0.0f",
+                  m_counters[3], m_counters[4], m_counters[7], m_counters[8], m_counters[5], m_counters[6],
+                  m_counters[9], m_counters[10], double(m_resources));
+    return text;
 }
 
 void GameProduction::UpdateResourcesLimit()

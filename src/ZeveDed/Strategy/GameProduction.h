@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,10 @@ public:
     void AddNetworkIsland(const IslandModel& island);
     void UpdateResourcesLimit();
     int GetCounter(unsigned index) const { return index < CounterCount ? m_counters[index] : 0; }
+    // The counters as the statistics screen's summary shows them: the
+    // (connected, all) pairs of the other islands, factories, mines and
+    // defences, then the available resources.
+    std::string FormatNetworkStatistics() const;
     // Mined resources, scaled by the mining scale, up to the limit.
     void AddMinedResources(float amount);
 

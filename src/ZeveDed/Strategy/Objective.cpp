@@ -39,6 +39,8 @@ Objective::Objective(Objective* parent, const char* title, const char* descripti
 
 Objective::~Objective()
 {
+    if (UIManager* ui = ShownObjectiveStatistics())
+        ui->RemoveStatisticsObjective(this);
     for (Objective* holder : m_holders)
         EraseObjective(holder->m_children, this);
     for (Objective* child : m_children)
