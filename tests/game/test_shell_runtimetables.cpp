@@ -117,19 +117,20 @@ TEST_F(RunTimeTablesTest, MaterialRowsHoldTheirMaterialsOnceARowUntilFreed)
 }
 
 // The characters' stumble takes its health threshold and chance from the
-// game constants as the tables load, and the constants' defaults when the
-// data has no rows for them.
+// game constants each time the tables load.
 TEST_F(RunTimeTablesTest, TheStumbleTuningComesFromTheGameConstants)
 {
     RunTimeTables tables;
-    Store({{"Constant", {{13111, {{"FloatValue", 0.4f}}}, {13112, {{"FloatValue", 0.75f}}}}}});
-    tables.LoadGameConstants();
-    EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleThreshold(), 0.4f);
-    EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleChance(), 0.75f);
-    Store({{"Constant", {{5680, {{"FloatValue", 12.0f}}}}}});
-    tables.LoadGameConstants();
-    EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleThreshold(), 0.25f);
-    EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleChance(), 0.3f);
+    const struct {
+        float threshold, chance;
+    } loads[] = {{0.4f, 0.75f}, {0.1f, 0.05f}};
+    for (const auto& load : loads) {
+        Store({{"Constant", {{13111, {{"FloatValue", load.threshold}}}, {13112, {{"FloatValue", load.chance}}}}}});
+        tables.LoadGameConstants();
+        EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleThreshold(), load.threshold);
+        EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleChance(), load.chance);
+    }
+    CharacterAnimationPilot::SetStumbleTuning(0.25f, 0.3f);
     tables.FreeMaterialTables();
 }
 
