@@ -616,6 +616,16 @@ if [[ -z "$aipilots" ]]; then
   exit 1
 fi
 echo "$aipilots"
+# The characters plan their motion through their pilot chains too (path
+# steering, avoidance, the facing pilot and the animation pilot, which
+# plays their locomotion); how many of them got 64 units from where they
+# stood, and of how many sides at once, is told.
+aichars=$(grep -E '^AI pilots: [0-9]+ characters walked through their pilot chains, [0-9]+ of them 64 units or more, of [0-9]+ sides at once$' "$log" | tail -1)
+if [[ -z "$aichars" ]]; then
+  echo "run.sh: the world's AI did not tell how its characters walked through their pilot chains" >&2
+  exit 1
+fi
+echo "$aichars"
 # The flyers (the Rizirs and the drones) plan with the aircraft motion
 # controller and their flight pilots; how many of them flew a goal of their
 # pilots, and the highest such goal, are told (the test world gives its

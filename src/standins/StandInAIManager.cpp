@@ -12,6 +12,7 @@
 #include "AILib/CellLocator.h"
 #include "AILib/ObjectIndexCell.h"
 #include "AILib/AircraftMotionController.h"
+#include "AILib/CharacterAnimationPilot.h"
 #include "AILib/PathSteering.h"
 #include "AILib/RizirApproachPilot.h"
 #include "AILib/PilotChain.h"
@@ -244,6 +245,7 @@ void StandInAIManager::UpdateWorld(float timeSlice)
         }
     m_runCounts.withController = std::max(m_runCounts.withController, controlled);
     NotePilotedRoridus(objects);
+    NotePilotedCharacters(objects);
     if (const auto* monitor = dynamic_cast<const tideai::CollisionMonitor*>(manager->GetCollisionMonitor())) {
         const tideai::CollisionMonitor::Counts& counts = monitor->GetCounts();
         m_runCounts.collisionMembers = monitor->GetMembers().Count();
@@ -341,6 +343,36 @@ void StandInAIManager::NotePilotedRoridus(const std::vector<Object*>& objects)
     m_runCounts.movedSides = std::max(m_runCounts.movedSides, sides.size());
 }
 
+void StandInAIManager::NotePilotedCharacters(const std::vector<Object*>& objects)
+{
+    const int at = PilotChain::IndexOf(PilotedUnit::Character, PilotKind::CharacterAnimation);
+    std::set<const void*> sides;
+    for (const Object* object : objects) {
+        const ControlChannel* motion = object->GetChannel(ControlChannel::kMotion);
+        const auto* controller = motion ? dynamic_cast<const MotionController*>(motion->GetProcessor()) : nullptr;
+        const auto* pilot = controller && at >= 0 ? dynamic_cast<const CharacterAnimationPilot*>(
+                                                        controller->GetPlanner().GetModifier(std::size_t(at)))
+                                                  : nullptr;
+        if (!pilot)
+            continue;
+        qlr::Vector3 position;
+        object->GetPositionLocked(position);
+        const auto [it, made] = m_pilotedCharacters.try_emplace(object->GetSerial());
+        PilotedRoridu& seen = it->second;
+        if (made)
+            seen.start = position;
+        const float dx = position.x - seen.start.x;
+        const float dy = position.y - seen.start.y;
+        seen.moved = seen.moved || dx * dx + dy * dy >= 64.0f * 64.0f;
+        if (seen.moved)
+            sides.insert(object->GetPlayer());
+    }
+    m_runCounts.pilotedCharacters = m_pilotedCharacters.size();
+    m_runCounts.movedCharacters = std::size_t(std::count_if(
+        m_pilotedCharacters.begin(), m_pilotedCharacters.end(), [](const auto& entry) { return entry.second.moved; }));
+    m_runCounts.walkingSides = std::max(m_runCounts.walkingSides, sides.size());
+}
+
 void StandInAIManager::LogRunReport() const
 {
     qlr::LogSeamF(0, "AI: %zu objects (%zu with motion and aim channels), %u world updates, %u throttled calls",
@@ -366,6 +398,10 @@ void StandInAIManager::LogRunReport() const
                   "sides at once; %zu reported stuck",
                   m_runCounts.pilotedRoridus, m_runCounts.movedRoridus, m_runCounts.movedSides,
                   m_runCounts.stuckRoridus);
+    qlr::LogSeamF(0,
+                  "AI pilots: %zu characters walked through their pilot chains, %zu of them 64 units or more, of "
+                  "%zu sides at once",
+                  m_runCounts.pilotedCharacters, m_runCounts.movedCharacters, m_runCounts.walkingSides);
     qlr::LogSeamF(0, "AI threat maps: %zu side sets, up to %zu units stamped in them, highest cell %.2f",
                   m_runCounts.threatSets, m_runCounts.threatStamped, static_cast<double>(m_runCounts.threatPeak));
     if (!m_updateMs.empty()) {

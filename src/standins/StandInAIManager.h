@@ -270,6 +270,12 @@ public:
         std::size_t movedRoridus = 0;
         std::size_t movedSides = 0;
         std::size_t stuckRoridus = 0;
+        // The characters whose motion ran through their animation pilot:
+        // how many, how many got 64 units or more from where they were
+        // first seen, and the most sides such walkers belonged to at once.
+        std::size_t pilotedCharacters = 0;
+        std::size_t movedCharacters = 0;
+        std::size_t walkingSides = 0;
     };
     // The main thread's time of each world update that ran, in ms.
     const std::vector<float>& GetUpdateTimes() const { return m_updateMs; }
@@ -463,6 +469,8 @@ private:
     void NotePositions(const tideai::AIManager& manager);
     // Follows the Roridus that drive through their drive pilot.
     void NotePilotedRoridus(const std::vector<Object*>& objects);
+    // Follows the characters that walk through their animation pilot.
+    void NotePilotedCharacters(const std::vector<Object*>& objects);
     void LogPositions();
     std::vector<std::string> m_positions;
     // Whether each shape was stamped at the last update, by its object's
@@ -478,6 +486,8 @@ private:
         bool stuck = false;
     };
     std::map<std::uint32_t, PilotedRoridu> m_piloted;
+    // Each piloted character by its object's serial, as the Roridus.
+    std::map<std::uint32_t, PilotedRoridu> m_pilotedCharacters;
     std::vector<IslandEntry> m_islandMap;
     // The unit widgets and agents by the entity's serial.
     std::set<unsigned> m_unitWidgets;

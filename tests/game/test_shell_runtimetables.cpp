@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AILib/CharacterAnimationPilot.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "common/qlr_memory.h"
@@ -113,6 +114,24 @@ TEST_F(RunTimeTablesTest, MaterialRowsHoldTheirMaterialsOnceARowUntilFreed)
     tables.LoadGameConstants();
     EXPECT_EQ(tables.GetMaterialSourceCount(), 0u);
     EXPECT_FLOAT_EQ(GetGameConstants().Get(5680), 12.0f);
+}
+
+// The characters' stumble takes its health threshold and chance from the
+// game constants each time the tables load.
+TEST_F(RunTimeTablesTest, TheStumbleTuningComesFromTheGameConstants)
+{
+    RunTimeTables tables;
+    const struct {
+        float threshold, chance;
+    } loads[] = {{0.4f, 0.75f}, {0.1f, 0.05f}};
+    for (const auto& load : loads) {
+        Store({{"Constant", {{13111, {{"FloatValue", load.threshold}}}, {13112, {{"FloatValue", load.chance}}}}}});
+        tables.LoadGameConstants();
+        EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleThreshold(), load.threshold);
+        EXPECT_FLOAT_EQ(CharacterAnimationPilot::GetStumbleChance(), load.chance);
+    }
+    CharacterAnimationPilot::SetStumbleTuning(0.25f, 0.3f);
+    tables.FreeMaterialTables();
 }
 
 TEST_F(RunTimeTablesTest, TheEquipTableSortsTheMountableItemsByTheirMountPointsNames)

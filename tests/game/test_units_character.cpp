@@ -12,6 +12,11 @@
 #include <limits>
 
 #include "AILib/AIManager.h"
+#include "AILib/AvoidanceSteering.h"
+#include "AILib/CharacterAnimationPilot.h"
+#include "AILib/CharacterFacingPilot.h"
+#include "AILib/PathSteering.h"
+#include "AILib/UnitAI/MotionController.h"
 #include "AILib/Object.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/MotionOutput.h"
@@ -664,6 +669,45 @@ TEST_F(CharacterMoveTest, WithTheWorldsAIItWalksByItsMotionState)
         character->EOnSimulate(nullptr, 0.1f);
         ASSERT_EQ(character->Body()->forces.size(), 1u);
         EXPECT_GT(character->Body()->forces[0].x, 0.0f);
+    }
+    tideai::AIManager::DestroyInstance();
+}
+
+// With the world's AI the character plans its motion through its pilot
+// chain, ending in the facing and animation pilots; switching the droid
+// off and on reaches the animation pilot, and a character placed switched
+// off starts with its pilot switched off.
+TEST_F(CharacterMoveTest, WithTheWorldsAIItPlansThroughItsPilots)
+{
+    ASSERT_NE(AI::CreateInstance(world), nullptr);
+    ASSERT_TRUE(tideai::AIManager::GetInstance()->Init());
+    {
+        auto character = Walker();
+        const ControlChannel* motion = character->GetAI()->GetAgentObject()->GetChannel(ControlChannel::kMotion);
+        ASSERT_NE(motion, nullptr);
+        const auto* controller = dynamic_cast<const MotionController*>(motion->GetProcessor());
+        ASSERT_NE(controller, nullptr);
+        const MotionPlanner& planner = controller->GetPlanner();
+        ASSERT_EQ(planner.GetModifierCount(), 4u);
+        EXPECT_NE(dynamic_cast<const PathSteering*>(planner.GetModifier(0)), nullptr);
+        EXPECT_NE(dynamic_cast<const AvoidanceSteering*>(planner.GetModifier(1)), nullptr);
+        EXPECT_NE(dynamic_cast<const CharacterFacingPilot*>(planner.GetModifier(2)), nullptr);
+        const CharacterAnimationPilot* pilot = character->GetAnimationPilot();
+        ASSERT_NE(pilot, nullptr);
+        EXPECT_EQ(pilot, planner.GetModifier(3));
+        EXPECT_FALSE(pilot->IsDeactivated());
+        character->DroidDeactivate();
+        EXPECT_TRUE(pilot->IsDeactivated());
+        character->DroidActivate();
+        EXPECT_FALSE(pilot->IsDeactivated());
+
+        auto placedOff = MakeCharacter();
+        placedOff->m_flagsA |= game::Character::DroidOff;
+        placedOff->CreateAI(false);
+        ASSERT_NE(placedOff->GetAnimationPilot(), nullptr);
+        EXPECT_TRUE(placedOff->GetAnimationPilot()->IsDeactivated());
+        placedOff->DroidActivate();
+        EXPECT_FALSE(placedOff->GetAnimationPilot()->IsDeactivated());
     }
     tideai::AIManager::DestroyInstance();
 }

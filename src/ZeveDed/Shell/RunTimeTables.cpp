@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "AILib/CharacterAnimationPilot.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/TableStorage.h"
 #include "common/qlr_memory.h"
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr float kDecalSizeScale = 32.0f;
+// The game constants of the characters' stumble.
+constexpr int StumbleHealthConstant = 13111;
+constexpr int StumbleChanceConstant = 13112;
 const char* const kFontSizeTexts[RunTimeTables::FontSizes] = {"12", "16", "22", "28", "48"};
 
 // The rows of a list, its dummy row left out.
@@ -67,6 +71,10 @@ void RunTimeTables::LoadGameConstants()
 {
     const DataTemplateStore* store = DataTemplateStore::GetInstance();
     GetGameConstants().Load(store);
+    // The characters' stumble: the health below which a hit may start one,
+    // and the chance that it does.
+    CharacterAnimationPilot::SetStumbleTuning(GetGameConstants().Get(StumbleHealthConstant, 0.25f),
+                                              GetGameConstants().Get(StumbleChanceConstant, 0.3f));
     FreeMaterialTables();
     if (!store)
         return;

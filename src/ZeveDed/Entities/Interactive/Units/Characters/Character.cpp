@@ -5,12 +5,14 @@
 #include <set>
 #include <utility>
 
+#include "AILib/CharacterAnimationPilot.h"
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterAnimController.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/CharacterPilotBody.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/Parts/Activator.h"
@@ -473,6 +475,8 @@ void Character::DroidActivate()
         return;
     if (EntityAI* ai = GetAI())
         ai->m_droidEnabled = true;
+    if (CharacterAnimationPilot* pilot = GetAnimationPilot())
+        pilot->Activate();
     m_flagsA &= std::uint8_t(~DroidOff);
 }
 
@@ -482,6 +486,8 @@ void Character::DroidDeactivate()
         return;
     if (EntityAI* ai = GetAI())
         ai->m_droidEnabled = false;
+    if (CharacterAnimationPilot* pilot = GetAnimationPilot())
+        pilot->Deactivate();
     m_flagsA |= DroidOff;
 }
 

@@ -27,9 +27,12 @@ class MeshObjectAnimatedInstance;
 class PhysicsController;
 } // namespace qlr
 
+class CharacterAnimationPilot;
+
 namespace game {
 
 class CharacterAnimController;
+class CharacterPilotBody;
 
 class Character : public Unit, public qlr::MeshObjectAnimator, public UnitAnimOwner {
 public:
@@ -194,7 +197,7 @@ public:
     void OverrideNoShoot(bool on) { SetFlagD(MayShoot, !on); }
     void OverrideNoRotate(bool on) { SetFlagD(MayRotate, !on); }
     void SetAnimMode(int mode) { m_animMode = mode; }
-    int GetAnimMode() { return m_animMode; }
+    int GetAnimMode() const { return m_animMode; }
 
     // ---- face and look-at (see CharacterFace.cpp)
     void SetLookTarget(const char* target, bool turnBody, bool turnHead, bool instant);
@@ -297,6 +300,9 @@ public:
     // sensors, gone with the AI).
     bool m_sensorLink = false;
     CharacterAnimController* GetAnimController() const { return m_animController.get(); }
+    // The animation pilot of the character's motion controller; null
+    // without one.
+    CharacterAnimationPilot* GetAnimationPilot() const;
     // How often a divisor of the character's row was unusable (once per
     // row and column).
     static unsigned GetRowWarnings() { return s_characterRowWarnings; }
@@ -376,6 +382,9 @@ private:
     struct ReadRecord;
     std::unique_ptr<ReadRecord> m_read;
     std::unique_ptr<CharacterAnimController> m_animController;
+    // What the animation pilot of the character's motion controller plays
+    // on; made with that controller.
+    std::unique_ptr<CharacterPilotBody> m_pilotBody;
     static inline unsigned s_droppedMessages = 0;
     static inline unsigned s_characterRowWarnings = 0;
 };

@@ -4,13 +4,18 @@
 // switchable droid behaviour.
 #include <cmath>
 
-#include "AILib/AvoidanceSteering.h"
+#include "AILib/CharacterAnimationPilot.h"
+#include "AILib/Object.h"
+#include "AILib/PilotChain.h"
+#include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/CollisionRecord.h"
 #include "AILib/UnitAI/MotionController.h"
 #include "AILib/UnitAI/MotionPlanner.h"
 
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/CharacterPilotBody.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/CharacterPilotMaker.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Entities/StandIns/MovementBehaviourMaker.h"
@@ -33,9 +38,35 @@ constexpr float ViewAngles[3] = {60.0f, 80.0f, 90.0f};
 
 std::unique_ptr<MotionController> Character::MakeMotionController(Object& object)
 {
-    std::unique_ptr<MotionController> controller = MakePathSteeredController(object);
-    controller->GetPlanner().AddModifier(std::make_unique<AvoidanceSteering>(object));
+    // The character moves by its animations: its chain ends in the facing
+    // and animation pilots, which play the locomotion slot.
+    if (!m_pilotBody)
+        m_pilotBody = std::make_unique<CharacterPilotBody>(*this);
+    auto controller = std::make_unique<MotionController>();
+    CharacterPilotMaker pilots(*m_pilotBody);
+    if (!PilotChain::Build(PilotedUnit::Character, object, pilots, controller->GetPlanner()))
+        return nullptr;
+    // A character placed switched off starts so.
+    const int at = PilotChain::IndexOf(PilotedUnit::Character, PilotKind::CharacterAnimation);
+    if ((m_flagsA & DroidOff) && at >= 0)
+        if (auto* pilot = dynamic_cast<CharacterAnimationPilot*>(
+                controller->GetPlanner().GetModifier(static_cast<std::size_t>(at))))
+            pilot->Deactivate();
     return controller;
+}
+
+CharacterAnimationPilot* Character::GetAnimationPilot() const
+{
+    const EntityAI* ai = GetAI();
+    const Object* object = ai ? ai->GetAgentObject() : nullptr;
+    const ControlChannel* motion = object ? object->GetChannel(ControlChannel::kMotion) : nullptr;
+    auto* controller = motion ? dynamic_cast<MotionController*>(motion->GetProcessor()) : nullptr;
+    if (!controller)
+        return nullptr;
+    const int at = PilotChain::IndexOf(PilotedUnit::Character, PilotKind::CharacterAnimation);
+    return at < 0 ? nullptr
+                  : dynamic_cast<CharacterAnimationPilot*>(
+                        controller->GetPlanner().GetModifier(static_cast<std::size_t>(at)));
 }
 
 std::unique_ptr<tideai::CollisionRecord> Character::MakeCollisionRecord() const
