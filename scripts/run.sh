@@ -875,11 +875,16 @@ if ! grep -q "^'Arena: Harrier and Warden armed'$" "$fightlog" ||
   echo "run.sh: the test world's duel did not fight under its AI with rockets, bullets, a laser and a flare until one side was killed, or its hits, kill and summary were not told" >&2
   exit 1
 fi
-absorbed=$(grep -nE '^Shield of Warden: absorbed [0-9]+\.[0-9], charge [01]\.[0-9]{2} to [01]\.[0-9]{2}$' "$fightlog" | head -1 | cut -d: -f1)
-down=$(grep -nE '^Shield of Warden: down, [0-9]+ recharges left$' "$fightlog" | head -1 | cut -d: -f1)
-regenerated=$(grep -n '^Shield of Warden: regenerated$' "$fightlog" | tail -1 | cut -d: -f1)
-if [[ -z "$absorbed" || -z "$down" || -z "$regenerated" ]] || (( absorbed > down || down > regenerated )); then
-  echo "run.sh: the Warden's shield did not absorb hits, go down and regenerate, or did not tell it" >&2
+# The shield empties under the Harrier's fire (it counts a recharge down
+# only when the hit that empties it comes after a quiet time, so under
+# steady fire it may empty without that line) and regenerates after.
+absorbed=$(grep -nE '^Shield of Warden: absorbed [0-9]+\.[0-9], charge [01]\.[0-9]{2} to [01]\.[0-9]{2}$' "$fightlog" | head -1 | cut -d: -f1 || true)
+emptied=$(grep -nE '^Shield of Warden: absorbed [0-9]+\.[0-9], charge [01]\.[0-9]{2} to 0\.00$' "$fightlog" | head -1 | cut -d: -f1 || true)
+down=$(grep -nE '^Shield of Warden: down, [0-9]+ recharges left$' "$fightlog" | head -1 | cut -d: -f1 || true)
+regenerated=$(grep -n '^Shield of Warden: regenerated$' "$fightlog" | tail -1 | cut -d: -f1 || true)
+if [[ -z "$absorbed" || -z "$emptied" || -z "$regenerated" ]] || (( absorbed > emptied || emptied > regenerated )) ||
+   { [[ -n "$down" ]] && (( down < emptied || down > regenerated )); }; then
+  echo "run.sh: the Warden's shield did not absorb hits, empty and regenerate, or did not tell it" >&2
   exit 1
 fi
 grep -E "$fightline|^Killed " "$fightlog"
