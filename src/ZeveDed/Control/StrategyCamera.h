@@ -110,7 +110,7 @@ public:
     int GetRegion() const { return m_region; }
     int GetTrackedIsland() const { return m_trackedIsland; }
     const qlr::Vector3& GetPosition() const { return m_position; }
-    float GetHeight() const { return m_height; }
+    float GetZoomHeight() const { return m_height; }
     float GetPendingSteps() const { return m_pending; }
     float GetBlend() const { return m_blend; }
     float GetInputValue() const { return m_inputValue; }
