@@ -84,6 +84,12 @@ std::vector<CCameraZoomTemplate> Rows(int count, float scrollLimit = 0.0f)
     return rows;
 }
 
+// A world whose bounds the test sets.
+class MapWorld : public BenchWorld {
+public:
+    void SetBounds(const qlr::AAB& bounds) { m_BoundBox = bounds; }
+};
+
 class StrategyCameraTest : public ::testing::Test {
 protected:
     void SetUp() override { game::StrategyCamera::SetServices(&map); }
@@ -115,7 +121,7 @@ protected:
                             camera->GetPosition().y - (p.y - 300.0f) * h / 600.0f);
     }
 
-    BenchWorld world;
+    MapWorld world;
     FakeMap map;
     std::vector<game::StrategyCamera*> cameras;
 };
@@ -210,10 +216,12 @@ TEST_F(StrategyCameraTest, WheelStepsQueueReverseAndStopAtLevelOneOutsideFullCon
     camera->Update(0.05f);
     EXPECT_EQ(camera->GetCurrentLevel(), 3);
     EXPECT_EQ(camera->GetPendingSteps(), 2.0f);
-    // The wheel the other way: one step back replaces the queue.
+    // The wheel the other way: one step back replaces the queue (added to
+    // it, the queue would still step forward).
     map.steps = -1.0f;
     camera->Update(0.05f);
-    EXPECT_EQ(camera->GetPendingSteps(), -1.0f);
+    EXPECT_EQ(camera->GetCurrentLevel(), 2);
+    EXPECT_EQ(camera->GetPendingSteps(), 0.0f);
     Settle(camera);
     EXPECT_EQ(camera->GetCurrentLevel(), 2);
     EXPECT_EQ(camera->GetPendingSteps(), 0.0f);
@@ -297,6 +305,13 @@ TEST_F(StrategyCameraTest, TheWorldCameraLooksStraightDown)
         EXPECT_EQ(applied.m_Camera[i].z, rows[i].z) << i;
     }
     EXPECT_EQ(applied.m_fFOV, camera->GetZoomHeight());
+
+    // The world's bounds hold the camera.
+    world.SetBounds(qlr::AAB(-100.0f, -100.0f, 0.0f, 100.0f, 100.0f, 50.0f));
+    camera->MoveTo(qlr::Vector3(500.0f, -40.0f, 0.0f), true);
+    camera->ApplyCamera();
+    EXPECT_EQ(world.GetCamera(0).m_Camera[3].x, 100.0f);
+    EXPECT_EQ(world.GetCamera(0).m_Camera[3].y, -40.0f);
 }
 
 TEST_F(StrategyCameraTest, MovesAreRefusedWhileAGameLoadsButCentringIsNot)

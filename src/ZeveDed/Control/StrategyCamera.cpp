@@ -551,7 +551,8 @@ void StrategyCamera::ApplyCamera()
     if (!world)
         return;
     const qlr::AAB& bounds = world->GetBoundBox();
-    if (bounds.min.x <= bounds.max.x && bounds.min.y <= bounds.max.y) {
+    // A world without extent (no bounds set) does not hold the camera.
+    if (bounds.min.x < bounds.max.x && bounds.min.y < bounds.max.y) {
         m_position.x = std::clamp(m_position.x, bounds.min.x, bounds.max.x);
         m_position.y = std::clamp(m_position.y, bounds.min.y, bounds.max.y);
     }
