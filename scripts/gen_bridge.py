@@ -180,7 +180,9 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'NonInteractiveEntity': 'ZeveDed/Entities/NonInteractiveEntity.h',
                 'Colorizable': 'ZeveDed/Entities/Colorizable.h', 'CameraEffect': 'ZeveDed/Entities/CameraEffect.h',
                 'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
-                'CameraPoint': 'ZeveDed/Entities/CameraPoint.h', 'SoundPoint': 'ZeveDed/Entities/SoundPoint.h',
+                'CameraPoint': 'ZeveDed/Entities/CameraPoint.h',
+                'CameraController': 'ZeveDed/Control/CameraController.h',
+                'ActionCamera': 'ZeveDed/Control/ActionCamera.h', 'SoundPoint': 'ZeveDed/Entities/SoundPoint.h',
                 'CutscenePoint': 'ZeveDed/Cutscene/CutscenePoint.h',
                 'CutsceneActorPoint': 'ZeveDed/Cutscene/CutsceneActorPoint.h',
                 'NullObject': 'ZeveDed/Entities/NullObject.h', 'DummyPoint': 'ZeveDed/Entities/DummyPoint.h',
@@ -211,7 +213,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
                 'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h'}
 # Native parents other than the script parent.
-NATIVE_PARENTS = {}
+NATIVE_PARENTS = {'StrategyCamera': 'InteractiveEntity'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -695,16 +697,6 @@ private:
     int m_kind = -1;
     int m_island = -1;
     bool m_shown = false;''',
-    'CameraController': '''    // What a cutscene asks of the camera it views through: the camera's
-    // own effect stopped (counted), and the smart gamma it shows.
-    void StopEffect() { ++m_effectStops; }
-    unsigned GetEffectStops() const { return m_effectStops; }
-    void SetSmartGammaMaterial(const char* name) { m_smartGamma.SetMaterial(GetWorld(), name); }
-    void SetSmartGammaLerp(float value) { m_smartGamma.SetLerp(GetWorld(), value); }
-    const CameraSmartGamma& GetSmartGamma() const { return m_smartGamma; }
-    CameraSmartGamma m_smartGamma;
-    unsigned m_effectStops = 0;
-    std::uint32_t m_cameraControllerData = 0;''',
     'Trigger': '''    // The scripts' switch, which is also the session's activation: the
     // entity's deactivated mark follows it.
     void Activate() override
@@ -955,7 +947,6 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/Units/Drone.h"',
              '#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"',
              '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
-             '#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"',
              '#include "ZeveDed/Entities/Projectiles/Projectile.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
@@ -1001,6 +992,8 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/ProjectileClassOf.h"',
              '#include "ZeveDed/Bridge/StreamProjectileClassOf.h"',
              '#include "ZeveDed/Bridge/func_terrain.h"',
+             '#include "ZeveDed/Control/ActionCamera.h"',
+             '#include "ZeveDed/Control/CameraController.h"',
              '#include "ZeveDed/Cutscene/CutsceneActorPoint.h"',
              '#include "ZeveDed/Cutscene/CutscenePoint.h"',
              '#include "ZeveDed/Entities/Buildings/Building.h"',
@@ -1334,6 +1327,7 @@ SESSION_NATIVES = [
 
 # The session-level natives linked so far (the others have no owner yet).
 SESSION_LINKED = {
+    'ActionCamera': 'GetCameraShield',
     'CustomGameObject': 'GetOwner SetOwner',
     'VHAchievements': 'Achieve IsAchieved IsHidden GetAchievementTitle GetAchievementDesc',
     None: 'BeginProfile EndProfile GetGame PlaySoundEx TestFunc AddSplashScreen AddSplashVideo AddCreditsTextLine '
@@ -1416,6 +1410,9 @@ def script_header():
         lines.append('{')
         if name in ('InteractiveEntity', 'Component'):
             lines.append('    int LightColor;')
+        # Linked by the session's registration (ScriptBinding).
+        if name == 'ActionCamera':
+            lines.append('    proto native CameraSpriteRefract GetCameraShield();')
         for native, _virtual in native_list(name)[0]:
             key = '%s.%s' % (name, native)
             if key in LINKED:

@@ -1042,6 +1042,7 @@ class CameraController extends InteractiveEntity
 
 class ActionCamera extends CameraController
 {
+    proto native CameraSpriteRefract GetCameraShield();
 }
 
 class StrategyCamera extends CameraController

@@ -11,7 +11,6 @@
 #include "cutscene_fixture.h"
 #include "files/qlr_xmlelementtable.h"
 #include "ZeveDed/Cutscene/CutsceneEffects.h"
-#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
@@ -670,40 +669,6 @@ TEST_F(CutsceneTest, OnlyAMainCutsceneSetsTheViewingCamerasSmartGamma)
                  : std::vector<std::string>{};
         EXPECT_EQ(camera, expected) << main;
     }
-}
-
-// The camera's smart gamma blends from its own picture (the class's
-// defaults) towards the material it was given, variable by variable; a
-// missing material changes nothing.
-TEST_F(CutsceneTest, TheCamerasSmartGammaBlendsFromItsOwnPictureTowardsTheMaterial)
-{
-    DepthOfFieldMaterials materials;
-    const qlr::uint power = materials.cls->GetVariableIndex(qlr::CStr("hyper_focal"));
-    game::CameraSmartGamma gamma;
-    gamma.SetLerp(nullptr, 0.5f);
-    EXPECT_EQ(gamma.GetBlend(), nullptr) << "no material given yet";
-    gamma.SetMaterial(nullptr, "postprocess/none");
-    EXPECT_EQ(gamma.GetBlend(), nullptr);
-    EXPECT_TRUE(gamma.GetMaterialName().empty());
-
-    gamma.SetMaterial(nullptr, "postprocess/dof_far");
-    ASSERT_NE(gamma.GetBlend(), nullptr);
-    EXPECT_EQ(gamma.GetMaterialName(), "postprocess/dof_far");
-    auto* own = new qlr::Material(materials.system, qlr::CStr("own"));
-    ASSERT_TRUE(own->SetMaterialClass(materials.cls));
-    own->Finalize();
-    const float from = own->GetScalarDef(power, 0.0f);
-    own->Release();
-    const struct {
-        float lerp, expected;
-    } cases[] = {{0.5f, from + (7.0f - from) * 0.5f}, {1.0f, 7.0f}, {0.0f, from}, {3.0f, 7.0f}, {-1.0f, from}};
-    for (const auto& c : cases) {
-        gamma.SetLerp(nullptr, c.lerp);
-        EXPECT_FLOAT_EQ(gamma.GetBlend()->GetScalarDef(power, -1.0f), c.expected) << c.lerp;
-    }
-    gamma.SetMaterial(nullptr, "postprocess/none");
-    EXPECT_EQ(gamma.GetMaterialName(), "postprocess/dof_far") << "a missing material changes nothing";
-    EXPECT_FLOAT_EQ(gamma.GetBlend()->GetScalarDef(power, -1.0f), from);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "ZeveDed/Bridge/ProjectileClassOf.h"
 #include "ZeveDed/Bridge/StreamProjectileClassOf.h"
 #include "ZeveDed/Bridge/func_terrain.h"
+#include "ZeveDed/Control/ActionCamera.h"
+#include "ZeveDed/Control/CameraController.h"
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "ZeveDed/Entities/Buildings/Building.h"

@@ -438,28 +438,28 @@ void CutscenePoint::ResetActor(qlr::Entity* actor)
     instance->Update(actor);
 }
 
-CameraController* CutscenePoint::GetGameCamera() const
+ActionCamera* CutscenePoint::GetGameCamera() const
 {
     CutsceneDirector* director = CutsceneDirector::Get();
     CutsceneHost* host = director ? director->GetHost() : nullptr;
-    return host ? dynamic_cast<CameraController*>(host->GetCutsceneCamera()) : nullptr;
+    return host ? dynamic_cast<ActionCamera*>(host->GetCutsceneCamera()) : nullptr;
 }
 
 void CutscenePoint::StopCameraEffect()
 {
-    if (CameraController* camera = GetGameCamera())
-        camera->StopEffect();
+    if (ActionCamera* camera = GetGameCamera())
+        camera->ApplyCamera();
 }
 
 void CutscenePoint::SetCameraSmartGamma(const char* material)
 {
-    if (CameraController* camera = GetGameCamera())
+    if (ActionCamera* camera = GetGameCamera())
         camera->SetSmartGammaMaterial(material);
 }
 
 void CutscenePoint::SetCameraSmartGammaLerp(float value)
 {
-    if (CameraController* camera = GetGameCamera())
+    if (ActionCamera* camera = GetGameCamera())
         camera->SetSmartGammaLerp(value);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ZeveDed/Control/ActionCamera.h"
 #include "ZeveDed/Cutscene/CCutscene.h"
 #include "ZeveDed/Cutscene/CutsceneStage.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
@@ -136,7 +137,7 @@ public:
     // matrix as the reference, with velocities.
     GameEntity::PlacementTrack GetPlacementTrack() const;
     // The game's current camera entity when it is a camera controller.
-    CameraController* GetGameCamera() const;
+    ActionCamera* GetGameCamera() const;
 
 private:
     std::string m_cutsceneFile;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ZeveDed/Control/ActionCamera.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -196,7 +197,7 @@ bool CVHNetClient::OnGameMessage(unsigned char type, qlr::PacketSerializeInputAd
     }
 }
 
-bool CVHNetClient::OnRPC(qlr::uint, qlr::uint procedure, qlr::PacketSerializeInputAdapter* in)
+bool CVHNetClient::OnRPC(qlr::uint peer, qlr::uint procedure, qlr::PacketSerializeInputAdapter* in)
 {
     qlr::PacketSerializeInputAdapter& reader = *in;
     CGame* game = SessionGame();
@@ -225,10 +226,16 @@ bool CVHNetClient::OnRPC(qlr::uint, qlr::uint procedure, qlr::PacketSerializeInp
         else
             reader.ReadFloat();
         return true;
-    case EGAMERPC_CAMERA:
-        // The game's camera entities take no matrix from the network.
-        reader.ReadMatrix43();
+    case EGAMERPC_CAMERA: {
+        // The game's action camera takes the matrix from the server alone;
+        // without one the matrix is read and dropped.
+        auto* camera = game ? dynamic_cast<game::ActionCamera*>(game->GetCurrentCamera()) : nullptr;
+        if (camera)
+            camera->ReceiveCameraMessage(reader, peer == qlr::NetHost::SERVER_PEER);
+        else
+            reader.ReadMatrix43();
         return true;
+    }
     case EGAMERPC_SYNC: {
         const unsigned char value = reader.ReadUByte();
         if (reader.HasError() || !network)

@@ -387,8 +387,8 @@ bool CVHNetServer::OnRPC(qlr::uint peer, qlr::uint procedure, qlr::PacketSeriali
             reader.ReadFloat();
         return !reader.HasError();
     case EGAMERPC_CAMERA:
-        // A client has no camera entity of its own on the server: the
-        // matrix is read and dropped, the server's view stays its own.
+        // The server's action camera is its own player's: no client owns it,
+        // so a client's matrix is read and dropped and the view stays.
         reader.ReadMatrix43();
         return !reader.HasError();
     case EGAMERPC_SYNC: {

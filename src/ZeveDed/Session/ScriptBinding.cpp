@@ -1,5 +1,7 @@
 #include "ZeveDed/Session/ScriptBinding.h"
 
+#include "ZeveDed/Control/ActionCamera.h"
+
 #include "ZeveDed/AI/AIObjectNatives.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/CustomGameObject.h"
@@ -297,9 +299,10 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
         ainatives::LinkObjectPlanning(module);
     }
     DeclareConstants(module, kFirstConstants);
-    // The repair system, repair zones and the action camera have no natives
-    // of their own yet.
+    // The repair system and repair zones have no natives of their own yet.
     DeclareConstants(module, kRepairPriorities);
+    // The action camera's shield sprite.
+    module->LinkMethod("ActionCamera", "GetCameraShield", &game::ActionCamera::GetCameraShield);
     ObjectiveClass::Bind(module);
     DeclareConstants(module, kTeleActions);
     // The tele-control and the unit randomizer's force descriptions.

@@ -31,7 +31,6 @@
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"
-#include "ZeveDed/Entities/StandIns/CameraSmartGamma.h"
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
 
 namespace game {
@@ -639,31 +638,9 @@ public:
     SeaBottom(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
 };
 
-class CameraController : public InteractiveEntity {
+class StrategyCamera : public InteractiveEntity {
 public:
-    CameraController(const qlr::Class* cls, const qlr::EntitySource* source) : InteractiveEntity(cls, source) {}
-    // What a cutscene asks of the camera it views through: the camera's
-    // own effect stopped (counted), and the smart gamma it shows.
-    void StopEffect() { ++m_effectStops; }
-    unsigned GetEffectStops() const { return m_effectStops; }
-    void SetSmartGammaMaterial(const char* name) { m_smartGamma.SetMaterial(GetWorld(), name); }
-    void SetSmartGammaLerp(float value) { m_smartGamma.SetLerp(GetWorld(), value); }
-    const CameraSmartGamma& GetSmartGamma() const { return m_smartGamma; }
-    CameraSmartGamma m_smartGamma;
-    unsigned m_effectStops = 0;
-    std::uint32_t m_cameraControllerData = 0;
-};
-
-class ActionCamera : public CameraController {
-public:
-    ActionCamera(const qlr::Class* cls, const qlr::EntitySource* source) : CameraController(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_actionCameraData = 0;
-};
-
-class StrategyCamera : public CameraController {
-public:
-    StrategyCamera(const qlr::Class* cls, const qlr::EntitySource* source) : CameraController(cls, source) {}
+    StrategyCamera(const qlr::Class* cls, const qlr::EntitySource* source) : InteractiveEntity(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_strategyCameraData = 0;
 };

@@ -18,6 +18,8 @@ struct ShakeEntry {
     float speed = 0.0f;
     float blood = 0.0f;
     float chroma = 0.0f;
+    // The phase of the swing, radians.
+    float phase = 0.0f;
     qlr::Vector3 offset = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::int32_t priority = 0;
     bool active = true;
