@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ZeveDed/Control/StrategyCamera.h"
 #include "support/bench_world.h"
 #include "support/log_capture.h"
+#include "script/qlr_scriptcontext.h"
 #include "support/memory_save.h"
 #include "world/qlr_camera.h"
 
-namespace {
+namespace strategy_camera_test {
 
 // The game as the strategy camera sees it: the CameraZoom rows, the
 // control mode, one island, the carriers, the cursor over an 800 x 600
@@ -68,7 +70,7 @@ public:
 };
 
 // Rows whose heights climb by 2000 from 1000; ScrollLimit as given.
-std::vector<CCameraZoomTemplate> Rows(int count, float scrollLimit = 0.0f)
+std::vector<CCameraZoomTemplate> ZoomRows(int count, float scrollLimit = 0.0f)
 {
     std::vector<CCameraZoomTemplate> rows;
     for (int i = 0; i < count; ++i) {
@@ -92,11 +94,27 @@ public:
 
 class StrategyCameraTest : public ::testing::Test {
 protected:
-    void SetUp() override { game::StrategyCamera::SetServices(&map); }
+    // The script context the entities' memory comes from outlives them.
+    StrategyCameraTest() : context(new qlr::ScriptContext(scriptPool.get())) {}
+    ~StrategyCameraTest() override
+    {
+        if (qlr::ScriptContext::m_pCurrent == context)
+            qlr::ScriptContext::m_pCurrent = nullptr;
+        delete context;
+    }
+    void SetUp() override
+    {
+        qlr::ScriptContext::m_pCurrent = context;
+        world.SetCurrent();
+        game::StrategyCamera::SetServices(&map);
+    }
     void TearDown() override
     {
-        for (game::StrategyCamera* camera : cameras)
-            camera->Delete();
+        for (game::StrategyCamera* camera : cameras) {
+            if (qlr::BaseWorld* in = camera->GetWorld())
+                in->RemoveEntity(camera);
+            delete camera;
+        }
         game::StrategyCamera::SetServices(nullptr);
     }
     game::StrategyCamera* Make()
@@ -121,6 +139,9 @@ protected:
                             camera->GetPosition().y - (p.y - 300.0f) * h / 600.0f);
     }
 
+    MemorySave pool; // the string pool the saves intern into
+    std::unique_ptr<qlr::StaticBuffer> scriptPool{qlr::CreateStaticBuffer(1 << 20, 0)};
+    qlr::ScriptContext* context;
     MapWorld world;
     FakeMap map;
     std::vector<game::StrategyCamera*> cameras;
@@ -133,7 +154,7 @@ TEST_F(StrategyCameraTest, TheStartingLevelDependsOnTheRowCount)
         int level;
     };
     for (const Case c : {Case{8, 5}, Case{6, 5}, Case{5, 0}, Case{1, 0}}) {
-        map.rows = Rows(c.rows);
+        map.rows = ZoomRows(c.rows);
         LogCapture log;
         game::StrategyCamera* camera = Make();
         EXPECT_EQ(camera->GetCurrentLevel(), c.level) << c.rows;
@@ -166,7 +187,7 @@ TEST_F(StrategyCameraTest, WithoutRowsTheBuiltInLevelsServeAndOneWarningIsLogged
 
 TEST_F(StrategyCameraTest, ThePointUnderAnOffCentreCursorStaysWhileZooming)
 {
-    map.rows = Rows(8);
+    map.rows = ZoomRows(8);
     map.cursor = qlr::Vector2(700.0f, 120.0f);
     game::StrategyCamera* camera = Make();
     camera->MoveTo(qlr::Vector3(1500.0f, -700.0f, 0.0f), false);
@@ -202,7 +223,7 @@ TEST_F(StrategyCameraTest, ThePointUnderAnOffCentreCursorStaysWhileZooming)
 
 TEST_F(StrategyCameraTest, WheelStepsQueueReverseAndStopAtLevelOneOutsideFullControl)
 {
-    map.rows = Rows(8);
+    map.rows = ZoomRows(8);
     game::StrategyCamera* camera = Make();
     camera->SetLevel(2);
     Settle(camera);
@@ -265,7 +286,7 @@ TEST_F(StrategyCameraTest, TheScrollBoxFollowsTheIslandsAreaAndTheLimit)
         {0.0f, 4.0f, 5000.0f},    {40000.0f, 1.0f, 5000.0f},
     };
     for (const Case& c : cases) {
-        map.rows = Rows(8, c.scrollLimit);
+        map.rows = ZoomRows(8, c.scrollLimit);
         map.island = true;
         map.areaSize = c.areaSize;
         game::StrategyCamera* camera = Make();
@@ -283,7 +304,7 @@ TEST_F(StrategyCameraTest, TheScrollBoxFollowsTheIslandsAreaAndTheLimit)
 
 TEST_F(StrategyCameraTest, TheWorldCameraLooksStraightDown)
 {
-    map.rows = Rows(8);
+    map.rows = ZoomRows(8);
     game::StrategyCamera* camera = Make();
     ASSERT_NE(camera->GetWorld(), nullptr);
     camera->SetupWorldCamera();
@@ -316,7 +337,7 @@ TEST_F(StrategyCameraTest, TheWorldCameraLooksStraightDown)
 
 TEST_F(StrategyCameraTest, MovesAreRefusedWhileAGameLoadsButCentringIsNot)
 {
-    map.rows = Rows(8);
+    map.rows = ZoomRows(8);
     game::StrategyCamera* camera = Make();
     map.loadingGame = true;
     camera->MoveTo(qlr::Vector3(10.0f, 20.0f, 0.0f), true);
@@ -330,7 +351,7 @@ TEST_F(StrategyCameraTest, MovesAreRefusedWhileAGameLoadsButCentringIsNot)
 
 TEST_F(StrategyCameraTest, TheRecordRoundTripsAndABadOneChangesNothing)
 {
-    map.rows = Rows(8);
+    map.rows = ZoomRows(8);
     map.island = true;
     map.cursor = qlr::Vector2(500.0f, 200.0f);
     game::StrategyCamera* saved = Make();
@@ -360,7 +381,7 @@ TEST_F(StrategyCameraTest, TheRecordRoundTripsAndABadOneChangesNothing)
     EXPECT_EQ(loaded->GetZoomLevel(game::StrategyCamera::ScaleIsland), 4.0f);
 
     // A camera with fewer levels than the record names refuses it whole.
-    map.rows = Rows(3);
+    map.rows = ZoomRows(3);
     game::StrategyCamera* small = Make();
     small->MoveTo(qlr::Vector3(-5.0f, -6.0f, 0.0f), false);
     EXPECT_FALSE(MemorySave::ReadRecord(*small, bytes));
@@ -377,7 +398,7 @@ TEST_F(StrategyCameraTest, TheRecordRoundTripsAndABadOneChangesNothing)
 
 TEST_F(StrategyCameraTest, TheZoomHelpersRunOverTheFixedSpan)
 {
-    map.rows = Rows(8);
+    map.rows = ZoomRows(8);
     game::StrategyCamera* camera = Make();
     camera->SetLevel(0); // height 1000, 760 above the base of 240
     const float h = 1000.0f - 240.0f;
@@ -391,4 +412,4 @@ TEST_F(StrategyCameraTest, TheZoomHelpersRunOverTheFixedSpan)
     EXPECT_FLOAT_EQ(camera->GetHeightAboveBase(), 1000.0f - 32.0f * 240.0f);
 }
 
-} // namespace
+} // namespace strategy_camera_test
