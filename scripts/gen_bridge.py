@@ -182,7 +182,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
                 'CameraPoint': 'ZeveDed/Entities/CameraPoint.h',
                 'CameraController': 'ZeveDed/Control/CameraController.h',
-                'ActionCamera': 'ZeveDed/Control/ActionCamera.h', 'SoundPoint': 'ZeveDed/Entities/SoundPoint.h',
+                'ActionCamera': 'ZeveDed/Control/ActionCamera.h',
+                'StrategyCamera': 'ZeveDed/Control/StrategyCamera.h', 'SoundPoint': 'ZeveDed/Entities/SoundPoint.h',
                 'CutscenePoint': 'ZeveDed/Cutscene/CutscenePoint.h',
                 'CutsceneActorPoint': 'ZeveDed/Cutscene/CutsceneActorPoint.h',
                 'NullObject': 'ZeveDed/Entities/NullObject.h', 'DummyPoint': 'ZeveDed/Entities/DummyPoint.h',
@@ -213,7 +214,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
                 'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h'}
 # Native parents other than the script parent.
-NATIVE_PARENTS = {'StrategyCamera': 'InteractiveEntity'}
+NATIVE_PARENTS = {}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
 
@@ -994,6 +995,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/func_terrain.h"',
              '#include "ZeveDed/Control/ActionCamera.h"',
              '#include "ZeveDed/Control/CameraController.h"',
+             '#include "ZeveDed/Control/StrategyCamera.h"',
              '#include "ZeveDed/Cutscene/CutsceneActorPoint.h"',
              '#include "ZeveDed/Cutscene/CutscenePoint.h"',
              '#include "ZeveDed/Entities/Buildings/Building.h"',

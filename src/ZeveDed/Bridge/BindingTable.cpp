@@ -10,6 +10,7 @@
 #include "ZeveDed/Bridge/func_terrain.h"
 #include "ZeveDed/Control/ActionCamera.h"
 #include "ZeveDed/Control/CameraController.h"
+#include "ZeveDed/Control/StrategyCamera.h"
 #include "ZeveDed/Cutscene/CutsceneActorPoint.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "ZeveDed/Entities/Buildings/Building.h"

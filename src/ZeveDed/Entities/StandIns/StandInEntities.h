@@ -638,11 +638,4 @@ public:
     SeaBottom(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
 };
 
-class StrategyCamera : public InteractiveEntity {
-public:
-    StrategyCamera(const qlr::Class* cls, const qlr::EntitySource* source) : InteractiveEntity(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_strategyCameraData = 0;
-};
-
 } // namespace game
