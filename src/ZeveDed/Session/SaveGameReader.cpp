@@ -249,7 +249,11 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
         break;
     }
     case TAG_PLAYER:
-        static_cast<VHPlayer*>(object)->Read(*this, IslandByNumber, &m_game);
+        // A side that refuses its record (one of an older build, a broken
+        // storage) fails the whole load rather than leave that side as it
+        // was beside the others loaded.
+        if (!static_cast<VHPlayer*>(object)->Read(*this, IslandByNumber, &m_game))
+            SetReadError();
         break;
     case TAG_OBJECTIVE:
         // Read before the load began.
