@@ -324,7 +324,7 @@ TEST_F(DamageTest, ZonesTakeTheirHitsWithOrWithoutARepairSystem)
     ASSERT_TRUE(target->CreateAI(false));
     target->InitHitZones();
     game::EntityAI* ai = target->GetAI();
-    ASSERT_EQ(ai->m_zones.size(), 1u) << "no model: one zone at the centre";
+    ASSERT_EQ(ai->GetZoneCount(), 1) << "no model: one zone at the centre";
     ai->AddZone({qlr::Vector3(500.0f, 0.0f, 0.0f), "hitzone_engine"});
 
     // The default zone puts the damage on the health, which the AI's
@@ -338,7 +338,7 @@ TEST_F(DamageTest, ZonesTakeTheirHitsWithOrWithoutARepairSystem)
     engine.point = qlr::Vector3(510.0f, 0.0f, 0.0f);
     target->TakeHit(engine, 1.0f);
     EXPECT_NEAR(target->GetHealth(), 0.9f, 1e-6f);
-    EXPECT_NEAR(ai->m_zones[1].booked, 0.1f, 1e-6f);
+    EXPECT_NEAR(ai->GetZoneBooked(1), 0.1f, 1e-6f);
 
     // With a repair system every zone's damage goes to it; when it has no
     // integrity left the entity is destroyed.
