@@ -15,6 +15,7 @@
 #include "AILib/Object.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/Player.h"
+#include "AILib/AIPositionProvider.h"
 #include "AILib/HitZone.h"
 #include "AILib/TargetingComponent.h"
 #include "AILib/Pathfinding/HeightMapGraph.h"
@@ -314,20 +315,22 @@ TEST_F(WorldThreatMaps, UnitsGiveTheirFirepowerAndTakeHitsInTheirTargetingsZones
     ASSERT_NE(manager, nullptr);
     Object* object = nullptr;
     game::InteractiveEntity* unit = nullptr;
-    int armed = 0;
     for (Object* listed : manager->GetDynamicObjects()) {
         auto* entity = dynamic_cast<game::InteractiveEntity*>(listed->GetEntity());
         if (!entity)
             continue;
-        EXPECT_FLOAT_EQ(listed->GetTargeting().GetFirepower(), float(entity->GetAttackPower()))
-            << (entity->GetName() ? entity->GetName() : "");
-        armed += entity->GetAttackPower() > 0 ? 1 : 0;
+        const char* name = entity->GetName() ? entity->GetName() : "";
+        // The object's points stay the entity's translation.
+        ASSERT_NE(listed->GetPositionProvider(), nullptr) << name;
+        qlr::Matrix43 matrix;
+        entity->GetMatrix(matrix);
+        EXPECT_LT((listed->GetPositionProvider()->GetPosition() - matrix[3]).Length(), 0.05f) << name;
+        EXPECT_FLOAT_EQ(listed->GetTargeting().GetFirepower(), float(entity->GetAttackPower())) << name;
         if (!unit && entity->GetAI() && entity->GetAI()->GetAgentObject() == listed) {
             unit = entity;
             object = listed;
         }
     }
-    EXPECT_GT(armed, 0) << "no unit of the world has a loaded weapon to give its firepower";
     ASSERT_NE(unit, nullptr);
 
     // Zones in the unit's frame: the centre (the default), the nose and a

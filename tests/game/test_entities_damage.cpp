@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
+#include "ZeveDed/Entities/Interactive/UnitFirepower.h"
 #include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Gear.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -423,6 +424,7 @@ TEST_F(DamageTest, CombatRatingsComeFromTheItemsDataRows)
     gun->SetActive(true);
     gun->SetAmmo(0);
     EXPECT_EQ(target->GetAttackType(), -1) << "an active item without ammunition does not count";
+    EXPECT_FLOAT_EQ(game::UnitFirepower(*target).GetFirepower(), 0.0f);
     gun->SetAmmo(5);
     EXPECT_EQ(target->GetAttackType(), 0);
     EXPECT_EQ(target->GetAttackPower(), 30);
@@ -432,6 +434,7 @@ TEST_F(DamageTest, CombatRatingsComeFromTheItemsDataRows)
     rifle->SetAmmo(1);
     EXPECT_EQ(target->GetAttackType(), 2) << "kinds differ";
     EXPECT_EQ(target->GetAttackPower(), 20) << "(30 + 11) / 2, truncated";
+    EXPECT_FLOAT_EQ(game::UnitFirepower(*target).GetFirepower(), 20.0f) << "the AI object's firepower";
     ASSERT_NE(AddItem(*target, 803), nullptr);
     EXPECT_FLOAT_EQ(target->GetSupportUtility(), 4.0f);
     // The defence is the worn armour's.
