@@ -315,6 +315,7 @@ TEST_F(WorldThreatMaps, UnitsGiveTheirFirepowerAndTakeHitsInTheirTargetingsZones
     ASSERT_NE(manager, nullptr);
     Object* object = nullptr;
     game::InteractiveEntity* unit = nullptr;
+    int centred = 0;
     for (Object* listed : manager->GetDynamicObjects()) {
         auto* entity = dynamic_cast<game::InteractiveEntity*>(listed->GetEntity());
         if (!entity)
@@ -326,12 +327,23 @@ TEST_F(WorldThreatMaps, UnitsGiveTheirFirepowerAndTakeHitsInTheirTargetingsZones
         entity->GetMatrix(matrix);
         EXPECT_LT((listed->GetPositionProvider()->GetPosition() - matrix[3]).Length(), 0.05f) << name;
         EXPECT_FLOAT_EQ(listed->GetTargeting().GetFirepower(), float(entity->GetAttackPower())) << name;
+        // A unit without zone nodes in its model is hit at its centre: the
+        // zone stands where the centre is in the world.
+        const tideai::HitZone* first = listed->GetTargeting().GetHitZone(0);
+        if (first && first->GetName().empty()) {
+            listed->RefreshSnapshot();
+            qlr::Vector3 at;
+            listed->GetTargeting().GetHitZone(0)->GetPosition(at);
+            EXPECT_LT((at - entity->GetCenter()).Length(), 0.5f) << name;
+            ++centred;
+        }
         if (!unit && entity->GetAI() && entity->GetAI()->GetAgentObject() == listed) {
             unit = entity;
             object = listed;
         }
     }
     ASSERT_NE(unit, nullptr);
+    EXPECT_GT(centred, 0) << "no unit has its centre zone";
 
     // Zones in the unit's frame: the centre (the default), the nose and a
     // tail that is switched off.

@@ -377,8 +377,10 @@ void InteractiveEntity::InitHitZones()
         }
     }
     if (m_ai->GetZoneCount() == 0) {
+        // The centre is told in the world: the zone stands in the entity's
+        // frame.
         EntityAI::HitZone zone;
-        zone.point = GetCenter();
+        zone.point = CoordToLocal(GetCenter());
         m_ai->AddZone(zone);
     }
     m_ai->m_size = size;
