@@ -2,7 +2,8 @@
 // with an AI side has its set of one grid over the island's terrain, the
 // units' AI objects carry their side, and a flying unit's path over the
 // height-map graph goes round an area another side threatens once its
-// request weighs threats.
+// request weighs threats; the units give their objects their firepower and
+// keep their hit zones in their objects' targeting.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 #include "AILib/Object.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/Player.h"
+#include "AILib/AIPositionProvider.h"
+#include "AILib/HitZone.h"
+#include "AILib/TargetingComponent.h"
 #include "AILib/Pathfinding/HeightMapGraph.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
@@ -26,6 +30,7 @@
 #include "ZeveDed/AI/AIThreatMapSetUp.h"
 #include "ZeveDed/Entities/Interactive/Units/Aircraft.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -302,3 +307,97 @@ TEST_F(WorldThreatMaps, ARenamedSidesObjectsAndMapsGoToTheSideThatFollowsIt)
 }
 
 } // namespace
+
+TEST_F(WorldThreatMaps, UnitsGiveTheirFirepowerAndTakeHitsInTheirTargetingsZones)
+{
+    ASSERT_TRUE(Start()) << game.Message();
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    Object* object = nullptr;
+    game::InteractiveEntity* unit = nullptr;
+    int centred = 0;
+    for (Object* listed : manager->GetDynamicObjects()) {
+        auto* entity = dynamic_cast<game::InteractiveEntity*>(listed->GetEntity());
+        if (!entity)
+            continue;
+        const char* name = entity->GetName() ? entity->GetName() : "";
+        // The object's points stay the entity's translation.
+        ASSERT_NE(listed->GetPositionProvider(), nullptr) << name;
+        qlr::Matrix43 matrix;
+        entity->GetMatrix(matrix);
+        EXPECT_LT((listed->GetPositionProvider()->GetPosition() - matrix[3]).Length(), 0.05f) << name;
+        EXPECT_FLOAT_EQ(listed->GetTargeting().GetFirepower(), float(entity->GetAttackPower())) << name;
+        // A unit without zone nodes in its model is hit at its centre: the
+        // zone stands where the centre is in the world.
+        const tideai::HitZone* first = listed->GetTargeting().GetHitZone(0);
+        if (first && first->GetName().empty()) {
+            listed->RefreshSnapshot();
+            qlr::Vector3 at;
+            listed->GetTargeting().GetHitZone(0)->GetPosition(at);
+            EXPECT_LT((at - entity->GetCenter()).Length(), 0.5f) << name;
+            ++centred;
+        }
+        if (!unit && entity->GetAI() && entity->GetAI()->GetAgentObject() == listed) {
+            unit = entity;
+            object = listed;
+        }
+    }
+    ASSERT_NE(unit, nullptr);
+    EXPECT_GT(centred, 0) << "no unit has its centre zone";
+
+    // Zones in the unit's frame: the centre (the default), the nose and a
+    // tail that is switched off.
+    game::EntityAI* ai = unit->GetAI();
+    ai->ClearZones();
+    game::EntityAI::HitZone centre;
+    centre.name = "hitzone_centre";
+    game::EntityAI::HitZone nose;
+    nose.point = qlr::Vector3(400.0f, 0.0f, 0.0f);
+    nose.name = "hitzone_nose";
+    game::EntityAI::HitZone tail;
+    tail.point = qlr::Vector3(-400.0f, 0.0f, 0.0f);
+    tail.name = "hitzone_tail";
+    tail.enabled = false;
+    EXPECT_EQ(ai->AddZone(centre), 0);
+    EXPECT_EQ(ai->AddZone(nose), 1);
+    EXPECT_EQ(ai->AddZone(tail), 2);
+    object->RefreshSnapshot();
+    const tideai::TargetingComponent& targeting = object->GetTargeting();
+    ASSERT_EQ(targeting.GetHitZoneCount(), 3);
+    EXPECT_EQ(targeting.GetDefaultHitZone(), 0);
+    EXPECT_EQ(targeting.GetHitZone(1)->GetName(), "hitzone_nose");
+
+    qlr::Matrix43 frame;
+    unit->GetMatrix(frame);
+    qlr::Vector3 noseAt;
+    targeting.GetHitZone(1)->GetPosition(noseAt);
+    EXPECT_LT((noseAt - frame.TransformPoint(nose.point)).Length(), 0.05f) << "the zone stands where the unit is";
+
+    struct Case {
+        const char* what;
+        qlr::Vector3 local;
+        int zone;
+    };
+    const Case cases[] = {
+        {"by the nose", qlr::Vector3(390.0f, 20.0f, 0.0f), 1},
+        {"at the centre", qlr::Vector3(30.0f, 0.0f, 0.0f), 0},
+        {"by the switched-off tail", qlr::Vector3(-390.0f, 0.0f, 0.0f), 0},
+        {"out of every reach", qlr::Vector3(3000.0f, 0.0f, 0.0f), 0},
+    };
+    for (const Case& c : cases) {
+        const qlr::Vector3 world = frame.TransformPoint(c.local);
+        EXPECT_EQ(ai->FindZone(unit->CoordToLocal(world)), c.zone) << c.what;
+        EXPECT_EQ(targeting.FindHitZoneAt(world), c.zone) << c.what;
+    }
+    EXPECT_TRUE(ai->IsZoneActive(1));
+    EXPECT_FALSE(ai->IsZoneActive(2));
+    EXPECT_FALSE(ai->IsZoneActive(3));
+    ai->BookZoneDamage(1, 0.25f);
+    ai->BookZoneDamage(3, 1.0f);
+    EXPECT_FLOAT_EQ(ai->GetZoneBooked(1), 0.25f);
+    EXPECT_FLOAT_EQ(ai->GetZoneBooked(3), 0.0f);
+    ai->ClearZones();
+    EXPECT_EQ(targeting.GetHitZoneCount(), 0);
+    EXPECT_EQ(ai->FindZone(qlr::Vector3(0.0f, 0.0f, 0.0f)), -1);
+    EXPECT_FLOAT_EQ(ai->GetZoneBooked(1), 0.0f);
+}

@@ -14,6 +14,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
+#include "ZeveDed/Entities/Interactive/UnitFirepower.h"
 #include "ZeveDed/Entities/Items/Shield.h"
 #include "ZeveDed/Entities/Items/Gear.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -324,7 +325,7 @@ TEST_F(DamageTest, ZonesTakeTheirHitsWithOrWithoutARepairSystem)
     ASSERT_TRUE(target->CreateAI(false));
     target->InitHitZones();
     game::EntityAI* ai = target->GetAI();
-    ASSERT_EQ(ai->m_zones.size(), 1u) << "no model: one zone at the centre";
+    ASSERT_EQ(ai->GetZoneCount(), 1) << "no model: one zone at the centre";
     ai->AddZone({qlr::Vector3(500.0f, 0.0f, 0.0f), "hitzone_engine"});
 
     // The default zone puts the damage on the health, which the AI's
@@ -338,7 +339,7 @@ TEST_F(DamageTest, ZonesTakeTheirHitsWithOrWithoutARepairSystem)
     engine.point = qlr::Vector3(510.0f, 0.0f, 0.0f);
     target->TakeHit(engine, 1.0f);
     EXPECT_NEAR(target->GetHealth(), 0.9f, 1e-6f);
-    EXPECT_NEAR(ai->m_zones[1].booked, 0.1f, 1e-6f);
+    EXPECT_NEAR(ai->GetZoneBooked(1), 0.1f, 1e-6f);
 
     // With a repair system every zone's damage goes to it; when it has no
     // integrity left the entity is destroyed.
@@ -423,6 +424,7 @@ TEST_F(DamageTest, CombatRatingsComeFromTheItemsDataRows)
     gun->SetActive(true);
     gun->SetAmmo(0);
     EXPECT_EQ(target->GetAttackType(), -1) << "an active item without ammunition does not count";
+    EXPECT_FLOAT_EQ(game::UnitFirepower(*target).GetFirepower(), 0.0f);
     gun->SetAmmo(5);
     EXPECT_EQ(target->GetAttackType(), 0);
     EXPECT_EQ(target->GetAttackPower(), 30);
@@ -432,6 +434,7 @@ TEST_F(DamageTest, CombatRatingsComeFromTheItemsDataRows)
     rifle->SetAmmo(1);
     EXPECT_EQ(target->GetAttackType(), 2) << "kinds differ";
     EXPECT_EQ(target->GetAttackPower(), 20) << "(30 + 11) / 2, truncated";
+    EXPECT_FLOAT_EQ(game::UnitFirepower(*target).GetFirepower(), 20.0f) << "the AI object's firepower";
     ASSERT_NE(AddItem(*target, 803), nullptr);
     EXPECT_FLOAT_EQ(target->GetSupportUtility(), 4.0f);
     // The defence is the worn armour's.

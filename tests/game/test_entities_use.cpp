@@ -284,7 +284,7 @@ TEST_F(UseTest, TheAIRemembersTheRecordsDamage)
     auto building = FromKeys("", 617, true);
     ASSERT_TRUE(building->CreateAI(true));
     EXPECT_EQ(building->GetAI()->m_typeCode, 1);
-    EXPECT_EQ(building->GetAI()->m_zones.size(), 1u) << "buildings get their hit zones";
+    EXPECT_EQ(building->GetAI()->GetZoneCount(), 1) << "buildings get their hit zones";
 }
 
 TEST_F(UseTest, DockingUndockingAndTeleports)

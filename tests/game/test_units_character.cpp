@@ -1235,7 +1235,7 @@ TEST_F(SoldierAITest, TheServerAndTheClientBuildTheirParts)
         EXPECT_EQ(ai->m_hasMovement, !clientMode);
         EXPECT_EQ(ai->m_combatSolver, clientMode ? "" : "DefaultSoldierCombatSolver");
         EXPECT_EQ(ai->m_targetSelector, "SoldierTargetSelector");
-        EXPECT_FALSE(ai->m_zones.empty()) << "hit zones";
+        EXPECT_GT(ai->GetZoneCount(), 0) << "hit zones";
     }
 }
 

@@ -215,10 +215,7 @@ bool EntityActionAgent::IsPartActive(ReferenceAnchor* target, int part)
 {
     InteractiveEntity* entity = EntityOf(target);
     EntityAI* ai = entity ? entity->GetAI() : nullptr;
-    if (!ai || part < 0 || std::size_t(part) >= ai->m_zones.size())
-        return false;
-    const EntityAI::HitZone& zone = ai->m_zones[std::size_t(part)];
-    return zone.enabled && zone.booked < 1.0f;
+    return ai && ai->IsZoneActive(part) && ai->GetZoneBooked(part) < 1.0f;
 }
 
 std::vector<qlr::Vector3> EntityActionAgent::GetHelpPositions(ReferenceAnchor* ally, float range)

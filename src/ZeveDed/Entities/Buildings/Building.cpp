@@ -378,7 +378,7 @@ void Building::InitHitZones()
     ai->ClearZones();
     EntityAI::HitZone zone;
     const float top = m_siteModel ? 1.5f * m_siteModel->GetBoxTop() : 1280.0f;
-    zone.point = qlr::Vector3(m_restPosition.x, m_restPosition.y, m_restPosition.z + top);
+    zone.point = CoordToLocal(qlr::Vector3(m_restPosition.x, m_restPosition.y, m_restPosition.z + top));
     ai->AddZone(zone);
 }
 

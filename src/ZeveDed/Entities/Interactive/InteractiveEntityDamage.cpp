@@ -214,13 +214,13 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
     RepairBook* repairs = GetRepairBook();
     if (m_ai && dmg > 0.0f) {
         const int zone = m_ai->FindZone(CoordToLocal(hit.point));
-        const bool partZone = zone >= 0 && zone != m_ai->m_defaultZone && !IsBuilding();
+        const bool partZone = zone >= 0 && zone != m_ai->GetDefaultZone() && !IsBuilding();
         if (repairs) {
             repairs->TakePartDamage(this, scale * hit.damage, hit, zone);
             dmg = 0.0f;
         } else if (partZone) {
             // Without a repair system a part zone keeps the damage itself.
-            m_ai->m_zones[std::size_t(zone)].booked += dmg;
+            m_ai->BookZoneDamage(zone, dmg);
             dmg = 0.0f;
         }
         // Elsewhere the damage goes to the entity's health, which the AI
@@ -376,9 +376,11 @@ void InteractiveEntity::InitHitZones()
             m_ai->AddZone(zone);
         }
     }
-    if (m_ai->m_zones.empty()) {
+    if (m_ai->GetZoneCount() == 0) {
+        // The centre is told in the world: the zone stands in the entity's
+        // frame.
         EntityAI::HitZone zone;
-        zone.point = GetCenter();
+        zone.point = CoordToLocal(GetCenter());
         m_ai->AddZone(zone);
     }
     m_ai->m_size = size;

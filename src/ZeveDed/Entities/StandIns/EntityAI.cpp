@@ -9,6 +9,8 @@
 #include "AILib/SingleObjectHandler.h"
 #include "AILib/WPMoveAction.h"
 #include "AILib/AIWeapon.h"
+#include "AILib/SphereHitZone.h"
+#include "AILib/TargetingComponent.h"
 #include "AILib/Pathfinder.h"
 #include "AILib/Player.h"
 #include "AILib/Pathfinding/NavGraph.h"
@@ -36,6 +38,7 @@
 #include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/UnitFirepower.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Parts/ShapeObstacle.h"
 #include "ZeveDed/Entities/StandIns/AIBehaviour.h"
@@ -258,6 +261,9 @@ bool EntityAI::JoinWorldAI()
     RefreshActivity();
     RefreshSide();
     m_agentObject->Attach(m_typeCode, m_entity);
+    if (!m_firepower)
+        m_firepower = std::make_unique<UnitFirepower>(*m_entity);
+    m_agentObject->SetPositionProvider(m_firepower.get());
     // The unit's body stands in the others' way, unless the unit's own AI
     // set-up gave the object its obstacles.
     if (!m_agentObject->GetObstacleSet(m_agentObject->GetCurrentMode()))
@@ -350,19 +356,58 @@ void EntityAI::RequestMove(const qlr::Vector3& target)
 
 int EntityAI::FindZone(const qlr::Vector3& localPoint) const
 {
-    int best = -1;
-    float bestDistance = 0.0f;
-    for (std::size_t i = 0; i < m_zones.size(); ++i) {
-        const HitZone& zone = m_zones[i];
-        if (!zone.enabled)
-            continue;
-        const float distance = (zone.point - localPoint).Length();
-        if (distance <= zone.reach && (best < 0 || distance < bestDistance)) {
-            best = int(i);
-            bestDistance = distance;
-        }
-    }
-    return best >= 0 ? best : m_defaultZone;
+    // The zones stand in the object's frame: the point goes there too, so
+    // a hit is measured against where the zones are now.
+    const tideai::TargetingComponent& targeting = m_agentObject->GetTargeting();
+    return targeting.FindHitZoneAt(m_agentObject->GetTransform().TransformPoint(localPoint));
+}
+
+void EntityAI::ClearZones()
+{
+    m_agentObject->GetTargeting().ClearHitZones();
+    m_zoneBooked.clear();
+}
+
+int EntityAI::AddZone(const HitZone& setup)
+{
+    tideai::TargetingComponent& targeting = m_agentObject->GetTargeting();
+    auto zone = std::make_unique<tideai::SphereHitZone>(setup.point, setup.reach, m_agentObject, setup.name.c_str());
+    zone->SetActive(setup.enabled);
+    zone->SetDamageFactor(setup.multiplier);
+    targeting.AddHitZone(std::move(zone));
+    m_zoneBooked.resize(std::size_t(targeting.GetHitZoneCount()), 0.0f);
+    if (targeting.GetDefaultHitZone() < 0)
+        targeting.SetDefaultHitZone(0);
+    return targeting.GetHitZoneCount() - 1;
+}
+
+int EntityAI::GetZoneCount() const
+{
+    return m_agentObject->GetTargeting().GetHitZoneCount();
+}
+
+int EntityAI::GetDefaultZone() const
+{
+    return m_agentObject->GetTargeting().GetDefaultHitZone();
+}
+
+bool EntityAI::IsZoneActive(int zone) const
+{
+    const tideai::HitZone* found = m_agentObject->GetTargeting().GetHitZone(zone);
+    return found && found->IsActive();
+}
+
+float EntityAI::GetZoneBooked(int zone) const
+{
+    if (zone < 0 || std::size_t(zone) >= m_zoneBooked.size())
+        return 0.0f;
+    return m_zoneBooked[std::size_t(zone)];
+}
+
+void EntityAI::BookZoneDamage(int zone, float damage)
+{
+    if (zone >= 0 && std::size_t(zone) < m_zoneBooked.size())
+        m_zoneBooked[std::size_t(zone)] += damage;
 }
 
 void EntityAI::NotePart(const std::string& kind, unsigned size, const std::vector<float>& values)

@@ -59,6 +59,7 @@ class GameEntity;
 class InteractiveEntity;
 class ReferenceAnchor;
 class AgentAction;
+class UnitFirepower;
 
 class EntityAI : public qlr::Instance, public AIWeaponOwner {
     // Declared first: the AI library's object is made before the members
@@ -67,14 +68,17 @@ class EntityAI : public qlr::Instance, public AIWeaponOwner {
 
 
 public:
+    // How a hit zone is made: the point in the entity's frame, its name,
+    // the reach around the point that a hit must fall into, whether it
+    // starts active and its damage factor. The zone itself is the AI
+    // library's sphere zone of that reach, owned by the object's
+    // targeting; its index there is the zone's number.
     struct HitZone {
         qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
         std::string name;
         float reach = 64.0f;
         bool enabled = true;
         float multiplier = 1.0f;
-        // Damage booked on the zone itself.
-        float booked = 0.0f;
     };
     // The movement component (component 0).
     struct Movement {
@@ -209,20 +213,23 @@ public:
     // records the attacker at the world's time in the object's targeting
     // (without a listener it only records it).
     void ReportDamage(float hitPoints, EntityAI* attacker);
-    // The nearest enabled zone whose reach holds the point (in the entity's
+    // The nearest active zone whose reach holds the point (in the entity's
     // frame); the default zone when none does, -1 without zones.
     int FindZone(const qlr::Vector3& localPoint) const;
-    void ClearZones()
-    {
-        m_zones.clear();
-        m_defaultZone = -1;
-    }
-    void AddZone(const HitZone& zone)
-    {
-        m_zones.push_back(zone);
-        if (m_defaultZone < 0)
-            m_defaultZone = 0;
-    }
+    // Every zone goes from the targeting, with the damage booked on them.
+    void ClearZones();
+    // A sphere zone of the setup's reach joins the targeting; the first
+    // becomes the default zone. Its number is returned.
+    int AddZone(const HitZone& zone);
+    int GetZoneCount() const;
+    int GetDefaultZone() const;
+    // False for a number outside the zones.
+    bool IsZoneActive(int zone) const;
+    // Damage a part zone keeps itself when no repair system takes it (the
+    // library's zones pass damage on to the targeting and keep none); 0
+    // for a number outside the zones.
+    float GetZoneBooked(int zone) const;
+    void BookZoneDamage(int zone, float damage);
 
     // ---- the object's handler and its plan
     // The AI library's single-object handler of the object (null once a
@@ -358,8 +365,11 @@ public:
         }
         return best;
     }
-    std::vector<HitZone> m_zones;
-    int m_defaultZone = -1;
+    // Indexed like the targeting's zones.
+    std::vector<float> m_zoneBooked;
+    // The entity's points and firepower for the object (set while it is
+    // attached; the object forgets it when it lets the entity go).
+    std::unique_ptr<UnitFirepower> m_firepower;
     std::vector<EntityAI*> m_links;
     int m_navigationMode = 1;
     // The state block's activity (0 idle) and reaction values, which a
