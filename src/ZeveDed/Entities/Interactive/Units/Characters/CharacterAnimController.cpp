@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "UnitAnimOwner.h"
+#include "AILib/CharacterAnimationPilot.h"
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "core/qlr_logseam.h"
 #include "math/qlr_matrix.h"
@@ -24,18 +25,12 @@ namespace game {
 
 namespace {
 
-const char* const kBaseNames[BASEANIM_COUNT] = {
-    "relax_idle",         "relax_idle",          "relax_fwalk",         "relax_brun",        "relax_strafe_l",
-    "relax_strafe_r",     "relax_frun",          "relax_brun",          "relax_run_strafe_l", "relax_run_strafe_r",
-    "relax_turn_l",       "relax_turn_r",        "combat_turn_180",     "relax_kneel_in",    "relax_kneel_out",
-    "relax_kneel",        "relax_lean_l",        "relax_lean_r",        "stumble_idle",      "stumble_in",
-    "stumble_out",        "deactivate_idle",     "deactivate_in",       "deactivate_out",    "combat_idle",
-    "combat_fwalk",       "combat_bwalk",        "combat_strafe_l",     "combat_strafe_r",   "combat_frun",
-    "combat_brun",        "combat_run_strafe_l", "combat_run_strafe_r", "combat_turn_l",     "combat_turn_r",
-    "combat_turn_180",    "combat_kneel_in",     "combat_kneel_out",    "combat_kneel",      "relax_lean_l",
-    "relax_lean_r",       "stumble_idle",        "stumble_in",          "stumble_out",       "deactivate_idle",
-    "deactivate_in",      "deactivate_out",
-};
+// The base animations by row are the AI's character animation table.
+static_assert(BASEANIM_COUNT == CharacterAnimationPilot::kAnimCount);
+const char* BaseName(int row)
+{
+    return CharacterAnimationPilot::GetAnimName(row);
+}
 
 const char* const kGestureNames[GESTURE_COUNT] = {"", "reload_mag", "signal_danger", "signal_engage", "signal_stop"};
 
@@ -133,7 +128,8 @@ const qlr::Vector3 kNoTarget(true);
 
 const char* CharacterAnimController::BaseAnimName(int row)
 {
-    return row >= 0 && row < BASEANIM_COUNT ? kBaseNames[row] : "";
+    const char* name = BaseName(row);
+    return name ? name : "";
 }
 
 const char* CharacterAnimController::GestureName(int id)
@@ -370,7 +366,7 @@ void CharacterAnimController::UpdateBase(int row, float yaw, float pitch, float 
 void CharacterAnimController::StartBase(int row, bool oneShot, bool armed)
 {
     const int previous = m_baseType;
-    int count = m_animset ? m_animset->GetNumAnims(qlr::CStr(kBaseNames[row])) : 0;
+    int count = m_animset ? m_animset->GetNumAnims(qlr::CStr(BaseName(row))) : 0;
     if (count <= 0) {
         row = 0;
         count = 1;
@@ -393,7 +389,7 @@ void CharacterAnimController::StartBase(int row, bool oneShot, bool armed)
     m_timeInAnim = 0.0f;
     m_idleVariationDelay = variant != 0 ? 0.0f : 8.0f + 17.0f * UniformRandom();
 
-    const qlr::AnimRef* ref = m_animset ? m_animset->GetAnimation(qlr::CStr(kBaseNames[row]), variant) : nullptr;
+    const qlr::AnimRef* ref = m_animset ? m_animset->GetAnimation(qlr::CStr(BaseName(row)), variant) : nullptr;
     qlr::Animation* animation = ref ? ref->GetAnimation() : nullptr;
     if (animation) {
         const float blendIn = std::fmax(ref->GetBlendIn(), 0.0f);
