@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ZeveDed/Multiplayer/GameProtocol.h"
-#include "ZeveDed/Multiplayer/InputRecordSets.h"
+#include "ZeveDed/Control/InputRecordSets.h"
 #include "ZeveDed/Strategy/PlayerList.h"
 #include "bench_common.h"
 #include "net/qlr_packetserializeinputadapter.h"

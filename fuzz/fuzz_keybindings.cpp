@@ -6,13 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/FrontEnd/UIOptionsPanel.h"
-#include "ZeveDed/Shell/DefaultKeyTable.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_xml.h"
-#include "standins/GameStandIns.h"
-#include "standins/StandInInputManager.h"
 
 using namespace qlr;
 
@@ -52,10 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!(again == snapshot))
         __builtin_trap();
 
-    gamestandins::StandInInputManager controls;
-    // The stand-in notes its making in the step log, which no input reads:
-    // emptied here, so that the log does not grow with every input.
-    gamestandins::StepLog().clear();
+    control::CInputManager controls;
     controls.ReadSettings(root->FirstChildElement("controls"));
     size_t bindings = 0;
     for (const InputAction& action : controls.GetActions()) {
@@ -65,9 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         bindings += action.bindings.size();
     }
-    // The defaults of the actions the settings leave alone stay; those the
-    // settings name hold at most the lists' capacity together.
-    if (bindings > gamestandins::StandInInputManager::MAX_BINDINGS + DefaultKeyTable().size())
+    // The menus' lists are the keyboard part of the actions' default lists,
+    // which hold each binding once; the runtime table stays within its slots.
+    size_t held = 0;
+    for (const control::InputAction* action : controls.GetActionList())
+        held += action->defaults.size();
+    if (bindings > held || controls.GetControls().GetBindings().Count() > BindingTable::Capacity)
         __builtin_trap();
     return 0;
 }

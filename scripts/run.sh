@@ -33,6 +33,7 @@ printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launc
   '# the launch key: the carrier launches two defence drones and fires a decoy flare' '0.35 down l' '0.45 up l' \
   '# the carrier ahead for 2.5 s, turning left for 0.6 s of it, then its engines stopped' \
   '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
+  '# the next unit key (the player controller reports its action)' '3.15 press n' \
   '# the strategic map, a click on it, back to the action view' \
   '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
 status=0
@@ -52,6 +53,18 @@ fi
 if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English loaded: ' "$log" ||
    ! grep -Eq "^Bound the game's session classes and 189 constants in [0-9]+\.[0-9]{3} ms$" "$log"; then
   echo "run.sh: the game did not bind its script classes or load its English strings" >&2
+  exit 1
+fi
+# The controls module read the bindings of the data root's settings (its
+# "controls" element) as the engine inserted it.
+if ! grep -Eq '^Controls: [1-9][0-9]* bindings$' "$log"; then
+  echo "run.sh: the controls module did not read the settings' bindings" >&2
+  exit 1
+fi
+# The player controller's input state held the movement keys' directions
+# for some frames, and the next unit key queued its action.
+if ! grep -Eq '^Controls: input state moved [1-9][0-9]* frames, queued unit_next$' "$log"; then
+  echo "run.sh: the player controller did not move its input state or queue unit_next" >&2
   exit 1
 fi
 # The static data's unit mounts gave the equip table the items that fit the

@@ -8,6 +8,7 @@
 #include "ZeveDed/AI/MovementBehaviours.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
@@ -94,7 +95,11 @@ void ChooseGameParts()
     parts.linkAINatives = ainatives::Link;
     parts.createNetwork = []() -> GameNetwork* { return new CVHNetwork(); };
     parts.createImpactEntity = MakeImpactEntity;
-    parts.createInputManager = gamestandins::MakeInputManager;
+    // The controls module; the stand-in controls poll the frame until the
+    // player controller lands.
+    parts.createInputManager = []() -> InputManager* {
+        return new control::CInputManager(gamestandins::MakeInputManager);
+    };
     parts.createUIManager = []() -> UIManager* { return frontend::UIManagerImpl::CreateForEngine(); };
     parts.createPointerController = gamestandins::MakePointerController;
     parts.createScreenFader = gamestandins::MakeScreenFader;

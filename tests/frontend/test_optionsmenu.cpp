@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/FrontEnd/KeyBindingDialog.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
@@ -583,6 +584,61 @@ TEST_F(Keys, YesWritesTheBindingsWithTheirModifiers)
     EXPECT_TRUE(controls.FindAction("map")->bindings[0].ctrl && controls.FindAction("map")->bindings[0].shift);
     EXPECT_TRUE(controls.FindAction("stop")->bindings.empty());
     EXPECT_EQ(controls.FindAction("use")->bindings.size(), 2u);
+}
+
+namespace {
+
+// The keys tab over the game's controls module: its bindings from the
+// settings, its capture completing when the key is let go.
+struct ModuleKeys : Keys {
+    control::CInputManager module;
+
+    void SetUp() override
+    {
+        Keys::SetUp();
+        module.SetKeySource([](void* self, unsigned scan) { return static_cast<ModuleKeys*>(self)->down[scan]; }, this);
+        controlsDoc.Parse("<settings><controls><general><key code=\"w\" action=\"forward\"/>"
+                          "<key code=\"s\" action=\"backward\"/></general><action><key code=\"m\" "
+                          "action=\"map\"/></action></controls></settings>");
+        module.OnInsert(controlsDoc.RootElement());
+        host.onChange = [this]() { module.ReadSettings(host.GetSettingsElement("controls")); };
+        SetInputManager(&module);
+    }
+    // A frame with the keys held, then one with them up.
+    void Tap(std::vector<unsigned> codes)
+    {
+        Press(std::move(codes));
+        menu->Update(0.1f);
+    }
+    qlr::TiXmlDocument controlsDoc;
+};
+
+} // namespace
+
+TEST_F(ModuleKeys, TheDialogTakesAKeyWithItsModifierOnReleaseAndAsksForAKeyInUse)
+{
+    Open();
+    EXPECT_EQ(KeysOf("forward"), "w");
+    Edit("forward");
+    Press({29, 37});
+    ASSERT_NE(Dialog(), nullptr) << "nothing is taken while the key is held";
+    menu->Update(0.1f);
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_EQ(KeysOf("forward"), "ctrl+k");
+    // A key another action holds asks first.
+    Edit("map");
+    Tap({31});
+    ASSERT_NE(Question(), nullptr);
+    Answer("bYes");
+    menu->Update(0.1f);
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_EQ(KeysOf("map"), "s");
+    EXPECT_EQ(KeysOf("backward"), "");
+    // Escape closes at once, changing nothing.
+    Edit("map");
+    Press({1});
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_EQ(KeysOf("map"), "s");
 }
 
 TEST(ControlsSettings, BindingsReplaceTheDefaultsUpToTheListsCapacity)

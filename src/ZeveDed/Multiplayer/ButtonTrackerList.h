@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ZeveDed/Multiplayer/ButtonTracker.h"
+#include "ZeveDed/Control/ButtonTracker.h"
 
 class ButtonTrackerList {
 public:

@@ -405,7 +405,8 @@ bool CVHNetServer::OnRPC(qlr::uint peer, qlr::uint procedure, qlr::PacketSeriali
     }
     case EGAMERPC_INPUT:
         if (!m_inputs.Read(reader, player))
-            qlr::LogSeamF(2, "Input of client %d dropped", int(peer));
+            qlr::LogSeamF(3, "!!! Input of client %d '%s' dropped: malformed or for no player slot", int(peer),
+                          slot.name.c_str());
         return !reader.HasError();
     case EGAMERPC_UNIT_ACTION:
         if (!game)

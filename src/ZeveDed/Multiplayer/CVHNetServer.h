@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ZeveDed/Multiplayer/GameProtocol.h"
-#include "ZeveDed/Multiplayer/InputRecordSets.h"
+#include "ZeveDed/Control/InputRecordSets.h"
 #include "net/qlr_netserver.h"
 
 class CVHNetwork;

@@ -2,7 +2,7 @@
 // accumulated values of the analog record, a factor and three flags.
 #pragma once
 
-#include "ZeveDed/Multiplayer/InputStateRecord.h"
+#include "ZeveDed/Control/InputStateRecord.h"
 
 class DirectionKeyState : public InputStateRecord {
 public:

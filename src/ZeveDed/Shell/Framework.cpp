@@ -142,6 +142,8 @@ Framework::~Framework()
     DeletePublishedPart(m_multiplayer, GetGameNetwork, SetGameNetwork);
     DeletePublishedPart(m_saves, GetSaveManager, SetSaveManager);
     DeletePublishedPart(m_ui, GetUIManager, SetUIManager);
+    if (m_engine && m_input && m_input->GetModule())
+        m_engine->RemoveModule(m_input->GetModule());
     DeletePublishedPart(m_input, GetInputManager, SetInputManager);
     if (m_gameManager) {
         if (m_engine)
@@ -188,6 +190,10 @@ bool Framework::Init()
     const GameParts& parts = GetGameParts();
     GetStepTimes().Begin();
     MakeFrameworkPart(parts.createInputManager, m_input, SetInputManager);
+    // Controls that are an engine module read their settings as the engine
+    // inserts them.
+    if (m_engine && m_input && m_input->GetModule())
+        m_engine->InsertModule(m_input->GetModule());
     GetStepTimes().End("Framework::CreateInputManager");
     if (Achievements* achievements = GetAchievements())
         achievements->Init();
@@ -438,8 +444,13 @@ bool Framework::OnChangeSettings(qlr::SettingsElement* element)
     const int loaded = m_misc.loadedLanguage;
     m_misc = ApplyMiscSettings(root);
     m_misc.loadedLanguage = loaded;
-    if (InputManager* input = GetInputManager())
-        input->ReadSettings(root->FirstChildElement("controls"));
+    // An inserted controls module has the engine's settings changes itself.
+    if (InputManager* input = GetInputManager()) {
+        if (qlr::Module* module = input->GetModule())
+            module->OnChangeSettings(element);
+        else
+            input->ReadSettings(root->FirstChildElement("controls"));
+    }
     if (!g_languageLoaded) {
         g_languageLoaded = true;
         LoadLanguage(GetLanguageName(m_misc.selectedLanguage));

@@ -8,8 +8,9 @@
 #include <vector>
 
 namespace qlr {
+class Module;
 class TiXmlElement;
-}
+} // namespace qlr
 
 // A key binding as the interface shows it: the key's text, its modifier
 // flags and the controller image's name.
@@ -74,6 +75,9 @@ public:
     // Takes the bindings of the "key" elements under the settings'
     // "controls" element.
     virtual void ReadSettings(const qlr::TiXmlElement* controls) = 0;
+    // The engine module the controls are, when they are one: the
+    // framework inserts it and the engine hands it the settings.
+    virtual qlr::Module* GetModule() { return nullptr; }
     // What the strategic map asks: the modifier held (a click adds to a
     // route or a selection), the pointer flag, and the local input state's
     // three pointer switches (0 to 2).

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "ZeveDed/Multiplayer/InputStateRecord.h"
+#include "ZeveDed/Control/InputStateRecord.h"
 
 class ControlInputState : public InputStateRecord {
 public:

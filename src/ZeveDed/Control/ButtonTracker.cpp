@@ -1,4 +1,4 @@
-#include "ZeveDed/Multiplayer/ButtonTracker.h"
+#include "ZeveDed/Control/ButtonTracker.h"
 
 uint32_t ButtonTracker::Update(bool pressed, float dt)
 {

@@ -4,9 +4,9 @@
 // the analog record, 255 none.
 #pragma once
 
-#include "ZeveDed/Multiplayer/AnalogInputState.h"
-#include "ZeveDed/Multiplayer/CommonInputState.h"
-#include "ZeveDed/Multiplayer/ControlInputState.h"
+#include "ZeveDed/Control/AnalogInputState.h"
+#include "ZeveDed/Control/CommonInputState.h"
+#include "ZeveDed/Control/ControlInputState.h"
 
 class InputRecordSets {
 public:
@@ -23,8 +23,10 @@ public:
 
     // Reads an input packet's body (player byte, kind, records) into the set
     // of the given player (the sender's own, whatever the byte says); false,
-    // with the sets unchanged, for a player past the sets or a packet that
-    // does not read whole.
+    // with the sets unchanged, for a player past the sets (or a player byte
+    // past them), a packet that does not read whole, or values that are not
+    // finite. Axis values and the pitch and rate arrive clamped to [-1, 1];
+    // the slot's key axes are never touched.
     bool Read(qlr::PacketSerializeInputAdapter& reader, unsigned player);
     // Writes the player's input packet body: the player, the kind, and the
     // records of the kind.

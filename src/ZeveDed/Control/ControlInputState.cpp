@@ -1,4 +1,4 @@
-#include "ZeveDed/Multiplayer/ControlInputState.h"
+#include "ZeveDed/Control/ControlInputState.h"
 
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"

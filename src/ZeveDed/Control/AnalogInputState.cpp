@@ -1,4 +1,4 @@
-#include "ZeveDed/Multiplayer/AnalogInputState.h"
+#include "ZeveDed/Control/AnalogInputState.h"
 
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"

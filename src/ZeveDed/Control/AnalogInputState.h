@@ -2,7 +2,7 @@
 // accumulated between sends.
 #pragma once
 
-#include "ZeveDed/Multiplayer/InputStateRecord.h"
+#include "ZeveDed/Control/InputStateRecord.h"
 
 class AnalogInputState : public InputStateRecord {
 public:

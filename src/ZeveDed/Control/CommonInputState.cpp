@@ -1,4 +1,7 @@
-#include "ZeveDed/Multiplayer/CommonInputState.h"
+#include "ZeveDed/Control/CommonInputState.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
@@ -70,9 +73,21 @@ void CommonInputState::Reset()
     for (float& axis : m_axes)
         axis = 0.0f;
     m_analog[0] = m_analog[1] = 0.0f;
-    m_actionFlag = m_extraKey = false;
+    m_actionFlag = m_extraKey = m_stickInUse = false;
     m_latched = 0;
     m_buttons = 0;
     for (AxisKeyPair& key : m_keys)
         key.Clear();
+}
+
+bool CommonInputState::CheckReceived()
+{
+    for (float axis : m_axes)
+        if (!std::isfinite(axis))
+            return false;
+    if (!std::isfinite(m_aim.x) || !std::isfinite(m_aim.y) || !std::isfinite(m_aim.z))
+        return false;
+    for (float& axis : m_axes)
+        axis = std::clamp(axis, -1.0f, 1.0f);
+    return true;
 }

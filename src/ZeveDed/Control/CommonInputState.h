@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ZeveDed/Multiplayer/InputStateRecord.h"
+#include "ZeveDed/Control/InputStateRecord.h"
 #include "math/qlr_vector.h"
 
 // One axis driven by two keys: the key pressed last wins, and releasing it
@@ -44,8 +44,29 @@ public:
     bool IsButtonSet(uint32_t bit) const { return (m_buttons & bit) != 0; }
     void Reset();
     void SetAnalogValue(float value) { m_analog[1] = value; }
+    // The pad's lateral (0) and longitudinal (1) values.
+    void SetAnalog(unsigned i, float value)
+    {
+        if (i < 2)
+            m_analog[i] = value;
+    }
+    // Keeps what a peer sent usable: false when a value is not finite;
+    // the three axis values are then clamped to [-1, 1].
+    bool CheckReceived();
+    // What a packet carries (the three axis values, the button word and
+    // the aim) taken from a record read from it; the key axes stay.
+    void TakeReceived(const CommonInputState& read)
+    {
+        for (unsigned i = 0; i < 3; ++i)
+            m_axes[i] = read.m_axes[i];
+        m_buttons = read.m_buttons;
+        m_aim = read.m_aim;
+    }
     void SetActionFlag(bool flag) { m_actionFlag = flag; }
     void SetExtraKey(bool flag) { m_extraKey = flag; }
+    // The analogue stick steers (the local record only).
+    void SetStickInUse(bool flag) { m_stickInUse = flag; }
+    bool GetStickInUse() const { return m_stickInUse; }
     void LatchFlags(uint8_t flags) { m_latched |= flags; }
     void ClearLatchedFlags() { m_latched = 0; }
     void Accumulate(unsigned axis, float value)
@@ -74,6 +95,7 @@ private:
     qlr::Vector3 m_aim{0.0f, 0.0f, 0.0f};
     bool m_actionFlag = false;
     bool m_extraKey = false;
+    bool m_stickInUse = false;
     uint8_t m_latched = 0;
     uint32_t m_buttons = 0;
 };

@@ -1,0 +1,36 @@
+// Turns the controller's pending events into the game's actions. For now
+// it keeps what it was handed: the events of each update in their order and
+// the mouse button word.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ZeveDed/Control/RuntimeBinding.h"
+
+namespace control {
+
+class PlayerController;
+
+class ActionDispatcher {
+public:
+    struct Action {
+        int32_t action = 0;
+        uint32_t edge = 0;
+    };
+
+    // Takes the controller's pending events, oldest first.
+    void Update(PlayerController& controller);
+    void SetMouseButtons(uint32_t buttons) { m_mouseButtons = buttons; }
+    uint32_t GetMouseButtons() const { return m_mouseButtons; }
+    const std::vector<Action>& GetActions() const { return m_actions; }
+    // How many times the action was taken with a press edge.
+    int CountPresses(int32_t action) const;
+    void ClearActions() { m_actions.clear(); }
+
+private:
+    std::vector<Action> m_actions;
+    uint32_t m_mouseButtons = 0;
+};
+
+} // namespace control
