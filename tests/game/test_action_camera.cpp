@@ -59,10 +59,12 @@ protected:
 TEST_F(ActionCameraTest, RegistersAsTheGamesCameraUntilCleanedUp)
 {
     EXPECT_EQ(host.currentCamera, camera.get());
+    EXPECT_EQ(game::ActionCamera::GetCurrent(), camera.get());
     EXPECT_EQ(camera->GetViewType(), 1);
     EXPECT_FLOAT_EQ(camera->GetFlySpeed(), 2500.0f) << "the initial speed is not clamped";
     camera->CleanUp();
     EXPECT_EQ(host.currentCamera, nullptr);
+    EXPECT_EQ(game::ActionCamera::GetCurrent(), nullptr);
 }
 
 TEST_F(ActionCameraTest, FreeFlightTurnsWithinThePitchLimitAndWrapsTheHeading)

@@ -114,8 +114,6 @@ ActionCamera::ActionCamera(const qlr::Class* cls, const qlr::EntitySource* sourc
 
 ActionCamera::~ActionCamera()
 {
-    if (s_current == this)
-        s_current = nullptr;
     CleanUp();
 }
 
@@ -604,6 +602,9 @@ void ActionCamera::CleanUp()
     ReleaseMaterial(m_smartGammaBackup);
     if (s_host)
         s_host->SetCurrentCamera(nullptr);
+    // A camera cleaned up is no longer the game's.
+    if (s_current == this)
+        s_current = nullptr;
     for (qlr::Instance** instance : {reinterpret_cast<qlr::Instance**>(&m_cameraEffect),
                                      reinterpret_cast<qlr::Instance**>(&m_shieldSprite), &m_anchorPoint}) {
         if (*instance)

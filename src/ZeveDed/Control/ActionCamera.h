@@ -47,8 +47,8 @@ public:
     // The game the camera asks (null: none; see ActionCameraHost).
     static void SetHost(ActionCameraHost* host) { s_host = host; }
     static ActionCameraHost* GetHost() { return s_host; }
-    // The game's action camera: the one made last that is still alive (null
-    // for none). The units' and the drone's camera services reach it here.
+    // The game's action camera: the one made last, until it is cleaned up
+    // (null for none). The units' and the drone's camera services reach it here.
     static ActionCamera* GetCurrent() { return s_current; }
 
     // ---- the camera update
