@@ -280,8 +280,8 @@ TEST_F(ShakeTest, TheDronesPostProcessChoosesTheSmartGammaMaterial)
     drone->Finalize();
     drone->SetScalar(qlr::MatSmartGamma::MV_CHROMA_POWER, 0.9f);
     game::DroneServices& drones = game::DroneServices::Get();
-    auto& standIns = static_cast<game::StandInDroneServices&>(
-        static_cast<game::CameraDroneServices&>(drones).GetRest());
+    auto& standIns =
+        static_cast<game::StandInDroneServices&>(static_cast<game::CameraDroneServices&>(drones).GetRest());
     const std::size_t noted = standIns.postProcess.size();
     drones.SetCameraPostProcess("postprocess/drone", 1.0f);
     EXPECT_EQ(camera->GetChosenSmartGamma(), drone);

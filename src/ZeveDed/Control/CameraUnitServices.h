@@ -40,7 +40,10 @@ public:
     float GetMapZoomRatio() override { return m_rest.GetMapZoomRatio(); }
     bool ShowsPlanPaths() override { return m_rest.ShowsPlanPaths(); }
     void ShowPlanAction(GameEntity* unit, const UnitAction* action) override { m_rest.ShowPlanAction(unit, action); }
-    GameEntity* PickTarget(const qlr::Matrix43& aim, GameEntity* self) override { return m_rest.PickTarget(aim, self); }
+    GameEntity* PickTarget(const qlr::Matrix43& aim, GameEntity* self) override
+    {
+        return m_rest.PickTarget(aim, self);
+    }
     void ReportArmourChange(GameEntity* unit, UnitOwner* side) override { m_rest.ReportArmourChange(unit, side); }
     bool GetFirstEffectSetting(const qlr::VObject* object, BoneEffectSetting& setting) override
     {
