@@ -230,6 +230,7 @@ QuadTree::Node QuadTreeGraph::GetTreeFullNode() const
 
 std::uint8_t QuadTreeGraph::TreeValueAt(int column, int row) const
 {
+    // The caller (GetCellType) holds the lock already.
     std::lock_guard<std::recursive_mutex> hold(GetLock());
     const std::size_t cells = static_cast<std::size_t>(m_width) * m_height;
     if (m_cellTypesStale.exchange(false) || m_cellTypes.size() != cells)
@@ -274,7 +275,8 @@ std::uint8_t QuadTreeGraph::GetCellValue(int nodeId) const
     int column = 0, row = 0;
     if (!CellOfNode(nodeId, column, row))
         return 0;
-    return TreeValueAt(column, row);
+    // Asked without the graph's lock: straight from the tree.
+    return LookUpTreeValue(column, row);
 }
 
 float QuadTreeGraph::TileCostFactor(float from, float to)

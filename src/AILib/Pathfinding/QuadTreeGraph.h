@@ -252,7 +252,9 @@ public:
     // The tree: node form unless the graph's file held a packed one.
     const QuadTree* GetTree() const;
     // A caller that changes the node-form tree through this may change any
-    // cell: the looked-up cell types are dropped.
+    // cell: the looked-up cell types are dropped. The tree is edited through
+    // the pointer before the graph is asked again; an edit after a query
+    // asks for the tree again (SetCellTypeAt for a cell at run time).
     TypeQuadTree* GetNodeTree()
     {
         m_cellTypesStale.store(true);
@@ -316,7 +318,8 @@ public:
 
 private:
     // The tree's type of the cell, looked up once after each change of the
-    // tree and kept in m_cellTypes (the searches ask each cell many times).
+    // tree and kept in m_cellTypes (the searches ask each cell many times);
+    // LookUpTreeValue walks the tree every time.
     std::uint8_t TreeValueAt(int column, int row) const;
     std::uint8_t LookUpTreeValue(int column, int row) const;
     // The rectangle the tree's root covers.
