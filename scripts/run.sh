@@ -199,7 +199,7 @@ fi
 # groups, combat solvers and sequences, experts and their memory, the AI weapons, the target
 # selectors and the objects' targeting, covers), and the two behaviours the AI script derives.
 if ! grep -q '^AI script natives: 125 of 161 methods and 23 of 23 global functions linked, 36 unlinked$' "$log" ||
-   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, UNLINKEDLAST$' "$log" ||
+   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, Object.GetHitZonePosition$' "$log" ||
    ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
