@@ -178,6 +178,37 @@ TEST(QuadTreeGraphQueries, ObstacleLayersBlockCellsForTheQueriesThatConsultThem)
     EXPECT_TRUE(f.graph.IsStraightPathClear(Field::At(2.5f, 4.5f), Field::At(9.5f, 4.5f), false, nullptr));
 }
 
+TEST(QuadTreeGraphQueries, CellTypesFollowEveryChangeOfTheTreeAfterTheyWereAsked)
+{
+    Field f;
+    const int cell = f.Cell(2, 2), beside = f.Cell(3, 2);
+    NeighbourLink links[NeighbourLink::kBufferSize];
+    auto reaches = [&](int from, int to) {
+        const int n = f.graph.GetNeighbours(from, links, nullptr, MoveRequest());
+        for (int i = 0; i < n; ++i)
+            if (links[i].to.nodeId == to)
+                return true;
+        return false;
+    };
+    ASSERT_EQ(f.graph.GetCellType(cell, nullptr, false), 0x01);
+    ASSERT_TRUE(reaches(beside, cell));
+    // A run-time write of the cell's type.
+    ASSERT_TRUE(f.graph.SetCellTypeAt(cell, 0x08));
+    EXPECT_EQ(f.graph.GetCellType(cell, nullptr, false), 0x08);
+    EXPECT_EQ(f.graph.GetCellValue(cell), 0x08);
+    // An edit of the tree itself, and a search's neighbours after it.
+    f.Block(2, 2);
+    EXPECT_EQ(f.graph.GetCellType(cell, nullptr, false), QuadTreeGraph::kCellBlocked);
+    EXPECT_FALSE(reaches(beside, cell));
+    EXPECT_TRUE(reaches(beside, f.Cell(4, 2)));
+    // A new grid starts with an empty tree, then a fresh open one.
+    ASSERT_TRUE(f.graph.SetUp(qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(32, 32, 1)), kCell, 1));
+    EXPECT_EQ(f.graph.GetCellType(cell, nullptr, false), 0);
+    f.graph.GetNodeTree()->SetRoot(kCell, qlr::Vector2(0, 0), qlr::Vector2(32, 32));
+    EXPECT_EQ(f.graph.GetCellType(cell, nullptr, false), 0x01);
+    EXPECT_TRUE(reaches(beside, cell));
+}
+
 TEST(QuadTreeGraphQueries, NeighbourCostsFollowTheFactorsOfBothCells)
 {
     Field f;

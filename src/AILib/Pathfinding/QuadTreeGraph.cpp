@@ -108,6 +108,7 @@ bool QuadTreeGraph::SetUp(const qlr::AAB& bounds, float cellSize, unsigned layer
     m_nodeTree = std::make_unique<TypeQuadTree>();
     m_nodeTree->SetBounds(qlr::Vector2(bounds.min.x, bounds.min.y), qlr::Vector2(bounds.max.x, bounds.max.y));
     m_nodeTree->SetCellSize(cellSize);
+    m_cellTypesStale.store(true);
     m_roads.clear();
     {
         std::lock_guard<std::recursive_mutex> hold(GetLock());
@@ -198,6 +199,7 @@ void QuadTreeGraph::SetPackedTree(std::unique_ptr<PackedTypeQuadTree> tree)
         return;
     m_packedTree = std::move(tree);
     m_nodeTree = std::make_unique<TypeQuadTree>();
+    m_cellTypesStale.store(true);
 }
 
 void QuadTreeGraph::TreeRect(qlr::Vector2& min, qlr::Vector2& max) const
@@ -227,6 +229,21 @@ QuadTree::Node QuadTreeGraph::GetTreeFullNode() const
 }
 
 std::uint8_t QuadTreeGraph::TreeValueAt(int column, int row) const
+{
+    // The caller (GetCellType) holds the lock already.
+    std::lock_guard<std::recursive_mutex> hold(GetLock());
+    const std::size_t cells = static_cast<std::size_t>(m_width) * m_height;
+    if (m_cellTypesStale.exchange(false) || m_cellTypes.size() != cells)
+        m_cellTypes.assign(cells, kUnknownCellType);
+    if (column < 0 || row < 0 || static_cast<unsigned>(column) >= m_width || static_cast<unsigned>(row) >= m_height)
+        return LookUpTreeValue(column, row);
+    std::uint8_t& kept = m_cellTypes[static_cast<std::size_t>(row) * m_width + static_cast<std::size_t>(column)];
+    if (kept == kUnknownCellType)
+        kept = LookUpTreeValue(column, row);
+    return kept;
+}
+
+std::uint8_t QuadTreeGraph::LookUpTreeValue(int column, int row) const
 {
     const QuadTree* tree = GetTree();
     QuadTree::Node node = tree->GetRoot();
@@ -258,7 +275,8 @@ std::uint8_t QuadTreeGraph::GetCellValue(int nodeId) const
     int column = 0, row = 0;
     if (!CellOfNode(nodeId, column, row))
         return 0;
-    return TreeValueAt(column, row);
+    // Asked without the graph's lock: straight from the tree.
+    return LookUpTreeValue(column, row);
 }
 
 float QuadTreeGraph::TileCostFactor(float from, float to)
@@ -1134,6 +1152,7 @@ bool QuadTreeGraph::SetCellTypeAt(int nodeId, std::uint8_t type)
     GetNodePosition(p, nodeId);
     std::lock_guard<std::recursive_mutex> hold(GetLock());
     m_nodeTree->SetType(qlr::Vector2(p.x, p.y), type);
+    m_cellTypesStale.store(true);
     return true;
 }
 
@@ -1430,6 +1449,7 @@ bool QuadTreeGraph::Read(NavGraphReader& input, int version)
     m_gateTable = std::move(table);
     m_nodeTree = std::move(nodeTree);
     m_packedTree = std::move(packedTree);
+    m_cellTypesStale.store(true);
     m_roads = std::move(roads);
     ApplyCommonBody(body);
     m_clusterGraph->Init();

@@ -251,7 +251,15 @@ public:
 
     // The tree: node form unless the graph's file held a packed one.
     const QuadTree* GetTree() const;
-    TypeQuadTree* GetNodeTree() { return m_nodeTree.get(); }
+    // A caller that changes the node-form tree through this may change any
+    // cell: the looked-up cell types are dropped. The tree is edited through
+    // the pointer before the graph is asked again; an edit after a query
+    // asks for the tree again (SetCellTypeAt for a cell at run time).
+    TypeQuadTree* GetNodeTree()
+    {
+        m_cellTypesStale.store(true);
+        return m_nodeTree.get();
+    }
     const PackedTypeQuadTree* GetPackedTree() const { return m_packedTree.get(); }
     // Takes a packed tree in place of the node-form tree.
     void SetPackedTree(std::unique_ptr<PackedTypeQuadTree> tree);
@@ -309,7 +317,11 @@ public:
     NavWorkerThread* GetWorker() const { return m_worker.get(); }
 
 private:
+    // The tree's type of the cell, looked up once after each change of the
+    // tree and kept in m_cellTypes (the searches ask each cell many times);
+    // LookUpTreeValue walks the tree every time.
     std::uint8_t TreeValueAt(int column, int row) const;
+    std::uint8_t LookUpTreeValue(int column, int row) const;
     // The rectangle the tree's root covers.
     void TreeRect(qlr::Vector2& min, qlr::Vector2& max) const;
     int CellUnder(const qlr::Vector3& position) const;
@@ -359,6 +371,12 @@ private:
     std::vector<TileGateRecord> m_gateTable;
     std::unique_ptr<TypeQuadTree> m_nodeTree;
     std::unique_ptr<PackedTypeQuadTree> m_packedTree;
+    // Row by row, the tree's type of each cell as last looked up
+    // (kUnknownCellType where it was not yet); refilled once it is stale
+    // (the tree or the grid changed). Under the graph's lock.
+    static constexpr std::uint8_t kUnknownCellType = 0xff;
+    mutable std::vector<std::uint8_t> m_cellTypes;
+    mutable std::atomic<bool> m_cellTypesStale{true};
     std::map<std::uint32_t, RoadEntry> m_roads;
     std::unique_ptr<ClusterGraph> m_clusterGraph;
     std::vector<const qlr::Terrain*> m_terrains;
