@@ -9,6 +9,8 @@
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Control/CInputManager.h"
+#include "ZeveDed/Control/CameraDroneServices.h"
+#include "ZeveDed/Control/CameraUnitServices.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
@@ -184,7 +186,8 @@ void ChooseSessionParts()
     // side reach, one for the process.
     static GameSourcePreparation sourcePreparation;
     game::EntitySourcePreparation::Choose(&sourcePreparation);
-    static game::StandInUnitServices units;
+    static game::StandInUnitServices unitStandIns;
+    static game::CameraUnitServices units(unitStandIns);
     game::UnitServices::Choose(&units);
     static game::StandInGroundVehicleServices groundVehicles;
     game::GroundVehicleServices::Choose(&groundVehicles);
@@ -196,7 +199,8 @@ void ChooseSessionParts()
     game::AircraftServices::Choose(&aircraft);
     static game::StandInRizirEffectServices rizirEffects;
     game::RizirEffectServices::Choose(&rizirEffects);
-    static game::StandInDroneServices drones;
+    static game::StandInDroneServices droneStandIns;
+    static game::CameraDroneServices drones(droneStandIns);
     game::DroneServices::Choose(&drones);
     static game::StandInCarrierGameServices carrierGame;
     game::CarrierGameServices::Choose(&carrierGame);

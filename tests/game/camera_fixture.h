@@ -54,7 +54,15 @@ public:
         view = subjectView;
         return true;
     }
-    bool GetDeathView(game::GameEntity*, qlr::Matrix43&) override { return false; }
+    // Gives the death view set (none unless set) and notes the start.
+    bool GetDeathView(game::GameEntity*, qlr::Matrix43& view) override
+    {
+        deathStart = view.m[3];
+        if (!deathViewGiven)
+            return false;
+        view = deathView;
+        return true;
+    }
     qlr::Vector3 TraceWorld(const qlr::Vector3&, const qlr::Vector3& to, game::GameEntity*) override { return to; }
     void TeleportCurrentObject(const qlr::Vector3& at, float) override
     {
@@ -76,6 +84,9 @@ public:
     game::CameraMotionInput motion;
     game::CameraLookInput look;
     qlr::Matrix43 subjectView = qlr::Matrix43(true);
+    bool deathViewGiven = false;
+    qlr::Matrix43 deathView = qlr::Matrix43(true);
+    qlr::Vector3 deathStart = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::vector<std::string> notes;
 };
 

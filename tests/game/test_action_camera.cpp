@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "ZeveDed/Control/ActionCamera.h"
+#include "ZeveDed/Control/CameraDroneServices.h"
+#include "ZeveDed/Control/CameraUnitServices.h"
+#include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
+#include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "camera_fixture.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
@@ -55,10 +59,12 @@ protected:
 TEST_F(ActionCameraTest, RegistersAsTheGamesCameraUntilCleanedUp)
 {
     EXPECT_EQ(host.currentCamera, camera.get());
+    EXPECT_EQ(game::ActionCamera::GetCurrent(), camera.get());
     EXPECT_EQ(camera->GetViewType(), 1);
     EXPECT_FLOAT_EQ(camera->GetFlySpeed(), 2500.0f) << "the initial speed is not clamped";
     camera->CleanUp();
     EXPECT_EQ(host.currentCamera, nullptr);
+    EXPECT_EQ(game::ActionCamera::GetCurrent(), nullptr);
 }
 
 TEST_F(ActionCameraTest, FreeFlightTurnsWithinThePitchLimitAndWrapsTheHeading)
@@ -226,6 +232,101 @@ TEST_F(ShakeTest, TwoColouredShakesSubtractTheSecondsGreenAndBlueAndTheMapShowsN
     EXPECT_FALSE(first.active);
     EXPECT_FLOAT_EQ(first.elapsed, 1.0f);
     EXPECT_FLOAT_EQ(first.offset.x, 0.0f);
+}
+
+game::StandInUnitServices& UnitStandIns()
+{
+    return static_cast<game::StandInUnitServices&>(
+        static_cast<game::CameraUnitServices&>(game::UnitServices::Get()).GetRest());
+}
+
+// A unit's shakes reach the game's action camera through the units'
+// services: the controlled unit's tint the view, another's only advance;
+// the reset brings the default colour back. Without a camera the entries
+// still advance.
+TEST_F(ShakeTest, AUnitsShakesReachTheActionCameraThroughTheUnitServices)
+{
+    ASSERT_EQ(game::ActionCamera::GetCurrent(), camera.get());
+    game::UnitServices& units = game::UnitServices::Get();
+    const unsigned handedOver = UnitStandIns().shakeHandovers;
+    game::ShakeEntry shake;
+    shake.time = 1.0f;
+    shake.power = 2.0f;
+    shake.blood = 0.5f;
+    units.TakeShakes({&shake}, false);
+    EXPECT_FLOAT_EQ(shake.elapsed, 0.05f);
+    EXPECT_NEAR(Colour().r, 0.5f, 1e-6f) << "another unit's shake tints nothing";
+    units.TakeShakes({&shake}, true);
+    EXPECT_FLOAT_EQ(shake.elapsed, 0.1f);
+    EXPECT_GT(Colour().r, 0.5f + 1e-3f) << "the controlled unit's shake tints the view";
+    units.ResetShakeState();
+    EXPECT_NEAR(Colour().r, 0.5f, 1e-6f);
+    EXPECT_NEAR(Chroma(), 0.2f, 1e-6f);
+    EXPECT_EQ(UnitStandIns().shakeHandovers, handedOver) << "the camera answered";
+
+    camera.reset();
+    EXPECT_EQ(game::ActionCamera::GetCurrent(), nullptr);
+    units.TakeShakes({&shake}, true);
+    EXPECT_FLOAT_EQ(shake.elapsed, 0.15f);
+    EXPECT_EQ(UnitStandIns().shakeHandovers, handedOver + 1u);
+}
+
+// The drone's view material reaches the camera's smart gamma, and the empty
+// name gives the view's own colouring back.
+TEST_F(ShakeTest, TheDronesPostProcessChoosesTheSmartGammaMaterial)
+{
+    qlr::Material* drone = materials->GetMaterial(qlr::CStr("postprocess/drone"));
+    ASSERT_TRUE(drone->SetMaterialClass(cls));
+    drone->Finalize();
+    drone->SetScalar(qlr::MatSmartGamma::MV_CHROMA_POWER, 0.9f);
+    game::DroneServices& drones = game::DroneServices::Get();
+    auto& standIns =
+        static_cast<game::StandInDroneServices&>(static_cast<game::CameraDroneServices&>(drones).GetRest());
+    const std::size_t noted = standIns.postProcess.size();
+    drones.SetCameraPostProcess("postprocess/drone", 1.0f);
+    EXPECT_EQ(camera->GetChosenSmartGamma(), drone);
+    EXPECT_NEAR(Chroma(), 0.9f, 1e-6f);
+    drones.SetCameraPostProcess("", 0.0f);
+    EXPECT_EQ(camera->GetChosenSmartGamma(), nullptr);
+    EXPECT_NEAR(Chroma(), 0.2f, 1e-6f);
+    EXPECT_EQ(standIns.postProcess.size(), noted);
+}
+
+// A controlled unit's death turns the camera to the unit's death view from
+// the centre of its box; a view that is not finite is refused.
+TEST_F(ActionCameraTest, ADeathViewTurnsTheCameraAndOneThatIsNotFiniteIsRefused)
+{
+    auto unit = Make<game::CameraController>();
+    const qlr::AAB box = unit->GetBBox();
+    const qlr::Vector3 centre = (box.min + box.max) * 0.5f;
+    game::UnitServices& units = game::UnitServices::Get();
+    const std::size_t noted = UnitStandIns().deathViews.size();
+
+    host.deathViewGiven = true;
+    host.deathView = Placed(qlr::Vector3(0.0f, 45.0f, 0.0f), qlr::Vector3(10.0f, 20.0f, 30.0f));
+    units.ShowDeathView(unit.get());
+    EXPECT_EQ(host.deathStart, centre);
+    EXPECT_EQ(WorldCamera(), host.deathView);
+    EXPECT_EQ(camera->GetCameraMatrixBeforeShakes(), host.deathView);
+
+    const qlr::Matrix43 shown = host.deathView;
+    const struct {
+        bool given;
+        float x;
+    } refused[] = {{true, std::numeric_limits<float>::quiet_NaN()}, {true, std::numeric_limits<float>::infinity()},
+                   {false, 1.0f}};
+    for (const auto& c : refused) {
+        host.deathViewGiven = c.given;
+        host.deathView.m[3].x = c.x;
+        EXPECT_FALSE(camera->ShowDeathView(unit.get())) << c.x;
+        EXPECT_EQ(WorldCamera(), shown) << c.x;
+    }
+    EXPECT_EQ(UnitStandIns().deathViews.size(), noted) << "the camera answered";
+
+    camera.reset();
+    units.ShowDeathView(unit.get());
+    ASSERT_EQ(UnitStandIns().deathViews.size(), noted + 1);
+    EXPECT_EQ(UnitStandIns().deathViews.back(), unit.get());
 }
 
 std::vector<unsigned char> CameraMessage(const qlr::Matrix43& matrix)

@@ -18,6 +18,7 @@
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/WPMoveAction.h"
 #include "AILib/WaitAction.h"
+#include "ZeveDed/Control/CameraUnitServices.h"
 #include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -543,7 +544,8 @@ protected:
     }
     static game::StandInUnitServices& Units()
     {
-        return static_cast<game::StandInUnitServices&>(game::UnitServices::Get());
+        return static_cast<game::StandInUnitServices&>(
+            static_cast<game::CameraUnitServices&>(game::UnitServices::Get()).GetRest());
     }
     game::GameEntity* Named(const char* name) const
     {

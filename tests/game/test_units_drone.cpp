@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ZeveDed/Control/CameraDroneServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
 #include "ZeveDed/Entities/Interactive/Units/DroneServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
@@ -81,7 +82,8 @@ protected:
     }
     static game::StandInDroneServices& DroneServices()
     {
-        return static_cast<game::StandInDroneServices&>(game::DroneServices::Get());
+        return static_cast<game::StandInDroneServices&>(
+            static_cast<game::CameraDroneServices&>(game::DroneServices::Get()).GetRest());
     }
     // A drone at the point with its body; AI-driven when asked.
     std::unique_ptr<BenchDrone> MakeDrone(const qlr::Vector3& at, bool ai, const std::string& keys = "")

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Control/CameraUnitServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
@@ -285,7 +286,8 @@ protected:
     Framework* framework = nullptr;
     static game::StandInUnitServices& Services()
     {
-        return static_cast<game::StandInUnitServices&>(game::UnitServices::Get());
+        return static_cast<game::StandInUnitServices&>(
+            static_cast<game::CameraUnitServices&>(game::UnitServices::Get()).GetRest());
     }
     // The store's tables; a test may change them before Store.
     static std::map<std::string, Rows> Tables()

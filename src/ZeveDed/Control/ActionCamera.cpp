@@ -109,11 +109,37 @@ ActionCamera::ActionCamera(const qlr::Class* cls, const qlr::EntitySource* sourc
         m_shieldSprite->AttachToCamera(GetCameraIndex());
     }
     m_anchorPoint = MakeInstance<qlr::Instance>("DummyPoint");
+    s_current = this;
 }
 
 ActionCamera::~ActionCamera()
 {
     CleanUp();
+}
+
+bool ActionCamera::DeathViewOf(GameEntity* entity, qlr::Matrix43& view) const
+{
+    if (!entity || !s_host)
+        return false;
+    qlr::Matrix43 start = entity->IGetMatrix();
+    const qlr::AAB box = entity->GetBBox();
+    start.m[3] = (box.min + box.max) * 0.5f;
+    if (!s_host->GetDeathView(entity, start) || !IsFinite(start))
+        return false;
+    view = start;
+    return true;
+}
+
+bool ActionCamera::ShowDeathView(GameEntity* entity)
+{
+    qlr::BaseWorld* world = GetWorld();
+    qlr::Matrix43 view;
+    if (!world || !DeathViewOf(entity, view))
+        return false;
+    m_cameraMatrix = view;
+    SetMatrix(m_cameraMatrix);
+    world->SetCamera(0, m_cameraMatrix);
+    return true;
 }
 
 float ActionCamera::TimeSlice() const
@@ -162,18 +188,14 @@ void ActionCamera::UpdateFor(GameEntity* entity)
         SetMatrix(m_cameraMatrix);
     } else if (entity) {
         qlr::Matrix43 view = entity->IGetMatrix();
-        bool given = false;
         auto* interactive = dynamic_cast<InteractiveEntity*>(entity);
-        if (s_host && s_host->IsGameOver() && interactive && (interactive->GetTraits() & 2u) != 0) {
-            const qlr::AAB box = entity->GetBBox();
-            view.m[3] = (box.min + box.max) * 0.5f;
-            given = s_host->GetDeathView(entity, view);
-        } else if (s_host) {
-            given = s_host->GetSubjectView(entity, view);
-        }
         // A view that is not finite is refused: the previous one stays.
-        if (given && IsFinite(view))
+        if (s_host && s_host->IsGameOver() && interactive && (interactive->GetTraits() & 2u) != 0) {
+            if (DeathViewOf(entity, view))
+                m_cameraMatrix = view;
+        } else if (s_host && s_host->GetSubjectView(entity, view) && IsFinite(view)) {
             m_cameraMatrix = view;
+        }
         SetMatrix(m_cameraMatrix);
         if (m_zoomAmount != m_zoomTarget)
             SmoothZoom(dt);
@@ -580,6 +602,9 @@ void ActionCamera::CleanUp()
     ReleaseMaterial(m_smartGammaBackup);
     if (s_host)
         s_host->SetCurrentCamera(nullptr);
+    // A camera cleaned up is no longer the game's.
+    if (s_current == this)
+        s_current = nullptr;
     for (qlr::Instance** instance : {reinterpret_cast<qlr::Instance**>(&m_cameraEffect),
                                      reinterpret_cast<qlr::Instance**>(&m_shieldSprite), &m_anchorPoint}) {
         if (*instance)

@@ -47,6 +47,9 @@ public:
     // The game the camera asks (null: none; see ActionCameraHost).
     static void SetHost(ActionCameraHost* host) { s_host = host; }
     static ActionCameraHost* GetHost() { return s_host; }
+    // The game's action camera: the one made last, until it is cleaned up
+    // (null for none). The units' and the drone's camera services reach it here.
+    static ActionCamera* GetCurrent() { return s_current; }
 
     // ---- the camera update
     // For the controlled entity, or for the camera itself (free camera).
@@ -60,6 +63,10 @@ public:
     void UpdateFreeLook();
     // Advances the shakes and, with apply, tints the action view.
     void ApplyShakes(const std::vector<ShakeEntry*>& shakes, bool apply);
+    // Turns to the entity's death view now (the view it gives from its
+    // matrix moved to the centre of its box) and writes it to world camera
+    // 0; false (and nothing changes) when it gives none or no finite one.
+    bool ShowDeathView(GameEntity* entity);
     // Forwarded to the game's current unit when it is a unit.
     void AddCameraShake(float amplitude, float duration, float frequency, float colour, float chroma, int key);
     // The end point of a trace from the camera along its forward axis.
@@ -148,7 +155,10 @@ private:
     void RefreshEffect(GameEntity* subject);
     bool IsDeveloperActionAllowed() const;
 
+    bool DeathViewOf(GameEntity* entity, qlr::Matrix43& view) const;
+
     static inline ActionCameraHost* s_host = nullptr;
+    static inline ActionCamera* s_current = nullptr;
 
     bool m_freeCamera = true;
     bool m_freeFly = false;
