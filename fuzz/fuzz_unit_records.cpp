@@ -48,6 +48,7 @@
 
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
+#include "ZeveDed/Control/CameraUnitServices.h"
 #include "ZeveDed/Entities/Interactive/Units/SoundCurve.h"
 #include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
@@ -575,8 +576,9 @@ const game::BoneEffectSetting& ExhaustSetting()
 void KnowExhaustSetting()
 {
     static const VObject object;
-    static_cast<game::StandInUnitServices&>(game::UnitServices::Get()).effectSettings[object.GetHandleSerial()] =
-        ExhaustSetting();
+    auto& units = static_cast<game::StandInUnitServices&>(
+        static_cast<game::CameraUnitServices&>(game::UnitServices::Get()).GetRest());
+    units.effectSettings[object.GetHandleSerial()] = ExhaustSetting();
 }
 
 std::vector<uint8_t> Saved(SavedKind kind)
