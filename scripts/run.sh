@@ -67,6 +67,11 @@ if ! grep -Eq '^Controls: input state moved [1-9][0-9]* frames, queued unit_next
   echo "run.sh: the player controller did not move its input state or queue unit_next" >&2
   exit 1
 fi
+# The controller's step was timed (aim: under 0.05 ms; logged, not checked).
+if ! grep -Eq '^Controls: controller step [0-9.]+ ms mean, [0-9.]+ ms max over [1-9][0-9]* frames$' "$log"; then
+  echo "run.sh: the controller step was not timed" >&2
+  exit 1
+fi
 # The static data's unit mounts gave the equip table the items that fit the
 # Rizir, the Roridu and the soldiers.
 if ! grep -q '^Initializing item equip table: 2 equippable items found for Rizir, 1 for Roridu and 1 for soldiers\.$' "$log"; then

@@ -97,11 +97,8 @@ void ChooseGameParts()
     parts.linkAINatives = ainatives::Link;
     parts.createNetwork = []() -> GameNetwork* { return new CVHNetwork(); };
     parts.createImpactEntity = MakeImpactEntity;
-    // The controls module; the stand-in controls poll the frame until the
-    // player controller lands.
-    parts.createInputManager = []() -> InputManager* {
-        return new control::CInputManager(gamestandins::MakeInputManager);
-    };
+    // The controls module, with the local player's one controller.
+    parts.createInputManager = []() -> InputManager* { return new control::CInputManager(); };
     parts.createUIManager = []() -> UIManager* { return frontend::UIManagerImpl::CreateForEngine(); };
     parts.createPointerController = gamestandins::MakePointerController;
     parts.createScreenFader = gamestandins::MakeScreenFader;
@@ -138,7 +135,11 @@ void ChooseGameParts()
         return ai;
     };
     parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
-    parts.createPlayerController = gamestandins::MakePlayerController;
+    // The one controller of the local player: the controls module's.
+    parts.findPlayerController = []() -> PlayerController* {
+        control::CInputManager* controls = control::CInputManager::Get();
+        return controls ? &controls->GetPlayerController() : nullptr;
+    };
     parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
     parts.createCutsceneView = gamestandins::MakeCutsceneView;
     parts.createDialogPlayer = gamestandins::MakeDialogPlayer;

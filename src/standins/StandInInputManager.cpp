@@ -235,9 +235,4 @@ void StandInInputManager::ReadSettings(const qlr::TiXmlElement* controls)
             m_actions[i].bindings = std::move(read[i]);
 }
 
-InputManager* MakeInputManager()
-{
-    return new StandInInputManager();
-}
-
 } // namespace gamestandins

@@ -55,6 +55,7 @@
 #include "standins/StandInStrategicView.h"
 #include "standins/StandInTimeWarp.h"
 #include "support/recording_hud.h"
+#include "support/recording_player_controller.h"
 #include "support/recording_strategic_view.h"
 #include "support/recording_ui.h"
 #include "standins/StandInEnvironmentManager.h"
@@ -329,7 +330,7 @@ protected:
 
         GameParts parts = GetGameParts();
         parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
-        parts.createPlayerController = gamestandins::MakePlayerController;
+        parts.findPlayerController = RecordingPlayerController::Find;
         parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
         parts.createCutsceneView = gamestandins::MakeCutsceneView;
         parts.createDialogPlayer = gamestandins::MakeDialogPlayer;

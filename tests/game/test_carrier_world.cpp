@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "carrier_bench.h"
-#include "standins/StandInInputManager.h"
+#include "ZeveDed/Control/CInputManager.h"
 #include "support/memory_save.h"
 
 namespace {
@@ -129,7 +129,7 @@ TEST_F(CarrierWorldTest, TheActivationPlacesTheShipAtItsRecordsStrategicPosition
 
 TEST_F(CarrierWorldTest, TakingControlOfAShipSwitchesTheControlsToTheShipsScheme)
 {
-    gamestandins::StandInInputManager controls;
+    control::CInputManager controls;
     InputManager* previous = GetInputManager();
     SetInputManager(&controls);
     auto carrier = MakeCarrier();

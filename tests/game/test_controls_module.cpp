@@ -8,6 +8,8 @@
 
 #include "ZeveDed/Control/CInputManager.h"
 #include "files/qlr_xml.h"
+#include "controller_fixture.h"
+#include "support/bench_game.h"
 #include "support/log_capture.h"
 
 using control::CInputManager;
@@ -327,4 +329,69 @@ TEST_F(ControlsModule, TheModuleIsTheOneAndReadsItsSettingsOnInsert)
     EXPECT_EQ(map->bindings[0].name, "m");
     EXPECT_EQ(controls.FindKey(50u).name, "m");
     EXPECT_EQ(controls.FindKey(std::string("m"), KeyBinding::KEY_HELD).code, 50u);
+}
+
+namespace {
+
+// A game that counts the switches between the map and the action view.
+class SwitchingGame : public IdleGame {
+public:
+    SwitchingGame() : m_previous(GetGame()) { SetGame(this); }
+    ~SwitchingGame() override { SetGame(m_previous); }
+    SwitchingGame(const SwitchingGame&) = delete;
+    SwitchingGame& operator=(const SwitchingGame&) = delete;
+    bool SwitchView() override
+    {
+        ++switches;
+        return true;
+    }
+    int switches = 0;
+
+private:
+    GameSession* m_previous;
+};
+
+} // namespace
+
+// The map key switches the game's view once a press; the movement query
+// answers the held direction keys (left 1, right 2, forward 4, backward 8),
+// from the direction word in the action view and the heading keys on the
+// map.
+TEST_F(ControlsModule, TheMapKeySwitchesTheViewAndMovementFollowsTheHeldKeys)
+{
+    Load("<settings><controls><general><key action=\"map\" code=\"m\"/></general><shortcut>"
+         "<key action=\"forward\" code=\"w\"/><key action=\"left\" code=\"a\"/></shortcut></controls></settings>");
+    controller_test::ScriptedDevice device;
+    controller_test::TestContext context;
+    control::PlayerController& controller = controls.GetPlayerController();
+    controller.SetInputDevice(&device);
+    controller.SetContext(&context);
+    SwitchingGame game;
+    struct Frame {
+        const char* name;
+        std::set<qlr::uint> keys;
+        bool map;
+        unsigned bits;
+        int switches;
+    };
+    const std::vector<Frame> frames = {
+        {"nothing held", {}, false, 0u, 0},
+        {"w held", {17}, false, 4u, 0},
+        {"w and a held", {17, 30}, false, 5u, 0},
+        {"m pressed", {50}, false, 0u, 1},
+        {"m held", {50}, false, 0u, 1},
+        {"m released", {}, false, 0u, 1},
+        {"m pressed again", {50}, false, 0u, 2},
+        {"on the map", {}, true, 0u, 2},
+        {"on the map, w held", {17}, true, 4u, 2},
+    };
+    for (const Frame& frame : frames) {
+        device.keys = frame.keys;
+        context.map = frame.map;
+        controls.Update(1.0f / 30.0f);
+        EXPECT_EQ(controls.GetMovementBits(), frame.bits) << frame.name;
+        EXPECT_EQ(game.switches, frame.switches) << frame.name;
+    }
+    controller.SetInputDevice(nullptr);
+    controller.SetContext(nullptr);
 }

@@ -38,6 +38,8 @@
 #include "island_identity.h"
 #include "support/identity.h"
 #include "support/recording_hud.h"
+#include "support/recording_player_controller.h"
+#include "ZeveDed/Control/PlayerController.h"
 #include "support/recording_strategic_view.h"
 #include "support/recording_ui.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -94,7 +96,7 @@ protected:
         parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
         parts.createHud = MakeRecordingHud;
         parts.createStrategicView = MakeRecordingStrategicView;
-        parts.createPlayerController = gamestandins::MakePlayerController;
+        parts.findPlayerController = RecordingPlayerController::Find;
         parts.createCutscenePlayer = []() -> CutscenePlayer* { return new ToggleCutscenes(); };
         SetGameParts(parts);
         SetUIManager(&ui);
@@ -1306,4 +1308,65 @@ TEST_F(StrategicMap, TheInterlaceLineScrollsWithTheLoadingStepsOnlyOverTheShownM
     game->ReleaseIslandMaps();
     game->AdvanceLoadingStep(10.0f);
     EXPECT_EQ(gameView->GetScrollOffset(), shown) << "no island maps";
+}
+
+// The local player's controller asks this game what is shown and what the
+// player controls; its mode follows.
+TEST_F(StrategicMap, TheControllersModeFollowsWhatTheGameShows)
+{
+    control::PlayerController controller;
+    controller.SetContext(&game->GetSubsystems().controllerContext);
+    game::Unit* current = AddUnit(me);
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        int mode;
+    };
+    const std::vector<Case> cases = {
+        {"nothing shown, no unit", [] {}, 2},
+        {"the map", [&] { ASSERT_TRUE(game->ShowMap()); }, 5},
+        {"a menu over the map", [&] {
+             ASSERT_TRUE(game->ShowMap());
+             ui.m_menuShown = true;
+         }, 0},
+        {"the overlay screen", [&] { ui.m_overlayScreen = true; }, 0},
+        {"a cutscene", [&] { Cutscenes().playing = true; }, 0},
+        {"a current unit", [&] { me->SetCurrentUnit(current); }, 2},
+        {"a current unit, the command bar open", [&] {
+             me->SetCurrentUnit(current);
+             view->m_commandBarOpen = true;
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        controller.Update(0.02f);
+        EXPECT_EQ(controller.GetMode(), c.mode) << c.name;
+        EXPECT_EQ(controller.GetViewTarget(), c.mode) << c.name;
+        if (game->IsMapShown())
+            game->ShowAction();
+        ui.m_menuShown = false;
+        ui.m_overlayScreen = false;
+        Cutscenes().playing = false;
+        view->m_commandBarOpen = false;
+        me->SetCurrentUnit(nullptr);
+    }
+}
+
+// The game hands its context to the controls module's controller while it
+// lives and takes it back as it goes.
+TEST_F(StrategicMap, AGameLendsItsContextToTheOneController)
+{
+    static control::PlayerController controller;
+    GameParts parts = GetGameParts();
+    parts.findPlayerController = []() -> PlayerController* { return &controller; };
+    SetGameParts(parts);
+    {
+        MapGame other;
+        EXPECT_NE(controller.GetContext(), nullptr);
+    }
+    EXPECT_EQ(controller.GetContext(), nullptr);
+    // Nothing of the game that went is asked again.
+    controller.Update(0.02f);
+    EXPECT_EQ(controller.GetMode(), 2);
+    SetGameParts(saved);
 }

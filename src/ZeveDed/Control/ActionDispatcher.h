@@ -1,6 +1,7 @@
 // Turns the controller's pending events into the game's actions. For now
-// it keeps what it was handed: the events of each update in their order and
-// the mouse button word.
+// it carries out the map key (the game switches between the strategic map
+// and the action view) and keeps what it was handed: the events of each
+// update in their order and the mouse button word.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ class PlayerController;
 
 class ActionDispatcher {
 public:
+    // The action number of the "map" action.
+    static constexpr int32_t MapAction = 29;
+
     struct Action {
         int32_t action = 0;
         uint32_t edge = 0;

@@ -1,5 +1,7 @@
 #include "ZeveDed/Control/CInputManager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +93,7 @@ InputBinding FromFace(const KeyBinding& key)
 
 } // namespace
 
-CInputManager::CInputManager(FrameMaker makeFrame)
+CInputManager::CInputManager()
 {
     auto controller = std::make_unique<PlayerController>();
     m_controller = controller.get();
@@ -101,14 +103,11 @@ CInputManager::CInputManager(FrameMaker makeFrame)
         RegisterCatalogue();
         s_instance = this;
     }
-    if (makeFrame)
-        m_frame.reset(makeFrame());
     RefreshFaceActions();
 }
 
 CInputManager::~CInputManager()
 {
-    m_frame.reset();
     m_controls.reset();
     for (InputAction* action : m_actions) {
         action->Clear();
@@ -456,23 +455,25 @@ void CInputManager::RefreshFaceActions()
 
 void CInputManager::Update(float timeSlice)
 {
-    if (m_frame)
-        m_frame->Update(timeSlice);
+    // The controller's step is timed (it should stay well under 0.05 ms);
+    // the figures are logged with the first "unit_next".
+    const auto started = std::chrono::steady_clock::now();
     m_controller->Update(timeSlice);
     m_dispatcher.Update(*m_controller);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+    ++m_timedSteps;
+    m_stepTotalMs += took.count();
+    m_stepMaxMs = std::max(m_stepMaxMs, took.count());
     if (m_controller->GetPlayerInputState().GetButtons() != 0)
         ++m_movedFrames;
     const int unitNext = FindActionId("unit_next");
     if (!m_unitNextLogged && unitNext > 0 && m_dispatcher.CountPresses(unitNext) > 0) {
         m_unitNextLogged = true;
         qlr::LogSeamF(0, "Controls: input state moved %d frames, queued unit_next", m_movedFrames);
+        qlr::LogSeamF(0, "Controls: controller step %.4f ms mean, %.4f ms max over %d frames",
+                      m_stepTotalMs / m_timedSteps, m_stepMaxMs, m_timedSteps);
     }
     m_dispatcher.ClearActions();
-}
-
-bool CInputManager::IsJoypadInUse() const
-{
-    return m_frame && m_frame->IsJoypadInUse();
 }
 
 bool CInputManager::FindBinding(const char* actionName, bool usePreset, unsigned deviceMask, unsigned modeFlags,
@@ -523,31 +524,25 @@ void CInputManager::ReadSettings(const qlr::TiXmlElement* controls)
     ReadControls(&root);
 }
 
-bool CInputManager::IsModifierHeld() const
-{
-    return m_frame && m_frame->IsModifierHeld();
-}
-
-bool CInputManager::GetPointerFlag() const
-{
-    return !m_frame || m_frame->GetPointerFlag();
-}
-
-bool CInputManager::GetPointerSwitch(int index) const
-{
-    return m_frame && m_frame->GetPointerSwitch(index);
-}
-
 unsigned CInputManager::GetMovementBits() const
 {
-    return m_frame ? m_frame->GetMovementBits() : 0;
+    // On the map the direction keys steer the map's heading; elsewhere they
+    // are the direction word's first four bits. Both in the order left,
+    // right, forward, backward.
+    if (m_controller->IsMapMode()) {
+        const MapInput& map = m_controller->GetMapInput();
+        unsigned bits = 0;
+        for (unsigned i = 0; i < 4; ++i)
+            if (map.keys[i])
+                bits |= 1u << i;
+        return bits;
+    }
+    return m_controller->GetPlayerInputState().GetButtons() & 0xFu;
 }
 
 void CInputManager::SetControlScheme(int scheme)
 {
     m_scheme = scheme;
-    if (m_frame)
-        m_frame->SetControlScheme(scheme);
 }
 
 int CInputManager::GetControlScheme() const

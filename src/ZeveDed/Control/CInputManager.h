@@ -5,9 +5,8 @@
 // InputManager face.
 //
 // The local player's controller takes the settings through its
-// ControlBindings part; the frame's polling (the face's Update and the
-// movement, pointer and scheme queries) is handed to the frame controls the
-// module is made with.
+// ControlBindings part; the face's Update steps the controller and its
+// dispatcher, and the movement query answers from the controller's state.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +33,7 @@ public:
     // Whether a key is down now (scan code); the engine's input device
     // unless a test sets another.
     using KeySource = bool (*)(void* context, unsigned scanCode);
-    // The frame controls: the face's Update and queries go to it.
-    using FrameMaker = InputManager* (*)();
-
-    explicit CInputManager(FrameMaker makeFrame = nullptr);
+    CInputManager();
     ~CInputManager() override;
     CInputManager(const CInputManager&) = delete;
     CInputManager& operator=(const CInputManager&) = delete;
@@ -92,7 +88,6 @@ public:
 
     // The shell's face.
     void Update(float timeSlice) override;
-    bool IsJoypadInUse() const override;
     bool FindBinding(const char* action, bool usePreset, unsigned deviceMask, unsigned modeFlags,
                      KeyBindingText& text) const override;
     std::vector<::InputAction>& GetActions() override { return m_faceActions; }
@@ -101,9 +96,6 @@ public:
     bool CaptureKey(KeyBinding& record) override;
     void ReadSettings(const qlr::TiXmlElement* controls) override;
     qlr::Module* GetModule() override { return this; }
-    bool IsModifierHeld() const override;
-    bool GetPointerFlag() const override;
-    bool GetPointerSwitch(int index) const override;
     unsigned GetMovementBits() const override;
     void SetControlScheme(int scheme) override;
     int GetControlScheme() const override;
@@ -131,7 +123,10 @@ private:
     // the first "unit_next" was reported.
     int m_movedFrames = 0;
     bool m_unitNextLogged = false;
-    std::unique_ptr<InputManager> m_frame;
+    // The controller's steps timed so far: their count, total and longest.
+    int m_timedSteps = 0;
+    double m_stepTotalMs = 0.0;
+    double m_stepMaxMs = 0.0;
     KeySource m_keySource = nullptr;
     void* m_keyContext = nullptr;
     int m_scheme = 0;

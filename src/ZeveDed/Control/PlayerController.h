@@ -64,6 +64,7 @@ public:
     // What the frame reads; the context defaults to a game with nothing
     // shown, the device to the engine's current one.
     void SetContext(ControllerContext* context) { m_context = context; }
+    ControllerContext* GetContext() const { return m_context; }
     void SetInputDevice(qlr::InputDevice* device) { m_device = device; }
     void SetDispatcher(ActionDispatcher* dispatcher) { m_dispatcher = dispatcher; }
 

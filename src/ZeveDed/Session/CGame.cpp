@@ -12,6 +12,7 @@
 #include "ZeveDed/Session/IslandHopMatrix.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
+#include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -108,7 +109,10 @@ void CGame::MakeParts()
     m_soundSource = std::make_unique<qlr::XSoundSource>();
     const GameParts& parts = GetGameParts();
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);
-    m_playerController.reset(parts.createPlayerController ? parts.createPlayerController() : nullptr);
+    m_playerController = parts.findPlayerController ? parts.findPlayerController() : nullptr;
+    // The controller's modes follow this game while it lives.
+    if (auto* controller = dynamic_cast<control::PlayerController*>(m_playerController))
+        controller->SetContext(&m_subsystems.controllerContext);
     m_cutscenes.reset(parts.createCutscenePlayer ? parts.createCutscenePlayer() : nullptr);
     if (m_cutscenes)
         m_cutscenes->SetHost(this);
@@ -135,6 +139,9 @@ CGame::~CGame()
     DestroyWorld();
     ResetSession();
     WithdrawServices();
+    if (auto* controller = dynamic_cast<control::PlayerController*>(m_playerController))
+        if (controller->GetContext() == &m_subsystems.controllerContext)
+            controller->SetContext(nullptr);
     // The sounds played at the game object end before their emitter.
     if (qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent())
         sounds->EndSounds(m_soundSource.get());

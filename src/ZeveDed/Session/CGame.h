@@ -1269,7 +1269,8 @@ private:
     // The item's row of the data templates; null for a dummy or without them.
     static const CItemTemplate* FindItemRow(int item);
     void ShowHintMessage(const char* text);
-    std::unique_ptr<PlayerController> m_playerController;
+    // The controls module's controller; not owned.
+    PlayerController* m_playerController = nullptr;
     std::unique_ptr<CutscenePlayer> m_cutscenes;
     std::unique_ptr<Hud> m_hud;
     std::unique_ptr<StrategicView> m_strategicView;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ZeveDed/Session/ActionWorldLoader.h"
+#include "ZeveDed/Session/GameControllerContext.h"
 #include "ZeveDed/Session/IslandRegionMap.h"
 #include "ZeveDed/Session/SessionCarrierOrders.h"
 #include "ZeveDed/Session/SessionNavalMap.h"
@@ -19,7 +20,7 @@ class CGame;
 
 struct SessionSubsystems {
     explicit SessionSubsystems(CGame& game)
-        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game)
+        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game)
     {
     }
     SessionSubsystems(const SessionSubsystems&) = delete;
@@ -33,4 +34,6 @@ struct SessionSubsystems {
     SessionNavalMap navalMap;
     // The sea's regions, one per island, built with the strategic map.
     IslandRegionMap islandRegions;
+    // What the local player's controller asks of the session.
+    GameControllerContext controllerContext;
 };

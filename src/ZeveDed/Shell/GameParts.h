@@ -83,11 +83,12 @@ struct GameParts {
     // "CreateGame" makes the game object.
     EnvironmentManager* (*createEnvironmentManager)() = nullptr;
     AIManager* (*createAIManager)() = nullptr;
-    // Made and owned by the game object: its views, the player's
-    // controller and cameras, the cutscenes, the heads-up display and the
-    // strategic view.
+    // The local player's controller: the one the controls module owns; the
+    // game object drives it and never deletes it.
+    PlayerController* (*findPlayerController)() = nullptr;
+    // Made and owned by the game object: its views, the cutscenes, the
+    // heads-up display and the strategic view.
     GameView* (*createGameView)() = nullptr;
-    PlayerController* (*createPlayerController)() = nullptr;
     CutscenePlayer* (*createCutscenePlayer)() = nullptr;
     Hud* (*createHud)() = nullptr;
     StrategicView* (*createStrategicView)() = nullptr;

@@ -1,0 +1,74 @@
+#include "ZeveDed/Session/GameControllerContext.h"
+
+#include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
+#include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/StrategicView.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+
+bool GameControllerContext::IsCutscenePlaying() const
+{
+    return m_game.InCutscene();
+}
+
+bool GameControllerContext::IsMainMenuOpen() const
+{
+    const UIManager* ui = GetUIManager();
+    return ui && ui->IsMainMenuOpen();
+}
+
+bool GameControllerContext::IsOverlayActive() const
+{
+    const UIManager* ui = GetUIManager();
+    return ui && ui->IsOverlayScreenActive();
+}
+
+bool GameControllerContext::IsMenuShown() const
+{
+    const UIManager* ui = GetUIManager();
+    return ui && ui->IsMenuShown();
+}
+
+bool GameControllerContext::IsMapShown() const
+{
+    return m_game.IsMapShown();
+}
+
+bool GameControllerContext::IsActionViewShown() const
+{
+    return m_game.GetActionWorld() && !m_game.IsMapShown();
+}
+
+bool GameControllerContext::HasControlledUnit() const
+{
+    return m_game.GetCurrentUnit() != nullptr;
+}
+
+bool GameControllerContext::IsCommandBarOpen() const
+{
+    const StrategicView* view = m_game.GetScreenInterface();
+    return view && view->IsCommandBarOpen();
+}
+
+int GameControllerContext::GetControlKind() const
+{
+    qlr::Entity* unit = m_game.GetCurrentUnit();
+    // An aircraft is flown while in the air; on the ground it drives.
+    if (const auto* aircraft = dynamic_cast<const game::Rizir*>(unit))
+        return aircraft->IsLanded() ? 2 : 3;
+    if (dynamic_cast<const game::NavalVehicle*>(unit))
+        return 4;
+    return 2;
+}
+
+int GameControllerContext::GetControlledPlayerId() const
+{
+    const VHPlayer* player = m_game.GetControlledPlayer();
+    return player ? int(player->GetIndex()) : 0;
+}
+
+qlr::NetHost* GameControllerContext::GetClientHost() const
+{
+    return m_game.GetNetClient();
+}

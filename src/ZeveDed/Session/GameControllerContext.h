@@ -1,0 +1,29 @@
+// What the local player's controller sees of the session each frame: the
+// cutscene, the UI manager's menus and overlays, the strategic map, the
+// controlled player's current unit and its control kind, the command bar
+// and, on a network client, the host its input goes to.
+#pragma once
+
+#include "ZeveDed/Control/ControllerContext.h"
+
+class CGame;
+
+class GameControllerContext : public control::ControllerContext {
+public:
+    explicit GameControllerContext(const CGame& game) : m_game(game) {}
+
+    bool IsCutscenePlaying() const override;
+    bool IsMainMenuOpen() const override;
+    bool IsOverlayActive() const override;
+    bool IsMenuShown() const override;
+    bool IsMapShown() const override;
+    bool IsActionViewShown() const override;
+    bool HasControlledUnit() const override;
+    bool IsCommandBarOpen() const override;
+    int GetControlKind() const override;
+    int GetControlledPlayerId() const override;
+    qlr::NetHost* GetClientHost() const override;
+
+private:
+    const CGame& m_game;
+};
