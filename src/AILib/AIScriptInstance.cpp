@@ -1,7 +1,9 @@
 #include "AILib/AIScriptInstance.h"
 
+#include "AILib/AIScriptSetUp.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
+#include "script/qlr_scriptvariable.h"
 
 AIScriptInstance::AIScriptInstance(qlr::ScriptModule* module, const char* className)
 {
@@ -10,4 +12,24 @@ AIScriptInstance::AIScriptInstance(qlr::ScriptModule* module, const char* classN
     if (module && className)
         if (qlr::Class* cls = module->FindClass(className); cls && cls->GetVariablesSize() == 0)
             Init(cls);
+}
+
+AIScriptInstance::~AIScriptInstance()
+{
+    // The AI scripts' globals outlive the world's objects (a load replaces
+    // every one of them): a global that still names this object is cleared,
+    // so that the script finds null rather than a freed instance.
+    qlr::ScriptModule* module = GetClass() ? tideai::GetAIScriptModule() : nullptr;
+    if (!module)
+        return;
+    for (qlr::Variable* variable : module->GetGlobalVariables()) {
+        if (!variable || variable->kind != qlr::VT_CLASS)
+            continue;
+        const qlr::uint count = variable->IsPtr() ? variable->ArraySize() : 1;
+        for (qlr::uint i = 0; i < count; ++i) {
+            auto* word = static_cast<void**>(variable->ElementAddress(&variable->value, i));
+            if (word && *word == static_cast<qlr::Instance*>(this))
+                *word = nullptr;
+        }
+    }
 }

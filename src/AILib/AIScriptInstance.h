@@ -17,5 +17,6 @@ public:
     AIScriptInstance(qlr::ScriptModule* module, const char* className);
     AIScriptInstance(const AIScriptInstance&) = delete;
     AIScriptInstance& operator=(const AIScriptInstance&) = delete;
-    ~AIScriptInstance() override = default;
+    // A global of the AI scripts that names the object is cleared.
+    ~AIScriptInstance() override;
 };
