@@ -19,4 +19,7 @@ public:
     AIScriptInstance& operator=(const AIScriptInstance&) = delete;
     // A global of the AI scripts that names the object is cleared.
     ~AIScriptInstance() override;
+
+private:
+    bool m_registered = false;
 };
