@@ -379,7 +379,7 @@ void SeekCover(Object agent, vector at)
         Print("FindClosestCover: no cover within 2048 of the crossing from its threat");
 }
 
-// The agent's side's units within 4096 of it go into a squad of their own,
+// The agent's side's units of its kind within 4096 of it go into a squad,
 // ordered along the route; the squad is found again through its members'
 // handlers, so no global holds it.
 void FormCrossingSquad(Object agent, RouteInst route)
@@ -398,15 +398,19 @@ void FormCrossingSquad(Object agent, RouteInst route)
     for (i = 0; i < count; i++)
     {
         Object unit = units[i];
-        if (unit && unit.GetPlayer() == agent.GetPlayer() && unit.GetHandler())
+        ObjectHandlerBase handler;
+        if (unit && unit.GetPlayer() == agent.GetPlayer() && unit.GetType() == agent.GetType())
+            handler = unit.GetHandler();
+        if (handler)
         {
-            unit.GetHandler().SetParent(squad);
+            handler.SetParent(squad);
             members = members + 1;
         }
     }
-    if (agent.GetHandler() && agent.GetHandler().GetTopParent() != squad)
+    ObjectHandlerBase own = agent.GetHandler();
+    if (own && own.GetTopParent() != squad)
     {
-        agent.GetHandler().SetParent(squad);
+        own.SetParent(squad);
         members = members + 1;
     }
     string built = "not built";
