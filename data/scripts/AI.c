@@ -436,6 +436,7 @@ class IslandCrossing extends Behavior
             Print("AI script: no route Crossing for the island crossing");
             return;
         }
+        FormCrossingSquad(agent, route);
         RouteNode last = route.GetFirstNode();
         if (last)
             SeekCover(agent, last.GetPosition());
@@ -451,7 +452,6 @@ class IslandCrossing extends Behavior
         if (CanPath(agent, last.GetPosition()))
             answer = "yes";
         Print("AI script: the island crossing can path to " + last.GetName() + ": " + answer);
-        FormCrossingSquad(agent, route);
     }
 }
 
