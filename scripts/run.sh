@@ -743,6 +743,14 @@ if ! grep -Eq '^Save check run_check: AI unit positions match, ([1-9][0-9]*) uni
 fi
 # The units' AI objects plan through their handlers, which the save wrote
 # with their plans; the load told how many units it gave back a plan.
+# The AI scripts put the unit handed to the island crossing, with its
+# side's units of its kind near it, into a squad built in a formation and
+# ordered along the route "Crossing" (the save check above keeps its plan).
+if ! grep -Eq "^'AI script: squad of [1-9][0-9]* units of the crossing, built, ordered along Crossing'$" "$log"; then
+  echo "run.sh: the AI scripts did not form and order the crossing's squad" >&2
+  grep -E "^'AI script: (squad|no squad)" "$log" >&2 || true
+  exit 1
+fi
 if ! grep -Eq '^Save check run_check: AI handlers: [1-9][0-9]* units, [0-9]+ plans saved$' "$log"; then
   echo "run.sh: the save check found no unit whose AI plans through a handler" >&2
   grep -E '^Save check run_check: AI handlers' "$log" >&2 || true

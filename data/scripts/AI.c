@@ -379,6 +379,50 @@ void SeekCover(Object agent, vector at)
         Print("FindClosestCover: no cover within 2048 of the crossing from its threat");
 }
 
+// The agent's side's units of its kind within 4096 of it go into a squad,
+// ordered along the route; the squad is found again through its members'
+// handlers, so no global holds it.
+void FormCrossingSquad(Object agent, RouteInst route)
+{
+    Object units[16];
+    int count;
+    int i;
+    QueryUnitsBySphere(agent.GetPosition(), 4096, units, count);
+    SquadHandler squad = CreateEmptySquad();
+    if (!squad)
+    {
+        Print("AI script: no squad for the island crossing");
+        return;
+    }
+    int members = 0;
+    for (i = 0; i < count; i++)
+    {
+        Object unit = units[i];
+        ObjectHandlerBase handler;
+        if (unit && unit.GetPlayer() == agent.GetPlayer() && unit.GetType() == agent.GetType())
+            handler = unit.GetHandler();
+        if (handler)
+        {
+            handler.SetParent(squad);
+            members = members + 1;
+        }
+    }
+    ObjectHandlerBase own = agent.GetHandler();
+    if (own && own.GetTopParent() != squad)
+    {
+        own.SetParent(squad);
+        members = members + 1;
+    }
+    string built = "not built";
+    if (squad.Build(-1))
+        built = "built";
+    squad.PlanAction(CreateRouteFollowAction(route, 1, 0, -1, -1), 1, 0);
+    string orders = "no orders";
+    if (squad.HasActions())
+        orders = "ordered along " + route.GetName();
+    Print("AI script: squad of " + itoa(members) + " units of the crossing, " + built + ", " + orders);
+}
+
 // The island crossing: a landed unit the game hands this behaviour seeks
 // cover at the start of the world's route "Crossing", and is asked whether
 // it can go by path to its far end; the answers are told in the log.
@@ -392,6 +436,7 @@ class IslandCrossing extends Behavior
             Print("AI script: no route Crossing for the island crossing");
             return;
         }
+        FormCrossingSquad(agent, route);
         RouteNode last = route.GetFirstNode();
         if (last)
             SeekCover(agent, last.GetPosition());

@@ -21,6 +21,11 @@ public:
     virtual void AfterLoad() = 0;
     virtual const char* GetClassName() const = 0;
     virtual void Write(qlr::SerializeOutputAdapter& out) = 0;
+    // The address its save block and every reference to it are written
+    // under: the script object's, which is also what script variables
+    // holding it store (the face itself for a handler that is no script
+    // object).
+    virtual const void* GetSaveKey() const { return this; }
 };
 
 } // namespace tideai

@@ -17,5 +17,9 @@ public:
     AIScriptInstance(qlr::ScriptModule* module, const char* className);
     AIScriptInstance(const AIScriptInstance&) = delete;
     AIScriptInstance& operator=(const AIScriptInstance&) = delete;
-    ~AIScriptInstance() override = default;
+    // A global of the AI scripts that names the object is cleared.
+    ~AIScriptInstance() override;
+
+private:
+    bool m_registered = false;
 };

@@ -8,9 +8,11 @@
 #include "AILib/AICollisionMonitorFace.h"
 #include "AILib/AIEntityFace.h"
 #include "AILib/AIEventListener.h"
+#include "AILib/AIHandlerFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIPathfinderFace.h"
 #include "AILib/AIPositionProvider.h"
+#include "AILib/AIScriptSetUp.h"
 #include "AILib/AISensorTableFace.h"
 #include "AILib/AIStanceFace.h"
 #include "AILib/ObstacleShape.h"
@@ -31,8 +33,11 @@ std::uint32_t DrawObjectSerial()
 
 qlr::ScriptModule* ManagerModule()
 {
+    // The manager's module, else the AI module itself (a manager made
+    // before the scripts were set up has none).
     const tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    return manager ? manager->GetScriptModule() : nullptr;
+    qlr::ScriptModule* module = manager ? manager->GetScriptModule() : nullptr;
+    return module ? module : tideai::GetAIScriptModule();
 }
 
 ThreatMapSet* ThreatMapsOf(const AIScriptInstance* player)
@@ -716,7 +721,7 @@ void Object::Write(qlr::SerializeOutputAdapter& out) const
         if (m_currentStance && filed == m_currentStance)
             stance = key;
     out.WriteUInt32(GetReferences());
-    out.WriteReference(kHandlerTag, m_handler);
+    out.WriteReference(kHandlerTag, m_handler ? m_handler->GetSaveKey() : nullptr);
     out.WriteInt32(stance);
     out.WriteString(qlr::CStr(m_behavior ? m_behavior->GetName() : ""));
     for (int bit = 0; bit < 5; ++bit)

@@ -106,8 +106,9 @@ public:
     std::size_t CountDestroyCallbacks() const { return m_destroyCallbacks.size(); }
 
     // The key the save files the handler under, and every reference to it
-    // names: the address of its face as the AI manager lists it.
-    const void* GetSaveKey() const { return static_cast<const tideai::AIHandlerFace*>(this); }
+    // names: the address of its script object, which script variables that
+    // hold the handler store too.
+    const void* GetSaveKey() const override { return static_cast<const qlr::Instance*>(this); }
 
     // ---- the AI manager's face
     bool HasParent() const override { return m_parent != nullptr; }

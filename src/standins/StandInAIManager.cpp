@@ -212,8 +212,11 @@ void StandInAIManager::ActivateWorld(qlr::BaseWorld* world)
         tideai::AIManager::DestroyInstance();
         return;
     }
-    if (manager)
-        StartPathfinder();
+    if (!manager)
+        return;
+    // The units' AI objects are instances of the AI module's classes.
+    manager->SetScriptModule(m_module);
+    StartPathfinder();
 }
 
 void StandInAIManager::UpdateWorld(float timeSlice)

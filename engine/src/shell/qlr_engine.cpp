@@ -448,7 +448,11 @@ void Engine::Error(int type, const char* text)
     else
         ShowEngineErrorBox(text);
     if (type != 2) {
-        Destroy();
+        // Raised from within a running script (its run-time error report),
+        // the world and the scripts it would unload are still in use by
+        // the call that failed: the process ends without tearing them down.
+        if (!m_pScriptContext || !m_pScriptContext->GetCurrThread())
+            Destroy();
         // A fatal error is a failure: the process must not report success.
         plat::ExitProcess(1);
     }

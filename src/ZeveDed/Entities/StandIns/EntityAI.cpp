@@ -76,7 +76,7 @@ const std::vector<EntityAI*>& EntityAI::All()
 }
 
 EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker)
-    : m_agentObject(new Object(qlr::Vector3(0.0f, 0.0f, 0.0f))), m_entity(entity), m_marker(marker)
+    : m_agentObject(new Object()), m_entity(entity), m_marker(marker)
 {
     m_agentObject->SetHealth(m_health);
     m_agentObject->SetEntityInstance(entity);
