@@ -18,6 +18,7 @@
 #include "net/net_packet.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 namespace camera_test {
@@ -40,7 +41,8 @@ protected:
     {
         CameraTest::SetUp();
         camera = MakeActionCamera();
-        ASSERT_EQ(camera->GetWorld(), &world);
+        ASSERT_NE(camera->GetWorld(), nullptr);
+        ASSERT_EQ(identity::SerialOf(camera->GetWorld()), world.GetSerial());
     }
     // One frame of the free camera.
     void Fly(game::CameraLookInput look = {}, game::CameraMotionInput motion = {})
@@ -54,7 +56,8 @@ protected:
 
 TEST_F(ActionCameraTest, RegistersAsTheGamesCameraUntilCleanedUp)
 {
-    EXPECT_EQ(host.currentCamera, camera.get());
+    ASSERT_NE(host.currentCamera, nullptr);
+    EXPECT_EQ(identity::SerialOf(host.currentCamera), camera->GetSerial());
     EXPECT_EQ(camera->GetViewType(), 1);
     EXPECT_FLOAT_EQ(camera->GetFlySpeed(), 2500.0f) << "the initial speed is not clamped";
     camera->CleanUp();
