@@ -422,11 +422,15 @@ TEST_F(WeaponSight, ARecordJoinsItsOwnersTargetingUntilItLeavesTheOwner)
 {
     tideai::TargetingComponent& targeting = shooter.object->GetTargeting();
     ASSERT_EQ(targeting.GetWeaponCount(), 1);
-    EXPECT_EQ(targeting.GetWeapon(0), &weapon);
+    ASSERT_NE(targeting.GetWeapon(0), nullptr);
+    EXPECT_EQ(targeting.GetWeapon(0)->GetAimSerial(), weapon.GetAimSerial());
     {
         AIWeapon second(&owner, 50.0f, 8, nullptr);
+        ASSERT_NE(second.GetAimSerial(), weapon.GetAimSerial());
         EXPECT_EQ(targeting.GetWeaponCount(), 2);
-        EXPECT_EQ(shooter.object->GetAimWeapon(1), static_cast<AimWeapon*>(&second)) << "aiming sees them in order";
+        ASSERT_NE(shooter.object->GetAimWeapon(1), nullptr);
+        EXPECT_EQ(shooter.object->GetAimWeapon(1)->GetAimSerial(), second.GetAimSerial())
+            << "aiming sees them in order";
     }
     EXPECT_EQ(targeting.GetWeaponCount(), 1) << "a record that goes leaves the list";
     weapon.RemoveFromOwner();

@@ -183,7 +183,10 @@ TEST_F(CoverTest, NativesRefuseSlotsOutsideTheCover)
     point.NativeNotifyUsed();
     EXPECT_FLOAT_EQ(point.GetLastUsed(), 1234.0f);
     // Only a live cover is found from its instance.
-    EXPECT_EQ(Cover::FromInstance(&point), &point);
+    Cover* const found = Cover::FromInstance(&point);
+    ASSERT_NE(found, nullptr);
+    point.SetLastUsed(4321.0f);
+    EXPECT_FLOAT_EQ(found->GetLastUsed(), 4321.0f) << "the cover itself, not another";
     EXPECT_EQ(Cover::FromInstance(agent.object), nullptr);
     qlr::Instance* gone = nullptr;
     {

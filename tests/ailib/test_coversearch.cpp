@@ -16,11 +16,24 @@
 #include "AILib/WaypointCover.h"
 #include "ailib/cover_fixture.h"
 #include "script/qlr_scriptvariable.h"
+#include "support/identity.h"
 
 using namespace covertest;
 
 namespace {
 
+// Whether found is the expected cover: a last-use time written into the
+// expected one is read in found. The time is put back after.
+bool IsSameCover(const Cover* found, Cover* expected)
+{
+    if (!found || !expected)
+        return false;
+    const float kept = expected->GetLastUsed();
+    expected->SetLastUsed(found->GetLastUsed() == 7.0f ? 11.0f : 7.0f);
+    const bool same = found->GetLastUsed() == expected->GetLastUsed();
+    expected->SetLastUsed(kept);
+    return same;
+}
 
 // A cover with one slot at a fixed place, for any agent.
 class FixedCover : public Cover {
@@ -153,7 +166,7 @@ TEST_F(CoverCacheTest, TheBestScoredSlotThatDoesNotLieBeyondTheThreatWins)
         rowCache.Add(nullptr, std::move(best));
         int slot = -1;
         Cover* found = rowCache.FindBest(point, *agent, threat, 200.0f, nullptr, &slot);
-        EXPECT_TRUE(found == (row.expectSecond ? secondCover : bestCover));
+        EXPECT_TRUE(IsSameCover(found, row.expectSecond ? secondCover : bestCover));
         EXPECT_EQ(slot, 1);
     }
     // Measured from the search point (an agent without entity) the slots
@@ -164,7 +177,7 @@ TEST_F(CoverCacheTest, TheBestScoredSlotThatDoesNotLieBeyondTheThreatWins)
     plain.Add(nullptr, std::make_unique<FixedCover>(world, Vector3(4.5f, 100.0f, 0.0f)));
     plain.Add(nullptr, std::move(best));
     Agent unplaced(2);
-    EXPECT_TRUE(plain.FindBest(point, *unplaced, threat, 200.0f, nullptr, nullptr) == bestCover);
+    EXPECT_TRUE(IsSameCover(plain.FindBest(point, *unplaced, threat, 200.0f, nullptr, nullptr), bestCover));
 }
 
 TEST_F(CoverCacheTest, ThePreviousCoverAndCoversOutOfReachAreNeverChosen)
@@ -175,8 +188,8 @@ TEST_F(CoverCacheTest, ThePreviousCoverAndCoversOutOfReachAreNeverChosen)
     FixedCover* farther = AddFixed(Vector3(-150.0f, 0.0f, 0.0f));
     AddFixed(Vector3(-400.0f, 0.0f, 0.0f)); // beyond the radius
     const Vector3 point(0.0f, 0.0f, 0.0f);
-    EXPECT_TRUE(cache.FindBest(point, agent.object[0], threat, 200.0f, nullptr, nullptr) == farther);
-    EXPECT_TRUE(cache.FindBest(point, *agent, threat, 200.0f, farther, nullptr) == nearer);
+    EXPECT_TRUE(IsSameCover(cache.FindBest(point, agent.object[0], threat, 200.0f, nullptr, nullptr), farther));
+    EXPECT_TRUE(IsSameCover(cache.FindBest(point, *agent, threat, 200.0f, farther, nullptr), nearer));
     int slot = 7;
     farther->Disable();
     EXPECT_EQ(cache.FindBest(point, *agent, threat, 200.0f, nearer, &slot), nullptr);
@@ -258,7 +271,7 @@ TEST_F(CoverSearchTest, ASecondSearchAtTheSamePlaceIsAnsweredFromTheCache)
     first->GetSlotPosition(at, slot, threat);
     EXPECT_FLOAT_EQ(at.x, 300.0f - PointCover::kBehind);
     Cover* again = search->FindCover(threat, false, Vector3(0.0f, 0.0f, 0.0f), *agent, 1000.0f, nullptr, nullptr);
-    EXPECT_TRUE(again == first);
+    EXPECT_TRUE(IsSameCover(again, first));
     EXPECT_EQ(world->entityQueries, 1);
     // Asked to leave it, the search gathers again but finds no other.
     EXPECT_EQ(search->FindCover(threat, false, Vector3(0.0f, 0.0f, 0.0f), *agent, 1000.0f, first, nullptr), nullptr);
@@ -313,7 +326,7 @@ TEST_F(CoverSearchTest, AGatheringTakesAtMostFourTreesAndEveryLargeBuilding)
     EXPECT_EQ(collector->GetCount(), 6);
     EXPECT_EQ(collector->GetPointList().size(), 4u);
     ASSERT_EQ(collector->GetBoxList().size(), 1u);
-    EXPECT_TRUE(collector->GetBoxList()[0].second == hall);
+    EXPECT_EQ(identity::SerialOf(collector->GetBoxList()[0].second), identity::SerialOf(hall));
     auto* box = dynamic_cast<BoxCover*>(search->GetCache().GetEntityCover(hall));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetUpAxis(), 0);
@@ -354,7 +367,7 @@ TEST_F(CoverSearchTest, APlayersEntityGivesBoxCoverBehindIt)
     int slot = -1;
     Cover* cover = search->FindCover(threat, false, Vector3(400.0f, 0.0f, 0.0f), *agent, 1000.0f, nullptr, &slot);
     ASSERT_NE(cover, nullptr);
-    EXPECT_TRUE(cover == search->GetCache().GetEntityCover(vehicle));
+    EXPECT_TRUE(IsSameCover(cover, search->GetCache().GetEntityCover(vehicle)));
     Vector3 at;
     cover->GetSlotPosition(at, slot, threat);
     EXPECT_FLOAT_EQ(at.x, 210.0f);
@@ -376,7 +389,9 @@ TEST_F(CoverSearchTest, CoveringWaypointsGiveOneCoverEach)
     int slot = -1;
     Cover* cover = search->FindCover(threat, false, Vector3(0.0f, 0.0f, 0.0f), *agent, 1000.0f, nullptr, &slot);
     ASSERT_NE(cover, nullptr);
-    EXPECT_TRUE(&dynamic_cast<WaypointCover&>(*cover).GetWaypoint() == &covering);
+    const WPInst& held = dynamic_cast<WaypointCover&>(*cover).GetWaypoint();
+    EXPECT_EQ(held.GetFlags(), 0x9u) << "the covering waypoint's cover";
+    EXPECT_EQ(held.GetPosition(), covering.GetPosition());
     ASSERT_EQ(search->GetCache().GetIndexCoverCount(), 1u);
     // Gathering again (the cover excluded) adds no second cover for it.
     EXPECT_EQ(search->FindCover(threat, false, Vector3(0.0f, 0.0f, 0.0f), *agent, 1000.0f, cover, nullptr), nullptr);

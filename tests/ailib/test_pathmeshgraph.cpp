@@ -122,6 +122,14 @@ qlr::Matrix43 At(const Vector3& position)
     return m;
 }
 
+// Which placed graph a link reaches, told by where the graph stands (an
+// instance's placement); far off for a graph that is not a placed mesh.
+Vector3 PlacedAt(const NavGraph* graph)
+{
+    const auto* instance = dynamic_cast<const PathMeshGraphInstance*>(graph);
+    return instance ? instance->GetMatrix()[3] : Vector3(-1.0e9f, -1.0e9f, -1.0e9f);
+}
+
 std::vector<std::pair<int, int>> Edges(const PathMeshGraph& graph)
 {
     std::vector<std::pair<int, int>> out;
@@ -599,20 +607,20 @@ TEST(PathMeshGraphInstances, InstancesAttachToTheTerrainGridAndPeerWithEachOther
     EXPECT_EQ(main->GetSubGraphCount(), 3);
     EXPECT_EQ(main->GetIdCount(), 400 + 3 * 6);
 
-    EXPECT_EQ(deckA->GetPeerLink(4).graph, deckB);
+    EXPECT_EQ(PlacedAt(deckA->GetPeerLink(4).graph), second[3]);
     EXPECT_EQ(deckA->GetPeerLink(4).node, 3);
-    EXPECT_EQ(deckA->GetPeerLink(5).graph, deckB);
+    EXPECT_EQ(PlacedAt(deckA->GetPeerLink(5).graph), second[3]);
     EXPECT_EQ(deckA->GetPeerLink(5).node, 4);
     EXPECT_EQ(deckA->GetPeerLink(3).graph, nullptr);
-    EXPECT_EQ(deckB->GetPeerLink(3).graph, deckA);
+    EXPECT_EQ(PlacedAt(deckB->GetPeerLink(3).graph), first[3]);
     EXPECT_EQ(deckH->GetPeerLinkCount(), 0);
 
     // The peer link follows the edges, costed between the world positions.
     NeighbourLink links[NeighbourLink::kBufferSize];
     const int n = deckA->GetNeighbours(4, links, nullptr, MoveRequest());
     ASSERT_EQ(n, 5);
-    EXPECT_EQ(links[4].from.graph, deckA);
-    EXPECT_EQ(links[4].to.graph, deckB);
+    EXPECT_EQ(PlacedAt(links[4].from.graph), first[3]);
+    EXPECT_EQ(PlacedAt(links[4].to.graph), second[3]);
     EXPECT_EQ(links[4].to.nodeId, 3);
     EXPECT_FLOAT_EQ(links[4].cost, 4.0f * 0.3f);
 }
@@ -637,10 +645,10 @@ TEST(PathMeshGraphInstances, ANodeWithSixtyFourEdgesKeepsItsPeerLinkAndDropsItsL
 
     NeighbourLink links[NeighbourLink::kBufferSize];
     ASSERT_EQ(a->GetNeighbours(linked, links, nullptr, MoveRequest()), NeighbourLink::kBufferSize);
-    EXPECT_EQ(links[63].to.graph, c.get());
+    EXPECT_EQ(PlacedAt(links[63].to.graph), right[3]);
     EXPECT_EQ(links[63].to.nodeId, a->GetPeerLink(linked).node);
     for (int i = 0; i < 63; ++i)
-        EXPECT_EQ(links[i].to.graph, a.get());
+        EXPECT_EQ(PlacedAt(links[i].to.graph), left[3]) << i;
     // The 63 kept edges are the node's first in edge order.
     const PathMeshNode& node = graph->GetNodes()[static_cast<std::size_t>(linked)];
     auto edge = node.edges.begin();
@@ -649,7 +657,7 @@ TEST(PathMeshGraphInstances, ANodeWithSixtyFourEdgesKeepsItsPeerLinkAndDropsItsL
         EXPECT_EQ(links[i].to.nodeId, ends.first == linked ? ends.second : ends.first);
     }
     ASSERT_EQ(a->GetNeighbours(unlinked, links, nullptr, MoveRequest()), NeighbourLink::kBufferSize);
-    EXPECT_EQ(links[63].to.graph, a.get());
+    EXPECT_EQ(PlacedAt(links[63].to.graph), left[3]);
 }
 
 } // namespace pathmesh_test

@@ -22,6 +22,7 @@
 #include "AILib/TargetSelectorBase.h"
 #include "AILib/TargetingComponent.h"
 #include "scriptapi/scriptapi_fixture.h"
+#include "support/identity.h"
 
 using ailayers::AIWorld;
 using ailayers::Log;
@@ -231,12 +232,12 @@ TEST_F(Targeting, TheSelectedTargetStaysWhileTheCombatSolverRefusesToDropIt)
         world.SetTime(1500.0f);
         ASSERT_EQ(owner->GetTargeting().FindBestTarget(false, false, 0.0f, -1), nullptr);
         world.SetTime(1501.0f);
-        ASSERT_EQ(owner->GetTargeting().FindBestTarget(false, false, 0.0f, -1), enemy);
+        ASSERT_EQ(identity::SerialOf(owner->GetTargeting().FindBestTarget(false, false, 0.0f, -1)), enemy->GetSerial());
         auto* handler = new SingleObjectHandler(owner);
         if (row.solver >= 0)
             handler->SetCombatSolver(std::make_unique<DropSolver>(row.solver == 1));
         // A unit handler's foes are every enemy it knows.
-        ASSERT_EQ(owner->GetTargeting().FindBestTarget(false, false, 0.0f, -1), enemy);
+        ASSERT_EQ(identity::SerialOf(owner->GetTargeting().FindBestTarget(false, false, 0.0f, -1)), enemy->GetSerial());
         Take();
         world.SetTime(20000.0f);
         owner->GetTargeting().UpdateSightings({});
@@ -442,11 +443,11 @@ TEST_F(Targeting, CandidatesOutsideTheRangeOrTheRulesAreSkipped)
     dead->SetHealth(0.0f);
     shy->GetTargeting().SetAttackable(false);
     EXPECT_EQ(owner->GetTargeting().SelectTarget({mate, dead, shy}, false, false, 0.0f, 0), nullptr);
-    EXPECT_EQ(owner->GetTargeting().SelectTarget({near, mate}, false, false, 0.0f, 0), near);
+    EXPECT_EQ(identity::SerialOf(owner->GetTargeting().SelectTarget({near, mate}, false, false, 0.0f, 0)), near->GetSerial());
     owner->SetPlayer(nullptr);
     EXPECT_EQ(owner->GetTargeting().SelectTarget({near}, false, false, 0.0f, 0), nullptr);
     Object* loner = Unit(qlr::Vector3(80, 0, 0));
-    EXPECT_EQ(owner->GetTargeting().SelectTarget({near, loner}, false, false, 0.0f, 0), loner);
+    EXPECT_EQ(identity::SerialOf(owner->GetTargeting().SelectTarget({near, loner}, false, false, 0.0f, 0)), loner->GetSerial());
 }
 
 // The selector prices every candidate in place of the score; when it
@@ -479,7 +480,7 @@ TEST_F(Targeting, ARefusedSelectionTakesTheTargetOfTheFriendThatSeesMostEnemies)
     auto* selector = new RecordingSelector(log);
     selector->refuse = {candidate};
     owner->GetTargeting().SetTargetSelector(selector);
-    EXPECT_EQ(owner->GetTargeting().SelectTarget({candidate}, false, false, 0.0f, 0), targetTwo);
+    EXPECT_EQ(identity::SerialOf(owner->GetTargeting().SelectTarget({candidate}, false, false, 0.0f, 0)), targetTwo->GetSerial());
     EXPECT_EQ(Take(), (Log{"before none", "price 2", "after none", "before none", "price 6 hidden", "price 7 hidden", "after 7"}))
         << "a friend's target is priced with the owner's sight of it";
 

@@ -6,6 +6,8 @@
 
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "AILib/UnitAI/AimOutput.h"
@@ -33,9 +35,9 @@ struct FakeWeapon : AimWeapon {
 
 // A unit as aim solving sees it: its position, velocity, life, hit zones
 // (offsets from its position; zone -1 is the position), weapons, and the
-// targets its allies were told of.
+// targets its allies were told of. The name tells the units apart.
 struct FakeUnit : ChannelOwner, AimSubject {
-    explicit FakeUnit(const qlr::Vector3& at) : position(at) {}
+    FakeUnit(const qlr::Vector3& at, std::string called) : name(std::move(called)), position(at) {}
 
     void AddReference() override { ++references; }
     void ReleaseReference() override { --references; }
@@ -62,6 +64,7 @@ struct FakeUnit : ChannelOwner, AimSubject {
     AimWeapon* GetAimWeapon(int index) const override { return weapons[index]; }
     float GetAimTimeSlice() const override { return timeSlice; }
 
+    std::string name;
     qlr::Vector3 position;
     qlr::Vector3 velocity{0.0f, 0.0f, 0.0f};
     bool alive = true;
@@ -72,6 +75,14 @@ struct FakeUnit : ChannelOwner, AimSubject {
     float timeSlice = 0.05f;
     int references = 0;
 };
+
+// The name of the unit an answer or a report points at; "" for none or
+// another kind of object.
+template <class T> std::string NameOf(const T* seen)
+{
+    const auto* unit = dynamic_cast<const FakeUnit*>(seen);
+    return unit ? unit->name : std::string();
+}
 
 // A unit's aim channel run by its controller.
 class Aim : public ::testing::Test {
@@ -96,8 +107,8 @@ protected:
         Run();
     }
 
-    FakeUnit shooter{qlr::Vector3(0.0f, 0.0f, 0.0f)};
-    FakeUnit target{qlr::Vector3(1000.0f, 0.0f, 0.0f)};
+    FakeUnit shooter{qlr::Vector3(0.0f, 0.0f, 0.0f), "shooter"};
+    FakeUnit target{qlr::Vector3(1000.0f, 0.0f, 0.0f), "target"};
     std::unique_ptr<ControlChannel> channel;
     UnitController* controller = nullptr;
 };
@@ -160,11 +171,11 @@ TEST_F(Aim, TheChosenZoneIsAimedAtAndTheAlliesHearOfTheTarget)
     target.zones = {qlr::Vector3(0.0f, 0.0f, 5.0f), qlr::Vector3(0.0f, 0.0f, 50.0f)};
     target.pickedZone = 1;
     AimAt(target);
-    EXPECT_EQ(Answer().GetTargetObject(), &target);
+    EXPECT_EQ(NameOf(Answer().GetTargetObject()), "target");
     EXPECT_EQ(Answer().GetHitZone(), 1) << "picked by proximity";
     EXPECT_EQ(Answer().GetPoint(), qlr::Vector3(1000.0f, 0.0f, 50.0f));
     ASSERT_EQ(shooter.engaged.size(), 1u);
-    EXPECT_EQ(shooter.engaged[0], static_cast<AimSubject*>(&target));
+    EXPECT_EQ(NameOf(shooter.engaged[0]), "target");
 
     Request().SetObjectHitZone(&target, 0);
     Run();

@@ -22,6 +22,7 @@
 #include "net/net_packet.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 namespace camera_test {
@@ -44,7 +45,8 @@ protected:
     {
         CameraTest::SetUp();
         camera = MakeActionCamera();
-        ASSERT_EQ(camera->GetWorld(), &world);
+        ASSERT_NE(camera->GetWorld(), nullptr);
+        ASSERT_EQ(identity::SerialOf(camera->GetWorld()), world.GetSerial());
     }
     // One frame of the free camera.
     void Fly(game::CameraLookInput look = {}, game::CameraMotionInput motion = {})
@@ -58,8 +60,10 @@ protected:
 
 TEST_F(ActionCameraTest, RegistersAsTheGamesCameraUntilCleanedUp)
 {
-    EXPECT_EQ(host.currentCamera, camera.get());
-    EXPECT_EQ(game::ActionCamera::GetCurrent(), camera.get());
+    ASSERT_NE(host.currentCamera, nullptr);
+    EXPECT_EQ(identity::SerialOf(host.currentCamera), camera->GetSerial());
+    ASSERT_NE(game::ActionCamera::GetCurrent(), nullptr);
+    EXPECT_EQ(identity::SerialOf(game::ActionCamera::GetCurrent()), camera->GetSerial());
     EXPECT_EQ(camera->GetViewType(), 1);
     EXPECT_FLOAT_EQ(camera->GetFlySpeed(), 2500.0f) << "the initial speed is not clamped";
     camera->CleanUp();
@@ -246,7 +250,8 @@ game::StandInUnitServices& UnitStandIns()
 // still advance.
 TEST_F(ShakeTest, AUnitsShakesReachTheActionCameraThroughTheUnitServices)
 {
-    ASSERT_EQ(game::ActionCamera::GetCurrent(), camera.get());
+    ASSERT_NE(game::ActionCamera::GetCurrent(), nullptr);
+    ASSERT_EQ(identity::SerialOf(game::ActionCamera::GetCurrent()), camera->GetSerial());
     game::UnitServices& units = game::UnitServices::Get();
     const unsigned handedOver = UnitStandIns().shakeHandovers;
     game::ShakeEntry shake;

@@ -18,6 +18,7 @@
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "interactive_bench.h"
+#include "support/identity.h"
 
 using namespace interactive_test;
 
@@ -115,7 +116,9 @@ TEST_F(UnitAimTest, AnAttackAimsWhereTheControllerSolvedOneUpdateBehind)
     const ControlChannel* aim = ai.GetAgentObject()->GetChannel(ControlChannel::kAim);
     const auto* answer = dynamic_cast<const AimOutput*>(aim->GetOutput());
     ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answer->GetTargetObject(), static_cast<ChannelOwner*>(target.GetAI()->GetAgentObject()));
+    const auto* aimedAt = dynamic_cast<const Object*>(answer->GetTargetObject());
+    ASSERT_NE(aimedAt, nullptr);
+    EXPECT_EQ(aimedAt->GetSerial(), identity::SerialOf(target.GetAI()->GetAgentObject()));
     EXPECT_EQ(ai.GetAimPoint(), qlr::Vector3(600.0f, 100.0f, 0.0f));
 
     // The target moves: the weapons aim at where it was one update ago,
@@ -164,7 +167,8 @@ TEST_F(UnitAimTest, AnAircraftsZoneIsARepellingForceFieldListedWithTheAI)
     ASSERT_NE(zone, nullptr);
     ASSERT_EQ(manager->GetForceFields().size(), 1u);
     const tideai::AIForceField& field = *manager->GetForceFields()[0];
-    EXPECT_EQ(field.GetOwner(), unit.GetAI()->GetAgentObject());
+    ASSERT_NE(field.GetOwner(), nullptr);
+    EXPECT_EQ(field.GetOwner()->GetSerial(), identity::SerialOf(unit.GetAI()->GetAgentObject()));
     EXPECT_TRUE(field.Repels());
     EXPECT_FLOAT_EQ(field.GetInnerRadius(), 288.0f);
     EXPECT_FLOAT_EQ(field.GetOuterRadius(), 600.0f);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "camera_fixture.h"
+#include "support/identity.h"
 
 namespace camera_test {
 namespace {
@@ -45,7 +46,8 @@ TEST_F(CameraTest, MatricesReachTheEngineCameraOnlyInAWorldAndOnlyWhenFinite)
     CameraSource source;
     source.Set("2", nullptr);
     auto camera = Make<game::CameraController>(&source.source);
-    ASSERT_EQ(camera->GetWorld(), &world);
+    ASSERT_NE(camera->GetWorld(), nullptr);
+    ASSERT_EQ(identity::SerialOf(camera->GetWorld()), world.GetSerial());
     const qlr::Matrix43 placed = Placed(qlr::Vector3(30.0f, 10.0f, 0.0f), qlr::Vector3(100.0f, 200.0f, 300.0f));
     EXPECT_TRUE(camera->SetCameraMatrix(placed));
     EXPECT_EQ(WorldCamera(2), placed);

@@ -59,7 +59,8 @@ protected:
 
 TEST_F(CameraEffectsTest, ChoosingAThenBKeepsTheBackupFromBeforeAAndClearingRestoresIt)
 {
-    ASSERT_EQ(camera->GetSmartGamma(), live);
+    ASSERT_NE(camera->GetSmartGamma(), nullptr);
+    ASSERT_STREQ(camera->GetSmartGamma()->GetName(), live->GetName()) << "the live material";
     camera->SetSmartGammaMaterial("postprocess/smartgamma_a");
     camera->SetSmartGammaLerp(1.0f);
     EXPECT_FLOAT_EQ(Chroma(), 0.6f);

@@ -10,6 +10,7 @@
 #include "files/qlr_xml.h"
 #include "controller_fixture.h"
 #include "support/bench_game.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 
 using control::CInputManager;
@@ -311,10 +312,10 @@ TEST_F(ControlsModule, CaptureCompletesOnReleaseModifiersAloneAndEscAtOnce)
 
 TEST_F(ControlsModule, TheModuleIsTheOneAndReadsItsSettingsOnInsert)
 {
-    EXPECT_EQ(CInputManager::Get(), &controls);
+    EXPECT_TRUE(identity::IsSameItem(&controls, CInputManager::Get()));
     EXPECT_TRUE(controls.HasType(110002));
     EXPECT_STREQ(controls.GetTypeName(), "CInputManager");
-    EXPECT_EQ(controls.GetModule(), &controls);
+    EXPECT_TRUE(identity::IsSameItem(&controls, controls.GetModule()));
     // The face's read takes the "controls" element itself.
     doc.Parse("<settings><controls><general><key action=\"map\" code=\"m\"/></general></controls></settings>");
     controls.ReadSettings(doc.RootElement()->FirstChildElement("controls"));

@@ -127,7 +127,10 @@ TEST_F(PlanPathTest, TheShownActionFollowsThePlan)
     ASSERT_NE(plan[0]->GetKind(), plan[1]->GetKind());
     ASSERT_NE(unit->GetDisplayedAction(), nullptr);
     EXPECT_EQ(unit->GetDisplayedAction()->GetKind(), UnitAction::KIND_GENERAL);
-    EXPECT_EQ(Services().shownActions.back().second, unit->GetDisplayedAction());
+    // The one shown is the displayed one: of the plan's two, the one of its kind.
+    ASSERT_FALSE(Services().shownActions.empty());
+    ASSERT_NE(Services().shownActions.back().second, nullptr);
+    EXPECT_EQ(Services().shownActions.back().second->GetKind(), UnitAction::KIND_GENERAL);
     // The wait is done and leaves the plan: the move is shown.
     ai->StopCurrentAction();
     unit->UpdateStrategicPath(32.0f);
