@@ -331,7 +331,8 @@ TEST_F(ActionCameraTest, ADeathViewTurnsTheCameraAndOneThatIsNotFiniteIsRefused)
     camera.reset();
     units.ShowDeathView(unit.get());
     ASSERT_EQ(UnitStandIns().deathViews.size(), noted + 1);
-    EXPECT_EQ(UnitStandIns().deathViews.back(), unit.get());
+    ASSERT_NE(UnitStandIns().deathViews.back(), nullptr);
+    EXPECT_EQ(identity::SerialOf(UnitStandIns().deathViews.back()), unit->GetSerial());
 }
 
 std::vector<unsigned char> CameraMessage(const qlr::Matrix43& matrix)
