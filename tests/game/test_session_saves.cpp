@@ -228,6 +228,27 @@ TEST(SessionSaves, EachPlayersRecordReadsBackIntoTheSamePlayer)
     EXPECT_TRUE(loaded.game.GetPlayer(2)->GetSwitch(VHPlayer::SwitchCarrierRoaming));
 }
 
+// A side that refuses its record (here one holding more assemblies than
+// the loading side has) fails the whole load, with the side's one line;
+// the same body loads into a session whose side has them.
+TEST(SessionSaves, ASideThatRefusesItsRecordFailsTheWholeLoad)
+{
+    const std::vector<VHPlayer::ContentRow> carrierContent{{1, 3211}, {1, 3213}, {1, 3212}};
+    Session saved;
+    saved.game.GetPlayer(1)->BuildAssemblies(carrierContent);
+    const std::vector<unsigned char> bytes = WriteGameBlock(saved.game);
+    Session loaded;
+    LogCapture log;
+    EXPECT_FALSE(ReadGameBlock(loaded.game, bytes));
+    bool told = false;
+    for (const std::string& line : log.lines)
+        told = told || line.find("not loaded: it holds more assemblies than the side has") != std::string::npos;
+    EXPECT_TRUE(told);
+    Session ready;
+    ready.game.GetPlayer(1)->BuildAssemblies(carrierContent);
+    EXPECT_TRUE(ReadGameBlock(ready.game, bytes));
+}
+
 // A reference of a side's record names an entity of the save or nothing:
 // one whose key names the block of another kind of object (here a
 // player's and an island's) loads as none, not as that object taken for
