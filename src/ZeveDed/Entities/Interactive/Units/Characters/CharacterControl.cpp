@@ -133,7 +133,7 @@ void Character::ProbeGround()
             StepWaterDecal(qlr::Vector3(probe.x, probe.y, underWater ? level : hit.point.z));
         m_flagsA |= OnGround;
     } else {
-        const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput();
+        const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput(this, false);
         if (input.paused || UpdateFall())
             m_flagsA |= OnGround;
     }
@@ -212,7 +212,7 @@ void Character::EOnPostFrame(qlr::Entity*, int)
 {
     GameSession* game = GetGame();
     const bool client = game && game->IsClient();
-    const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput();
+    const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput(this, true);
     const CCharactersTemplate* row = GetCharacterRow();
     if (IsSelected() && !client && !(m_traits & Wreck) && !input.paused && (m_flagsD & MayRotate)) {
         SetViewHeading(GetViewHeading() + input.lookX * input.sensitivity);
