@@ -17,6 +17,7 @@
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "controller_fixture.h"
 #include "multiplayer_fixture.h"
@@ -275,4 +276,39 @@ TEST_F(InputLoopback, ClientInputReachesOnlyItsBoundPlayersRecordsAndItsUnits)
     EXPECT_EQ(flying.throttle, 1.0f);
     EXPECT_EQ(flying.strafe, 0.25f);
     EXPECT_FALSE(flying.reverse);
+}
+
+// The game's controller keeps the local input in the controlled player's
+// slot: a unit of that player reads what the local devices give.
+TEST(ControlledPlayerSlot, TheControlledPlayersSlotHoldsTheLocalInput)
+{
+    control::CInputManager controls;
+    const GameParts saved = GetGameParts();
+    GameParts parts = saved;
+    parts.findPlayerController = []() -> PlayerController* {
+        return &control::CInputManager::Get()->GetPlayerController();
+    };
+    SetGameParts(parts);
+    {
+        CGame game;
+        for (const char* name : {"Neutral", "Me", "Other"})
+            game.AddPlayer(name, 0u, 0u, 0u);
+        control::PlayerController& controller = controls.GetPlayerController();
+        game.SetControlledPlayer(2);
+        EXPECT_EQ(controller.GetSlot(), 2u);
+        controller.SetDirection(4, true, true);
+        EXPECT_EQ(controller.GetSlotRecords().Get(2)->common.GetButtons(), 4u);
+        game.SetControlledPlayer(1);
+        EXPECT_EQ(controller.GetSlot(), 1u);
+        EXPECT_EQ(controller.GetPlayerInputState().GetButtons(), 0u);
+        game::StandInCharacterServices rest;
+        game::ControllerCharacterServices characters(rest);
+        game::InteractiveEntity mine(nullptr, nullptr), theirs(nullptr, nullptr);
+        mine.SetOwnerPlayer(nullptr, game.GetPlayer(1));
+        theirs.SetOwnerPlayer(nullptr, game.GetPlayer(2));
+        controller.SetDirection(8, true, true);
+        EXPECT_EQ(characters.GetPlayerInput(&mine, false).forward, -1.0f);
+        EXPECT_EQ(characters.GetPlayerInput(&theirs, false).forward, 1.0f);
+    }
+    SetGameParts(saved);
 }
