@@ -108,7 +108,7 @@ qlr::VObjectInstance* VObjectPath::AllocInstance(qlr::VObjectOwner* owner, qlr::
 bool VObjectPath::Render(const qlr::TVisibleEntity& entry, qlr::Pipeline* pipeline)
 {
     // A strip of one quad has five indices; fewer draw nothing.
-    if (m_recordCount == 0 || m_indexCount < 5 || !m_vertexBuffer || !m_indexBuffer || !pipeline)
+    if (m_recordCount == 0 || m_indexCount < 5 || !m_vertexBuffer || !m_indexBuffer || !m_material || !pipeline)
         return false;
     if (!pipeline->BeginObject(entry.entity, 0, nullptr, 0, 0))
         return false;

@@ -114,7 +114,7 @@ bool VStrategyObject::Render(const qlr::TVisibleEntity& entry, qlr::Pipeline* pi
     if (IdOf(m_vertexBuffer) != m_vertexBufferId || IdOf(m_indexBuffer) != m_indexBufferId)
         Rebuild();
     // A rebuild that could not fill the buffers leaves nothing to draw.
-    if (!m_draw || !m_vertexBuffer)
+    if (!m_draw || !m_vertexBuffer || !m_material)
         return false;
     if (!pipeline->BeginObject(entry.entity, 0, nullptr, 0, 0))
         return false;
