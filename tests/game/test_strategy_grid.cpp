@@ -135,6 +135,21 @@ TEST_F(StrategyGridTest, OnlyANewSizeBuildsAndASubdivisionOfOneIsNone)
     EXPECT_EQ(lines.along, (std::vector<float>{-150.0f, -50.0f, 50.0f, 150.0f}));
 }
 
+TEST_F(StrategyGridTest, AGridWhoseLockFailedIsLaidAgainAtTheSameSize)
+{
+    StrategyGridMesh grid("gui/strategic/gridline", 15, 15, 0);
+    device()->FailLocks(1);
+    grid.SetSize(nullptr, 100.0f, 100.0f);
+    EXPECT_FALSE(grid.IsDrawn());
+    ASSERT_NE(grid.GetVertexBuffer(), nullptr);
+    EXPECT_FALSE(grid.GetVertexBuffer()->GetD3DBuffer()->IsLocked());
+    strategy_mesh::ShowingEntity shown(&grid);
+    EXPECT_FALSE(grid.Render(Visible(shown.entity), pipeline));
+    grid.SetSize(nullptr, 100.0f, 100.0f);
+    EXPECT_TRUE(grid.IsDrawn());
+    EXPECT_EQ(grid.GetBoundingBox().max.x, 50.0f);
+}
+
 TEST_F(StrategyGridTest, TheGridEntityShowsItsMeshAsALineList)
 {
     game::StrategyGrid entity(nullptr, nullptr);

@@ -49,7 +49,8 @@ StrategyGridMesh::StrategyGridMesh(const char* materialName, std::int32_t linesA
 
 void StrategyGridMesh::SetSize(qlr::Entity* entity, float width, float height)
 {
-    if (width == m_width && height == m_height)
+    // A grid left unbuilt (its buffer refused) is laid again.
+    if (width == m_width && height == m_height && m_draw)
         return;
     m_width = width;
     m_height = height;

@@ -19,7 +19,8 @@ public:
                      std::int32_t subdivision);
 
     // Builds the grid for that extent unless both sizes equal the stored
-    // ones. The entity (may be null) hears that its visual changed.
+    // ones and it is built. The entity (may be null) hears that its visual
+    // changed.
     void SetSize(qlr::Entity* entity, float width, float height);
     // (width, height); the third value is not used.
     void Set(qlr::Entity* entity, float width, float height, float) override { SetSize(entity, width, height); }
