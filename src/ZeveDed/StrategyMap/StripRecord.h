@@ -3,7 +3,7 @@
 // The line meshes put the centre into the position and the offset into the
 // normal slot; their materials widen the line by the offset times the
 // entity's screen scale. The band generators write the two records of one
-// straight piece from p to q.
+// straight stretch from p to q.
 #pragma once
 
 #include "math/qlr_vector.h"
