@@ -178,7 +178,8 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'FuncGroup': 'ZeveDed/Entities/FuncGroup.h', 'ForceField': 'ZeveDed/Entities/ForceField.h',
                 'ForceDamager': 'ZeveDed/Entities/ForceDamager.h',
                 'NonInteractiveEntity': 'ZeveDed/Entities/NonInteractiveEntity.h',
-                'Colorizable': 'ZeveDed/Entities/Colorizable.h', 'CameraEffect': 'ZeveDed/Entities/CameraEffect.h',
+                'Colorizable': 'ZeveDed/Entities/Colorizable.h', 'StrategyGrid': 'ZeveDed/StrategyMap/StrategyGrid.h',
+                'CameraEffect': 'ZeveDed/Entities/CameraEffect.h',
                 'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
                 'CameraPoint': 'ZeveDed/Entities/CameraPoint.h',
                 'CameraController': 'ZeveDed/Control/CameraController.h',
@@ -619,21 +620,6 @@ LINKED = {
 # Members of the generated native classes: state that the linked accessors
 # read and the small bodies of those accessors.
 MEMBERS = {
-    'StrategyGrid': '''    // The strategic map's grid lines over the entity, made with it: the
-    // coarse grid of 15 rows and columns and the fine one of ten parts to
-    // each of its cells (none while the game's set-up chose no maker).
-    void SetGridSize(float sizeX, float sizeY)
-    {
-        for (StrategyGridLines* lines : {m_coarse.get(), m_fine.get()})
-            if (lines)
-                lines->SetSize(this, sizeX, sizeY);
-    }
-    StrategyGridLines* GetCoarseGrid() const { return m_coarse.get(); }
-    StrategyGridLines* GetFineGrid() const { return m_fine.get(); }
-
-private:
-    std::unique_ptr<StrategyGridLines> m_coarse = StrategyGridLines::Make("gui/strategic/gridline", 15, 15, 0);
-    std::unique_ptr<StrategyGridLines> m_fine = StrategyGridLines::Make("gui/strategic/gridlinefine", 15, 15, 10);''',
     'StrategyLink': '''    // The line on the strategic map between two linked islands: shown
     // while both islands are on the map and the map's zoom lets islands be
     // selected; its drawing and colours come with the strategy layer.
@@ -937,7 +923,7 @@ def standin_header():
              '#include "ZeveDed/Entities/Buildings/Building.h"', '#include "ZeveDed/Entities/Parts/CPart.h"',
              '#include "ZeveDed/Entities/Items/Item.h"',
              '#include "ZeveDed/Entities/IslandFace.h"', '#include "ZeveDed/Entities/MarkerOwner.h"',
-             '#include "ZeveDed/Entities/ScriptInstanceArray.h"', '#include "ZeveDed/Entities/StrategyGridLines.h"',
+             '#include "ZeveDed/Entities/ScriptInstanceArray.h"',
              '#include "ZeveDed/Entities/NullObject.h"', '#include "ZeveDed/Entities/WayPointBase.h"',
              '#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/Interactive/Units/Unit.h"',
@@ -1035,6 +1021,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"',
+             '#include "ZeveDed/StrategyMap/StrategyGrid.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

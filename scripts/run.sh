@@ -122,6 +122,13 @@ if ! grep -q '^Island regions: 2 cells for 2 islands$' "$log"; then
   echo "run.sh: the new game did not build the island regions" >&2
   exit 1
 fi
+# The new game laid the strategic map's coordinate grid: the major lines
+# of 15 by 15 over 89,600 units (60 vertices) and the fine grid's 9 lines
+# in each of the 14 cells each way (504 vertices).
+if ! grep -q '^Strategy map: grid 564 vertices (60 major, 504 fine)$' "$log"; then
+  echo "run.sh: the new game did not lay the strategic map's grid" >&2
+  exit 1
+fi
 # The new game asked the game script for its tele-control object, an
 # object of the script's class extending VHTeleControl. No flow of the game
 # gives an order yet (the radial menu is not built), so only its making is

@@ -42,7 +42,6 @@
 #include "ZeveDed/Session/StandIns/StandInVoronoiGenerator.h"
 #include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
-#include "ZeveDed/Strategy/VStrategyGrid.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
@@ -234,8 +233,6 @@ void ChooseSessionParts()
     game::NavalRecordServices::Choose(&navalRecords);
     // The strategic map's Voronoi diagrams of the island regions.
     VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
-    // The strategic map's grid lines.
-    game::StrategyGridLines::ChooseMaker(VStrategyGrid::Make);
     static SessionUnitRandomizerServices randomizer;
     game::UnitRandomizerServices::Choose(&randomizer);
     static game::MovementBehaviours movementBehaviours;

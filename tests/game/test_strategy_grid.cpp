@@ -1,225 +1,208 @@
-// The strategic map's grid lines on the headless device: the vertex counts
-// and bounding boxes of plain and subdivided grids, the lines themselves,
-// the discarding lock, when a size change rebuilds, a failed lock, and
-// counts too small to make a grid.
+// The strategic map's coordinate grid: the major and the fine lines of the
+// map's set-up on the headless device, when a size change builds, a
+// subdivision of one, the entity that shows the major grid and owns the
+// fine one, and its deletion.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/StandIns/StandInEntities.h"
-#include "ZeveDed/Strategy/VStrategyGrid.h"
-#include "plat_gfx9_device.h"
-#include "plat_gfx9_record.h"
-#include "plat_gfx9_resources.h"
-#include "render/qlr_irenderer.h"
-#include "render/qlr_rendvertexbuffer.h"
-#include "support/log_capture.h"
-#include "support/shader_root.h"
+#include "ZeveDed/Entities/TrackingLink.h"
+#include "ZeveDed/StrategyMap/StrategyGrid.h"
+#include "ZeveDed/StrategyMap/StrategyGridMesh.h"
+#include "bridge_fixture.h"
+#include "strategy_mesh_fixture.h"
 
 namespace {
 
-class StrategyGridTest : public ::testing::Test, protected ShaderRoot {
-protected:
-    void SetUp() override
-    {
-        ShaderRoot::Make();
-        renderer->SetCurrent();
-        device()->SetCallLogCapacity(64);
-    }
-    void TearDown() override { Free(); }
-    plat::gfx9::Device* device() const { return renderer->GetDXDevice(); }
+using strategymap::StrategyGridMesh;
+using Vertex = strategymap::VStrategyObject::Vertex;
 
-    // The vertices the grid wrote.
-    static std::vector<VStrategyObject::Vertex> Vertices(const VStrategyGrid& grid)
+class StrategyGridTest : public strategy_mesh::MeshTest {
+protected:
+    static std::vector<Vertex> VerticesOf(const StrategyGridMesh& mesh)
     {
-        const qlr::VertexBuffer* buffer = grid.GetVertexBuffer();
-        const auto* first = reinterpret_cast<const VStrategyObject::Vertex*>(buffer->GetD3DBuffer()->Bits());
-        return std::vector<VStrategyObject::Vertex>(first, first + grid.GetGeometryRecord().vertexCount);
+        return Contents<Vertex>(mesh.GetVertexBuffer(), mesh.GetGeometryRecord().vertexCount);
     }
-    // The lock calls of the device's log: their vertex bytes and flags.
-    std::vector<std::pair<uint32_t, uint32_t>> Locks() const
+    // The lines of a grid: those across (parallel to x) by their y, those
+    // along by their x, each checked to run edge to edge.
+    struct Lines {
+        std::vector<float> across, along;
+    };
+    static Lines LinesOf(const StrategyGridMesh& mesh)
     {
-        std::vector<std::pair<uint32_t, uint32_t>> locks;
-        for (const plat::gfx9::CallRecord& record : device()->GetCallLog())
-            if (record.call == plat::gfx9::Call::LockBuffer)
-                locks.push_back({record.args[2], record.args[3]});
-        return locks;
+        Lines out;
+        const std::vector<Vertex> v = VerticesOf(mesh);
+        const float w = mesh.GetWidth() / 2, h = mesh.GetHeight() / 2;
+        for (size_t i = 0; i + 1 < v.size(); i += 2) {
+            const Vertex &a = v[i], &b = v[i + 1];
+            EXPECT_EQ(a.u + a.v, 0.0f);
+            EXPECT_EQ(b.u + b.v, 2.0f);
+            EXPECT_EQ(a.normal.x + a.normal.y + a.normal.z + b.normal.x + b.normal.y + b.normal.z, 0.0f);
+            if (a.position.y == b.position.y) {
+                EXPECT_EQ(a.position.x, -w);
+                EXPECT_EQ(b.position.x, w);
+                out.across.push_back(a.position.y);
+            } else {
+                EXPECT_EQ(a.position.x, b.position.x);
+                EXPECT_EQ(a.position.y, -h);
+                EXPECT_EQ(b.position.y, h);
+                out.along.push_back(a.position.x);
+            }
+        }
+        return out;
     }
 };
 
-TEST_F(StrategyGridTest, CountsAndBoxesOfPlainAndSubdividedGrids)
+TEST_F(StrategyGridTest, TheMapsGridReachesTwoCellsPastEachEdgeWithNineFineLinesInEachCell)
 {
-    struct Case {
-        const char* what;
-        uint32_t rows, columns, subdivisions;
-        float sizeX, sizeY;
-        uint32_t vertices;
-        float minY, maxY;
-    };
-    // 14 cells of 200 by 100; a tenth of a cell is 10 along y.
-    const Case cases[] = {
-        {"the strategic map's coarse grid", 15, 15, 0, 2800.0f, 1400.0f, 60, -700.0f, 700.0f},
-        {"its fine grid: 14 cells of 9 inner lines both ways", 15, 15, 10, 2800.0f, 1400.0f, 504, -690.0f, 690.0f},
-        {"one subdivision is none", 15, 15, 1, 2800.0f, 1400.0f, 60, -700.0f, 700.0f},
-        {"two subdivisions: the middle of each cell", 3, 5, 2, 400.0f, 100.0f, 12, -25.0f, 25.0f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        VStrategyGrid grid(VStrategyGrid::CoarseMaterial, c.rows, c.columns, c.subdivisions);
-        EXPECT_EQ(grid.GetPrimitiveType(), VStrategyGrid::LineList);
-        EXPECT_FALSE(grid.IsBuilt()) << "nothing before the first size";
-        grid.SetSize(nullptr, c.sizeX, c.sizeY);
-        ASSERT_TRUE(grid.IsBuilt());
-        EXPECT_EQ(grid.GetGeometryRecord().vertexCount, c.vertices);
-        EXPECT_EQ(grid.GetGeometryRecord().start, 0u);
-        EXPECT_EQ(grid.GetGeometryRecord().primitiveCount, c.vertices / 2);
-        ASSERT_NE(grid.GetVertexBuffer(), nullptr);
-        EXPECT_EQ(grid.GetVertexBuffer()->GetNumVerts(), c.vertices);
-        EXPECT_EQ(grid.GetVertexBuffer()->GetStride(), 32u);
-        const qlr::AAB& box = grid.GetBoundingBox();
-        EXPECT_FLOAT_EQ(box.min.x, -c.sizeX / 2);
-        EXPECT_FLOAT_EQ(box.max.x, c.sizeX / 2);
-        EXPECT_NEAR(box.min.y, c.minY, 1e-3f);
-        EXPECT_NEAR(box.max.y, c.maxY, 1e-3f);
-        EXPECT_EQ(box.min.z, 0.0f);
-        EXPECT_EQ(box.max.z, 0.0f);
-        EXPECT_NEAR(grid.GetBoundingSphere(), (box.max - box.min).Length() / 2, 1e-2f);
-        // Every vertex lies on the grid's plane inside its extent.
-        for (const VStrategyObject::Vertex& v : Vertices(grid)) {
-            EXPECT_EQ(v.position.z, 0.0f);
-            EXPECT_LE(std::fabs(v.position.x), c.sizeX / 2 + 1e-3f);
-            EXPECT_LE(std::fabs(v.position.y), c.sizeY / 2 + 1e-3f);
-        }
+    game::StrategyGrid major(nullptr, nullptr);
+    game::StrategyGrid fine(nullptr, nullptr);
+    major.BuildGrid(game::StrategyGrid::MajorMaterial, 64000.0f, 64000.0f, 11, 11, 0);
+    fine.BuildGrid(game::StrategyGrid::FineMaterial, 64000.0f, 64000.0f, 11, 11, 10);
+    const StrategyGridMesh* a = major.GetMesh();
+    const StrategyGridMesh* b = fine.GetMesh();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->GetPrimitiveType(), 2u) << "a line list";
+    for (const StrategyGridMesh* mesh : {a, b}) {
+        EXPECT_EQ(mesh->GetWidth(), 89600.0f);
+        EXPECT_EQ(mesh->GetHeight(), 89600.0f);
+        EXPECT_EQ(mesh->GetLinesAcross(), 15);
+        EXPECT_EQ(mesh->GetLinesAlong(), 15);
+        ASSERT_TRUE(mesh->IsDrawn());
+        EXPECT_EQ(mesh->GetIndexBuffer(), nullptr) << "no indices";
+        EXPECT_EQ(mesh->GetBoundingBox().min.x, -44800.0f);
+        EXPECT_EQ(mesh->GetBoundingBox().max.y, 44800.0f);
+        EXPECT_EQ(mesh->GetBoundingBox().max.z, 0.0f);
+    }
+    EXPECT_EQ(a->GetGeometryRecord().vertexCount, 60u);
+    EXPECT_EQ(a->GetGeometryRecord().primitiveCount, 30u);
+    EXPECT_EQ(b->GetGeometryRecord().vertexCount, 504u);
+    EXPECT_EQ(b->GetGeometryRecord().primitiveCount, 252u);
+    EXPECT_EQ(b->GetVertexBuffer()->GetNumVerts(), 504u);
+
+    // Major lines every 6400 from edge to edge; fine lines every 640 in
+    // between, none on a major line.
+    std::vector<float> majors, fines;
+    for (int k = 0; k <= 14; ++k)
+        majors.push_back(-44800.0f + 6400.0f * float(k));
+    for (int j = 1; j < 140; ++j)
+        if (j % 10 != 0)
+            fines.push_back(-44800.0f + 640.0f * float(j));
+    ASSERT_EQ(fines.size(), 14u * 9u);
+    const Lines am = LinesOf(*a), bm = LinesOf(*b);
+    for (const auto& [got, want] : {std::pair{am.across, majors}, std::pair{am.along, majors},
+                                    std::pair{bm.across, fines}, std::pair{bm.along, fines}}) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], want[i], 0.05f) << i;
     }
 }
 
-TEST_F(StrategyGridTest, APlainGridWritesItsBordersAndEachLineEndToEnd)
+TEST_F(StrategyGridTest, OnlyANewSizeBuildsAndASubdivisionOfOneIsNone)
 {
-    // Three lines along x at y = -1, 0, 1 and two along y at x = -2, 2.
-    VStrategyGrid grid(VStrategyGrid::CoarseMaterial, 3, 2, 0);
-    grid.SetSize(nullptr, 4.0f, 2.0f);
-    ASSERT_TRUE(grid.IsBuilt());
-    const float ends[][4] = {
-        {-2, -1, 2, -1}, {-2, 0, 2, 0}, {-2, 1, 2, 1}, {-2, -1, -2, 1}, {2, -1, 2, 1},
-    };
-    const std::vector<VStrategyObject::Vertex> v = Vertices(grid);
-    ASSERT_EQ(v.size(), 10u);
-    for (size_t line = 0; line < 5; ++line) {
-        SCOPED_TRACE("line " + std::to_string(line));
-        const VStrategyObject::Vertex& a = v[2 * line];
-        const VStrategyObject::Vertex& b = v[2 * line + 1];
-        EXPECT_FLOAT_EQ(a.position.x, ends[line][0]);
-        EXPECT_FLOAT_EQ(a.position.y, ends[line][1]);
-        EXPECT_FLOAT_EQ(b.position.x, ends[line][2]);
-        EXPECT_FLOAT_EQ(b.position.y, ends[line][3]);
-        EXPECT_EQ(a.normal.x + a.normal.y + a.normal.z + b.normal.x + b.normal.y + b.normal.z, 0.0f);
-        EXPECT_EQ(a.u + a.v, 0.0f);
-        EXPECT_EQ(b.u + b.v, 2.0f);
-    }
-}
-
-TEST_F(StrategyGridTest, TheCoarseAndTheFineGridDrawDisjointLines)
-{
-    VStrategyGrid coarse(VStrategyGrid::CoarseMaterial, 15, 15, 0);
-    VStrategyGrid fine(VStrategyGrid::FineMaterial, 15, 15, VStrategyGrid::FineSubdivisions);
-    coarse.SetSize(nullptr, 2800.0f, 1400.0f);
-    fine.SetSize(nullptr, 2800.0f, 1400.0f);
-    // Lines along x are told apart by y, those along y by x (in steps of 1
-    // world unit, which both grids' lines fall on).
-    auto lines = [](const VStrategyGrid& grid) {
-        std::set<std::pair<char, long>> out;
-        const std::vector<VStrategyObject::Vertex> v = Vertices(grid);
-        for (size_t i = 0; i + 1 < v.size(); i += 2) {
-            const bool alongX = v[i].position.y == v[i + 1].position.y;
-            out.insert({alongX ? 'y' : 'x', std::lround(alongX ? v[i].position.y : v[i].position.x)});
-        }
-        return out;
-    };
-    const auto a = lines(coarse), b = lines(fine);
-    EXPECT_EQ(a.size(), 30u);
-    EXPECT_EQ(b.size(), 252u);
-    std::vector<std::pair<char, long>> both;
-    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
-    EXPECT_TRUE(both.empty());
-}
-
-TEST_F(StrategyGridTest, OnlyANewSizeRebuildsThroughADiscardingLock)
-{
-    VStrategyGrid grid(VStrategyGrid::CoarseMaterial, 15, 15, 0);
-    grid.SetSize(nullptr, 100.0f, 100.0f);
-    const uint64_t made = device()->GetCallCount(plat::gfx9::Call::CreateVertexBuffer);
+    StrategyGridMesh grid("gui/strategic/gridline", 15, 15, 0);
+    EXPECT_FALSE(grid.IsDrawn()) << "nothing before a size";
+    grid.SetSize(nullptr, 1400.0f, 2800.0f);
     const auto locks = Locks();
     ASSERT_EQ(locks.size(), 1u);
     EXPECT_EQ(locks[0].first, 60u * 32u);
-    EXPECT_EQ(locks[0].second, VStrategyGrid::DiscardLock);
-
-    grid.SetSize(nullptr, 100.0f, 100.0f);
-    EXPECT_EQ(Locks().size(), 1u) << "the current sizes change nothing";
-    grid.SetSize(nullptr, 100.0f, 200.0f);
+    EXPECT_EQ(locks[0].second, 0x2000u);
+    grid.SetSize(nullptr, 1400.0f, 2800.0f);
+    EXPECT_EQ(Locks().size(), 1u) << "the same size twice builds once";
+    grid.SetSize(nullptr, 1400.0f, 1400.0f);
     EXPECT_EQ(Locks().size(), 2u);
-    EXPECT_FLOAT_EQ(grid.GetBoundingBox().max.y, 100.0f);
-    EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::CreateVertexBuffer), made)
-        << "the buffer of the same vertex count is kept";
-    EXPECT_FALSE(grid.GetVertexBuffer()->GetD3DBuffer()->IsLocked());
+    EXPECT_EQ(grid.GetBoundingBox().max.y, 700.0f);
+    grid.Rebuild();
+    EXPECT_EQ(Locks().size(), 3u);
+    EXPECT_EQ(Calls(plat::gfx9::Call::CreateVertexBuffer).size(), 1u) << "the buffer of the same count stays";
+
+    StrategyGridMesh one("gui/strategic/gridline", 15, 15, 1);
+    one.SetSize(nullptr, 1400.0f, 1400.0f);
+    const std::vector<Vertex> plain = VerticesOf(grid), single = VerticesOf(one);
+    ASSERT_EQ(single.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(single[i].position.x, plain[i].position.x) << i;
+        EXPECT_EQ(single[i].position.y, plain[i].position.y) << i;
+    }
+    // Two subdivisions: one fine line in the middle of each cell.
+    StrategyGridMesh halves("gui/strategic/gridline", 3, 5, 2);
+    halves.SetSize(nullptr, 400.0f, 100.0f);
+    const Lines lines = LinesOf(halves);
+    EXPECT_EQ(lines.across, (std::vector<float>{-25.0f, 25.0f}));
+    EXPECT_EQ(lines.along, (std::vector<float>{-150.0f, -50.0f, 50.0f, 150.0f}));
 }
 
-TEST_F(StrategyGridTest, AFailedLockLeavesTheGridUnbuiltUntilItIsLaidAgain)
+TEST_F(StrategyGridTest, AGridWhoseLockFailedIsLaidAgainAtTheSameSize)
 {
-    VStrategyGrid grid(VStrategyGrid::CoarseMaterial, 15, 15, 0);
+    StrategyGridMesh grid("gui/strategic/gridline", 15, 15, 0);
     device()->FailLocks(1);
     grid.SetSize(nullptr, 100.0f, 100.0f);
-    EXPECT_FALSE(grid.IsBuilt());
+    EXPECT_FALSE(grid.IsDrawn());
     ASSERT_NE(grid.GetVertexBuffer(), nullptr);
     EXPECT_FALSE(grid.GetVertexBuffer()->GetD3DBuffer()->IsLocked());
-    // The same sizes again: an unbuilt grid is laid anew.
+    strategy_mesh::ShowingEntity shown(&grid);
+    EXPECT_FALSE(grid.Render(Visible(shown.entity), pipeline));
     grid.SetSize(nullptr, 100.0f, 100.0f);
-    EXPECT_TRUE(grid.IsBuilt());
-    EXPECT_FLOAT_EQ(grid.GetBoundingBox().max.x, 50.0f);
+    EXPECT_TRUE(grid.IsDrawn());
+    EXPECT_EQ(grid.GetBoundingBox().max.x, 50.0f);
 }
 
-TEST_F(StrategyGridTest, FewerThanTwoRowsOrColumnsBuildNothingAndSaySoOnce)
-{
-    struct Case {
-        uint32_t rows, columns, subdivisions;
-    };
-    const Case cases[] = {{1, 15, 0}, {15, 1, 10}, {0, 0, 0}, {15, 0, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.rows) + " by " + std::to_string(c.columns));
-        LogCapture log;
-        VStrategyGrid grid(VStrategyGrid::CoarseMaterial, c.rows, c.columns, c.subdivisions);
-        grid.SetSize(nullptr, 100.0f, 100.0f);
-        grid.SetSize(nullptr, 200.0f, 100.0f);
-        grid.Rebuild();
-        EXPECT_FALSE(grid.IsBuilt());
-        EXPECT_EQ(grid.GetGeometryRecord().vertexCount, 0u);
-        EXPECT_EQ(grid.GetVertexBuffer(), nullptr);
-        EXPECT_EQ(log.lines.size(), 1u);
-    }
-    EXPECT_EQ(Locks().size(), 0u);
-}
-
-TEST_F(StrategyGridTest, TheGridEntityLaysTheCoarseAndTheFineGrid)
+TEST_F(StrategyGridTest, TheGridEntityShowsItsMeshAsALineList)
 {
     game::StrategyGrid entity(nullptr, nullptr);
-    const auto* coarse = dynamic_cast<const VStrategyGrid*>(entity.GetCoarseGrid());
-    const auto* fine = dynamic_cast<const VStrategyGrid*>(entity.GetFineGrid());
-    ASSERT_NE(coarse, nullptr);
+    EXPECT_TRUE(entity.IsFlagSet(qlr::TFL_VISIBLE));
+    EXPECT_TRUE(entity.IsFlagSet(qlr::TFL_ACTIVE));
+    EXPECT_FALSE(entity.IsFlagSet(qlr::TFL_SOLID));
+    EXPECT_EQ(entity.GetEventMask(), 8u);
+    EXPECT_EQ(entity.GetMesh(), nullptr);
+    entity.BuildGrid(game::StrategyGrid::MajorMaterial, 64000.0f, 64000.0f, 11, 11, 0);
+    ASSERT_NE(entity.GetMesh(), nullptr);
+    EXPECT_EQ(entity.GetVObject(), entity.GetMesh());
+    EXPECT_EQ(entity.GetInstance()->GetFlags() & 0x800001u, 0x800001u);
+
+    ASSERT_TRUE(entity.GetMesh()->Render(Visible(&entity), pipeline));
+    ASSERT_EQ(pipeline->GetNumMeshes(), 1u);
+    EXPECT_EQ(pipeline->GetMesh(0)->indexBuffer, nullptr);
+    EXPECT_EQ(DrawAmbient(), std::vector<std::string>{"RenderPass:2:60:30"});
+
+    // A second build lets the first mesh (and its buffer) go.
+    const uint32_t live = device()->GetLiveObjectCount();
+    entity.BuildGrid(game::StrategyGrid::FineMaterial, 64000.0f, 64000.0f, 11, 11, 10);
+    EXPECT_EQ(device()->GetLiveObjectCount(), live);
+    EXPECT_EQ(entity.GetMesh()->GetSubdivision(), 10);
+    entity.CleanUp();
+    EXPECT_EQ(entity.GetMesh(), nullptr);
+    EXPECT_EQ(entity.GetVObject(), nullptr);
+    EXPECT_EQ(device()->GetLiveObjectCount(), live - 1);
+}
+
+// The grid as the scripts make it: the set-up makes the fine grid as a
+// second entity of the class, and deleting the major grid deletes it.
+class StrategyGridEntityTest : public bridge_test::BridgeTest {};
+
+TEST_F(StrategyGridEntityTest, SetupMakesTheFineGridAndDeletingTheMajorGridDeletesIt)
+{
+    ASSERT_TRUE(LoadAndBind(""));
+    auto* major = New<game::StrategyGrid>("StrategyGrid");
+    ASSERT_NE(major, nullptr);
+    major->Setup(game::StrategyGrid::MapSize, game::StrategyGrid::MapSize);
+    ASSERT_NE(major->GetMesh(), nullptr);
+    EXPECT_EQ(major->GetMesh()->GetSubdivision(), 0);
+    game::StrategyGrid* fine = major->GetFineGrid();
     ASSERT_NE(fine, nullptr);
-    EXPECT_EQ(coarse->GetMaterialName(), "gui/strategic/gridline");
-    EXPECT_EQ(fine->GetMaterialName(), "gui/strategic/gridlinefine");
-    EXPECT_EQ(coarse->GetRowCount() * 100 + coarse->GetColumnCount(), 1515u);
-    EXPECT_EQ(fine->GetRowCount() * 100 + fine->GetColumnCount(), 1515u);
-    EXPECT_EQ(coarse->GetSubdivisions(), 0u);
-    EXPECT_EQ(fine->GetSubdivisions(), 10u);
-    EXPECT_FALSE(coarse->IsBuilt());
-    entity.SetGridSize(2800.0f, 1400.0f);
-    ASSERT_TRUE(coarse->IsBuilt());
-    ASSERT_TRUE(fine->IsBuilt());
-    EXPECT_EQ(coarse->GetGeometryRecord().vertexCount, 60u);
-    EXPECT_EQ(fine->GetGeometryRecord().vertexCount, 504u);
+    ASSERT_NE(fine->GetMesh(), nullptr);
+    EXPECT_EQ(fine->GetMesh()->GetSubdivision(), 10);
+    EXPECT_EQ(fine->GetMesh()->GetWidth(), 89600.0f);
+    EXPECT_EQ(fine->GetMesh()->CountVertices(), 504u);
+    EXPECT_EQ(fine->GetFineGrid(), nullptr) << "only the major grid has one";
+
+    game::TrackingRef<game::StrategyGrid> seen;
+    seen.Set(fine);
+    major->Delete();
+    EXPECT_FALSE(seen) << "the fine grid went with the major grid";
 }
 
 } // namespace

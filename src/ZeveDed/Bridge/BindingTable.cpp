@@ -50,6 +50,7 @@
 #include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
+#include "ZeveDed/StrategyMap/StrategyGrid.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 

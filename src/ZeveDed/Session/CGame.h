@@ -1363,6 +1363,9 @@ private:
     std::vector<game::StrategyLink*> m_islandLinks;
     void DeleteIslandLinks();
     void UpdateIslandLinks();
+    // The strategic map's coordinate grid, made in the strategy world as
+    // the new game sets the map up.
+    void CreateStrategyGrid();
     IslandModel* m_currentIsland = nullptr;
     qlr::Vector3 m_currentIslandPos{0.0f, 0.0f, 0.0f};
     unsigned m_cycleIndex = 0;

@@ -360,6 +360,7 @@ bool CGame::StartNewGame()
         FindIslandIndexByWorld(m_requestedWorld) < 0)
         EndCampaignForInstantMission(m_requestedWorld);
     m_strategyWorld = world;
+    CreateStrategyGrid();
     ReadIslandData();
     m_subsystems.islandRegions.Build(m_islands);
     if (const VoronoiGenerator* regions = m_subsystems.islandRegions.GetGenerator())

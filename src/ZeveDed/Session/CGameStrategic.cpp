@@ -24,6 +24,8 @@
 #include "ZeveDed/Shell/PointerController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/StrategyMap/StrategyGrid.h"
+#include "ZeveDed/StrategyMap/StrategyGridMesh.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "core/qlr_logseam.h"
 #include "script/qlr_scriptmodule.h"
@@ -354,6 +356,22 @@ void CGame::DeleteIslandLinks()
     links.swap(m_islandLinks);
     for (game::StrategyLink* link : links)
         link->Delete();
+}
+
+void CGame::CreateStrategyGrid()
+{
+    auto* grid = NewStrategyWorldEntity<game::StrategyGrid>(m_strategyWorld, boundclass::StrategyGrid);
+    if (!grid) {
+        qlr::LogSeamF(3, "!!! Strategy map: no grid is made");
+        return;
+    }
+    // The fine grid is made in the current world.
+    CurrentWorldScope scope(m_strategyWorld);
+    grid->Setup(game::StrategyGrid::MapSize, game::StrategyGrid::MapSize);
+    const game::StrategyGrid* fine = grid->GetFineGrid();
+    const unsigned major = grid->GetMesh() ? grid->GetMesh()->GetGeometryRecord().vertexCount : 0;
+    const unsigned minor = fine && fine->GetMesh() ? fine->GetMesh()->GetGeometryRecord().vertexCount : 0;
+    qlr::LogSeamF(0, "Strategy map: grid %u vertices (%u major, %u fine)", major + minor, major, minor);
 }
 
 void CGame::RunStrategicViewUpdate()

@@ -19,7 +19,6 @@
 #include "ZeveDed/Entities/IslandFace.h"
 #include "ZeveDed/Entities/MarkerOwner.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
-#include "ZeveDed/Entities/StrategyGridLines.h"
 #include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Entities/WayPointBase.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
@@ -197,26 +196,6 @@ public:
     SoundAmbient(const qlr::Class* cls, const qlr::EntitySource* source) : SoundAncestor(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_soundAmbientData = 0;
-};
-
-class StrategyGrid : public NonInteractiveEntity {
-public:
-    StrategyGrid(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
-    // The strategic map's grid lines over the entity, made with it: the
-    // coarse grid of 15 rows and columns and the fine one of ten parts to
-    // each of its cells (none while the game's set-up chose no maker).
-    void SetGridSize(float sizeX, float sizeY)
-    {
-        for (StrategyGridLines* lines : {m_coarse.get(), m_fine.get()})
-            if (lines)
-                lines->SetSize(this, sizeX, sizeY);
-    }
-    StrategyGridLines* GetCoarseGrid() const { return m_coarse.get(); }
-    StrategyGridLines* GetFineGrid() const { return m_fine.get(); }
-
-private:
-    std::unique_ptr<StrategyGridLines> m_coarse = StrategyGridLines::Make("gui/strategic/gridline", 15, 15, 0);
-    std::unique_ptr<StrategyGridLines> m_fine = StrategyGridLines::Make("gui/strategic/gridlinefine", 15, 15, 10);
 };
 
 class StrategyTelemetry : public Colorizable {
