@@ -28,6 +28,7 @@
 #include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
+#include "standins/StandInAIRecords.h"
 #include "support/identity.h"
 #include "world/qlr_world.h"
 #include "turret_bench.h"
@@ -115,6 +116,10 @@ protected:
         tables["ItemData"] = {{71, {{"FAttackAA", 30.0f}, {"FAttackAL", 30.0f}}}};
         Store(tables);
         WithImpacts();
+        // The weapons' AI records, at a game time past their first cycle.
+        chosenRecords = AIRecords::Get();
+        records.gameTime = 100000.0f;
+        AIRecords::Choose(&records);
         game::FightTally::Current().Reset();
         manager = AI::CreateInstance(world);
         ASSERT_TRUE(manager->Init());
@@ -123,6 +128,8 @@ protected:
     void TearDown() override
     {
         units.clear();
+        wallUnits.clear();
+        AIRecords::Choose(chosenRecords);
         tideai::AIManager::DestroyInstance();
         game::FightTally::Current().Reset();
         TurretTest::TearDown();
@@ -144,6 +151,8 @@ protected:
         }
         turret.Teleport(at, 0.0f);
         EXPECT_TRUE(turret.CreateAI(false));
+        // Its gun's AI record joins the AI object made now.
+        turret.EnableItems();
         turret.GetAI()->Enable(true);
         turret.Update();
         return turret;
@@ -178,6 +187,8 @@ protected:
     }
 
     WallWorld* walls = nullptr;
+    gamestandins::StandInAIRecords records;
+    AIRecords* chosenRecords = nullptr;
     tideai::AIManager* manager = nullptr;
     std::vector<std::unique_ptr<BenchTurret>> units;
     std::vector<std::unique_ptr<unit_test::BenchUnit>> wallUnits;
