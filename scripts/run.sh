@@ -600,12 +600,12 @@ fi
 echo "AI collision monitor: $aicollide (members, passes, handled, collision, obstacle and boundary warnings)"
 # Every side with an AI side got its threat map set over the island as the
 # world's navigation was built, and the units' AI objects, which carry their
-# side, stamped themselves into their side's maps (the highest cell is told:
-# the test world's units bring no firepower to the AI yet).
+# side, stamped themselves into their side's maps as far as their sensors
+# reach, so some cell holds a threat.
 aithreatsides=$(grep -Ec '^AI threat maps: side ".*" has a map of [1-9][0-9]* x [1-9][0-9]* cells of 2048$' "$log" || true)
 aithreat=$(sed -nE 's/^AI threat maps: ([0-9]+) side sets, up to ([0-9]+) units stamped in them, highest cell ([0-9.]+)$/\1 \2 \3/p' "$log" | tail -1)
-if (( aithreatsides < 2 )) || [[ -z "$aithreat" ]] || ! awk '{ exit !($1 >= 2 && $2 >= 1) }' <<< "$aithreat"; then
-  echo "run.sh: the sides did not get their threat maps, or no unit of a side stamped them" >&2
+if (( aithreatsides < 2 )) || [[ -z "$aithreat" ]] || ! awk '{ exit !($1 >= 2 && $2 >= 1 && $3 > 0) }' <<< "$aithreat"; then
+  echo "run.sh: the sides did not get their threat maps, or no unit of a side stamped a threat into them" >&2
   exit 1
 fi
 echo "AI threat maps: $aithreat (side sets, units stamped, highest cell)"
@@ -916,6 +916,17 @@ if ! grep -Eq '^AI weapons: [1-9][0-9]* shots$' "$fightlog" ||
   exit 1
 fi
 grep -E '^AI weapons: ' "$fightlog"
+# The duel's units sense each other through their AI objects' sensors, their
+# targeting selects the enemy it knows and their weapons fire at the target
+# selected: the sightings, selections and shots are told with the fight's
+# summary, the same in both runs; the time the sensors took a frame is told
+# (aim: below 0.5 ms with 200 units; never checked).
+if ! grep -Eq '^AI targeting: [1-9][0-9]* sightings, [1-9][0-9]* selections, [1-9][0-9]* shots$' "$fightlog" ||
+   [[ "$(grep -E '^AI targeting: ' "$fightlog")" != "$(grep -E '^AI targeting: ' "$home/fight2/run.log")" ]]; then
+  echo "run.sh: the duel's units did not sense each other, select their targets and fire at them, or not the same in both runs" >&2
+  exit 1
+fi
+grep -E '^AI (targeting|sensing): ' "$fightlog"
 # The test world's ward, out of every other unit's reach: a Roridu at 0.4
 # of its health drives off, and its AI object's update runs its
 # repair-seeking behaviour, which finds the Roridu of its side that repairs

@@ -430,6 +430,11 @@ void Object::UpdateThreatStamp(float worldTime)
         return;
     const float threat = m_targeting.GetFirepower();
     const float range = GetThreatRange();
+    // A unit that threatens nowhere yet (no reach or no firepower: its
+    // sensors or weapons are still to come) would stamp nothing; its first
+    // stamp waits until it threatens somewhere.
+    if (m_stampTime < 0.0f && !(range > 0.0f && threat > 0.0f))
+        return;
     if (!m_profile || m_profile->movementKind == 0) {
         // A unit that does not move is stamped once.
         if (m_stampTime >= 0.0f)

@@ -189,6 +189,10 @@ public:
     // Ends a pause whose end has come, then runs every channel when active
     // and not paused, else idles every channel.
     void Update(float worldTime, float timeSlice);
+    // Keeps the object's stamp in its player's threat maps: a unit that
+    // does not move is stamped once, a moving one again once it moved far
+    // enough and long enough after; the first stamp waits until the unit
+    // reaches somewhere with some firepower.
     void UpdateThreatStamp(float worldTime);
     const qlr::Vector3& GetIndexedPosition() const { return m_indexedPosition; }
     void SetIndexedPosition(const qlr::Vector3& position) { m_indexedPosition = position; }

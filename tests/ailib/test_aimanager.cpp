@@ -54,6 +54,10 @@ struct Reaction {
 
 TEST(AIManagerFrame, RunsEveryLayerInOrderOncePerStamp)
 {
+    // A reach and firepower for the object's threat step (the sensors
+    // outlive the unit that reads them).
+    ailayers::FixedSensors sensors;
+    sensors.range = 300.0f;
     AIWorld ai;
     ailayers::RecordingExperts experts(ai.log);
     ai.manager->AddExpertSet(&experts);
@@ -62,6 +66,8 @@ TEST(AIManagerFrame, RunsEveryLayerInOrderOncePerStamp)
     ai.manager->AddHandler(new ailayers::RecordingHandler(ai.log, "active"));
     ai.manager->AddHandler(new ailayers::RecordingHandler(ai.log, "asleep", false));
     Object* unit = ai.AddUnit(qlr::Vector3(100.0f, 100.0f, 0.0f));
+    unit->SetSensors(&sensors);
+    ai.GetUnit(unit).Arm(4.0f);
     unit->SetFlag(Object::kActive, true);
     unit->AddChannel(ailayers::MakeMotionChannel(ai.log, "object channel"));
     AIScriptInstance player;
@@ -124,9 +130,13 @@ TEST(AIManagerRefiling, MovedObjectsAreFiledAgainAndSkipTheirThreatStepWhileInTh
         {"onto the cell's upper x edge", {490, 100, 0}, {500, 100, 0}, true, true},
         {"onto the cell's upper y edge", {100, 490, 0}, {100, 500, 0}, true, true},
     };
+    ailayers::FixedSensors sensors;
+    sensors.range = 300.0f;
     for (const Row& row : rows) {
         AIWorld ai;
         Object* unit = ai.AddUnit(row.from);
+        unit->SetSensors(&sensors);
+        ai.GetUnit(unit).Arm(4.0f);
         AIScriptInstance player;
         ai.manager->AddThreatMap(&player);
         unit->SetPlayer(&player);

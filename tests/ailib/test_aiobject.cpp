@@ -121,6 +121,39 @@ float CellAt(const ThreatMap& map, float x, float y)
 // at the cell centre (0, 0) from (100, 100) with reach 300.
 const float kNearCell = 2.0f * (1.0f - std::sqrt(2.0f) * 100.0f / 300.0f);
 
+// A unit whose sensors or weapons are still to come threatens nowhere: its
+// stamp waits for them, and a unit that does not move is stamped once they
+// are there.
+TEST(AIObjectThreatStamp, TheFirstStampWaitsForAReachAndFirepower)
+{
+    ailayers::FixedSensors sensors;
+    AIWorld ai;
+    AIScriptInstance side;
+    const ThreatMap& map = GiveThreatMap(ai, side);
+    Object* still = ai.AddUnit(qlr::Vector3(100, 100, 0));
+    still->SetSensors(&sensors);
+    still->SetPlayer(&side);
+    const struct Step {
+        const char* what;
+        float range;
+        float firepower;
+        bool stamped;
+    } steps[] = {
+        {"no reach, no firepower", 0.0f, 0.0f, false},
+        {"a reach without firepower", 300.0f, 0.0f, false},
+        {"firepower without a reach", 0.0f, 4.0f, false},
+        {"both", 300.0f, 4.0f, true},
+    };
+    for (const Step& step : steps) {
+        sensors.range = step.range;
+        ai.GetUnit(still).Arm(step.firepower);
+        still->UpdateThreatStamp(10.0f);
+        EXPECT_EQ(still->GetThreatStampTime() >= 0.0f, step.stamped) << step.what;
+        EXPECT_EQ(CellAt(map, 10, 10) > 0.0f, step.stamped) << step.what;
+    }
+    EXPECT_NEAR(CellAt(map, 10, 10), kNearCell, 1e-5f);
+}
+
 TEST(AIObjectThreatStamp, AStillUnitIsStampedOnceAndAMovingOneAfter1024UnitsAnd2000)
 {
     // The sensors outlive the units that read them.

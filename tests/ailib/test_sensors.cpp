@@ -6,11 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include "AILib/AIManager.h"
 #include "AILib/ArcSensor.h"
 #include "AILib/Player.h"
+#include "AILib/RangeSensor.h"
 #include "AILib/SensorTable.h"
 #include "AILib/TypeSensorQuery.h"
 #include "sensing_fixture.h"
+#include "world/plain_world.h"
 
 using sensing_test::PosedUnit;
 using tideai::AISensor;
@@ -277,4 +280,64 @@ TEST(SensorQueries, ATypeQueryAcceptsItsTypeAndCollectsWhatItIsGiven)
         object->Detach();
         object->ReleaseReference();
     }
+}
+
+// A search around its owner: the objects of the world's AI within its range
+// that its query takes, the owner and the dead left out; a flying unit's
+// search measures height too.
+TEST(RangeSensor, ReportsWhatItsQueryTakesWithinItsRange)
+{
+    PosedUnit owner{qlr::Vector3(0.0f, 0.0f, 0.0f)};
+    PosedUnit near{qlr::Vector3(500.0f, 0.0f, 0.0f)};
+    PosedUnit atRange{qlr::Vector3(0.0f, 1000.0f, 0.0f)};
+    PosedUnit high{qlr::Vector3(600.0f, 0.0f, 5000.0f)};
+    PosedUnit far{qlr::Vector3(1000.0f, 100.0f, 0.0f)};
+    PosedUnit dead{qlr::Vector3(100.0f, 0.0f, 0.0f)};
+    ailayers::TestEntity shipEntity;
+    shipEntity.position = qlr::Vector3(200.0f, 0.0f, 0.0f);
+    Object* ship = new Object(4, &shipEntity);
+    dead.object->GetTargeting().SetHealth(0.0f);
+    qlr::PlainWorld world;
+    auto manager = std::make_unique<tideai::AIManager>(&world);
+    for (Object* object : {owner.object, near.object, atRange.object, high.object, far.object, dead.object, ship})
+        manager->AddObject(object);
+
+    tideai::RangeSensor flat(owner.object, 1000.0f, std::make_unique<tideai::TypeSensorQuery>(1));
+    tideai::RangeSensor flying(owner.object, 1000.0f, std::make_unique<tideai::TypeSensorQuery>(1), true);
+    std::vector<Object*> objects;
+    EXPECT_TRUE(flat.Collect(objects));
+    EXPECT_EQ(SerialsOf(objects), SerialsOf({near.object, atRange.object, high.object}))
+        << "a range met exactly counts; height is not measured";
+    EXPECT_EQ(SerialsOf(flat.GetCandidates()), SerialsOf(objects));
+    EXPECT_FLOAT_EQ(flat.GetRange(), 1000.0f);
+    objects.clear();
+    EXPECT_TRUE(flying.Collect(objects));
+    EXPECT_EQ(SerialsOf(objects), SerialsOf({near.object, atRange.object}));
+
+    // No range, no query or no world AI: the search does not run.
+    const struct Case {
+        const char* what;
+        float range;
+        bool query;
+        bool ai;
+    } cases[] = {
+        {"a range of 0", 0.0f, true, true},
+        {"a negative range", -5.0f, true, true},
+        {"its query taken back", 1000.0f, false, true},
+        {"no world AI", 1000.0f, true, false},
+    };
+    tideai::TypeSensorQuery borrowed(1);
+    for (const Case& c : cases) {
+        if (!c.ai)
+            manager.reset();
+        tideai::RangeSensor sensor(owner.object, c.range, &borrowed);
+        if (!c.query)
+            sensor.SetQuery(nullptr);
+        objects.clear();
+        EXPECT_FALSE(sensor.Collect(objects)) << c.what;
+        EXPECT_TRUE(objects.empty()) << c.what;
+        EXPECT_TRUE(sensor.GetCandidates().empty()) << c.what;
+    }
+    ship->Detach();
+    ship->ReleaseReference();
 }

@@ -201,7 +201,8 @@ TEST_F(WorldThreatMaps, AFlyingUnitsPathGoesRoundTheOtherSidesThreat)
     EXPECT_FALSE(graph->CanWalkStraight(west, east, flyer, wary)) << "the straight line crosses the threat";
     EXPECT_TRUE(graph->CanWalkStraight(west, east, flyer, plain));
 
-    // The most threat a search's path meets.
+    // The most threat of the gun a search's path meets (the world's own
+    // armed units weigh in their sides' maps as well).
     const auto worst = [&](const MoveRequest& request) {
         std::vector<NodeRef> nodes;
         if (!Pathfinder::SearchNow(graph, start, goal, flyer, nodes, request))
@@ -210,7 +211,7 @@ TEST_F(WorldThreatMaps, AFlyingUnitsPathGoesRoundTheOtherSidesThreat)
         for (const NodeRef& node : nodes) {
             qlr::Vector3 at;
             graph->GetNodePosition(at, node.nodeId);
-            most = std::max(most, enemy->GetThreatAt(at));
+            most = std::max(most, ThreatMap::UnitThreat(gun, at, centre));
         }
         return most;
     };

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIAttribute.h"
+#include "AILib/AIAttributeListener.h"
 #include "AILib/AIManager.h"
+#include "AILib/SensorTable.h"
 #include "AILib/Object.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/UnitAction.h"
@@ -473,6 +476,15 @@ TEST_F(RoriduActionTest, TheAIIsBuiltInOrderAndClientsGetOnlyTheSelector)
         EXPECT_EQ(roridu->GetAI()->m_assembly, c.lines) << c.client;
         EXPECT_EQ(roridu->GetAIHelper() != nullptr, !c.client);
         EXPECT_EQ(GroundServices().aiUnits.size(), 1u);
+        // Its own search, its presence and the listener of radius 640 only
+        // where it fights.
+        const game::EntityAI& ai = *roridu->GetAI();
+        EXPECT_EQ(ai.GetSensorTable().Find(0) != nullptr, !c.client) << c.client;
+        ASSERT_EQ(ai.GetPresence() != nullptr, !c.client) << c.client;
+        if (!c.client) {
+            EXPECT_EQ(ai.GetPresence()->GetKind(), AIAttribute::kUnit);
+            EXPECT_FLOAT_EQ(ai.GetPresenceListener()->GetRadius(), 640.0f);
+        }
         // In water the agent slows to 0.7 of the forward speed.
         if (!c.client) {
             roridu->EnterWater(0.0f, 0.0f);

@@ -4,11 +4,17 @@
 #include "AILib/AIEventListener.h"
 #include "AILib/Object.h"
 #include "AILib/UnitAI/UnitAction.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "core/qlr_logseam.h"
 #include "world/qlr_entity.h"
 
 namespace game {
+
+void GameAIEventSink::OnEnemySpotted(Object*, Object*)
+{
+    FightTally::Current().CountSighting();
+}
 
 AIEventListener* GameAIEventSink::Listener() const
 {

@@ -8,7 +8,8 @@
 // The listener is the one the game's AI manager holds at the time of the
 // notice; without one the notice goes nowhere. The other notices keep the
 // library's own steps: the listener hears of damage and of unreachable
-// moves from the game's AI objects themselves.
+// moves from the game's AI objects themselves. Each enemy a unit's
+// sensors spot is counted in the fight's tally.
 #pragma once
 
 #include "AILib/AIEventSink.h"
@@ -27,6 +28,7 @@ public:
     void OnUnitActionDone(Object* object, UnitAction& action) override;
     void OnPlanEmpty(Object* object) override;
     void OnRouteNodePassed(RouteNode* node, Object* object) override;
+    void OnEnemySpotted(Object* observer, Object* enemy) override;
 
 private:
     AIEventListener* Listener() const;

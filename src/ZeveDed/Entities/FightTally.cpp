@@ -47,13 +47,20 @@ void FightTally::CountHit(float hitPoints)
 
 void FightTally::OnFrame()
 {
-    if (!m_started || m_written)
+    if (m_written)
+        return;
+    ++m_worldFrames;
+    if (!m_started)
         return;
     if (++m_frames < SummaryFrames)
         return;
     m_written = true;
     qlr::LogSeamText(0, Summary().c_str());
     qlr::LogSeamF(0, "AI weapons: %u shots", m_aiShots);
+    qlr::LogSeamF(0, "AI targeting: %u sightings, %u selections, %u shots", m_sightings, m_selections,
+                  m_targetedShots);
+    qlr::LogSeamF(0, "AI sensing: %u passes, %.4f ms a frame over %u frames", m_sensingPasses,
+                  m_sensingTime / double(m_worldFrames), m_worldFrames);
 }
 
 unsigned FightTally::GetShots() const

@@ -1,10 +1,16 @@
 // The tally of the fighting in the action world: the shots its weapons
 // fired, by the class of their projectile, the hits that reached an
 // interactive entity's health with the hit points they took, the kills, and
-// the shots counted by the AI's records of the weapons. From the world's
-// first shot it counts the session's frames; once SummaryFrames have passed
-// it writes its summary line and the AI weapons' line, once. The session
-// starts a new tally with each action world.
+// the shots counted by the AI's records of the weapons; and the AI's
+// targeting: the enemies its units' sensors spotted, the targets it
+// selected, the shots of the weapons whose AI object had a target selected,
+// and the time its units' sensors took. From the world's first shot it
+// counts the session's frames; once SummaryFrames have passed it writes its
+// summary line, the AI weapons' line and the targeting's lines, once:
+//   AI weapons: <n> shots
+//   AI targeting: <n> sightings, <n> selections, <n> shots
+//   AI sensing: <n> passes, <ms> ms a frame over <n> frames
+// The session starts a new tally with each action world.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +35,24 @@ public:
     // A shot of a weapon the AI keeps a record of.
     void CountAIShot() { ++m_aiShots; }
     unsigned GetAIShots() const { return m_aiShots; }
+    // An enemy a unit's sensors spotted; a target the AI selected; a shot
+    // of an AI weapon whose object had a target selected then.
+    void CountSighting() { ++m_sightings; }
+    void CountSelection() { ++m_selections; }
+    void CountTargetedShot() { ++m_targetedShots; }
+    unsigned GetSightings() const { return m_sightings; }
+    unsigned GetSelections() const { return m_selections; }
+    unsigned GetTargetedShots() const { return m_targetedShots; }
+    // One pass of a unit's sensors and the time it took.
+    void AddSensingPass(double milliseconds)
+    {
+        ++m_sensingPasses;
+        m_sensingTime += milliseconds;
+    }
+    unsigned GetSensingPasses() const { return m_sensingPasses; }
     // One frame of the session: counted from the first shot on; the frame
-    // that completes SummaryFrames writes the summary.
+    // that completes SummaryFrames writes the summary (the sensing time is
+    // shared over every frame of the world until then).
     void OnFrame();
 
     // "Fight: <n> frames from the first shot: <n> shots (<n> rocket, <n>
@@ -54,6 +76,13 @@ private:
     float m_damage = 0.0f;
     unsigned m_kills = 0;
     unsigned m_aiShots = 0;
+    unsigned m_sightings = 0;
+    unsigned m_selections = 0;
+    unsigned m_targetedShots = 0;
+    unsigned m_sensingPasses = 0;
+    double m_sensingTime = 0.0;
+    // Every frame of the world, for the sensing time a frame.
+    unsigned m_worldFrames = 0;
     unsigned m_frames = 0;
     bool m_started = false;
     bool m_written = false;

@@ -434,6 +434,15 @@ public:
     virtual bool IsPointInside(const qlr::Vector3& point, int flag);
     virtual float GetWeaponRange() { return m_weaponRange; }
     virtual float GetTelemetryRange() { return m_telemetryRange; }
+    // How far the unit's own sensor searches for other units: the longest
+    // of its telemetry range, its weapon's range and its style's telemetry.
+    virtual float GetAISightRange();
+    // The entities the unit's traces ignore (its collision exceptions),
+    // held weakly: one that goes leaves the list by itself. The lines of
+    // sight to the unit pass through them.
+    void AddCollisionException(ReferenceAnchor* entity);
+    void RemoveCollisionException(const ReferenceAnchor* entity);
+    bool IsCollisionException(const qlr::Entity* entity) const;
     // How far (in map units) a carrier's units stay under its control.
     virtual float GetControlRange() { return m_controlRange; }
     float m_controlRange = 0.0f;
@@ -880,6 +889,7 @@ private:
     EntityTemplateDescriptor* m_descriptor = nullptr;
     const EntityStyleInfo* m_style = nullptr;
     GameEntity* m_rootLink = this;
+    std::vector<std::unique_ptr<TrackingRef<ReferenceAnchor>>> m_collisionExceptions;
     std::unique_ptr<EquipmentRack> m_rack;
     std::unique_ptr<AttachedParts> m_parts;
     std::unique_ptr<RadarMarker> m_radarMarker;

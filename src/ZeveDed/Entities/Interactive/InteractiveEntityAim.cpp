@@ -365,3 +365,47 @@ void InteractiveEntity::Discover()
 }
 
 } // namespace game
+
+namespace game {
+
+// ---------------------------------------------------------------------------
+// What the AI's sensors and lines of sight ask of the unit
+
+float InteractiveEntity::GetAISightRange()
+{
+    // The style's telemetry is in map units.
+    const float style = m_style && m_style->row ? m_style->row->Telemetry * 32.0f : 0.0f;
+    return std::max({GetTelemetryRange(), GetWeaponRange(), std::isfinite(style) ? style : 0.0f});
+}
+
+void InteractiveEntity::AddCollisionException(ReferenceAnchor* entity)
+{
+    if (!entity)
+        return;
+    // Links of entities that went are dropped as the list grows.
+    std::erase_if(m_collisionExceptions, [](const auto& link) { return !*link; });
+    for (const auto& link : m_collisionExceptions)
+        if (link->Get() == entity)
+            return;
+    auto link = std::make_unique<TrackingRef<ReferenceAnchor>>();
+    link->Set(entity);
+    m_collisionExceptions.push_back(std::move(link));
+}
+
+void InteractiveEntity::RemoveCollisionException(const ReferenceAnchor* entity)
+{
+    std::erase_if(m_collisionExceptions, [&](const auto& link) { return !*link || link->Get() == entity; });
+}
+
+bool InteractiveEntity::IsCollisionException(const qlr::Entity* entity) const
+{
+    const auto* anchor = dynamic_cast<const ReferenceAnchor*>(entity);
+    if (!anchor)
+        return false;
+    for (const auto& link : m_collisionExceptions)
+        if (*link && link->Get() == anchor)
+            return true;
+    return false;
+}
+
+} // namespace game

@@ -322,6 +322,10 @@ void Weapon::Shoot()
     if (m_aiWeapon) {
         m_aiWeapon->OnShot(GameTime());
         FightTally::Current().CountAIShot();
+        // A shot of a unit whose AI object has selected its target.
+        if (const auto* owner = dynamic_cast<const EntityAI*>(m_aiWeapon->GetOwner()))
+            if (owner->GetAgentObject()->GetTargeting().GetTarget())
+                FightTally::Current().CountTargetedShot();
     }
 
     LaunchRecord launch;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AILib/AIAttribute.h"
+#include "AILib/AIAttributeListener.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIPlan.h"
 #include "AILib/SingleObjectHandler.h"
@@ -39,6 +41,7 @@
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/UnitFirepower.h"
+#include "ZeveDed/Entities/Interactive/UnitSensorTable.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Parts/ShapeObstacle.h"
 #include "ZeveDed/Entities/StandIns/AIBehaviour.h"
@@ -76,9 +79,10 @@ const std::vector<EntityAI*>& EntityAI::All()
 }
 
 EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker)
-    : m_agentObject(new Object()), m_entity(entity), m_marker(marker)
+    : m_agentObject(new Object()), m_sensors(std::make_unique<UnitSensorTable>()), m_entity(entity), m_marker(marker)
 {
     m_agentObject->SetHealth(m_health);
+    m_agentObject->SetSensors(m_sensors.get());
     m_agentObject->SetEntityInstance(entity);
     if (entity)
         m_agent = std::make_unique<EntityActionAgent>(entity, this);
@@ -90,6 +94,10 @@ EntityAI::EntityAI(InteractiveEntity* entity, GameEntity* marker)
 EntityAI::~EntityAI()
 {
     Log().push_back("destroy");
+    // The presence leaves the registry and the listeners while its object
+    // is there.
+    m_presence.reset();
+    m_presenceListener.reset();
     // The actions let go of what they started while the agent is there;
     // the handler this object keeps goes with it (one a parent took stays
     // the parent's).
@@ -107,6 +115,9 @@ EntityAI::~EntityAI()
     if (manager && manager->IsListed(m_agentObject))
         manager->RemoveObject(m_agentObject);
     m_agentObject->Detach();
+    // The sensors go with this object; one that keeps the library's object
+    // longer finds it without them.
+    m_agentObject->SetSensors(nullptr);
     // The unit is gone: its shapes stand in no one's way, whoever keeps the
     // object a while longer.
     m_agentObject->DeactivateObstacles();
@@ -126,6 +137,16 @@ EntityAI::~EntityAI()
         if (other->m_savedTarget == this)
             other->m_savedTarget = nullptr;
     }
+}
+
+void EntityAI::AddPresence()
+{
+    if (m_presence)
+        return;
+    m_presence = std::make_unique<AIAttribute>(AIAttribute::kUnit, m_agentObject);
+    m_presence->SetValue(m_noise);
+    m_presence->Register();
+    m_presenceListener = std::make_unique<AIAttributeListener>(kPresenceListenerRadius, m_agentObject);
 }
 
 void EntityAI::Enable(bool on)
@@ -713,6 +734,14 @@ void EntityAI::RunPlans()
         ai->RunPlan();
         if (!alive(ai))
             continue;
+        // The sensors report to the object's targeting at the handler's
+        // pace (its throttle's call runs at the end of the AI's update),
+        // whether or not the object moves by a motion controller.
+        if (SingleObjectHandler* handler = ai->GetObjectHandler(); handler && ai->m_agentObject->IsAlive())
+            handler->Retarget();
+        // The presence reaches as far as the unit is heard now.
+        if (ai->m_presence)
+            ai->m_presence->SetValue(ai->m_noise);
         ai->FollowRunningMove();
         ai->RefreshTarget();
         if (alive(ai))

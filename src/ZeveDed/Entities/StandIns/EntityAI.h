@@ -45,7 +45,12 @@ class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
 
+class AIAttribute;
+class AIAttributeListener;
 class AIPlan;
+namespace tideai {
+class SensorTable;
+} // namespace tideai
 class MoveTarget;
 class SingleObjectHandler;
 class UnitAction;
@@ -165,6 +170,17 @@ public:
     void BookDamage(float amount, EntityAI* attacker);
     // The AI library's object standing for this one (never null).
     Object* GetAgentObject() const { return m_agentObject; }
+    // The object's sensors (kept here, the object's for as long as this one
+    // lives): the unit's AI set-up files them under its keys.
+    tideai::SensorTable& GetSensorTable() const { return *m_sensors; }
+    // The unit's presence (Roridu, Rizir, character): an attribute of the
+    // unit kind, registered at once, whose range is the unit's noise as the
+    // AI's tick finds it, and a listener of radius 640 for the attributes
+    // of hostile units around it. Made once; they go with this object.
+    static constexpr float kPresenceListenerRadius = 640.0f;
+    void AddPresence();
+    AIAttribute* GetPresence() const { return m_presence.get(); }
+    AIAttributeListener* GetPresenceListener() const { return m_presenceListener.get(); }
     // The game registered the unit: its object gets a motion channel (kind
     // 0) and an aim channel (kind 2) when it lacks them, and is attached to
     // the entity with the AI type and filed with the world's AI manager
@@ -279,8 +295,9 @@ public:
     // selects and updates its current action (not while suspended, nor
     // while the handler has a parent, which steps it).
     void RunPlan();
-    // The AI tick of every enabled AI object alive now: its plan, then its
-    // target record, behaviours and motion.
+    // The AI tick of every enabled AI object alive now: its plan and its
+    // sensing (at the handler's retarget period), then its target record,
+    // behaviours and motion.
     static void RunPlans();
     // While the attack component attacks an entity, the target record
     // follows it: the entity, the part of its part list aimed at (the
@@ -553,6 +570,9 @@ private:
     void GiveActionsAgent();
 
     qlr::HandleSerial m_serial;
+    std::unique_ptr<tideai::SensorTable> m_sensors;
+    std::unique_ptr<AIAttribute> m_presence;
+    std::unique_ptr<AIAttributeListener> m_presenceListener;
     std::vector<AIWeapon*> m_weapons;
     unsigned m_weaponReferences = 0;
     std::unique_ptr<ActionAgent> m_agent;

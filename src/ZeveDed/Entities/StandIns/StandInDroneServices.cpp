@@ -1,18 +1,35 @@
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
 
+#include "AILib/RangeSensor.h"
+#include "AILib/SensorTable.h"
+#include "AILib/TypeSensorQuery.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 
 namespace game {
 
 StandInDroneServices::~StandInDroneServices()
 {
-    Reset();
+    // At the process's end no AI object is left to borrow a filter.
+    for (auto& filter : liveFilters)
+        delete static_cast<tideai::TypeSensorQuery*>(filter.first);
 }
 
-DroneServices::Handle StandInDroneServices::CreateFilter(EntityAI*, int kind)
+namespace {
+
+// The drone's search in the AI object's table; null for none.
+tideai::RangeSensor* SensorOf(EntityAI* ai)
 {
-    int* filter = new int(kind);
+    return ai ? dynamic_cast<tideai::RangeSensor*>(ai->GetSensorTable().Find(StandInDroneServices::kSensorKey))
+              : nullptr;
+}
+
+} // namespace
+
+DroneServices::Handle StandInDroneServices::CreateFilter(EntityAI* ai, int kind)
+{
+    auto* filter = new tideai::TypeSensorQuery(kind);
     liveFilters[filter] = kind;
+    m_filterOwners[filter] = ai ? ai->GetSerial() : 0u;
     ++filtersMade;
     return filter;
 }
@@ -22,7 +39,13 @@ void StandInDroneServices::FreeFilter(Handle filter)
     const auto it = liveFilters.find(filter);
     if (it == liveFilters.end())
         return;
-    delete static_cast<int*>(it->first);
+    auto* query = static_cast<tideai::TypeSensorQuery*>(it->first);
+    // A search that borrowed it searches no more.
+    if (tideai::RangeSensor* sensor = SensorOf(EntityAI::FindBySerial(m_filterOwners[filter])))
+        if (sensor->GetQuery() == query)
+            sensor->SetQuery(nullptr);
+    delete query;
+    m_filterOwners.erase(filter);
     liveFilters.erase(it);
     ++filtersFreed;
 }
@@ -30,8 +53,21 @@ void StandInDroneServices::FreeFilter(Handle filter)
 DroneServices::Handle StandInDroneServices::CreateSensor(EntityAI* ai, float range)
 {
     sensors.push_back({ai, range});
-    m_sensorStore.push_back(new int(int(sensors.size())));
-    return m_sensorStore.back();
+    if (!ai)
+        return nullptr;
+    // The filter made for the AI object last.
+    tideai::UnitSensorQuery* query = nullptr;
+    for (const auto& [handle, owner] : m_filterOwners)
+        if (owner == ai->GetSerial())
+            query = static_cast<tideai::TypeSensorQuery*>(handle);
+    if (tideai::RangeSensor* kept = SensorOf(ai)) {
+        kept->SetRange(range);
+        kept->SetQuery(query);
+        return kept;
+    }
+    auto sensor = std::make_unique<tideai::RangeSensor>(ai->GetAgentObject(), range, query, true);
+    tideai::RangeSensor* made = sensor.get();
+    return ai->GetSensorTable().Add(kSensorKey, std::move(sensor)) ? made : nullptr;
 }
 
 qlr::Vector3& StandInDroneServices::MotionOf(const EntityAI* ai)
@@ -46,15 +82,13 @@ qlr::Vector3 StandInDroneServices::GetMotionDirection(EntityAI* ai)
 
 void StandInDroneServices::Reset()
 {
-    for (auto& filter : liveFilters)
-        delete static_cast<int*>(filter.first);
-    for (int* sensor : m_sensorStore)
-        delete sensor;
-    m_sensorStore.clear();
+    while (!liveFilters.empty())
+        FreeFilter(liveFilters.begin()->first);
     motion.clear();
     controllers.clear();
     sensors.clear();
     liveFilters.clear();
+    m_filterOwners.clear();
     filtersMade = filtersFreed = 0;
     autoPilotMessages.clear();
     telemetry.clear();

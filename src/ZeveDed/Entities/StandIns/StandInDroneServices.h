@@ -1,11 +1,16 @@
-// The drone's services until the AI's unit controllers and sensors, the
-// heads-up display, the camera and the carrier's drone list take them:
-// what the drone asks is noted in order, the motion direction of each AI
-// object is a field the test fills, and the filters are counted as they
-// are made and freed.
+// The drone's services until the AI's unit controllers, the heads-up
+// display, the camera and the carrier's drone list take them: what the
+// drone asks is noted in order, the motion direction of each AI object is a
+// field the test fills, and the filters are counted as they are made and
+// freed. The filters and sensors are the AI's own: a filter is the sensor
+// query for objects of its kind (the drones look for type 3), and a sensor
+// is a three-dimensional range search filed first (under key 0) in the AI
+// object's sensor table, which keeps it; the search borrows the filter the
+// drone made for that AI object last, and lets it go as it is freed.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +64,8 @@ public:
     std::vector<std::pair<EntityAI*, float>> sensors;
     // The filters made and not yet freed, by handle, with their kind.
     std::map<Handle, int> liveFilters;
+    // The key the drone's search is filed under.
+    static constexpr int kSensorKey = 0;
     unsigned filtersMade = 0;
     unsigned filtersFreed = 0;
     std::vector<GameEntity*> autoPilotMessages;
@@ -67,8 +74,8 @@ public:
     std::vector<std::pair<GameEntity*, EntityAI*>> carrierDrops;
 
 private:
-    // The storage behind the handles: a filter and a sensor are one int.
-    std::vector<int*> m_sensorStore;
+    // The AI object (by serial) each live filter was made for.
+    std::map<Handle, unsigned> m_filterOwners;
 };
 
 } // namespace game

@@ -288,11 +288,12 @@ bool Drone::PrepareAI(bool clientMode)
         ai->NoteAssembly("combat flags 24 value 5");
         if (!m_aiFilter)
             m_aiFilter = services.CreateFilter(ai, FilterKind);
-        m_aiSensor = services.CreateSensor(ai, GetTelemetryRange());
+        m_aiSensor = services.CreateSensor(ai, GetAISightRange());
         ai->NoteAssembly("behaviour bit 5");
     }
     ai->m_targetSelector = "DroneTargetSelector";
     ai->NoteAssembly("selector DroneTargetSelector");
+    SetUpAISight(GameLineOfSightWorld::UnitClass::Drone);
     InitHitZones();
     return true;
 }

@@ -373,15 +373,18 @@ bool Rizir::PrepareAI(bool clientMode)
         m_aiZone = services.RegisterZone(ai, ZoneInner, ZoneOuter);
         m_aiAttribute = true;
         ai->NoteAssembly("attribute kind 1 active");
+        ai->AddPresence();
         std::snprintf(line, sizeof line, "sensor 0 range %g", double(GetTelemetryRange()));
         ai->NoteAssembly(line);
         ai->NoteAssembly("sensor 1");
         ai->NoteAssembly("sensor 2 range 640");
+        AddAISightSensor(true);
         ai->NoteAssembly("behaviour bits 5 3 2 1 0");
     }
     ai->NoteAssembly("filter default");
     ai->m_targetSelector = "RizirTargetSelector";
     ai->NoteAssembly("selector RizirTargetSelector");
+    SetUpAISight(GameLineOfSightWorld::UnitClass::Rizir);
     InitHitZones();
     services.RegisterAIUnit(this);
     return true;

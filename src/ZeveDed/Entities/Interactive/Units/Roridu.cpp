@@ -534,8 +534,10 @@ bool Roridu::PrepareAI(bool clientMode)
         ai->NoteAssembly("sensor 1 size 16");
         ai->NoteAssembly("sensor 2 size 8");
         ai->NoteAssembly("sensor 3 size 12");
+        AddAISightSensor(false);
         ai->NoteAssembly("ai-enabled hook");
         ai->NoteAssembly("noise attribute 40 kind 1");
+        ai->AddPresence();
         m_aiHelper = std::make_unique<AIHelper>();
         m_aiHelper->roridu = this;
         const float radius = GetWeaponRange();
@@ -549,6 +551,7 @@ bool Roridu::PrepareAI(bool clientMode)
     }
     ai->NoteAssembly("selection table");
     ai->NoteAssembly("selector RoriduTargetSelector");
+    SetUpAISight(GameLineOfSightWorld::UnitClass::Roridu);
     InitHitZones();
     if (EquipmentRack::IsHealer(GetUsableTypeOneItem()))
         EnableBehavior("Healer");

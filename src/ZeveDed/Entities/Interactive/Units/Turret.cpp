@@ -441,6 +441,7 @@ bool Turret::PrepareAI(bool clientMode)
         ai->NoteAssembly("sensor 0 size 28 flag 1");
         ai->NoteAssembly("sensor 1 size 12");
         ai->NoteAssembly("sensor 2 size 8");
+        AddAISightSensor(false);
         if (IsAIObstacle()) {
             const qlr::Vector3 at = GetOrigin();
             std::snprintf(line, sizeof line, "obstacle %g at %g %g %g flag 4", double(ObstacleSize), double(at.x),
@@ -464,6 +465,7 @@ bool Turret::PrepareAI(bool clientMode)
     if (ai) {
         ai->NoteAssembly("selection table");
         ai->NoteAssembly("selector TurretTargetSelector");
+        SetUpAISight(GameLineOfSightWorld::UnitClass::Turret);
     }
     InitHitZones();
     if (IsHealer())

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
+#include "ZeveDed/Entities/Interactive/GameLineOfSightWorld.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/BoneEffectSetting.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
@@ -330,6 +331,15 @@ public:
     // The longest range of the unit's weapons that can fire now; 0 without
     // one.
     float GetWeaponReach();
+    // The unit's sight reaches as far as the longest of its telemetry range
+    // and its weapons' ranges (loaded or not).
+    float GetAISightRange() override;
+    // The AI object sees through the line-of-sight tester of the unit's
+    // class and is seen at the full visibility factor.
+    void SetUpAISight(GameLineOfSightWorld::UnitClass unitClass);
+    // The AI object senses with the unit's own search: its UnitSightSensor
+    // under that sensor's key (once per AI object).
+    void AddAISightSensor(bool threeD);
     // The AI trigger of each weapon: held while the AI drives the unit, its
     // attack holds the rack's trigger and the weapon can fire at the aimed
     // point (ready, the point within its range); let go otherwise.

@@ -1,5 +1,8 @@
 #include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
 
+#include "AILib/Object.h"
+#include "AILib/TargetingComponent.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -53,8 +56,18 @@ void UnitCombatants::OrderAttack(unsigned attacker, unsigned target)
 {
     auto* unit = dynamic_cast<Unit*>(Find(attacker));
     InteractiveEntity* other = Find(target);
-    if (unit && other)
-        unit->Attack(other, 0);
+    if (!unit || !other)
+        return;
+    // The unit's AI object selects its target among the enemies it knows,
+    // within its weapons' reach; the target ordered when it selects none.
+    if (EntityAI* ai = unit->GetAI())
+        if (Object* selected =
+                ai->GetAgentObject()->GetTargeting().FindBestTarget(false, false, unit->GetWeaponReach(), -1)) {
+            FightTally::Current().CountSelection();
+            if (auto* chosen = dynamic_cast<InteractiveEntity*>(selected->GetEntity()); chosen && chosen->GetAI())
+                other = chosen;
+        }
+    unit->Attack(other, 0);
 }
 
 } // namespace game

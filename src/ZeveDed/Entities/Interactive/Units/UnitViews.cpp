@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
+#include "AILib/Object.h"
+#include "AILib/SensorTable.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Impacts/ItemWeaponInfo.h"
@@ -274,6 +278,34 @@ float Unit::GetWeaponReach()
                 reach = std::max(reach, weapon->GetRange());
         }
     return reach;
+}
+
+float Unit::GetAISightRange()
+{
+    float range = InteractiveEntity::GetAISightRange();
+    if (EquipmentRack* rack = GetRack())
+        for (Item* item : rack->GetItems())
+            if (auto* weapon = dynamic_cast<Weapon*>(item))
+                range = std::max(range, weapon->GetRange());
+    return range;
+}
+
+void Unit::SetUpAISight(GameLineOfSightWorld::UnitClass unitClass)
+{
+    if (EntityAI* ai = GetAI()) {
+        Object* object = ai->GetAgentObject();
+        object->GetTargeting().SetVisibilityTester(&GameLineOfSightWorld::TesterFor(unitClass));
+        object->SetVisibility(1.0f);
+    }
+}
+
+void Unit::AddAISightSensor(bool threeD)
+{
+    EntityAI* ai = GetAI();
+    if (!ai || ai->GetSensorTable().Find(UnitSightSensor::kKey))
+        return;
+    ai->GetSensorTable().Add(UnitSightSensor::kKey,
+                             std::make_unique<UnitSightSensor>(ai->GetAgentObject(), *this, threeD));
 }
 
 void Unit::PullAITriggers()

@@ -116,11 +116,13 @@ bool Character::PrepareAI(bool clientMode)
         for (int index = 0; index < 3; ++index)
             ai->NotePart("small", 0, {float(index), index == 2 ? 1.0f : 0.0f});
         ai->NotePart("noise", 0, {1.0f});
+        ai->AddPresence();
         m_sensorLink = true;
         const EntityStyleInfo* style = GetStyleInfo();
         const float telemetry = style && style->row ? style->row->Telemetry * 32.0f : 0.0f;
         ai->NotePart("sensor short", 0, {telemetry});
         ai->NotePart("sensor long", 0, {LongRange});
+        AddAISightSensor(false);
         const qlr::Vector3 eye = GetTargetPosition() - GetOrigin();
         const float toRadians = qlr::PI / 180.0f;
         ai->NotePart("sensor view", 0,
@@ -132,6 +134,7 @@ bool Character::PrepareAI(bool clientMode)
     ai->NotePart("shared", 0);
     ai->m_targetSelector = "SoldierTargetSelector";
     ai->NotePart("script SoldierTargetSelector", 0);
+    SetUpAISight(GameLineOfSightWorld::UnitClass::Character);
     InitHitZones();
     qlr::AAB box;
     if (GetMeshBox(box)) {
