@@ -94,6 +94,7 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
     void ShowMenuOfKind(int kind) override { ShowMenu(kind); }
     bool HasCurrentMenu() const { return GetCurrentMenu() != nullptr; }
     bool IsMenuShown() const override { return HasCurrentMenu(); }
+    bool IsCurrentMenu(const ScreenHandler* screen) const override { return screen && GetCurrentMenu() == screen; }
     void CloseShownMenu() override { CloseMenu(false, false); }
     bool IsCurrentMenuStatistics() const { return m_currentMenuId == 4; }
     // The statistics screen's lists while it is the menu shown (null

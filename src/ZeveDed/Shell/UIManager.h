@@ -14,6 +14,7 @@ class Instance;
 class DialogPlayer;
 class SessionFrame;
 class PointerController;
+class ScreenHandler;
 class StrategicAdvisorPanel;
 
 class UIManager {
@@ -114,6 +115,8 @@ public:
     virtual bool IsOverlayScreenActive() const { return false; }
     virtual bool IsCursorMode() const { return false; }
     virtual bool IsMenuShown() const { return false; }
+    // Whether that screen is the menu shown.
+    virtual bool IsCurrentMenu(const ScreenHandler*) const { return false; }
     virtual void CloseShownMenu() {}
     virtual int GetMenuPointerShape() const { return 0; }
     virtual PointerController* GetPointerController() const { return nullptr; }
