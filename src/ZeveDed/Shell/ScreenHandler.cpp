@@ -9,10 +9,10 @@
 
 namespace {
 
-const char* const kHintNames[] = {"PadHintA", "PadHintB", "PadHintX", "PadHintY"};
-const char* const kHintIcons[] = {"PadHintA_icon", "PadHintB_icon", "PadHintX_icon", "PadHintY_icon"};
+const char* const kPadHintNames[] = {"PadHintA", "PadHintB", "PadHintX", "PadHintY"};
+const char* const kPadHintIcons[] = {"PadHintA_icon", "PadHintB_icon", "PadHintX_icon", "PadHintY_icon"};
 
-bool ValidButton(int button)
+bool IsPadHintButton(int button)
 {
     return button >= ScreenHandler::BUTTON_A && button <= ScreenHandler::BUTTON_Y;
 }
@@ -133,16 +133,16 @@ void ScreenHandler::RefreshButtonHints()
 
 void ScreenHandler::SetButtonHint(int button, const std::string& text)
 {
-    if (!ValidButton(button))
+    if (!IsPadHintButton(button))
         return;
     qlr::Widget* hints = HintsRoot();
     if (!hints)
         return;
     const auto i = static_cast<std::size_t>(button - 1);
-    qlr::TextWidget* label = qlr::TextWidget::SafeCast(hints->FindAnyWidget(qlr::CStr(kHintNames[i])));
+    qlr::TextWidget* label = qlr::TextWidget::SafeCast(hints->FindAnyWidget(qlr::CStr(kPadHintNames[i])));
     if (!label)
         return;
-    qlr::ImageWidget* icon = qlr::ImageWidget::SafeCast(hints->FindAnyWidget(qlr::CStr(kHintIcons[i])));
+    qlr::ImageWidget* icon = qlr::ImageWidget::SafeCast(hints->FindAnyWidget(qlr::CStr(kPadHintIcons[i])));
     if (text.empty()) {
         label->Show(false);
         if (icon)
@@ -158,11 +158,11 @@ void ScreenHandler::SetButtonHint(int button, const std::string& text)
 
 bool ScreenHandler::ShowButtonHint(int button, bool show)
 {
-    if (!ValidButton(button))
+    if (!IsPadHintButton(button))
         return false;
     qlr::Widget* hints = HintsRoot();
     qlr::Widget* label = hints ? qlr::TextWidget::SafeCast(hints->FindAnyWidget(
-                                     qlr::CStr(kHintNames[static_cast<std::size_t>(button - 1)])))
+                                     qlr::CStr(kPadHintNames[static_cast<std::size_t>(button - 1)])))
                                : nullptr;
     if (!label)
         return false;
