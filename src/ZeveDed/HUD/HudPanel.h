@@ -15,7 +15,7 @@ class Entity;
 class IWidgetManager;
 } // namespace qlr
 
-class CCameraHudTemplate;
+struct CCameraHudTemplate;
 class UnitReadout;
 
 class HudPanel : public HUDWidgetEventHandler {

@@ -15,7 +15,7 @@
 #include "ZeveDed/Shell/HUDWidgetEventHandler.h"
 #include "math/qlr_vector.h"
 
-class CCameraHudTemplate;
+struct CCameraHudTemplate;
 class HudServices;
 
 class HudScreen : public HUDWidgetEventHandler {

@@ -128,6 +128,9 @@ public:
     // (the action view) or sits in its corner (the strategic map).
     virtual void ShowMainWorld(qlr::BaseWorld*) {}
     virtual void SetMainWorldFull(bool) {}
+    // The heads-up display's panel of a CameraHud id (-1 none): the camera
+    // a unit takes, or none as control is released.
+    virtual void SelectHudPanel(int) {}
 };
 
 // The UI manager; null while none exists.
