@@ -10,6 +10,7 @@
 #include "ZeveDed/Strategy/UnitReadout.h"
 #include "bridge_fixture.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_widget.h"
 
 class HudFake : public HudServices {
@@ -72,3 +73,12 @@ protected:
     std::unique_ptr<qlr::IWidgetManager> widgets;
     HudFake fake;
 };
+
+inline std::string HudText(const qlr::Widget* widget)
+{
+    std::string out;
+    const auto* text = qlr::TextWidget::SafeCast(widget);
+    for (const qlr::wchar* c = text ? text->GetText().cstr() : nullptr; c && *c; ++c)
+        out += static_cast<char>(*c);
+    return out;
+}

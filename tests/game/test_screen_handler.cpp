@@ -16,10 +16,10 @@
 
 namespace {
 
-class TestScreen : public ScreenHandler {
+class FadingScreen : public ScreenHandler {
 public:
-    explicit TestScreen(qlr::IWidgetManager* widgets) : ScreenHandler(3), m_widgets(widgets) {}
-    ~TestScreen() override
+    explicit FadingScreen(qlr::IWidgetManager* widgets) : ScreenHandler(3), m_widgets(widgets) {}
+    ~FadingScreen() override
     {
         if (m_root)
             m_root->DestroyWithChildren();
@@ -50,10 +50,10 @@ protected:
         screen.reset();
         SetUIManager(nullptr);
     }
-    TestScreen& Make(const std::string& layout)
+    FadingScreen& Make(const std::string& layout)
     {
         WriteLayout("gui/layouts/test_screen.layout", layout);
-        screen = std::make_unique<TestScreen>(widgets.get());
+        screen = std::make_unique<FadingScreen>(widgets.get());
         EXPECT_TRUE(screen->Build("gui/layouts/test_screen.layout")) << LogText();
         return *screen;
     }
@@ -69,7 +69,7 @@ protected:
     }
 
     RecordingUIManager ui;
-    std::unique_ptr<TestScreen> screen;
+    std::unique_ptr<FadingScreen> screen;
 };
 
 } // namespace
@@ -80,7 +80,7 @@ protected:
 // 0.25 s, the second after 0.5 s, and the list empties on the update after.
 TEST_F(ScreenHandlerTest, FadesSlidePanelsUpFromOneHeightBelow)
 {
-    TestScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720",
+    FadingScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720",
                            W("WindowWidget", "Big", "10 0", "300 100") + W("WindowWidget", "Small", "20 0", "300 40") +
                                W("TextWidget", "DemoLabel", "0 0", "100 20")));
     qlr::Widget* big = s.Find("Big");
@@ -119,7 +119,7 @@ TEST_F(ScreenHandlerTest, FadesSlidePanelsUpFromOneHeightBelow)
 // the fade delay, and Clear empties it.
 TEST_F(ScreenHandlerTest, TheFadeListHoldsFiveAndWaitsForItsDelay)
 {
-    TestScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720", W("WindowWidget", "P", "0 0", "100 100")));
+    FadingScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720", W("WindowWidget", "P", "0 0", "100 100")));
     for (int i = 0; i < 7; ++i)
         s.AddFade(s.Find("P"), 0.0f, 1.0f);
     EXPECT_EQ(s.GetFadeCount(), ScreenHandler::MAX_FADES);
@@ -137,7 +137,7 @@ TEST_F(ScreenHandlerTest, TheFadeListHoldsFiveAndWaitsForItsDelay)
 // their icons greyed, and a missing icon is passed over.
 TEST_F(ScreenHandlerTest, OnlyTheBackButtonHasAHint)
 {
-    TestScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720", Hints(false)));
+    FadingScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720", Hints(false)));
     EXPECT_EQ(s.GetButtonHintText(ScreenHandler::BUTTON_B), "#equip_button_hint_back");
     s.RefreshButtonHints();
     for (const char* b : {"A", "X", "Y"}) {
@@ -158,7 +158,7 @@ TEST_F(ScreenHandlerTest, OnlyTheBackButtonHasAHint)
 // left alone.
 TEST_F(ScreenHandlerTest, HintsShowOnlyWhenThePadIsPreferredAndNothingCoversThem)
 {
-    TestScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720", Hints()));
+    FadingScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720", Hints()));
     const struct {
         bool pad, overlay, mainMenu, shown;
     } cases[] = {{true, false, false, true}, {false, false, false, false}, {true, true, false, false},
@@ -170,7 +170,7 @@ TEST_F(ScreenHandlerTest, HintsShowOnlyWhenThePadIsPreferredAndNothingCoversThem
         s.Update(0.0f);
         EXPECT_EQ(s.Find("PadHint")->IsVisible(), c.shown) << c.pad << c.overlay << c.mainMenu;
     }
-    TestScreen& bare = Make(W("WindowWidget", "Root", "0 0", "1280 720"));
+    FadingScreen& bare = Make(W("WindowWidget", "Root", "0 0", "1280 720"));
     ui.m_prefersJoypad = true;
     bare.Update(0.0f);
     bare.RefreshButtonHints();
@@ -181,7 +181,7 @@ TEST_F(ScreenHandlerTest, HintsShowOnlyWhenThePadIsPreferredAndNothingCoversThem
 // not without a menu, and not when the widget of that name is no button.
 TEST_F(ScreenHandlerTest, TheCloseButtonClosesTheMenuUnlessTheMainMenuIsOpen)
 {
-    TestScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720",
+    FadingScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720",
                            W("ButtonWidget", "ButtonClose1", "0 0", "40 40") + W("TextWidget", "Label", "0 40", "40 40")));
     const struct {
         const char* widget;
@@ -204,7 +204,7 @@ TEST_F(ScreenHandlerTest, TheCloseButtonClosesTheMenuUnlessTheMainMenuIsOpen)
 // this screen is the menu shown. Its release and other buttons are not.
 TEST_F(ScreenHandlerTest, ThePadBackPressClosesOnlyTheCurrentMenu)
 {
-    TestScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720"));
+    FadingScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720"));
     ui.m_menuShown = true;
     EXPECT_FALSE(s.OnController(qlr::WidgetEventController(nullptr, 2, 1)));
     EXPECT_FALSE(s.OnController(qlr::WidgetEventController(nullptr, 1, -1)));

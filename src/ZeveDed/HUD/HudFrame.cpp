@@ -110,6 +110,7 @@ void HudFrame::Clear()
     m_actionProgress = nullptr;
     m_actionText = m_actionInfo = nullptr;
     m_upgradeIndicator = nullptr;
+    m_upgradeIcon.clear();
     m_attackWarning = m_cruiseMissile = nullptr;
     m_attackText = m_cruiseCounter = nullptr;
     for (HudWaypointMarker& marker : m_markers) {
@@ -354,6 +355,7 @@ void HudFrame::RefreshUpgradeIndicator()
             icon = UpgradeIcon(state.unitKind, TerrainOfIslandClass(state.islandClass), bit);
     }
     m_upgradeIndicator->Show(icon != nullptr);
+    m_upgradeIcon = icon ? icon : "";
     if (!icon)
         return;
     m_upgradeIndicator->SetColor((state.upgradeFlags & bit) ? UPGRADED_COLOUR : MISSING_UPGRADE_COLOUR);

@@ -92,6 +92,8 @@ public:
     qlr::Widget* GetRadar() const { return m_radar; }
     qlr::Widget* GetCurrentObjective() const { return m_currentObjective; }
     qlr::ImageWidget* GetUpgradeIndicator() const { return m_upgradeIndicator; }
+    // The image the indicator shows; empty while hidden.
+    const std::string& GetUpgradeIcon() const { return m_upgradeIcon; }
     qlr::TextWidget* GetCruiseMissileCounter() const { return m_cruiseCounter; }
     qlr::TextWidget* GetAttackWarningText() const { return m_attackText; }
 
@@ -115,6 +117,7 @@ private:
     qlr::TextWidget* m_actionInfo = nullptr;
     std::string m_actionName;
     qlr::ImageWidget* m_upgradeIndicator = nullptr;
+    std::string m_upgradeIcon;
     float m_blinkPhase = 0.0f;
     float m_blinkValue = 1.0f;
     float m_attackTimer = 0.0f;

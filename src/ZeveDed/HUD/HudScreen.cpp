@@ -135,8 +135,7 @@ void HudScreen::Step(float timeSlice)
     UnitReadout* readout = m_services->GetControlledReadout();
     if (!readout)
         return;
-    const bool hasWeapon = readout->GetWeaponName() != nullptr;
-    const bool asPercent = hasWeapon && m_services->IsAmmunitionInPercent();
+    const bool asPercent = m_services->IsAmmunitionInPercent();
     if (readout->TakeChanged()) {
         m_current->SetUnitValues(*readout, asPercent ? readout->GetAmmunitionPercent() : readout->GetAmmunition(),
                                  asPercent);

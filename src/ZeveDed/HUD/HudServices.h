@@ -39,7 +39,8 @@ public:
     virtual qlr::Entity* GetCurrentUnit() = 0;
     // A name of the unit for the log.
     virtual const char* DescribeUnit(const qlr::Entity* unit) const = 0;
-    // The current weapon counts its ammunition in percent.
+    // The controlled unit has a current weapon, which counts its
+    // ammunition in percent.
     virtual bool IsAmmunitionInPercent() const = 0;
     // The current camera is a free camera; false without a game or camera.
     virtual bool IsCurrentCameraFree() const = 0;
