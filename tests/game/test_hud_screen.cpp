@@ -287,3 +287,20 @@ TEST_F(HudScreenTest, TheReadoutReachesThePanelWhenItChanges)
     s.Update(0.016f);
     EXPECT_EQ(panel->updates, updates);
 }
+
+// A new game clears the custom waypoint: hidden, inactive, at the origin.
+TEST_F(HudScreenTest, ANewGameClearsTheCustomWaypoint)
+{
+    HudScreen& s = Make();
+    HudWaypointMarker::State placed;
+    placed.name = "Home";
+    placed.position = qlr::Vector3(5.0f, 6.0f, 7.0f);
+    placed.active = placed.enabled = placed.requested = placed.shown = true;
+    HudWaypointMarker& custom = s.GetFrame()->GetMarker(HudFrame::MARKER_CUSTOM);
+    custom.Restore(placed);
+    s.ResetForNewGame();
+    EXPECT_FALSE(custom.IsActive());
+    EXPECT_FALSE(custom.IsShown());
+    EXPECT_EQ(custom.GetState().position, qlr::Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(custom.GetState().name, "Home") << "its name stays for the next target";
+}

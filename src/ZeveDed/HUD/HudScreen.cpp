@@ -7,6 +7,7 @@
 #include "ZeveDed/Strategy/UnitReadout.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
+#include "widgets/qlr_iwidgetmanager.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ HudScreen::HudScreen(qlr::IWidgetManager* widgets, HudServices* services, PanelM
 
 HudScreen::~HudScreen()
 {
-    if (m_steps)
+    if (m_steps) {
+        qlr::LogSeamF(0, "HUD: %u frames updated, %u widgets drawn in the last", m_steps, m_widgetsDrawn);
         qlr::LogSeamF(0, "HUD: step %.4f ms mean over %u frames", GetStepMeanMs(), m_steps);
+    }
     Clear();
 }
 
@@ -54,7 +57,12 @@ bool HudScreen::LoadFrom(const std::vector<const CCameraHudTemplate*>& records)
         m_panels.push_back(std::move(panel));
     }
     m_frame = std::make_unique<HudFrame>(m_widgets, m_services);
-    m_frame->LoadLayout(HudFrame::LAYOUT);
+    const bool frameLoaded = m_frame->LoadLayout(HudFrame::LAYOUT);
+    int loaded = 0;
+    for (const std::unique_ptr<HudPanel>& panel : m_panels)
+        loaded += panel->IsLoaded() ? 1 : 0;
+    qlr::LogSeamF(0, "HUD: %d panels from the CameraHud records (%d with their layout), frame %s",
+                  static_cast<int>(m_panels.size()), loaded, frameLoaded ? "loaded" : "without its layout");
     SelectPanel(-1);
     return true;
 }
@@ -121,6 +129,9 @@ void HudScreen::Update(float timeSlice)
 {
     const auto start = std::chrono::steady_clock::now();
     Step(timeSlice);
+    // What the widget pass drew last, the HUD's widgets among them.
+    if (m_widgets)
+        m_widgetsDrawn = m_widgets->GetWidgetsDrawn();
     m_stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++m_steps;
 }
@@ -196,6 +207,8 @@ void HudScreen::RefreshTexts()
 
 void HudScreen::ResetForNewGame()
 {
+    if (m_frame)
+        m_frame->GetMarker(HudFrame::MARKER_CUSTOM).Clear();
     for (const std::unique_ptr<HudPanel>& panel : m_panels)
         panel->Reset();
 }

@@ -51,6 +51,7 @@ public:
     void SetNavalValues(qlr::Entity* unit, float leftEngine, float rightEngine, float steering, float collision,
                         float depth);
     void RefreshTexts();
+    // The custom waypoint cleared and every panel reset.
     void ResetForNewGame();
     void OnEntityRemoved(qlr::Entity* entity);
 
@@ -81,5 +82,6 @@ private:
     bool m_suppressed = false;
     bool m_enabled = true;
     unsigned m_steps = 0;
+    unsigned m_widgetsDrawn = 0;
     double m_stepSeconds = 0.0;
 };

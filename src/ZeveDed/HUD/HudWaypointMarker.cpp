@@ -49,6 +49,13 @@ void HudWaypointMarker::Show(bool requested)
     m_state.requested = requested;
 }
 
+void HudWaypointMarker::Clear()
+{
+    Show(false);
+    m_state.active = false;
+    m_state.position = qlr::Vector3(0.0f, 0.0f, 0.0f);
+}
+
 void HudWaypointMarker::Rebind()
 {
     if (!m_state.active)

@@ -47,6 +47,9 @@ public:
     void SetName(const std::string& name);
     // Shown = requested and active and enabled.
     void Show(bool requested);
+    // Hidden and inactive at the world origin; the caller skips it while a
+    // saved game loads.
+    void Clear();
     // After a saved game: the name and visibility again, when active.
     void Rebind();
 
