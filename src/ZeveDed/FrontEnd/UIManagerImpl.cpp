@@ -269,17 +269,23 @@ void UIManagerImpl::CreateHUDScreens()
         if (!*slot)
             *slot = MakeChosenScreen(s.kind, s.layout);
     }
-    if (!m_hud) {
+    EnsureHud();
+}
+
+HudScreen* UIManagerImpl::EnsureHud()
+{
+    if (!m_hud && m_widgetManager) {
         m_hudServices = std::make_unique<GameHudServices>(*this);
         m_hud = std::make_unique<HudScreen>(m_widgetManager, m_hudServices.get());
         m_hud->Load();
     }
+    return m_hud.get();
 }
 
 void UIManagerImpl::SelectHudPanel(int id)
 {
-    if (m_hud)
-        m_hud->SelectPanel(id);
+    if (HudScreen* hud = EnsureHud())
+        hud->SelectPanel(id);
 }
 
 int UIManagerImpl::GetLiveFeedState() const
@@ -757,8 +763,8 @@ void UIManagerImpl::Update(float timeSlice)
             if (screen && screen->IsBuilt())
                 screen->Update(timeSlice);
         }
-        if (m_hud && m_hud->IsLoaded())
-            m_hud->Update(timeSlice);
+        if (HudScreen* hud = EnsureHud(); hud && hud->IsLoaded())
+            hud->Update(timeSlice);
     }
     if (m_fader)
         m_fader->Update(timeSlice);

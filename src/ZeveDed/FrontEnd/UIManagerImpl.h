@@ -114,6 +114,10 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
     // object (made and loaded once, kept until the manager goes).
     void CreateHUDScreens();
     HudScreen* GetHud() const { return m_hud.get(); }
+    // The HUD object, made and loaded when first needed (the game's first
+    // frame of an action world, or the first panel a unit selects); null
+    // without a widget manager.
+    HudScreen* EnsureHud();
     // The panel of a CameraHud id selected (-1 none).
     void SelectHudPanel(int id) override;
     // The live feed's state; 0 without one.
