@@ -40,7 +40,9 @@ void ScreenHandler::SetVisible(bool visible)
     if (visible && !m_visibleState)
         NoteShown();
     m_visibleState = visible;
-    Show(visible);
+    // The bit alone: a screen whose Show shows it through SetVisible must
+    // not be called back.
+    HUDWidgetEventHandler::Show(visible);
     if (m_root)
         m_root->Show(visible);
 }
