@@ -66,8 +66,9 @@ protected:
     static std::string W(const char* cls, const char* name, const char* pos, const char* size,
                          const std::string& children = "")
     {
-        return std::string("<widget class=\"") + cls + "\" name=\"" + name + "\"><property name=\"position\" value=\"" +
-               pos + "\"/><property name=\"size\" value=\"" + size + "\"/>" + children + "</widget>";
+        return std::string("<widget class=\"") + cls + "\" name=\"" + name +
+               "\"><property name=\"position\" value=\"" + pos + "\"/><property name=\"size\" value=\"" + size +
+               "\"/>" + children + "</widget>";
     }
 
     std::unique_ptr<qlr::IWidgetManager> widgets;

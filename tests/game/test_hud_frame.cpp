@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "ZeveDed/HUD/HudBlink.h"
 #include "ZeveDed/HUD/HudFrame.h"
 #include "core/qlr_serialize.h"
 #include "hud_fixture.h"
@@ -242,8 +243,8 @@ TEST_F(HudFrameTest, LayoutsWithNamedWidgetsGoneOrRetypedLoadAndRun)
             continue;
         const std::string from = "class=\"" + cls + "\" name=\"" + name + "\"";
         const std::string other = cls == "TextWidget" || cls == "MultilineTextWidget" ? "ImageWidget" : "TextWidget";
-        for (const std::string& to : {"class=\"" + cls + "\" name=\"" + name + "Gone\"",
-                                      "class=\"" + other + "\" name=\"" + name + "\""}) {
+        for (const std::string& to :
+             {"class=\"" + cls + "\" name=\"" + name + "Gone\"", "class=\"" + other + "\" name=\"" + name + "\""}) {
             std::string text = shipped;
             text.replace(text.find(from), from.size(), to);
             HudFrame& f = Load(text);
@@ -339,4 +340,40 @@ TEST_F(HudFrameTest, ARecordThatDoesNotReadChangesNothing)
     EXPECT_EQ(f.GetActionName(), "#hud_hacking");
     EXPECT_TRUE(f.IsOverlayEnabled());
     EXPECT_FALSE(f.IsCruiseMissileShown());
+}
+
+// A blink's level climbs while rising and sinks after, held to 0..1; its
+// alpha runs from the base up to full with the frame's blink value, and with
+// colour blink on its colour moves from white to the blink colour by level.
+TEST(HudBlink, ItsLevelScalesTheFramesBlinkAboveItsBase)
+{
+    HudBlink blink;
+    blink.SetColour(0xFFFF0000u);
+    EXPECT_FALSE(blink.IsActive());
+    blink.SetRising(true);
+    EXPECT_TRUE(blink.IsActive());
+    blink.Step(0.25f);
+    EXPECT_FLOAT_EQ(blink.GetLevel(), 0.25f);
+    blink.Step(2.0f);
+    EXPECT_FLOAT_EQ(blink.GetLevel(), 1.0f);
+    const struct {
+        float frameBlink;
+        bool colourBlink;
+        unsigned colour;
+    } cases[] = {
+        {0.0f, false, 0x7FFFFFFFu}, // the base, 0.5
+        {1.0f, false, 0xFFFFFFFFu},
+        {1.0f, true, 0xFFFF0000u}, // level 1: the blink colour itself
+        {0.0f, true, 0x7FFF0000u},
+    };
+    for (const auto& c : cases) {
+        blink.SetColourBlink(c.colourBlink);
+        EXPECT_EQ(blink.GetColour(c.frameBlink), c.colour) << c.frameBlink << c.colourBlink;
+    }
+    blink.SetRising(false);
+    blink.Step(0.5f);
+    EXPECT_FLOAT_EQ(blink.GetLevel(), 0.5f);
+    EXPECT_FLOAT_EQ(blink.GetValue(1.0f), 0.75f);
+    blink.Step(1.0f);
+    EXPECT_FALSE(blink.IsActive());
 }

@@ -66,7 +66,8 @@ protected:
     void SetUp() override
     {
         HudTest::SetUp();
-        fsfix::Write(folder.File(std::string("data/") + HudFrame::LAYOUT), bridge_test::ReadDataRoot(HudFrame::LAYOUT));
+        fsfix::Write(folder.File(std::string("data/") + HudFrame::LAYOUT),
+                     bridge_test::ReadDataRoot(HudFrame::LAYOUT));
         for (const char* name : {"first", "second", "third", "six"})
             WriteLayout(std::string("gui/layouts/hud_") + name + ".layout",
                         W("WindowWidget", (std::string(name) + "Root").c_str(), "0 0", "1280 720"));
@@ -106,10 +107,7 @@ protected:
         HudPanel* panel = screen->GetCurrentPanel();
         return panel && panel->GetRootWidget() ? panel->GetRootWidget()->GetName().cstr() : "";
     }
-    bool PathRequested() const
-    {
-        return screen->GetFrame()->GetMarker(HudFrame::MARKER_PATH).GetState().requested;
-    }
+    bool PathRequested() const { return screen->GetFrame()->GetMarker(HudFrame::MARKER_PATH).GetState().requested; }
     qlr::Entity* NewUnit()
     {
         units.push_back(new qlr::Entity());
@@ -137,12 +135,10 @@ TEST_F(HudScreenTest, ACameraIdSelectsItsLastPanelAndAnUnknownOneHidesTheFrame)
         const char* root; // "" for none
         bool frameShown, path;
     } cases[] = {
-        {3, false, "thirdRoot", true, true},
-        {5, true, "secondRoot", true, true},
-        {6, true, "sixRoot", true, false},  // the camera six panel hides the path
-        {9, true, "", false, true},         // none: the path follows the free camera
-        {-1, false, "", false, false},
-        {8, false, "", true, true},         // its panel exists without widgets
+        {3, false, "thirdRoot", true, true}, {5, true, "secondRoot", true, true},
+        {6, true, "sixRoot", true, false},                               // the camera six panel hides the path
+        {9, true, "", false, true},                                      // none: the path follows the free camera
+        {-1, false, "", false, false},       {8, false, "", true, true}, // its panel exists without widgets
     };
     for (const auto& c : cases) {
         fake.cameraFree = c.cameraFree;

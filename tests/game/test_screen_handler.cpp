@@ -80,9 +80,10 @@ protected:
 // 0.25 s, the second after 0.5 s, and the list empties on the update after.
 TEST_F(ScreenHandlerTest, FadesSlidePanelsUpFromOneHeightBelow)
 {
-    FadingScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720",
-                           W("WindowWidget", "Big", "10 0", "300 100") + W("WindowWidget", "Small", "20 0", "300 40") +
-                               W("TextWidget", "DemoLabel", "0 0", "100 20")));
+    FadingScreen& s =
+        Make(W("WindowWidget", "Root", "0 0", "1280 720",
+               W("WindowWidget", "Big", "10 0", "300 100") + W("WindowWidget", "Small", "20 0", "300 40") +
+                   W("TextWidget", "DemoLabel", "0 0", "100 20")));
     qlr::Widget* big = s.Find("Big");
     qlr::Widget* small = s.Find("Small");
     s.AddFade(big, 0.0f, 1.0f);
@@ -99,10 +100,10 @@ TEST_F(ScreenHandlerTest, FadesSlidePanelsUpFromOneHeightBelow)
         float bigY, smallY;
         int count;
     } cases[] = {
-        {2, 25.0f, 22.5f, 2},  // 0.125 s: values 0.5 and 0.25
-        {4, 0.0f, 10.0f, 2},   // 0.25 s: the first in place, the second a quarter below
-        {8, 0.0f, 0.0f, 2},    // 0.5 s: both in place
-        {9, 0.0f, 0.0f, 0},    // nothing changed: the list empties
+        {2, 25.0f, 22.5f, 2}, // 0.125 s: values 0.5 and 0.25
+        {4, 0.0f, 10.0f, 2},  // 0.25 s: the first in place, the second a quarter below
+        {8, 0.0f, 0.0f, 2},   // 0.5 s: both in place
+        {9, 0.0f, 0.0f, 0},   // nothing changed: the list empties
     };
     int done = 0;
     for (const auto& c : cases) {
@@ -161,7 +162,9 @@ TEST_F(ScreenHandlerTest, HintsShowOnlyWhenThePadIsPreferredAndNothingCoversThem
     FadingScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720", Hints()));
     const struct {
         bool pad, overlay, mainMenu, shown;
-    } cases[] = {{true, false, false, true}, {false, false, false, false}, {true, true, false, false},
+    } cases[] = {{true, false, false, true},
+                 {false, false, false, false},
+                 {true, true, false, false},
                  {true, false, true, false}};
     for (const auto& c : cases) {
         ui.m_prefersJoypad = c.pad;
@@ -181,8 +184,9 @@ TEST_F(ScreenHandlerTest, HintsShowOnlyWhenThePadIsPreferredAndNothingCoversThem
 // not without a menu, and not when the widget of that name is no button.
 TEST_F(ScreenHandlerTest, TheCloseButtonClosesTheMenuUnlessTheMainMenuIsOpen)
 {
-    FadingScreen& s = Make(W("WindowWidget", "Root", "0 0", "1280 720",
-                           W("ButtonWidget", "ButtonClose1", "0 0", "40 40") + W("TextWidget", "Label", "0 40", "40 40")));
+    FadingScreen& s =
+        Make(W("WindowWidget", "Root", "0 0", "1280 720",
+               W("ButtonWidget", "ButtonClose1", "0 0", "40 40") + W("TextWidget", "Label", "0 40", "40 40")));
     const struct {
         const char* widget;
         bool menuShown, mainMenuOpen, closes;

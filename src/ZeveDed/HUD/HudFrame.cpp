@@ -70,10 +70,14 @@ const char* UpgradeIcon(int unitKind, unsigned terrain, unsigned& bit)
 unsigned TerrainOfIslandClass(int islandClass)
 {
     switch (islandClass) {
-    case 4: return HudFrame::TERRAIN_ICELANDS;
-    case 5: return HudFrame::TERRAIN_VOLCANIC;
-    case 6: return HudFrame::TERRAIN_MARSHES;
-    default: return 0;
+    case 4:
+        return HudFrame::TERRAIN_ICELANDS;
+    case 5:
+        return HudFrame::TERRAIN_VOLCANIC;
+    case 6:
+        return HudFrame::TERRAIN_MARSHES;
+    default:
+        return 0;
     }
 }
 

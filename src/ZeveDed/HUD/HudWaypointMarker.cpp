@@ -84,8 +84,8 @@ bool HudWaypointMarker::Read(qlr::SerializeInputAdapter& in, State& state)
     in.ReadVector3(state.position);
     state.reserved = in.ReadUInt32();
     in.ReadReference(qlr::Entity::INSTANCE_TAG);
-    for (bool* flag : {&state.shown, &state.requested, &state.enabled, &state.active, &state.showText,
-                       &state.mapMarkerShown})
+    for (bool* flag :
+         {&state.shown, &state.requested, &state.enabled, &state.active, &state.showText, &state.mapMarkerShown})
         *flag = in.ReadBool();
     const bool hasMapMarker = in.ReadBool();
     return !in.HasReadError() && !hasMapMarker;
