@@ -341,11 +341,6 @@ void HudFrame::RefreshTexts()
     SetCaption("CruiseMissileText", "#hud_cruise_eta");
 }
 
-void HudFrame::OnEntityRemoved(qlr::Entity*)
-{
-    // The frame holds no entity of its own yet: its markers take none.
-}
-
 void HudFrame::RefreshUpgradeIndicator()
 {
     if (!m_upgradeIndicator)

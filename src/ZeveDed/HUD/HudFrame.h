@@ -68,8 +68,6 @@ public:
     void StartLockPulse();
     void StopLockPulse();
     void RefreshTexts();
-    // Forgets the entity wherever the frame holds it.
-    void OnEntityRemoved(qlr::Entity* entity);
     // Recomputed on every show.
     void RefreshUpgradeIndicator();
 

@@ -215,8 +215,6 @@ void HudScreen::ResetForNewGame()
 
 void HudScreen::OnEntityRemoved(qlr::Entity* entity)
 {
-    if (m_frame)
-        m_frame->OnEntityRemoved(entity);
     if (m_currentUnit == entity)
         m_currentUnit = nullptr;
     if (m_announcedUnit == entity)
