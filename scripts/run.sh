@@ -855,6 +855,16 @@ if (( drawnlines != 2 )); then
   echo "run.sh: the test world's terrain and grass were not drawn in both of its stays" >&2
   exit 1
 fi
+# The heads-up display made a panel for each CameraHud row, each with its
+# layout, and loaded its frame; it ran every frame of the action view over
+# the widget pass, and its step was timed (aim: under 0.3 ms; logged, not
+# checked).
+if ! grep -q '^HUD: 2 panels from the CameraHud records (2 with their layout), frame loaded$' "$log" ||
+   ! grep -Eq '^HUD: [1-9][0-9]* frames updated, [1-9][0-9]* widgets drawn in the last$' "$log" ||
+   ! grep -Eq '^HUD: step [0-9.]+ ms mean over [1-9][0-9]* frames$' "$log"; then
+  echo "run.sh: the heads-up display did not load its panels and frame, or did not run over the drawn frames" >&2
+  exit 1
+fi
 # The sky presets were read after the materials their planets name, so
 # none is an incorrect material; the test world's sky dome drew with its
 # lens flares, and the game advanced the weather and the sky every frame.

@@ -43,6 +43,12 @@ void StandInHud::StopDialog()
     StepLog().emplace_back("StopDialog");
 }
 
+void StandInHud::ShowHUDMessage(int id)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->SelectHudPanel(id);
+}
+
 TimeWarpController* StandInHud::CreateTimeWarp()
 {
     StepLog().emplace_back("CreateTimeWarp");

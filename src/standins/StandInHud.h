@@ -16,6 +16,8 @@ public:
     void ShowMainWorld(qlr::BaseWorld* world) override;
     void StopDialog() override;
     TimeWarpController* CreateTimeWarp() override;
+    // The UI manager's heads-up display selects the panel of that id.
+    void ShowHUDMessage(int id) override;
     // Kept, not recorded: it runs every frame.
     void ResetTelemetry() override
     {

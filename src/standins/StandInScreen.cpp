@@ -9,18 +9,18 @@ StandInScreen::StandInScreen(int kind, const char* layout) : ScreenHandler(kind)
 
 StandInScreen::~StandInScreen()
 {
-    gamestandins::StepLog().push_back("Screen " + std::to_string(m_kind) + " deleted");
+    gamestandins::StepLog().push_back("Screen " + std::to_string(GetKind()) + " deleted");
 }
 
 void StandInScreen::SetVisible(bool visible)
 {
     ScreenHandler::SetVisible(visible);
-    gamestandins::StepLog().push_back("Screen " + std::to_string(m_kind) + (visible ? " shown" : " hidden"));
+    gamestandins::StepLog().push_back("Screen " + std::to_string(GetKind()) + (visible ? " shown" : " hidden"));
 }
 
 void StandInScreen::Reset()
 {
-    gamestandins::StepLog().push_back("Screen " + std::to_string(m_kind) + " reset");
+    gamestandins::StepLog().push_back("Screen " + std::to_string(GetKind()) + " reset");
 }
 
 ScreenHandler* gamestandins::MakeScreen(int kind, const char* layout)

@@ -2,7 +2,7 @@
 // session asks of the interface (fades, the loading screen, the main menu,
 // the dialogs, the credits) and answers as the test sets it; its dialog
 // player records the scripts' dialogs. No splash screen is defined and the
-// main menu is never open.
+// main menu is open only as the test sets it.
 #pragma once
 
 #include <string>
@@ -21,7 +21,8 @@ public:
     void SetLoadingScreenWaitForKey(bool wait) override;
     bool LoadingScreenWaitsForKey() const override { return m_waitForKey; }
     void SetMainMenuInGame(bool inGame) override;
-    bool IsMainMenuOpen() const override { return false; }
+    bool IsMainMenuOpen() const override { return m_mainMenuOpen; }
+    bool m_mainMenuOpen = false;
     bool InitStartGameSplashScreens() override;
     void BeginLoadingAnimation() override;
     void UpdateLoadingAnimation(float step) override;
@@ -66,7 +67,15 @@ public:
     bool IsOverlayScreenActive() const override { return m_overlayScreen; }
     bool IsCursorMode() const override { return m_cursorMode; }
     bool IsMenuShown() const override { return m_menuShown; }
-    void CloseShownMenu() override { m_menuShown = false; }
+    void CloseShownMenu() override
+    {
+        m_menuShown = false;
+        ++m_menusClosed;
+    }
+    // The screen the test shows as the current menu.
+    bool IsCurrentMenu(const ScreenHandler* screen) const override { return m_menuShown && screen == m_currentMenu; }
+    const ScreenHandler* m_currentMenu = nullptr;
+    int m_menusClosed = 0;
     int GetMenuPointerShape() const override { return m_menuPointerShape; }
     // The pointer controller's answers as the test sets them, or, when the
     // test gives one, those of that controller (presses and resets are

@@ -50,7 +50,7 @@ void CampaignMenu::SetVisible(bool visible)
         if (ui && ui->GetWidgetManager() && focus)
             ui->GetWidgetManager()->SetFocus(focus, true);
         AddFade(Find(m_look.window), 0.0f, 1.0f);
-        AdvanceFades(0.0f);
+        UpdateFades(0.0f);
     }
     MenuScreen::SetVisible(visible);
     if (m_root)

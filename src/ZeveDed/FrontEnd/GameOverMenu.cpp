@@ -74,7 +74,7 @@ void GameOverMenu::SetVisible(bool visible)
     if (ui && ui->GetWidgetManager() && focus)
         ui->GetWidgetManager()->SetFocus(focus, true);
     AddFade(Find("GameOverMenuWindow"), 0.0f, 1.0f);
-    AdvanceFades(0.0f);
+    UpdateFades(0.0f);
 }
 
 bool GameOverMenu::OnClick(const qlr::WidgetEventClick& event)

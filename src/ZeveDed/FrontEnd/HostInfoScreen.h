@@ -21,6 +21,7 @@ public:
     ~HostInfoScreen() override;
 
     bool IsBuilt() const override { return true; }
+    using ScreenHandler::Show;
     void Show(const char* hostType, const char* playerName);
     void Hide() { SetVisible(false); }
 

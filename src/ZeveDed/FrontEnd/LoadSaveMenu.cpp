@@ -288,8 +288,8 @@ void LoadSaveMenu::ActOnSelected()
 
 bool LoadSaveMenu::FadesRunning() const
 {
-    for (const FadeElement& fade : m_fades)
-        if (fade.value < 1.0f)
+    for (int i = 0; i < GetFadeCount(); ++i)
+        if (GetFade(i).value < 1.0f)
             return true;
     return false;
 }

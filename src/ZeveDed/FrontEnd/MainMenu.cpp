@@ -55,7 +55,7 @@ bool MainMenu::Create()
     if (qlr::Widget* window = Find("MainMenuWindow")) {
         ClearFades();
         AddFade(window, 0.0f, 1.0f);
-        AdvanceFades(0.0f);
+        UpdateFades(0.0f);
     }
     return true;
 }
@@ -69,7 +69,7 @@ void MainMenu::DropWidgets()
         widgets->RemoveChild(m_root);
     m_root->DestroyWithChildren();
     m_root = nullptr;
-    m_fades.clear();
+    ClearFades();
 }
 
 void MainMenu::DropWhenOpen()
@@ -158,7 +158,7 @@ void MainMenu::SetVisible(bool visible)
         const char* caption = game ? game->GetMessageCaption() : "";
         const char* text = game ? game->GetMessageText() : "";
         if (ui && caption && *caption && text && *text) {
-            AdvanceFades(1000.0f);
+            UpdateFades(1000.0f);
             ui->ShowDialog(caption, text, nullptr, 0, -1, this);
         }
     }

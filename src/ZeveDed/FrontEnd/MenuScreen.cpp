@@ -14,7 +14,7 @@
 MenuScreen::MenuScreen(MenuScreen* parent, int kind)
     : ScreenHandler(kind), m_parent(parent), m_makeMenu(parent ? parent->m_makeMenu : nullptr)
 {
-    m_framesBeforeFades = 2;
+    m_fadeDelay = 2;
 }
 
 MenuScreen::~MenuScreen()
@@ -94,7 +94,7 @@ void MenuScreen::Destroy()
         m_root->DestroyWithChildren();
         m_root = nullptr;
     }
-    m_fades.clear();
+    ClearFades();
 }
 
 bool MenuScreen::IsVisible() const

@@ -231,7 +231,7 @@ bool ModalDialog::OnController(const qlr::WidgetEventController& event)
             return true;
         }
     }
-    return ScreenHandler::OnController(event);
+    return qlr::WidgetEventHandler::OnController(event);
 }
 
 bool ModalDialog::OnModalResult(const qlr::WidgetEventModalResult& event)

@@ -21,6 +21,7 @@ public:
     // Loads "gui/layouts/dialog.layout"; false when it does not load.
     bool Create();
     void Destroy();
+    using ScreenHandler::Show;
     void Show(const char* caption, const char* text, const std::vector<std::string>* args, int kind, int userId,
               qlr::WidgetEventHandler* requester);
     void Close();

@@ -61,7 +61,7 @@ bool StrategyGameSetupMenu::Create()
         Enable(m_income, false);
     }
     AddFade(Find("StartClassicCarrier"), 0.0f, 1.0f);
-    AdvanceFades(0.0f);
+    UpdateFades(0.0f);
     return true;
 }
 

@@ -5,12 +5,14 @@
 
 #include "ZeveDed/FrontEnd/EngineUIInput.h"
 #include "ZeveDed/FrontEnd/FrontEndMenuFactory.h"
+#include "ZeveDed/FrontEnd/GameHudServices.h"
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
 #include "ZeveDed/FrontEnd/LoadSaveMenu.h"
 #include "ZeveDed/FrontEnd/HostInfoScreen.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/UIInput.h"
+#include "ZeveDed/HUD/HudScreen.h"
 #include "ZeveDed/HUD/LiveFeed.h"
 #include "ZeveDed/Interface/StatisticsScreen.h"
 #include "ZeveDed/Shell/BusyJob.h"
@@ -113,10 +115,12 @@ UIManagerImpl::~UIManagerImpl()
     m_pressAnyKey.reset();
     m_loadingScreen.reset();
     m_fader.reset();
-    for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 13, 14, 15, 16, 19}) {
+    for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 13, 15, 16, 19}) {
         if (std::unique_ptr<ScreenHandler>* slot = Slot(kind))
             slot->reset();
     }
+    m_hud.reset();
+    m_hudServices.reset();
     m_inputActionTag.reset();
     m_dialogQueue.clear();
     m_deferredCalls.clear();
@@ -158,7 +162,6 @@ std::unique_ptr<ScreenHandler>* UIManagerImpl::Slot(int kind)
     case 11: return &m_hintWindow;
     case 12: return &m_balloonTip;
     case 13: return &m_subtitles;
-    case 14: return &m_hudFrame;
     case 15: return &m_radialMenu;
     case 16: return &m_netStats;
     case 19: return &m_netInfo;
@@ -259,7 +262,6 @@ void UIManagerImpl::CreateHUDScreens()
     } const screens[] = {{8, "gui/layouts/commandbar.layout"}, {9, LiveFeed::LAYOUT},
                          {11, nullptr},
                          {12, nullptr},
-                         {14, "gui/layouts/hud_frame.layout"},
                          {15, "gui/layouts/radialmenu.layout"},
                          {16, "gui/layouts/mp_netstats.layout"}};
     for (const auto& s : screens) {
@@ -267,6 +269,29 @@ void UIManagerImpl::CreateHUDScreens()
         if (!*slot)
             *slot = MakeChosenScreen(s.kind, s.layout);
     }
+    EnsureHud();
+}
+
+HudScreen* UIManagerImpl::EnsureHud()
+{
+    if (!m_hud && m_widgetManager) {
+        m_hudServices = std::make_unique<GameHudServices>(*this);
+        m_hud = std::make_unique<HudScreen>(m_widgetManager, m_hudServices.get());
+        m_hud->Load();
+    }
+    return m_hud.get();
+}
+
+void UIManagerImpl::SelectHudPanel(int id)
+{
+    if (HudScreen* hud = EnsureHud())
+        hud->SelectPanel(id);
+}
+
+int UIManagerImpl::GetLiveFeedState() const
+{
+    const auto* feed = dynamic_cast<const LiveFeed*>(m_liveFeed.get());
+    return feed ? feed->GetState() : 0;
 }
 
 LiveFeed* UIManagerImpl::GetLiveFeed()
@@ -302,8 +327,12 @@ void UIManagerImpl::DestroySessionScreens()
     if (ManagementLayout(m_currentMenuId))
         m_currentMenuId = -1;
     m_statisticsLists.reset();
-    for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 14, 15, 16})
+    for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 15, 16})
         Slot(kind)->reset();
+    if (m_hud) {
+        m_hud->ResetForNewGame();
+        m_hud->SelectPanel(-1);
+    }
 }
 
 MenuScreen* UIManagerImpl::GetMainMenuScreen() const
@@ -553,10 +582,12 @@ void UIManagerImpl::RefreshScreens()
         m_mainMenu->SetVisible(false);
         m_mainMenu->SetVisible(true);
     }
-    for (ScreenHandler* screen : {m_commandBar.get(), m_subtitles.get(), m_liveFeed.get(), m_hudFrame.get()}) {
+    for (ScreenHandler* screen : {m_commandBar.get(), m_subtitles.get(), m_liveFeed.get()}) {
         if (screen)
             screen->Reset();
     }
+    if (m_hud)
+        m_hud->RefreshTexts();
     if (m_dialog && !m_dialog->IsShown()) {
         m_dialog->Destroy();
         m_dialog->Create();
@@ -728,10 +759,12 @@ void UIManagerImpl::Update(float timeSlice)
     SessionFrame* game = GetSessionFrame();
     if (game && game->HasActionWorld() && !IsMainMenuOpen()) {
         for (ScreenHandler* screen : {m_commandBar.get(), m_liveFeed.get(), m_hintWindow.get(), m_balloonTip.get(),
-                                      m_radialMenu.get(), m_hudFrame.get(), m_subtitles.get()}) {
+                                      m_radialMenu.get(), m_subtitles.get()}) {
             if (screen && screen->IsBuilt())
                 screen->Update(timeSlice);
         }
+        if (HudScreen* hud = EnsureHud(); hud && hud->IsLoaded())
+            hud->Update(timeSlice);
     }
     if (m_fader)
         m_fader->Update(timeSlice);

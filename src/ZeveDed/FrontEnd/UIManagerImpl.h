@@ -28,6 +28,7 @@ class WidgetSource;
 } // namespace qlr
 
 class CreditsScreen;
+class HudScreen;
 class LiveFeed;
 class LoadingScreen;
 class ModalDialog;
@@ -40,6 +41,8 @@ class StrategicAdvisorPanel;
 class UIInput;
 
 namespace frontend {
+
+class GameHudServices;
 
 // One queued question: the arguments of ModalDialog::Show.
 struct DialogRequest {
@@ -94,6 +97,7 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
     void ShowMenuOfKind(int kind) override { ShowMenu(kind); }
     bool HasCurrentMenu() const { return GetCurrentMenu() != nullptr; }
     bool IsMenuShown() const override { return HasCurrentMenu(); }
+    bool IsCurrentMenu(const ScreenHandler* screen) const override { return screen && GetCurrentMenu() == screen; }
     void CloseShownMenu() override { CloseMenu(false, false); }
     bool IsCurrentMenuStatistics() const { return m_currentMenuId == 4; }
     // The statistics screen's lists while it is the menu shown (null
@@ -106,9 +110,20 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
     void AddStatisticsObjective(qlr::Instance* objective) override;
     void RefreshStatisticsObjectives() override;
     void RemoveStatisticsObjective(qlr::Instance* objective) override;
-    // Makes the heads-up screens (kinds 8, 9, 11, 12, 14, 15, 16).
+    // Makes the heads-up screens (kinds 8, 9, 11, 12, 15, 16) and the HUD
+    // object (made and loaded once, kept until the manager goes).
     void CreateHUDScreens();
-    // Deletes the screens of kinds 0-4 and 21 and the heads-up screens.
+    HudScreen* GetHud() const { return m_hud.get(); }
+    // The HUD object, made and loaded when first needed (the game's first
+    // frame of an action world, or the first panel a unit selects); null
+    // without a widget manager.
+    HudScreen* EnsureHud();
+    // The panel of a CameraHud id selected (-1 none).
+    void SelectHudPanel(int id) override;
+    // The live feed's state; 0 without one.
+    int GetLiveFeedState() const;
+    // Deletes the screens of kinds 0-4 and 21 and the heads-up screens; the
+    // HUD object goes back to no panel.
     void DestroySessionScreens();
     // The live feed (kind 9), read from its layout when it is not there
     // yet; null when its layout does not load.
@@ -244,8 +259,10 @@ private:
     std::unique_ptr<ScreenHandler> m_equipmentScreen, m_repairScreen, m_productionScreen, m_suppliesScreen,
         m_statisticsScreen, m_islandPropertiesScreen;
     std::unique_ptr<StatisticsScreen> m_statisticsLists;
-    std::unique_ptr<ScreenHandler> m_commandBar, m_liveFeed, m_hintWindow, m_balloonTip, m_subtitles, m_hudFrame,
+    std::unique_ptr<ScreenHandler> m_commandBar, m_liveFeed, m_hintWindow, m_balloonTip, m_subtitles,
         m_radialMenu, m_netStats, m_netInfo;
+    std::unique_ptr<GameHudServices> m_hudServices;
+    std::unique_ptr<HudScreen> m_hud;
     std::unique_ptr<ScreenFader> m_fader;
     std::unique_ptr<ModalDialog> m_dialog;
     std::unique_ptr<MainMenu> m_mainMenu;

@@ -36,7 +36,7 @@ public:
 
     // Reads the layout; false (with a line) when it is missing or has no
     // render target.
-    bool Load();
+    bool Load() override;
     bool IsBuilt() const override;
     // The world the target draws; null detaches it.
     void SetWorld(qlr::BaseWorld* world);
@@ -61,7 +61,7 @@ private:
     // Places the target between its small rectangle and the whole
     // workspace by the state's share, and the frame around it.
     void Layout();
-    void Clear();
+    void Clear() override;
 
     qlr::IWidgetManager* m_widgets;
     qlr::WidgetRef m_rootRef;

@@ -33,6 +33,7 @@ public:
     ~LoadingScreen() override;
 
     bool IsBuilt() const override { return m_root != nullptr; }
+    using ScreenHandler::Show;
     void Show(bool show, unsigned flags);
     void ShowNextTip();
     void UpdateTips();

@@ -14,6 +14,7 @@ class Instance;
 class DialogPlayer;
 class SessionFrame;
 class PointerController;
+class ScreenHandler;
 class StrategicAdvisorPanel;
 
 class UIManager {
@@ -114,6 +115,8 @@ public:
     virtual bool IsOverlayScreenActive() const { return false; }
     virtual bool IsCursorMode() const { return false; }
     virtual bool IsMenuShown() const { return false; }
+    // Whether that screen is the menu shown.
+    virtual bool IsCurrentMenu(const ScreenHandler*) const { return false; }
     virtual void CloseShownMenu() {}
     virtual int GetMenuPointerShape() const { return 0; }
     virtual PointerController* GetPointerController() const { return nullptr; }
@@ -125,6 +128,9 @@ public:
     // (the action view) or sits in its corner (the strategic map).
     virtual void ShowMainWorld(qlr::BaseWorld*) {}
     virtual void SetMainWorldFull(bool) {}
+    // The heads-up display's panel of a CameraHud id (-1 none): the camera
+    // a unit takes, or none as control is released.
+    virtual void SelectHudPanel(int) {}
 };
 
 // The UI manager; null while none exists.

@@ -3,10 +3,19 @@
 #include <cmath>
 
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
 
 namespace game {
+
+void StandInUnitServices::ShowHUDMessage(int id)
+{
+    hudMessages.push_back(id);
+    if (UIManager* ui = GetUIManager())
+        ui->SelectHudPanel(id);
+}
+
 
 void StandInUnitServices::MakeDestructionEffect(GameEntity* unit, bool deathSounds, bool ragdoll)
 {

@@ -26,7 +26,8 @@ public:
     };
 
     void SayRadio(int message, int slot) override { radio.push_back({message, slot}); }
-    void ShowHUDMessage(int id) override { hudMessages.push_back(id); }
+    // Noted, and the heads-up display selects the panel of that id.
+    void ShowHUDMessage(int id) override;
     void ShowHUDItem(int weaponId) override { hudItems.push_back(weaponId); }
     void SetHUDUnit(GameEntity* unit) override { hudUnit = unit; }
     void ShowUnitLost() override { ++unitLostScreens; }
