@@ -35,7 +35,9 @@ printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launc
   '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
   '# the next unit key (the player controller reports its action)' '3.15 press n' \
   '# the strategic map, a click on it, back to the action view' \
-  '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
+  '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' \
+  '# the next key (the apostrophe, virtual key 222) twice on the map: the map camera two levels closer' \
+  '3.9 press 222' '4.05 press 222' '4.2 press m' > "$home/mapclick.txt"
 status=0
 (cd build/release/tidegame &&
  HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner -inputscript "$home/mapclick.txt") 2>&1 | tee "$log" || status=$?
@@ -495,6 +497,21 @@ if (( $(carriermoving "$home/carrier1/run.log") < 2 )) ||
   exit 1
 fi
 carrierlines "$home/carrier1/run.log" | tail -n 1
+# The action camera followed the carrier the player steers and told its
+# matrix (the bits of its twelve floats) at three fixed frames of the
+# session: the two runs of the same inputs give the same bits. On the map
+# the next key stepped the strategy camera two levels closer.
+cameralines() { grep -E '^Action camera: frame [0-9]+ matrix ([0-9a-f]{8} ?){12}$' "$1" || true; }
+if ! grep -q '^Action camera: follows Flagship$' "$log" ||
+   (( $(cameralines "$home/carrier1/run.log" | wc -l) != 3 )) ||
+   [[ "$(cameralines "$home/carrier1/run.log")" != "$(cameralines "$home/carrier2/run.log")" ]] ||
+   ! grep -q '^Strategy camera: zoom level 5 -> 4 -> 3$' "$log"; then
+  diff <(cameralines "$home/carrier1/run.log") <(cameralines "$home/carrier2/run.log") | head -n 20 >&2 || true
+  echo "run.sh: the action camera did not follow the Flagship with the same matrices in two runs, or the map's zoom key did not step the strategy camera two levels" >&2
+  exit 1
+fi
+cameralines "$home/carrier1/run.log" | tail -n 1
+grep -E '^Strategy camera: zoom level ' "$log"
 # Then it timed the aim step a holder runs for its weapons each frame, for
 # 100 weapons on a mount with limits easing toward points that circle them
 # (the line tells the mean time of a frame; aim 0.3 ms, never checked).
