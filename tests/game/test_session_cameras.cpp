@@ -13,6 +13,7 @@
 #include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Control/StrategyCamera.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "support/game_root_copy.h"
 #include "support/game_start.h"
@@ -53,6 +54,9 @@ protected:
         Frames(10);
         ASSERT_NE(game->GetActionWorld(), nullptr);
     }
+    // The started game loaded the data's constants; the tests after these
+    // find the built-in ones again.
+    void TearDown() override { GetGameConstants() = GameConstants(); }
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
