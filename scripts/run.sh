@@ -856,11 +856,12 @@ if ! grep -Eq '^start-up [0-9]+\.[0-9] ms: ([1-9][0-9]*) shader permutations req
   echo "run.sh: the game did not report its start-up time with the shader permutations requested and bound" >&2
   exit 1
 fi
-# The live feed drew the test world through its start camera, which looks
-# down onto the island: the device took the base meshes of its tiles and
-# the detail meshes of its blocks (all four in view) and its grass clusters,
-# into the picture and into the depth, in each of the world's two stays.
-drawnlines=$(grep -cE '^World worlds/Test\.ent drawn: terrain [1-9][0-9]* base and [1-9][0-9]* detail mesh draws \(4 of 4 blocks visible in the last frame\), [1-9][0-9]* grass cluster draws and [1-9][0-9]* into the depth$' "$log" || true)
+# The live feed drew the test world through the action camera: the device
+# took the base meshes of its tiles and the detail meshes of its blocks and
+# its grass clusters, into the picture and into the depth, in each of the
+# world's two stays. The blocks in view in the last frame are those the
+# camera sees from the carrier it follows.
+drawnlines=$(grep -cE '^World worlds/Test\.ent drawn: terrain [1-9][0-9]* base and [1-9][0-9]* detail mesh draws \([0-4] of 4 blocks visible in the last frame\), [1-9][0-9]* grass cluster draws and [1-9][0-9]* into the depth$' "$log" || true)
 if (( drawnlines != 2 )); then
   echo "run.sh: the test world's terrain and grass were not drawn in both of its stays" >&2
   exit 1
