@@ -23,6 +23,7 @@
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
+#include "ZeveDed/Control/ControllerCharacterServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "bench_bullet_scene.h"
 #include "bench_ragdoll_figure.h"
@@ -151,7 +152,9 @@ struct Outcome {
 
 game::StandInCharacterServices& Services()
 {
-    return static_cast<game::StandInCharacterServices&>(game::CharacterServices::Get());
+    // The controls module is not made here: the wrapped stand-in answers the input.
+    return static_cast<game::StandInCharacterServices&>(
+        static_cast<game::ControllerCharacterServices&>(game::CharacterServices::Get()).GetRest());
 }
 
 game::GameEntity* RunGame::SpawnUnitFor(qlr::Instance*, int style, const qlr::Matrix43& at, unsigned)

@@ -48,6 +48,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
+#include "ZeveDed/Control/ControllerAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Shell/TrackMaterialTable.h"
@@ -314,7 +315,8 @@ struct Flight {
 bool FlyTo(LifterRizir& rizir, tiderun::CourseRoridu* roridu, Stepper& stepper,
            const std::function<qlr::Vector3()>& goal, const Flight& flight, int& frames)
 {
-    auto& pilots = static_cast<game::StandInAircraftServices&>(game::AircraftServices::Get());
+    auto& pilots = static_cast<game::StandInAircraftServices&>(
+        static_cast<game::ControllerAircraftServices&>(game::AircraftServices::Get()).GetRest());
     game::EntityAI* ai = rizir.GetAI();
     int near = 0;
     for (frames = 0; frames < flight.limit && near < 60; ++frames) {
@@ -333,7 +335,8 @@ bool FlyTo(LifterRizir& rizir, tiderun::CourseRoridu* roridu, Stepper& stepper,
 // when a stage did not happen.
 bool RunLift(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper, qlr::BulletPhysicsMaterial* material)
 {
-    auto& pilots = static_cast<game::StandInAircraftServices&>(game::AircraftServices::Get());
+    auto& pilots = static_cast<game::StandInAircraftServices&>(
+        static_cast<game::ControllerAircraftServices&>(game::AircraftServices::Get()).GetRest());
     qlr::BaseWorld* world = game.GetActionWorld();
     world->SetCurrent();
     auto rizir = std::make_unique<LifterRizir>();

@@ -11,6 +11,8 @@
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/CameraDroneServices.h"
 #include "ZeveDed/Control/CameraUnitServices.h"
+#include "ZeveDed/Control/ControllerAircraftServices.h"
+#include "ZeveDed/Control/ControllerCharacterServices.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
@@ -196,7 +198,9 @@ void ChooseSessionParts()
     game::CarrierServices::Choose(&carriers);
     static game::StandInCarrierViewServices carrierViews;
     game::CarrierViewServices::Choose(&carrierViews);
-    static game::StandInAircraftServices aircraft;
+    // The player's controls come from the controls module's controller.
+    static game::StandInAircraftServices aircraftStandIns;
+    static game::ControllerAircraftServices aircraft(aircraftStandIns);
     game::AircraftServices::Choose(&aircraft);
     static game::StandInRizirEffectServices rizirEffects;
     game::RizirEffectServices::Choose(&rizirEffects);
@@ -207,7 +211,8 @@ void ChooseSessionParts()
     game::CarrierGameServices::Choose(&carrierGame);
     static game::StandInDefenseServices defenses;
     game::DefenseServices::Choose(&defenses);
-    static game::StandInCharacterServices characters;
+    static game::StandInCharacterServices characterStandIns;
+    static game::ControllerCharacterServices characters(characterStandIns);
     game::CharacterServices::Choose(&characters);
     static AIPartObstacles partObstacles;
     game::PartObstacles::Choose(&partObstacles);

@@ -15,9 +15,9 @@
 #include "ZeveDed/FrontEnd/OptionsHost.h"
 #include "ZeveDed/FrontEnd/ProfileNames.h"
 #include "ZeveDed/FrontEnd/UIOptionsPanel.h"
+#include "ZeveDed/Shell/DefaultKeyTable.h"
 #include "files/qlr_xml.h"
 #include "frontend_fixture.h"
-#include "standins/StandInInputManager.h"
 #include "support/bench_game.h"
 #include "support/log_capture.h"
 #include "widgets/qlr_checkboxwidget.h"
@@ -109,9 +109,28 @@ std::string OptionsLayout()
     return Widget("WindowWidget", "Options", Widget("WindowWidget", "OptionsWindow", body));
 }
 
+// The default bindings as "key" elements of their actions' groups under
+// the settings' "controls" element.
+void WriteDefaultBindings(control::CInputManager& controls, qlr::TiXmlElement* element)
+{
+    for (const DefaultKeyRow& row : DefaultKeyTable()) {
+        const control::InputAction* action = controls.FindAction(row.action);
+        if (!action)
+            continue;
+        auto* key = new qlr::TiXmlElement("key");
+        key->SetAttribute("code", row.key);
+        key->SetAttribute("action", row.action);
+        if (row.modifiers)
+            key->SetAttribute("also", (row.modifiers & 0x20) ? "ctrl" : (row.modifiers & 0x40) ? "alt" : "shift");
+        element->FindOrCreateChildElement(action->group.c_str())->LinkEndChild(key);
+    }
+}
+
+// The game's controls module over the keys the test holds, its bindings
+// the defaults written to the settings.
 struct Options : FrontEnd {
     FakeOptionsHost host;
-    gamestandins::StandInInputManager controls;
+    control::CInputManager controls;
     std::map<unsigned, bool> down;
     UIOptionsPanel* menu = nullptr;
 
@@ -129,7 +148,9 @@ struct Options : FrontEnd {
                        "vertical=\"6\"/></controls></settings>");
         host.modes = {{800, 600}, {1024, 600}, {1280, 720}, {1280, 720}, {1920, 1080}};
         SetOptionsHost(&host);
-        controls.SetKeySource([this](unsigned code) { return down[code]; });
+        controls.SetKeySource([](void* self, unsigned scan) { return static_cast<Options*>(self)->down[scan]; }, this);
+        WriteDefaultBindings(controls, host.GetSettingsElement("controls"));
+        controls.ReadSettings(host.GetSettingsElement("controls"));
         host.onChange = [this]() { controls.ReadSettings(host.GetSettingsElement("controls")); };
         SetInputManager(&controls);
         UIOptionsPanel::SetLastTab(0);
@@ -155,6 +176,12 @@ struct Options : FrontEnd {
         return menu && ScreenSerial(ui->GetMainMenu()->GetChild()) == ScreenSerial(menu) && menu->IsVisible();
     }
     qlr::Widget* In(const char* name) { return FindIn(menu->GetRoot(), name); }
+    // The action as the menus see it.
+    ::InputAction* Face(const char* name)
+    {
+        InputManager& face = controls;
+        return face.FindAction(name);
+    }
     std::string Document()
     {
         const std::string path = root / "settings.xml";
@@ -449,12 +476,19 @@ struct Keys : Options {
         ASSERT_NE(Dialog(), nullptr);
     }
     // Holds the keys for one frame of the menu, then lets them go.
-    void Press(std::vector<unsigned> codes)
+    void Hold(std::vector<unsigned> codes)
     {
         for (unsigned code : codes)
             down[code] = true;
         menu->Update(0.1f);
         down.clear();
+    }
+    // A frame with the keys held, then one with them up (a capture
+    // completes as the key is let go).
+    void Press(std::vector<unsigned> codes)
+    {
+        Hold(std::move(codes));
+        menu->Update(0.1f);
     }
     std::string KeyElements()
     {
@@ -475,7 +509,7 @@ struct Keys : Options {
 TEST_F(Keys, TheListShowsTheListedActionsFirstBindings)
 {
     Open();
-    EXPECT_EQ(Row("func_multiselect"), nullptr) << "hidden actions are not listed";
+    EXPECT_EQ(Row("lock"), nullptr) << "fixed actions are not listed";
     EXPECT_EQ(KeysOf("use"), "f,enter");
     EXPECT_EQ(KeysOf("select6"), "6,alt+2");
     auto* list = qlr::TextListboxWidget::SafeCast(In("KeyListBox"));
@@ -516,20 +550,20 @@ TEST_F(Keys, OwnKeySharedKeysEscapeAndReservedKeys)
     EXPECT_EQ(KeysOf("forward"), "w");
     EXPECT_FALSE(menu->BindingsChanged());
     // A key of a sharing action: taken without a question, both keep it.
-    Edit("jump");
-    Press({201}); // pgup, "dbg_god"
+    Edit("crouch");
+    Press({42}); // shift alone, "func_function"
     EXPECT_EQ(Question(), nullptr);
-    EXPECT_EQ(KeysOf("jump"), "pgup");
-    EXPECT_EQ(KeysOf("dbg_god"), "pgup");
+    EXPECT_EQ(KeysOf("crouch"), "shift");
+    EXPECT_EQ(KeysOf("func_function"), "shift");
     // Escape: closed, nothing changes.
     Edit("map");
     Press({1});
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_EQ(KeysOf("map"), "m");
-    // A key a hidden action reserves is refused, and the capture goes on.
-    controls.FindAction("func_freelook")->bindings = {controls.FindKey(48)};
+    // A key a fixed action reserves ("e", "lock") is refused, and the
+    // capture goes on.
     Edit("map");
-    Press({48});
+    Press({18});
     ASSERT_NE(Dialog(), nullptr);
     EXPECT_TRUE(Dialog()->IsRefused());
     EXPECT_EQ(Question(), nullptr);
@@ -541,8 +575,8 @@ TEST_F(Keys, OwnKeySharedKeysEscapeAndReservedKeys)
 
 TEST_F(Keys, DefaultsThenNoRestoreWhatTheMenuOpenedWith)
 {
-    controls.FindAction("map")->bindings = {controls.FindKey(49)};
-    controls.FindAction("stop")->bindings.clear();
+    Face("map")->bindings = {controls.FindKey(49u)};
+    Face("stop")->bindings.clear();
     Open();
     Click(menu, In("KeyDefault"));
     EXPECT_EQ(KeysOf("map"), "m");
@@ -561,13 +595,13 @@ TEST_F(Keys, YesWritesTheBindingsWithTheirModifiers)
 {
     // An old element of an action now without bindings goes.
     auto* old = new qlr::TiXmlElement("key");
-    old->SetAttribute("code", "v");
+    old->SetAttribute("code", "b");
     old->SetAttribute("action", "stop");
-    host.doc.RootElement()->FirstChildElement("controls")->FindOrCreateChildElement("action")->LinkEndChild(old);
+    host.doc.RootElement()->FirstChildElement("controls")->FindOrCreateChildElement("shortcut")->LinkEndChild(old);
     Open();
     Edit("map");
-    Press({29, 42, 50}); // ctrl, shift, m
-    EXPECT_EQ(KeysOf("map"), "ctrl+shift+m");
+    Press({29, 50}); // ctrl, m
+    EXPECT_EQ(KeysOf("map"), "ctrl+m");
     auto* list = qlr::TextListboxWidget::SafeCast(In("KeyListBox"));
     list->SetSelected(static_cast<qlr::uint>(RowIndex("stop")), 0);
     EXPECT_TRUE(menu->OnEvent(qlr::WidgetEventKeyDown(list, 0, 0, 211)));
@@ -575,59 +609,30 @@ TEST_F(Keys, YesWritesTheBindingsWithTheirModifiers)
     Leave();
     Answer("bYes");
     const std::string keys = KeyElements();
-    EXPECT_NE(keys.find("action:m=map[ctrl shift ];"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("action:m=map[ctrl ];"), std::string::npos) << keys;
     EXPECT_EQ(keys.find("=stop["), std::string::npos) << keys;
-    EXPECT_NE(keys.find("general:w=forward[];"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("shortcut:w=forward[];"), std::string::npos) << keys;
     EXPECT_NE(keys.find("shortcut:2=select6[alt ];"), std::string::npos) << keys;
     // The settings change gave the controls module the new bindings.
-    ASSERT_EQ(controls.FindAction("map")->bindings.size(), 1u);
-    EXPECT_TRUE(controls.FindAction("map")->bindings[0].ctrl && controls.FindAction("map")->bindings[0].shift);
-    EXPECT_TRUE(controls.FindAction("stop")->bindings.empty());
-    EXPECT_EQ(controls.FindAction("use")->bindings.size(), 2u);
+    ASSERT_EQ(Face("map")->bindings.size(), 1u);
+    EXPECT_TRUE(Face("map")->bindings[0].ctrl && !Face("map")->bindings[0].shift);
+    EXPECT_TRUE(Face("stop")->bindings.empty());
+    EXPECT_EQ(Face("use")->bindings.size(), 2u);
 }
 
-namespace {
-
-// The keys tab over the game's controls module: its bindings from the
-// settings, its capture completing when the key is let go.
-struct ModuleKeys : Keys {
-    control::CInputManager module;
-
-    void SetUp() override
-    {
-        Keys::SetUp();
-        module.SetKeySource([](void* self, unsigned scan) { return static_cast<ModuleKeys*>(self)->down[scan]; }, this);
-        controlsDoc.Parse("<settings><controls><general><key code=\"w\" action=\"forward\"/>"
-                          "<key code=\"s\" action=\"backward\"/></general><action><key code=\"m\" "
-                          "action=\"map\"/></action></controls></settings>");
-        module.OnInsert(controlsDoc.RootElement());
-        host.onChange = [this]() { module.ReadSettings(host.GetSettingsElement("controls")); };
-        SetInputManager(&module);
-    }
-    // A frame with the keys held, then one with them up.
-    void Tap(std::vector<unsigned> codes)
-    {
-        Press(std::move(codes));
-        menu->Update(0.1f);
-    }
-    qlr::TiXmlDocument controlsDoc;
-};
-
-} // namespace
-
-TEST_F(ModuleKeys, TheDialogTakesAKeyWithItsModifierOnReleaseAndAsksForAKeyInUse)
+TEST_F(Keys, TheDialogTakesAKeyWithItsModifierOnReleaseAndAsksForAKeyInUse)
 {
     Open();
     EXPECT_EQ(KeysOf("forward"), "w");
     Edit("forward");
-    Press({29, 37});
+    Hold({29, 37});
     ASSERT_NE(Dialog(), nullptr) << "nothing is taken while the key is held";
     menu->Update(0.1f);
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_EQ(KeysOf("forward"), "ctrl+k");
     // A key another action holds asks first.
     Edit("map");
-    Tap({31});
+    Press({31});
     ASSERT_NE(Question(), nullptr);
     Answer("bYes");
     menu->Update(0.1f);
@@ -639,37 +644,6 @@ TEST_F(ModuleKeys, TheDialogTakesAKeyWithItsModifierOnReleaseAndAsksForAKeyInUse
     Press({1});
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_EQ(KeysOf("map"), "s");
-}
-
-TEST(ControlsSettings, BindingsReplaceTheDefaultsUpToTheListsCapacity)
-{
-    gamestandins::StandInInputManager controls;
-    std::string text = "<controls><general><key code=\"up\" action=\"forward\"/><key code=\"nokey\" action=\"left\"/>"
-                       "<key code=\"x\" action=\"nobody\"/></general><action>";
-    for (int i = 0; i < 140; ++i)
-        text += "<key code=\"b\" action=\"map\" also=\"ctrl alt \"/>";
-    text += "</action></controls>";
-    qlr::TiXmlDocument doc;
-    doc.Parse(text.c_str());
-    LogCapture log;
-    controls.ReadSettings(doc.RootElement());
-    const InputAction* forward = controls.FindAction("forward");
-    ASSERT_EQ(forward->bindings.size(), 1u);
-    EXPECT_EQ(forward->bindings[0].code, 200u);
-    EXPECT_TRUE(controls.FindAction("left")->bindings.empty()) << "an unknown key binds nothing";
-    EXPECT_TRUE(controls.FindAction("stop")->bindings.empty()) << "a listed action not named has no keys";
-    EXPECT_EQ(controls.FindAction("func_freelook")->bindings.size(), 1u) << "hidden actions keep theirs";
-    // Settings without bindings keep the defaults.
-    gamestandins::StandInInputManager fresh;
-    qlr::TiXmlDocument empty;
-    empty.Parse("<controls><general/></controls>");
-    fresh.ReadSettings(empty.RootElement());
-    EXPECT_EQ(fresh.FindAction("stop")->bindings.size(), 1u);
-    const InputAction* map = controls.FindAction("map");
-    EXPECT_EQ(map->bindings.size(), 127u);
-    EXPECT_TRUE(map->bindings[0].ctrl && map->bindings[0].alt && !map->bindings[0].shift);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("3 ", 0), 0u);
 }
 
 namespace {

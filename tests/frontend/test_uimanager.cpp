@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@
 #include "ZeveDed/Shell/ScreenHandler.h"
 #include "frontend_fixture.h"
 #include "standins/GameStandIns.h"
+#include "support/scripted_input.h"
 #include "ZeveDed/Shell/KeyRepeater.h"
-#include "standins/StandInInputManager.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "files/qlr_stringtable.h"
 #include "widgets/qlr_textwidget.h"
@@ -298,19 +299,28 @@ TEST_F(FrontEnd, TheHatSwitchSetsDirectionsOnlyForItsEightValuesAndNone)
     }
 }
 
-class BindingControls : public gamestandins::StandInInputManager {
+// The controls module with "fire" on shift+f and the pad's X, noting what
+// the tag asks; a test may change the answer to one the settings cannot
+// give (both modifiers, no image).
+class BindingControls : public scriptedinput::ScriptedControls {
 public:
+    BindingControls()
+        : ScriptedControls("<settings><controls><action><key code=\"f\" action=\"fire\" also=\"shift\"/>"
+                           "</action><tutorial><pad code=\"x\" action=\"fire\" preset=\"pri\"/></tutorial></controls></settings>")
+    {
+    }
     bool FindBinding(const char* action, bool controller, unsigned deviceMask, unsigned unitMask,
                      KeyBindingText& out) const override
     {
         asked = std::string(action) + (controller ? " pad " : " keys ") + std::to_string(deviceMask) + " " +
                 std::to_string(unitMask);
-        if (std::string(action) != "fire")
+        if (!ScriptedControls::FindBinding(action, controller, deviceMask, unitMask, out))
             return false;
-        out = binding;
+        if (adjust)
+            adjust(out);
         return true;
     }
-    KeyBindingText binding;
+    std::function<void(KeyBindingText&)> adjust;
     mutable std::string asked;
 };
 
@@ -328,15 +338,12 @@ TEST_F(FrontEnd, TheInputActionTagBecomesAnImageOrOrangeText)
     };
     qlr::Array<qlr::RichTextWidget::RichTextAttribute> attributes;
     qlr::SString<64> name;
-    controls.binding.key = "F";
-    controls.binding.image = "pad_x";
-    controls.binding.shift = true;
     // Keyboard and mouse: orange text with the modifier.
     ASSERT_TRUE(expand("inputaction id=\"fire\"", attributes, name));
     EXPECT_STREQ(name.cstr(), "text");
     ASSERT_EQ(attributes.Count(), 2u);
     EXPECT_STREQ(attributes[0].name.cstr(), "value");
-    EXPECT_STREQ(attributes[0].value.cstr(), "#in_key_shift + F");
+    EXPECT_STREQ(attributes[0].value.cstr(), "#in_key_shift + #in_key_f");
     EXPECT_STREQ(attributes[1].name.cstr(), "color");
     EXPECT_STREQ(attributes[1].value.cstr(), "255,172,9,255");
     EXPECT_EQ(controls.asked, "fire keys 1610612736 0");
@@ -346,13 +353,15 @@ TEST_F(FrontEnd, TheInputActionTagBecomesAnImageOrOrangeText)
     EXPECT_STREQ(name.cstr(), "image");
     ASSERT_EQ(attributes.Count(), 1u);
     EXPECT_STREQ(attributes[0].name.cstr(), "id");
-    EXPECT_STREQ(attributes[0].value.cstr(), "pad_x");
+    EXPECT_STREQ(attributes[0].value.cstr(), "set:vhgui_quellar image:PadX");
     EXPECT_EQ(controls.asked, "fire pad 2147483648 0");
     // No image on the binding: text again; control wins over shift.
-    controls.binding.image.clear();
-    controls.binding.control = true;
+    controls.adjust = [](KeyBindingText& text) {
+        text.image.clear();
+        text.control = text.shift = true;
+    };
     ASSERT_TRUE(expand("inputaction id=\"fire\"", attributes, name));
-    EXPECT_STREQ(attributes[0].value.cstr(), "#in_key_control + F");
+    EXPECT_STREQ(attributes[0].value.cstr(), "#in_key_control + #in_pad_x");
     // Other tags, no id, no such action: left alone.
     EXPECT_FALSE(expand("image id=\"fire\"", attributes, name));
     EXPECT_FALSE(expand("inputaction name=\"fire\"", attributes, name));

@@ -14,6 +14,7 @@
 
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Control/ControllerAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "sound/qlr_xsoundsystem.h"
@@ -132,7 +133,9 @@ protected:
     }
     static game::StandInAircraftServices& AirServices()
     {
-        return static_cast<game::StandInAircraftServices&>(game::AircraftServices::Get());
+        // Without a controls module the wrapped stand-in answers the controls.
+        return static_cast<game::StandInAircraftServices&>(
+            static_cast<game::ControllerAircraftServices&>(game::AircraftServices::Get()).GetRest());
     }
     // The unit bench's tables with the air row 60 under vehicle row 50, the
     // cargo row 80 (front point 40, 12, -8; back point -36, 10, -6) and the

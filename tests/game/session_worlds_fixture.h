@@ -51,7 +51,7 @@
 #include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "standins/StandInHud.h"
-#include "standins/StandInInputManager.h"
+#include "support/scripted_input.h"
 #include "standins/StandInStrategicView.h"
 #include "standins/StandInTimeWarp.h"
 #include "support/recording_hud.h"

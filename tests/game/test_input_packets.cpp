@@ -9,8 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "ZeveDed/Control/CInputManager.h"
+#include "ZeveDed/Control/ControllerAircraftServices.h"
+#include "ZeveDed/Control/ControllerCharacterServices.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
+#include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameParts.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "controller_fixture.h"
 #include "multiplayer_fixture.h"
 #include "support/log_capture.h"
@@ -213,6 +221,8 @@ protected:
         client->Service(1);
     }
 
+    // The server's controls: its controller keeps the clients' input.
+    control::CInputManager controls;
     std::unique_ptr<qlr::WidgetManager> widgets;
     RecordingUIManager ui;
     CGame game;
@@ -224,7 +234,9 @@ protected:
 
 } // namespace
 
-TEST_F(InputLoopback, ClientInputReachesOnlyItsBoundPlayersRecords)
+// The client's input lands in the server controller's slot of the client's
+// bound player, and a unit of that player steers by it.
+TEST_F(InputLoopback, ClientInputReachesOnlyItsBoundPlayersRecordsAndItsUnits)
 {
     ASSERT_TRUE(mp_test::PumpUntil([this] { Pump(); },
                                    [this] { return client->HasSentSynced() && server->IsClientReady(0); }));
@@ -233,12 +245,70 @@ TEST_F(InputLoopback, ClientInputReachesOnlyItsBoundPlayersRecords)
     Walk(rig);
     rig.context.host = client;
     rig.Step();
-    ASSERT_TRUE(mp_test::PumpUntil([this] { Pump(); },
-                                   [this] { return server->GetInputs().Get(1)->common.GetButtons() == 4u; }));
-    const InputRecordSets::Set* bound = server->GetInputs().Get(1);
+    InputRecordSets& store = controls.GetPlayerController().GetSlotRecords();
+    ASSERT_TRUE(
+        mp_test::PumpUntil([this] { Pump(); }, [&store] { return store.Get(1)->common.GetButtons() == 4u; }));
+    const InputRecordSets::Set* bound = store.Get(1);
     EXPECT_EQ(bound->common.GetAxis(1), 1.0f);
     EXPECT_EQ(bound->analog.GetFirst(), 0.5f);
     for (unsigned player = 0; player < 16; ++player)
         if (player != 1)
-            EXPECT_EQ(server->GetInputs().Get(player)->common.GetButtons(), 0u) << player;
+            EXPECT_EQ(store.Get(player)->common.GetButtons(), 0u) << player;
+
+    // A character of player 1 walks by the client's input and takes its
+    // look; one of player 2 stands.
+    game::StandInCharacterServices rest;
+    game::ControllerCharacterServices characters(rest);
+    game::InteractiveEntity unit(nullptr, nullptr), other(nullptr, nullptr);
+    unit.SetOwnerPlayer(nullptr, game.GetPlayer(1));
+    other.SetOwnerPlayer(nullptr, game.GetPlayer(2));
+    const game::CharacterServices::PlayerInput walking = characters.GetPlayerInput(&unit, true);
+    EXPECT_EQ(walking.forward, 1.0f);
+    EXPECT_EQ(walking.strafe, 0.25f);
+    EXPECT_EQ(walking.lookX, 0.5f);
+    EXPECT_EQ(walking.lookY, -0.25f);
+    EXPECT_EQ(characters.GetPlayerInput(&unit, false).lookX, 0.0f) << "the look was taken";
+    EXPECT_EQ(characters.GetPlayerInput(&other, false).forward, 0.0f);
+    // An aircraft of player 1 flies by the same records.
+    game::StandInAircraftServices airRest;
+    game::ControllerAircraftServices aircraft(airRest);
+    const game::AircraftServices::ControlInput flying = aircraft.GetControlInput(&unit, false);
+    EXPECT_EQ(flying.throttle, 1.0f);
+    EXPECT_EQ(flying.strafe, 0.25f);
+    EXPECT_FALSE(flying.reverse);
+}
+
+// The game's controller keeps the local input in the controlled player's
+// slot: a unit of that player reads what the local devices give.
+TEST(ControlledPlayerSlot, TheControlledPlayersSlotHoldsTheLocalInput)
+{
+    control::CInputManager controls;
+    const GameParts saved = GetGameParts();
+    GameParts parts = saved;
+    parts.findPlayerController = []() -> PlayerController* {
+        return &control::CInputManager::Get()->GetPlayerController();
+    };
+    SetGameParts(parts);
+    {
+        CGame game;
+        for (const char* name : {"Neutral", "Me", "Other"})
+            game.AddPlayer(name, 0u, 0u, 0u);
+        control::PlayerController& controller = controls.GetPlayerController();
+        game.SetControlledPlayer(2);
+        EXPECT_EQ(controller.GetSlot(), 2u);
+        controller.SetDirection(4, true, true);
+        EXPECT_EQ(controller.GetSlotRecords().Get(2)->common.GetButtons(), 4u);
+        game.SetControlledPlayer(1);
+        EXPECT_EQ(controller.GetSlot(), 1u);
+        EXPECT_EQ(controller.GetPlayerInputState().GetButtons(), 0u);
+        game::StandInCharacterServices rest;
+        game::ControllerCharacterServices characters(rest);
+        game::InteractiveEntity mine(nullptr, nullptr), theirs(nullptr, nullptr);
+        mine.SetOwnerPlayer(nullptr, game.GetPlayer(1));
+        theirs.SetOwnerPlayer(nullptr, game.GetPlayer(2));
+        controller.SetDirection(8, true, true);
+        EXPECT_EQ(characters.GetPlayerInput(&mine, false).forward, -1.0f);
+        EXPECT_EQ(characters.GetPlayerInput(&theirs, false).forward, 1.0f);
+    }
+    SetGameParts(saved);
 }

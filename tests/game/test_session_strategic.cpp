@@ -32,11 +32,11 @@
 #include "standins/GameStandIns.h"
 #include "standins/StandInAIManager.h"
 #include "standins/StandInHud.h"
-#include "standins/StandInInputManager.h"
 #include "standins/StandInPointerController.h"
 #include "standins/StandInStrategicView.h"
 #include "island_identity.h"
 #include "support/identity.h"
+#include "support/scripted_input.h"
 #include "support/recording_hud.h"
 #include "support/recording_player_controller.h"
 #include "ZeveDed/Control/PlayerController.h"
@@ -85,7 +85,39 @@ public:
 // A is the current island. Player 1 ("Me") is controlled, player 2 the
 // enemy. The strategic view and the heads-up display are the stand-ins,
 // the game view is loaded from the data root's layout over a widget
-// manager of its own; the UI and the input answer as each test sets them.
+// manager of its own; the UI answers as each test sets it, the controls
+// module (the map on "m", the function key on "shift") as the test's keys
+// and input state say.
+//
+// The pointer flag is not the controls' own: the test sets it.
+class StrategicControls : public scriptedinput::ScriptedControls {
+public:
+    StrategicControls()
+        : ScriptedControls("<settings><controls><action><key code=\"m\" action=\"map\"/></action><shortcut>"
+                           "<key code=\"shift\" action=\"func_function\"/></shortcut></controls></settings>")
+    {
+        // The first frames settle the control mode.
+        Frame({});
+        Frame({});
+    }
+    bool GetPointerFlag() const override { return pointerFlag; }
+    bool pointerFlag = true;
+    // The function key held (or let go) over two frames.
+    void HoldModifier(bool down)
+    {
+        Frame(down ? std::initializer_list<qlr::uint>{42} : std::initializer_list<qlr::uint>{});
+        Frame(down ? std::initializer_list<qlr::uint>{42} : std::initializer_list<qlr::uint>{});
+    }
+    // The local input state's three pointer switches.
+    void SetPointerSwitches(bool first, bool second, bool third)
+    {
+        InputState& state = GetPlayerController().GetPlayerInputState();
+        state.SetActionFlag(first);
+        state.SetExtraKey(second);
+        state.SetStickInUse(third);
+    }
+};
+
 class StrategicMap : public bridge_test::BridgeTest {
 protected:
     void SetUp() override
@@ -262,7 +294,7 @@ protected:
 
     GameParts saved;
     RecordingUIManager ui;
-    gamestandins::StandInInputManager input;
+    StrategicControls input;
     std::unique_ptr<qlr::IWidgetManager> widgets;
     std::unique_ptr<MapGame> game;
     std::vector<std::unique_ptr<IslandModel>> islands;
@@ -476,9 +508,9 @@ TEST_F(StrategicMap, ThePointerShapeFollowsTheViewsAndWhatIsPointed)
              view->m_commandBarOpen = true;
          }, 4},
         {"the map, the pointer off its target", [&] { PointerOverMap(false); }, 4},
-        {"the first pointer switch", [&] { input.m_pointerSwitches[0] = true; }, 7},
-        {"the second pointer switch", [&] { input.m_pointerSwitches[1] = true; }, 8},
-        {"the third pointer switch", [&] { input.m_pointerSwitches[2] = true; }, 6},
+        {"the first pointer switch", [&] { input.SetPointerSwitches(true, false, false); }, 7},
+        {"the second pointer switch", [&] { input.SetPointerSwitches(false, true, false); }, 8},
+        {"the third pointer switch", [&] { input.SetPointerSwitches(false, false, true); }, 6},
         {"another player's unit pointed", [&] {
              me->SetCurrentUnit(current);
              game->SetPointedMarker(hostile);
@@ -496,7 +528,7 @@ TEST_F(StrategicMap, ThePointerShapeFollowsTheViewsAndWhatIsPointed)
         game->ClearAutoSave();
         hud->m_radialMenu = false;
         view->m_commandBarOpen = false;
-        std::fill(std::begin(input.m_pointerSwitches), std::end(input.m_pointerSwitches), false);
+        input.SetPointerSwitches(false, false, false);
         game->SetPointedMarker(nullptr);
         me->SetCurrentUnit(nullptr);
     }
@@ -585,7 +617,7 @@ TEST_F(StrategicMap, APointedMarkerOfTheLocalSideGivesTheBuildingPairingAndSlotS
          }, 5},
         {"neither building nor unit", thingMarker, [] {}, 2},
         {"a unit failing its pointer test", mateMarker, [&] { Queries().Of(mate).pointerTest = false; }, 5},
-        {"the input's pointer flag clear", mateMarker, [&] { input.m_pointerFlag = false; }, 2},
+        {"the input's pointer flag clear", mateMarker, [&] { input.pointerFlag = false; }, 2},
         {"no current unit", mateMarker, [&] { me->SetCurrentUnit(nullptr); }, 5},
         {"the two records pair", mateMarker, [&] { Queries().Pair(mateRecord, currentRecord); }, 15},
         {"the unit in the carrier's first slot", mateMarker, [] {}, 14},
@@ -599,7 +631,7 @@ TEST_F(StrategicMap, APointedMarkerOfTheLocalSideGivesTheBuildingPairingAndSlotS
     for (const Case& c : cases) {
         Queries().Clear();
         current->SetTraits(0);
-        input.m_pointerFlag = true;
+        input.pointerFlag = true;
         game->SetControlModeFull();
         currentRecord->SetKind(game::EntityBasic::KindRoridu);
         currentRecord->SetSlot(1);
@@ -715,7 +747,7 @@ TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsF
     ASSERT_TRUE(game->ShowMap());
     PointAt(1020.0f, 1010.0f);
     ui.m_pointerState = 4;
-    input.m_modifier = true;
+    input.HoldModifier(true);
 
     // A full route takes no more with the modifier: 120 points take one.
     for (const size_t points : {size_t(121), size_t(120)}) {
@@ -731,7 +763,7 @@ TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsF
     }
 
     // A busy carrier, or one whose record refuses the point, takes no order.
-    input.m_modifier = false;
+    input.HoldModifier(false);
     for (const bool busy : {true, false}) {
         Queries().Clear();
         Queries().Of(carrier).busy = busy;
@@ -911,7 +943,7 @@ TEST_F(StrategicMap, AMapClickInTheMoveModeSendsAUnitThatDoesNotSailThroughTheNa
     game->OnMapClick();
     EXPECT_EQ(record->GetCourse().GetPointCount(), 1u);
     Queries().Clear();
-    input.m_modifier = true;
+    input.HoldModifier(true);
     for (const size_t points : {size_t(121), size_t(120)}) {
         record->GetCourse().Reset();
         for (size_t i = 0; i < points; ++i)
@@ -919,7 +951,7 @@ TEST_F(StrategicMap, AMapClickInTheMoveModeSendsAUnitThatDoesNotSailThroughTheNa
         game->OnMapClick();
         EXPECT_EQ(record->GetCourse().GetPointCount(), 121u) << points;
     }
-    input.m_modifier = false;
+    input.HoldModifier(false);
     me->SetCurrentUnit(nullptr);
 }
 
@@ -1000,14 +1032,9 @@ TEST_F(StrategicMap, TheMapKeyAndAClickOnTheMapTargetSendTheCarrierToTheOtherIsl
 {
     const std::unique_ptr<game::NavalRecordUnit> naval = AddSailingCarrier();
     ASSERT_NE(naval, nullptr);
-    // The controls read the "m" key (device number 50), bound to the map
-    // control by default.
-    bool mapKey = false;
-    input.SetKeySource([&mapKey](unsigned code) { return mapKey && code == 50; });
-    input.SetDefaultBindings();
+    // The controls read the "m" key (device number 50), bound to the map.
     auto key = [&](bool down) {
-        mapKey = down;
-        input.Update(0.1f);
+        input.Frame(down ? std::initializer_list<qlr::uint>{50} : std::initializer_list<qlr::uint>{}, 0.1f);
     };
     // A mouse button pressed or let go at a point of the widgets, and both.
     auto button = [&](int x, int y, int which, bool down) {

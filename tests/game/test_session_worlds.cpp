@@ -1601,7 +1601,8 @@ TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
     auto* screens = static_cast<RecordingUIManager*>(ui.get());
     auto* hud = static_cast<RecordingHud*>(game->GetHud());
     auto* interfaceBar = static_cast<RecordingStrategicView*>(game->GetStrategicView());
-    gamestandins::StandInInputManager input;
+    // The controls over a device that names a pad or none.
+    scriptedinput::ScriptedControls input;
     SetInputManager(&input);
     struct Unset {
         ~Unset() { SetInputManager(nullptr); }
@@ -1627,7 +1628,7 @@ TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
         game->SetMapShown(!c.action);
         interfaceBar->m_commandBarOpen = c.commandBar;
         screens->m_prefersJoypad = c.prefers;
-        input.m_joypad = c.joypadInUse;
+        input.device.pad = c.joypadInUse ? 0 : -1;
         ask();
         EXPECT_EQ(value("direct"), c.direct) << c.carrier << c.action << c.commandBar;
         EXPECT_EQ(value("joypad"), c.joypad) << c.prefers << c.joypadInUse;

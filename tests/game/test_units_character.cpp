@@ -25,6 +25,7 @@
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
+#include "ZeveDed/Control/ControllerCharacterServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "net/qlr_nethost.h"
@@ -81,7 +82,9 @@ protected:
     }
     static game::StandInCharacterServices& Characters()
     {
-        return static_cast<game::StandInCharacterServices&>(game::CharacterServices::Get());
+        // Without a controls module the wrapped stand-in answers the input.
+        return static_cast<game::StandInCharacterServices&>(
+            static_cast<game::ControllerCharacterServices&>(game::CharacterServices::Get()).GetRest());
     }
     std::unique_ptr<BenchCharacter> MakeCharacter(const std::string& keys = "")
     {

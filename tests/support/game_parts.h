@@ -1,6 +1,6 @@
-// Stand-ins of the game's parts that the framework's set-up would make,
-// published for tests that drive the shell's modules without it, and taken
-// away again.
+// Stand-ins of the game's parts that the framework's set-up would make (and
+// the game's own controls module, counting its steps), published for tests
+// that drive the shell's modules without it, and taken away again.
 #pragma once
 
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
@@ -8,7 +8,7 @@
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/SaveManager.h"
-#include "standins/StandInInputManager.h"
+#include "ZeveDed/Control/CInputManager.h"
 #include "standins/StandInMusicPlayer.h"
 #include "support/recording_achievements.h"
 
@@ -21,6 +21,24 @@ public:
         frontend::SaveManagerImpl::MarkListDirty();
     }
     int marks = 0;
+};
+
+// The controls module, counting the frames it was stepped and keeping the
+// last time slice.
+class CountingControls : public control::CInputManager {
+public:
+    void Update(float timeSlice) override
+    {
+        ++steps;
+        lastSlice = timeSlice;
+        control::CInputManager::Update(timeSlice);
+    }
+    unsigned GetSteps() const { return steps; }
+    float GetLastSlice() const { return lastSlice; }
+
+private:
+    unsigned steps = 0;
+    float lastSlice = 0.0f;
 };
 
 class PublishedStandIns {
@@ -42,7 +60,7 @@ public:
     PublishedStandIns(const PublishedStandIns&) = delete;
     PublishedStandIns& operator=(const PublishedStandIns&) = delete;
 
-    gamestandins::StandInInputManager input;
+    CountingControls input;
     CountingSaveManager saves;
     gamestandins::StandInMusicPlayer music;
     RecordingAchievements achievements;

@@ -11,6 +11,7 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_services.h"
 #include "files/qlr_xml.h"
+#include "input/qlr_inputdevice.h"
 #include "shell/qlr_engine.h"
 
 namespace control {
@@ -231,6 +232,8 @@ bool CInputManager::KeyDown(unsigned scanCode) const
 {
     if (m_keySource)
         return m_keySource(m_keyContext, scanCode);
+    if (qlr::InputDevice* device = m_controller->GetInputDevice())
+        return device->KeyState(scanCode, false);
     qlr::EngineService* engine = qlr::Module::GetEngine();
     if (!engine)
         engine = qlr::GetEngine();
@@ -538,6 +541,31 @@ unsigned CInputManager::GetMovementBits() const
         return bits;
     }
     return m_controller->GetPlayerInputState().GetButtons() & 0xFu;
+}
+
+bool CInputManager::IsJoypadInUse() const
+{
+    return m_controller->HasPad();
+}
+
+bool CInputManager::IsModifierHeld() const
+{
+    return m_controller->IsFunctionOrMapModifierHeld();
+}
+
+bool CInputManager::GetPointerSwitch(int index) const
+{
+    const InputState& state = m_controller->GetPlayerInputState();
+    switch (index) {
+    case 0:
+        return state.GetActionFlag();
+    case 1:
+        return state.GetExtraKey();
+    case 2:
+        return state.GetStickInUse();
+    default:
+        return false;
+    }
 }
 
 void CInputManager::SetControlScheme(int scheme)

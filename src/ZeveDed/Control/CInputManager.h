@@ -97,6 +97,12 @@ public:
     void ReadSettings(const qlr::TiXmlElement* controls) override;
     qlr::Module* GetModule() override { return this; }
     unsigned GetMovementBits() const override;
+    // A pad is in use while the device names a preferred one; the modifier
+    // is the function key or the map modifier held; the pointer switches
+    // are the local input state's action flag, sprint key and stick in use.
+    bool IsJoypadInUse() const override;
+    bool IsModifierHeld() const override;
+    bool GetPointerSwitch(int index) const override;
     void SetControlScheme(int scheme) override;
     int GetControlScheme() const override;
 

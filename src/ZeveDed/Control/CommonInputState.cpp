@@ -91,3 +91,10 @@ bool CommonInputState::CheckReceived()
         axis = std::clamp(axis, -1.0f, 1.0f);
     return true;
 }
+
+float CommonInputState::GetSteering(unsigned axis) const
+{
+    if (axis >= 3)
+        return 0.0f;
+    return std::clamp(m_axes[axis] + GetAnalog(axis) + m_keys[axis].value, -1.0f, 1.0f);
+}

@@ -76,6 +76,10 @@ public:
     }
 
     float GetAxis(unsigned axis) const { return axis < 3 ? m_axes[axis] : 0.0f; }
+    // What a unit steers by on axis 0 (lateral), 1 (longitudinal) or 2
+    // (vertical): the axis value, the pad's value and the key pair's
+    // together, within [-1, 1].
+    float GetSteering(unsigned axis) const;
     float GetAnalog(unsigned i) const { return i < 2 ? m_analog[i] : 0.0f; }
     uint32_t GetButtons() const { return m_buttons; }
     const AxisKeyPair& GetKeyAxis(unsigned i) const { return m_keys[i < 4 ? i : 3]; }

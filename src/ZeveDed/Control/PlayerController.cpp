@@ -101,6 +101,12 @@ qlr::InputDevice* PlayerController::Device() const
     return m_device ? m_device : qlr::InputDevice::GetCurrent();
 }
 
+bool PlayerController::HasPad() const
+{
+    qlr::InputDevice* device = Device();
+    return device && device->GetPreferredJoystick() != -1;
+}
+
 bool PlayerController::KeyDown(uint32_t scan) const
 {
     qlr::InputDevice* device = Device();
@@ -146,6 +152,11 @@ void PlayerController::SelectSlot(unsigned slot)
     m_localState = &set->common;
     m_localFlight = &set->control;
     m_localLook = &set->analog;
+}
+
+InputRecordSets::Set* PlayerController::GetRecordsOfPlayer(int player)
+{
+    return m_records.Get(player < 0 ? m_slot : static_cast<unsigned>(player));
 }
 
 void PlayerController::Reset(bool withKeys)

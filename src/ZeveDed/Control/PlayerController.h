@@ -66,6 +66,10 @@ public:
     void SetContext(ControllerContext* context) { m_context = context; }
     ControllerContext* GetContext() const { return m_context; }
     void SetInputDevice(qlr::InputDevice* device) { m_device = device; }
+    // The device set (null: the engine's current one is polled).
+    qlr::InputDevice* GetInputDevice() const { return m_device; }
+    // Whether the device polled names a preferred pad.
+    bool HasPad() const;
     void SetDispatcher(ActionDispatcher* dispatcher) { m_dispatcher = dispatcher; }
 
     // ControlBindings: a keyboard binding of a movement action also names
@@ -110,6 +114,10 @@ public:
     FlightInput& GetFlightInput() { return *m_localFlight; }
     LookInput& GetLookInput() { return *m_localLook; }
     InputRecordSets& GetSlotRecords() { return m_records; }
+    // The records a unit of that player reads: the player's slot (the local
+    // records are the selected slot's), the local ones for a unit of no
+    // player (-1); null for a player past the slots.
+    InputRecordSets::Set* GetRecordsOfPlayer(int player);
     const MapInput& GetMapInput() const { return m_map; }
     const ZoomInput& GetZoom() const { return m_zoom; }
     // The strategy camera consumes the map scroll and the zoom steps.

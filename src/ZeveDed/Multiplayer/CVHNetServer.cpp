@@ -1,6 +1,8 @@
 #include "ZeveDed/Multiplayer/CVHNetServer.h"
 
 #include "ZeveDed/Control/ActionCamera.h"
+#include "ZeveDed/Control/CInputManager.h"
+#include "ZeveDed/Control/InputRecordSets.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -418,9 +420,16 @@ bool CVHNetServer::OnRPC(qlr::uint peer, qlr::uint procedure, qlr::PacketSeriali
         return true;
     }
     case EGAMERPC_INPUT:
-        if (!m_inputs.Read(reader, player))
-            qlr::LogSeamF(3, "!!! Input of client %d '%s' dropped: malformed or for no player slot", int(peer),
-                          slot.name.c_str());
+        // The client's input goes to its bound player's slot of the local
+        // controller, which checks it and names the peer when it drops it.
+        if (control::CInputManager* controls = control::CInputManager::Get()) {
+            controls->GetPlayerController().ReceiveInput(reader, player, slot.name.c_str());
+        } else {
+            InputRecordSets unheard;
+            if (!unheard.Read(reader, player))
+                qlr::LogSeamF(3, "!!! Input of peer '%s' dropped: malformed or for no player slot",
+                              slot.name.c_str());
+        }
         return !reader.HasError();
     case EGAMERPC_UNIT_ACTION:
         if (!game)

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "ZeveDed/Multiplayer/GameProtocol.h"
-#include "ZeveDed/Control/InputRecordSets.h"
 #include "net/qlr_netserver.h"
 
 class CVHNetwork;
@@ -104,7 +103,6 @@ public:
     const std::string& GetLastMessage() const { return m_lastMessage; }
     const std::string& GetLastMessageFrom() const { return m_lastMessageFrom; }
     int GetGoodbyesSent() const { return m_goodbyesSent; }
-    InputRecordSets& GetInputs() { return m_inputs; }
     // How long a client may take from its hello to its synchronised answer.
     void SetJoinTimeout(std::chrono::milliseconds timeout) { m_joinTimeout = timeout; }
 
@@ -132,7 +130,6 @@ private:
     ClientSlot m_slots[gameprotocol::MaxClients];
     int m_usedSlots = 0;
     int m_port = 0;
-    InputRecordSets m_inputs;
     int m_messagesReceived = 0;
     std::string m_lastMessage, m_lastMessageFrom;
     int m_goodbyesSent = 0;

@@ -223,6 +223,10 @@ void CGame::SetControlledPlayer(int number)
     m_controlledPlayer = number < 0 ? nullptr : GetPlayer(unsigned(number));
     if (m_controlledPlayer)
         m_controlledPlayer->SetControlled(true);
+    // The local input goes to the controlled player's slot of the controller.
+    if (auto* controller = dynamic_cast<control::PlayerController*>(m_playerController))
+        if (m_controlledPlayer)
+            controller->SelectSlot(m_controlledPlayer->GetID());
     if (m_playerCount > 2)
         m_enemyPlayer = GetPlayer(number == 1 ? 2 : 1);
     else

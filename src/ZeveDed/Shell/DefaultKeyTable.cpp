@@ -17,7 +17,7 @@ const std::vector<DefaultKeyRow>& DefaultKeyTable()
         {"7", "multiselect7", 0x20},  {"8", "multiselect8", 0x20},   {"9", "multiselect9", 0x20},
         {"slash", "execsuspend", 0},  {"minus", "dbg_skipcutscene", 0}, {"q", "elevate", 0},
         {"z", "relegate", 0},         {"control", "func_multiselect", 0}, {"shift", "func_function", 0},
-        {"alt", "func_freelook", 0},  {"x", "crouch", 0},            {"shift", "sprint", 0},
+        {"lmenu", "func_freelook", 0}, {"x", "crouch", 0},            {"shift", "sprint", 0},
         {"u", "s_equip", 0},          {"f1", "s_equip", 0},          {"p", "s_production", 0},
         {"f3", "s_production", 0},    {"i", "s_supplies", 0},        {"f4", "s_supplies", 0},
         {"r", "s_repair", 0},         {"o", "s_objectives", 0},      {"j", "s_messages", 0},

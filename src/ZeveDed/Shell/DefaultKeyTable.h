@@ -1,6 +1,6 @@
-// The default key bindings the options menu restores and the controls
-// module starts with: key name, action name and modifiers (0x20 ctrl, 0x40
-// alt, 0x80 shift), in the table's order.
+// The default key bindings the options menu restores: key name (as the
+// controls module names the keyboard's keys), action name and modifiers
+// (0x20 ctrl, 0x40 alt, 0x80 shift), in the table's order.
 #pragma once
 
 #include <vector>

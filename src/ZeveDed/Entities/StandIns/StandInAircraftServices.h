@@ -1,6 +1,7 @@
 // The aircraft's services until the player controller, the control input
 // and the AI's flight pilots take them: the view targets set are noted in
-// order, the control input is a field the owner fills, the AI pilot of
+// order, the control input is a field the owner fills (the game wraps it:
+// the controls module's controller answers while one exists), the AI pilot of
 // each AI object is a scripted record (the velocity and facing it reports,
 // its motion target), and a grab action is
 // planned on the AI object as the Rizir's grab action. A pilot whose record
@@ -38,7 +39,7 @@ public:
     };
 
     void SetViewTarget(GameEntity* unit, int type) override { viewTargets.push_back({unit, type}); }
-    ControlInput GetControlInput(GameEntity*) override { return input; }
+    ControlInput GetControlInput(GameEntity*, bool) override { return input; }
     qlr::Vector3 GetDesiredVelocity(EntityAI* ai) override;
     qlr::Vector3 GetFacingDirection(EntityAI* ai) override { return PilotOf(ai).facing; }
     bool HasMotionTarget(EntityAI* ai) override { return PilotOf(ai).motionTarget; }

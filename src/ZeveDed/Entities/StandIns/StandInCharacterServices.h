@@ -1,7 +1,10 @@
 // The characters' services until the sound system, player controller,
-// impact manager, achievements and player input take them: what the
-// characters ask is noted in order, a burning effect is a counted token,
-// and the player's input is the test's to set.
+// impact manager and achievements take them: what the characters ask is
+// noted in order, a burning effect is a counted token, and the player's
+// input is the test's to set. The game wraps it so that the controls
+// module's controller answers the axes, walk state and look input; the
+// pause and look sensitivity stay this one's, and all of the input while
+// no controls module exists.
 #pragma once
 
 #include <string>
@@ -20,7 +23,7 @@ public:
     void UpdateBurnEffect(qlr::Entity*) override { ++burnUpdates; }
     void RemoveBurnEffect(qlr::Entity*) override { ++burnRemoved; }
     void RaiseRoadKill() override { ++roadKills; }
-    PlayerInput GetPlayerInput() override { return input; }
+    PlayerInput GetPlayerInput(GameEntity*, bool) override { return input; }
     void SetHUDAngles(float yaw, float pitch, float roll) override { hudAngles.emplace_back(yaw, pitch, roll); }
     void Reset() { *this = StandInCharacterServices(); }
 

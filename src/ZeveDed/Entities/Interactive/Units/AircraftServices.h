@@ -41,7 +41,10 @@ public:
 
     // The player controller follows the unit with a view of that type.
     virtual void SetViewTarget(GameEntity* unit, int type) = 0;
-    virtual ControlInput GetControlInput(GameEntity* unit) = 0;
+    // The controls of the unit's player; with takeLook the mouse record's
+    // yaw and pitch are taken (the next call answers none until the player
+    // moves again).
+    virtual ControlInput GetControlInput(GameEntity* unit, bool takeLook) = 0;
 
     // The AI pilot of the object (never null when asked).
     virtual qlr::Vector3 GetDesiredVelocity(EntityAI* ai) = 0;

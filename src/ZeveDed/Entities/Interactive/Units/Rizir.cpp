@@ -586,7 +586,7 @@ void Rizir::TranslationStep(float dt)
         if (!IsSelected()) {
             m_throttle = 0.0f;
         } else {
-            const AircraftServices::ControlInput input = services.GetControlInput(this);
+            const AircraftServices::ControlInput input = services.GetControlInput(this, false);
             float target = m_throttle;
             float mark = 0.0f;
             if (input.throttle != 0.0f) {
@@ -725,7 +725,9 @@ void Rizir::AttitudeStep(float dt)
     float pitch = 0.0f;
     float strafeTarget = 0.0f;
     if (!IsAIDriven() && IsSelected()) {
-        const AircraftServices::ControlInput input = services.GetControlInput(this);
+        // A client's look input goes to the server with its input.
+        const GameSession* game = GetGame();
+        const AircraftServices::ControlInput input = services.GetControlInput(this, !(game && game->IsClient()));
         RequestForsage(input.afterburner);
         strafeTarget = std::isfinite(input.strafe) ? -input.strafe : 0.0f;
         yaw = std::isfinite(input.yaw) ? input.yaw * 99.0f : 0.0f;

@@ -133,7 +133,7 @@ void Character::ProbeGround()
             StepWaterDecal(qlr::Vector3(probe.x, probe.y, underWater ? level : hit.point.z));
         m_flagsA |= OnGround;
     } else {
-        const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput();
+        const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput(this, false);
         if (input.paused || UpdateFall())
             m_flagsA |= OnGround;
     }
@@ -212,9 +212,12 @@ void Character::EOnPostFrame(qlr::Entity*, int)
 {
     GameSession* game = GetGame();
     const bool client = game && game->IsClient();
-    const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput();
+    // The look input is taken only where it turns the view; a client's
+    // goes to the server with its input.
+    const bool looks = IsSelected() && !client && !(m_traits & Wreck) && (m_flagsD & MayRotate);
+    const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput(this, looks);
     const CCharactersTemplate* row = GetCharacterRow();
-    if (IsSelected() && !client && !(m_traits & Wreck) && !input.paused && (m_flagsD & MayRotate)) {
+    if (looks && !input.paused) {
         SetViewHeading(GetViewHeading() + input.lookX * input.sensitivity);
         float pitch = GetViewPitch() + input.lookY * input.sensitivity;
         if (row && row->SpineMin <= row->SpineMax)

@@ -223,7 +223,7 @@ bool Character::ResolveLookTarget(qlr::Vector3& point)
     if (!entity)
         return false;
     if (auto* interactive = dynamic_cast<InteractiveEntity*>(entity)) {
-        const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput();
+        const CharacterServices::PlayerInput input = CharacterServices::Get().GetPlayerInput(this, false);
         if (!input.paused && session && session->GetLocalCurrentUnit() == interactive &&
             dynamic_cast<Character*>(interactive)) {
             point = world->GetCamera(0).m_Camera.m[3];

@@ -56,7 +56,9 @@ public:
     virtual void RemoveBurnEffect(qlr::Entity* effect) = 0;
     // The local player ran over an enemy character.
     virtual void RaiseRoadKill() = 0;
-    virtual PlayerInput GetPlayerInput() = 0;
+    // The input of the unit's player; with takeLook the look input is
+    // taken (the next call answers none until the player moves again).
+    virtual PlayerInput GetPlayerInput(GameEntity* unit, bool takeLook) = 0;
     // The heads-up display shows the first-person view's angles (degrees).
     virtual void SetHUDAngles(float yaw, float pitch, float roll) = 0;
 };
