@@ -35,7 +35,9 @@ printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launc
   '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
   '# the next unit key (the player controller reports its action)' '3.15 press n' \
   '# the strategic map, a click on it, back to the action view' \
-  '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' '4.2 press m' > "$home/mapclick.txt"
+  '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' \
+  '# the next key (the apostrophe, virtual key 222) twice on the map: the map camera two levels closer' \
+  '3.9 press 222' '4.05 press 222' '4.2 press m' > "$home/mapclick.txt"
 status=0
 (cd build/release/tidegame &&
  HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner -inputscript "$home/mapclick.txt") 2>&1 | tee "$log" || status=$?
@@ -502,6 +504,21 @@ if (( $(carriermoving "$home/carrier1/run.log") < 2 )) ||
   exit 1
 fi
 carrierlines "$home/carrier1/run.log" | tail -n 1
+# The action camera followed the carrier the player steers and told its
+# matrix (the bits of its twelve floats) at three fixed frames of the
+# session: the two runs of the same inputs give the same bits. On the map
+# the next key stepped the strategy camera two levels closer.
+cameralines() { grep -E '^Action camera: frame [0-9]+ matrix ([0-9a-f]{8} ?){12}$' "$1" || true; }
+if ! grep -q '^Action camera: follows Flagship$' "$log" ||
+   (( $(cameralines "$home/carrier1/run.log" | wc -l) != 3 )) ||
+   [[ "$(cameralines "$home/carrier1/run.log")" != "$(cameralines "$home/carrier2/run.log")" ]] ||
+   ! grep -q '^Strategy camera: zoom level 5 -> 4 -> 3$' "$log"; then
+  diff <(cameralines "$home/carrier1/run.log") <(cameralines "$home/carrier2/run.log") | head -n 20 >&2 || true
+  echo "run.sh: the action camera did not follow the Flagship with the same matrices in two runs, or the map's zoom key did not step the strategy camera two levels" >&2
+  exit 1
+fi
+cameralines "$home/carrier1/run.log" | tail -n 1
+grep -E '^Strategy camera: zoom level ' "$log"
 # Then it timed the aim step a holder runs for its weapons each frame, for
 # 100 weapons on a mount with limits easing toward points that circle them
 # (the line tells the mean time of a frame; aim 0.3 ms, never checked).
@@ -846,11 +863,12 @@ if ! grep -Eq '^start-up [0-9]+\.[0-9] ms: ([1-9][0-9]*) shader permutations req
   echo "run.sh: the game did not report its start-up time with the shader permutations requested and bound" >&2
   exit 1
 fi
-# The live feed drew the test world through its start camera, which looks
-# down onto the island: the device took the base meshes of its tiles and
-# the detail meshes of its blocks (all four in view) and its grass clusters,
-# into the picture and into the depth, in each of the world's two stays.
-drawnlines=$(grep -cE '^World worlds/Test\.ent drawn: terrain [1-9][0-9]* base and [1-9][0-9]* detail mesh draws \(4 of 4 blocks visible in the last frame\), [1-9][0-9]* grass cluster draws and [1-9][0-9]* into the depth$' "$log" || true)
+# The live feed drew the test world through the action camera: the device
+# took the base meshes of its tiles and the detail meshes of its blocks and
+# its grass clusters, into the picture and into the depth, in each of the
+# world's two stays. The blocks in view in the last frame are those the
+# camera sees from the carrier it follows.
+drawnlines=$(grep -cE '^World worlds/Test\.ent drawn: terrain [1-9][0-9]* base and [1-9][0-9]* detail mesh draws \([0-4] of 4 blocks visible in the last frame\), [1-9][0-9]* grass cluster draws and [1-9][0-9]* into the depth$' "$log" || true)
 if (( drawnlines != 2 )); then
   echo "run.sh: the test world's terrain and grass were not drawn in both of its stays" >&2
   exit 1

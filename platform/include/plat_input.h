@@ -51,6 +51,18 @@ enum : int {
     VK_RCONTROL = 163,
     VK_LMENU = 164,
     VK_RMENU = 165,
+    // The punctuation keys of a US layout.
+    VK_OEM_1 = 186,      // ;
+    VK_OEM_PLUS = 187,   // =
+    VK_OEM_COMMA = 188,  // ,
+    VK_OEM_MINUS = 189,  // -
+    VK_OEM_PERIOD = 190, // .
+    VK_OEM_2 = 191,      // /
+    VK_OEM_3 = 192,      // `
+    VK_OEM_4 = 219,      // [
+    VK_OEM_5 = 220,      // backslash
+    VK_OEM_6 = 221,      // ]
+    VK_OEM_7 = 222,      // '
 };
 
 // Keyboard scan codes (extended keys have 0x80 added).

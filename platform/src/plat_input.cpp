@@ -92,6 +92,28 @@ int VirtualKeyToScanCode(int vk)
         return 0x45;
     case VK_SCROLL:
         return 0x46;
+    case VK_OEM_1:
+        return 0x27;
+    case VK_OEM_PLUS:
+        return 0x0D;
+    case VK_OEM_COMMA:
+        return 0x33;
+    case VK_OEM_MINUS:
+        return 0x0C;
+    case VK_OEM_PERIOD:
+        return 0x34;
+    case VK_OEM_2:
+        return 0x35;
+    case VK_OEM_3:
+        return 0x29;
+    case VK_OEM_4:
+        return 0x1A;
+    case VK_OEM_5:
+        return 0x2B;
+    case VK_OEM_6:
+        return 0x1B;
+    case VK_OEM_7:
+        return 0x28;
     default:
         return 0;
     }

@@ -257,7 +257,8 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_EQ(begun, ended);
     // The live feed drew the world: the device took base meshes of the
     // island's tiles and detail meshes of its blocks, and grass clusters
-    // into the picture and into the depth, with all four blocks in view.
+    // into the picture and into the depth. The blocks in view in the last
+    // frame are those the action camera sees from the controlled unit.
     const size_t drawn = run.output.find("World worlds/Test.ent drawn: terrain ");
     ASSERT_NE(drawn, std::string::npos) << run.output;
     unsigned long long base = 0, detail = 0, grass = 0, grassDepth = 0;
@@ -270,7 +271,7 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
         << run.output;
     EXPECT_GT(base, 0u);
     EXPECT_GT(detail, 0u);
-    EXPECT_EQ(visible, 4u);
+    EXPECT_LE(visible, blocks);
     EXPECT_EQ(blocks, 4u);
     EXPECT_GT(grass, 0u);
     EXPECT_GT(grassDepth, 0u);

@@ -608,6 +608,20 @@ TEST_F(InputTest, KeyStates)
     EXPECT_TRUE(m_pDevice->KeyState(b, false));
 }
 
+// The punctuation keys reach the device under the scan codes the game's
+// key names use (semicolon 39, apostrophe 40, grave 41, comma 51, ...).
+TEST(VirtualKeys, PunctuationKeysHaveTheirScanCodes)
+{
+    const struct {
+        int vk, scan;
+    } cases[] = {{plat::VK_OEM_1, 0x27},      {plat::VK_OEM_7, 0x28},     {plat::VK_OEM_3, 0x29},
+                 {plat::VK_OEM_COMMA, 0x33},  {plat::VK_OEM_PERIOD, 0x34}, {plat::VK_OEM_2, 0x35},
+                 {plat::VK_OEM_MINUS, 0x0C},  {plat::VK_OEM_PLUS, 0x0D},  {plat::VK_OEM_4, 0x1A},
+                 {plat::VK_OEM_6, 0x1B},      {plat::VK_OEM_5, 0x2B}};
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::VirtualKeyToScanCode(c.vk), c.scan) << c.vk;
+}
+
 TEST(MouseCurve, PointsSegmentsAndBeyond)
 {
     EXPECT_EQ(0.0f, WinInputDevice::MouseCurve(0.0f));

@@ -1,6 +1,8 @@
 // Turns the controller's pending events into the game's actions. For now
 // it carries out the map key (the game switches between the strategic map
-// and the action view) and keeps what it was handed: the events of each
+// and the action view) and the next and previous keys (on the map a zoom
+// step of the map camera, in the action view the free camera's flying speed
+// up or down), and keeps what it was handed: the events of each
 // update in their order and the mouse button word.
 #pragma once
 
@@ -17,6 +19,9 @@ class ActionDispatcher {
 public:
     // The action number of the "map" action.
     static constexpr int32_t MapAction = 29;
+    // The "next" and "prev" actions.
+    static constexpr int32_t NextAction = 37;
+    static constexpr int32_t PrevAction = 38;
 
     struct Action {
         int32_t action = 0;
@@ -33,6 +38,8 @@ public:
     void ClearActions() { m_actions.clear(); }
 
 private:
+    void NextOrPrevious(PlayerController& controller, bool next);
+
     std::vector<Action> m_actions;
     uint32_t m_mouseButtons = 0;
 };

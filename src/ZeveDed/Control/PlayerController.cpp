@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZeveDed/Control/ActionCamera.h"
 #include "ZeveDed/Control/ActionDispatcher.h"
 #include "ZeveDed/Control/ControllerContext.h"
+#include "ZeveDed/Core/CurrentWorldScope.h"
+#include "ZeveDed/Shell/Framework.h"
 #include "core/qlr_logseam.h"
 #include "input/qlr_inputdevice.h"
 #include "math/qlr_matrix.h"
 #include "net/qlr_nethost.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
+#include "script/qlr_scriptmodule.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_baseworld.h"
 
 namespace control {
@@ -231,22 +236,74 @@ void PlayerController::ClearTarget()
     m_viewTarget = ModeNone;
 }
 
-qlr::Entity* PlayerController::CreateStartCamera(qlr::BaseWorld* world, const qlr::Vector3& position,
-                                                 qlr::Entity*)
+namespace {
+
+// The camera's start matrix at the position: looking west (along -x), 45
+// degrees down. The rows are the camera's axes with their z negated.
+qlr::Matrix43 StartCameraMatrix(const qlr::Vector3& position)
 {
-    // Until the action camera exists the world's camera 0 takes its place:
-    // at the position, looking west (along -x), 45 degrees down. The rows
-    // are the camera's axes with their z negated.
-    if (world) {
-        const float c = 0.70710678f;
-        qlr::Matrix43 camera;
-        camera.m[0] = qlr::Vector3(-c, 0.0f, c);
-        camera.m[1] = qlr::Vector3(0.0f, -1.0f, 0.0f);
-        camera.m[2] = qlr::Vector3(c, 0.0f, c);
-        camera.m[3] = position;
-        world->SetCamera(0, camera);
+    const float c = 0.70710678f;
+    qlr::Matrix43 camera;
+    camera.m[0] = qlr::Vector3(-c, 0.0f, c);
+    camera.m[1] = qlr::Vector3(0.0f, -1.0f, 0.0f);
+    camera.m[2] = qlr::Vector3(c, 0.0f, c);
+    camera.m[3] = position;
+    return camera;
+}
+
+qlr::ScriptModule* GameModule()
+{
+    Framework* framework = GetFramework();
+    return framework && framework->m_gameModule ? framework->m_gameModule
+                                                : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+}
+
+} // namespace
+
+qlr::Entity* PlayerController::CreateStartCamera(qlr::BaseWorld* world, const qlr::Vector3& position,
+                                                 qlr::Entity* follow)
+{
+    if (!world)
+        return nullptr;
+    const qlr::Matrix43 start = StartCameraMatrix(position);
+    world->SetCamera(0, start);
+    qlr::ScriptModule* module = GameModule();
+    if (!module || !module->FindClass("ActionCamera"))
+        return nullptr;
+    game::ActionCamera* camera = nullptr;
+    {
+        CurrentWorldScope scope(world);
+        qlr::Instance* made = module->New("ActionCamera", false, nullptr);
+        camera = dynamic_cast<game::ActionCamera*>(made);
+        if (!camera && made)
+            made->Delete();
     }
-    return nullptr;
+    if (!camera)
+        return nullptr;
+    camera->SetCameraMatrix(start);
+    camera->TakeControl();
+    if (auto* unit = dynamic_cast<game::GameEntity*>(follow))
+        camera->SetSubject(unit, dynamic_cast<game::InteractiveEntity*>(unit), true);
+    return camera;
+}
+
+void PlayerController::ActivateCamera(qlr::Entity* entity)
+{
+    game::ActionCamera* camera = game::ActionCamera::GetCurrent();
+    if (!camera)
+        return;
+    if (!entity || entity == camera) {
+        camera->TakeControl();
+        return;
+    }
+    if (auto* unit = dynamic_cast<game::GameEntity*>(entity))
+        camera->SetSubject(unit, dynamic_cast<game::InteractiveEntity*>(unit), true);
+}
+
+void PlayerController::StepZoom(float step)
+{
+    m_zoom.StepBy(step);
+    m_zoom.StepBy(0.0f);
 }
 
 void PlayerController::Update(float dt)

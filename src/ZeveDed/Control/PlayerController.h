@@ -99,6 +99,11 @@ public:
     // ::PlayerController
     void SetViewTarget(int mode) override;
     void ClearTarget() override;
+    // The action camera follows the entity; given the camera itself (or
+    // nothing), the camera flies freely.
+    void ActivateCamera(qlr::Entity* entity) override;
+    // The game's action camera, made in the world at the position, looking
+    // down at the entity to follow (ahead, west, without one).
     qlr::Entity* CreateStartCamera(qlr::BaseWorld* world, const qlr::Vector3& position,
                                    qlr::Entity* follow) override;
     int GetViewTarget() const { return m_viewTarget; }
@@ -115,6 +120,11 @@ public:
     InputRecordSets::Set* GetRecordsOfPlayer(int player);
     const MapInput& GetMapInput() const { return m_map; }
     const ZoomInput& GetZoom() const { return m_zoom; }
+    // The strategy camera consumes the map scroll and the zoom steps.
+    MapInput& GetMapInput() { return m_map; }
+    ZoomInput& GetZoom() { return m_zoom; }
+    // One map zoom step (-1 or +1) as a press of a zoom key gives it.
+    void StepZoom(float step);
     int GetMode() const { return m_mode; }
     bool IsActive() const { return m_active; }
     bool IsMapMode() const { return m_mapMode; }

@@ -1,9 +1,11 @@
 #include "ZeveDed/Multiplayer/CVHNetServer.h"
 
+#include "ZeveDed/Control/ActionCamera.h"
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/InputRecordSets.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_logseam.h"
 #include "net/qlr_network.h"
 #include "net/qlr_packetserializeinputadapter.h"
@@ -388,11 +390,23 @@ bool CVHNetServer::OnRPC(qlr::uint peer, qlr::uint procedure, qlr::PacketSeriali
         else
             reader.ReadFloat();
         return !reader.HasError();
-    case EGAMERPC_CAMERA:
-        // The server's action camera is its own player's: no client owns it,
-        // so a client's matrix is read and dropped and the view stays.
+    case EGAMERPC_CAMERA: {
+        // The action camera belongs to the game's controlled player: only
+        // the client bound to that player may move it. Another client's
+        // matrix is read and dropped, and the view stays.
+        auto* camera = game ? dynamic_cast<game::ActionCamera*>(game->GetCurrentCamera()) : nullptr;
+        const VHPlayer* owner = game ? game->GetControlledPlayer() : nullptr;
+        if (camera && owner && owner->GetIndex() == player) {
+            camera->ReceiveCameraMessage(reader, true);
+            return !reader.HasError();
+        }
         reader.ReadMatrix43();
-        return !reader.HasError();
+        if (reader.HasError())
+            return false;
+        qlr::LogSeamF(3, "!!! Camera message of client %d '%s' dropped: the client owns no camera here", int(peer),
+                      slot.name.c_str());
+        return true;
+    }
     case EGAMERPC_SYNC: {
         const unsigned char value = reader.ReadUByte();
         if (reader.HasError())

@@ -113,6 +113,7 @@ void CGame::MakeParts()
     // The controller's modes follow this game while it lives.
     if (auto* controller = dynamic_cast<control::PlayerController*>(m_playerController))
         controller->SetContext(&m_subsystems.controllerContext);
+    m_subsystems.cameras.Install(m_playerController);
     m_cutscenes.reset(parts.createCutscenePlayer ? parts.createCutscenePlayer() : nullptr);
     if (m_cutscenes)
         m_cutscenes->SetHost(this);
@@ -142,6 +143,7 @@ CGame::~CGame()
     if (auto* controller = dynamic_cast<control::PlayerController*>(m_playerController))
         if (controller->GetContext() == &m_subsystems.controllerContext)
             controller->SetContext(nullptr);
+    m_subsystems.cameras.Withdraw();
     // The sounds played at the game object end before their emitter.
     if (qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent())
         sounds->EndSounds(m_soundSource.get());

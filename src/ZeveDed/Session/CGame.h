@@ -913,6 +913,8 @@ public:
     void ClearSetPos() override;
     void MoveCurrentCamera(const float pos[3]) override;
     qlr::Entity* GetCurrentCamera() const { return m_currentCamera; }
+    // The strategic map's camera (null before the strategic view).
+    game::StrategyCamera* GetStrategyCamera() const { return m_subsystems.cameras.GetStrategyCamera(); }
 
     // ---- The script natives of "CGame" (each linked under its script
     // name by LinkNatives).
@@ -1195,6 +1197,8 @@ private:
     // The parts work on the session's state as the session's own code.
     friend class ActionWorldLoader;
     friend class SessionSaves;
+    // The action camera registers itself as the current camera.
+    friend class GameActionCameraHost;
     // Its record check enables a reloaded copy as a load does.
     friend class DebugSpawner;
     SessionSubsystems m_subsystems{*this};

@@ -147,6 +147,7 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
         environment->Step(t);
     m_actionWorld->Play(engineSliceSeconds, engineTime);
     m_actionWorld->SetCurrent();
+    m_subsystems.cameras.StepActionCamera();
     // The world's frame steps its AI once; then the busy objects far from
     // the controlled unit sleep.
     if (AIManager* ai = GetAIManager())

@@ -7,6 +7,7 @@
 #include <string>
 #include <cstdio>
 
+#include "ZeveDed/Control/StrategyCamera.h"
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Core/LoggableText.h"
 #include "ZeveDed/Session/CGame.h"
@@ -210,6 +211,8 @@ void CGame::CenterMap(const qlr::Vector3& point)
     const float at[3] = {point.x, point.y, point.z};
     if (m_strategicView)
         m_strategicView->CenterCamera(at);
+    if (game::StrategyCamera* camera = GetStrategyCamera())
+        camera->CenterOn(point);
 }
 
 int CGame::ChooseZoomLevel(int level)
@@ -217,6 +220,8 @@ int CGame::ChooseZoomLevel(int level)
     if (!m_strategicView)
         return 0;
     m_zoomChosen = true;
+    if (game::StrategyCamera* camera = GetStrategyCamera())
+        camera->SetLevel(level);
     return m_strategicView->SetZoomLevel(level);
 }
 

@@ -120,6 +120,7 @@ void CGame::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteInt32(static_cast<int>(m_nextUniqueId));
     out.WriteBool(m_indoor);
     out.WriteUInt32(0); // the strategy log's entries
+    m_subsystems.cameras.WriteStrategyCamera(out);
 }
 
 void CGame::Serialize(qlr::SerializeInputAdapter& in)
@@ -177,8 +178,11 @@ void CGame::Serialize(qlr::SerializeInputAdapter& in)
         *enabled = in.ReadBool();
     m_nextUniqueId = static_cast<unsigned>(in.ReadInt32());
     m_indoor = in.ReadBool();
-    if (in.ReadUInt32() != 0)
+    if (in.ReadUInt32() != 0) {
         in.SetReadError();
+        return;
+    }
+    m_subsystems.cameras.ReadStrategyCamera(in);
 }
 
 std::string CGame::DescribeSavedContent() const

@@ -387,6 +387,9 @@ bool CGame::InitStrategic()
     SetNoiseAlpha(MapNoiseAlpha);
     if (m_gameView)
         m_gameView->SetWorld("Map", m_strategyWorld, 0);
+    // The map shows through the strategy world's camera.
+    if (m_strategyWorld && !m_subsystems.cameras.CreateStrategyCamera(m_strategyWorld))
+        qlr::LogSeamF(3, "!!! The strategy world has no strategy camera: the StrategyCamera class is not bound");
     return !m_strategicView || m_strategicView->Init(m_bridgeWorldFile.c_str());
 }
 
@@ -523,6 +526,7 @@ bool CGame::ResetSession()
     // The view's widgets go first: its targets show the worlds let go here.
     if (m_gameView)
         m_gameView->Unload();
+    m_subsystems.cameras.ForgetStrategyCamera();
     ReleaseWorld(m_strategyWorld);
     if (m_bridgeNoiseMaterial)
         m_bridgeNoiseMaterial->Release();

@@ -3,6 +3,7 @@
 // and the map's press and click.
 #include <cfloat>
 
+#include "ZeveDed/Control/StrategyCamera.h"
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -127,8 +128,12 @@ bool CGame::SwitchView()
         (ui && ui->IsMainMenuOpen()) || InCutscene() || IsTimeWarp())
         return false;
     qlr::Entity* current = GetCurrentUnit();
-    if (m_actionShown && IsControlModeFull() && current && m_strategicView)
-        m_strategicView->TrackEntity(current);
+    if (m_actionShown && IsControlModeFull() && current) {
+        if (m_strategicView)
+            m_strategicView->TrackEntity(current);
+        if (game::StrategyCamera* camera = GetStrategyCamera())
+            camera->TrackEntity(current);
+    }
     // The display's own state decides; without one, the session's flags.
     const int state = m_hud ? m_hud->GetStrategicDisplayState() : 0;
     const bool onMap = state == 1 || (state == 0 && m_mapShown);
@@ -192,6 +197,7 @@ void CGame::EnterMapView()
         m_strategicView->ShowMap(true);
         m_strategicView->ActivateCamera();
     }
+    m_subsystems.cameras.ActivateStrategyCamera();
     m_pointedMarker = nullptr;
     m_pointedUnit = nullptr;
     m_strategicRefresh = true;
@@ -382,6 +388,7 @@ void CGame::RunStrategicViewUpdate()
         m_currentCamera->SetOrigin(current->GetOrigin());
     if (m_strategicView)
         m_strategicView->UpdateCamera();
+    m_subsystems.cameras.StepStrategyCamera();
     UpdateHover();
     if (m_strategyWorld) {
         m_strategyWorld->SetCurrent();

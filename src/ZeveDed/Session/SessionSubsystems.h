@@ -1,7 +1,8 @@
 // The parts a game session is made of beyond its own state: each carries
 // one subsystem of the session (its saves, its action world, the orders of
 // its strategic map, the services of its unit records and of their routes,
-// what its naval records ask on the map, the island regions) and works on
+// what its naval records ask on the map, the island regions, its
+// cameras) and works on
 // the session it belongs to. The session owns one set, made with it and
 // gone with it; a subsystem that joins the
 // session becomes a member here, never a member of the session itself.
@@ -10,6 +11,7 @@
 #include "ZeveDed/Session/ActionWorldLoader.h"
 #include "ZeveDed/Session/GameControllerContext.h"
 #include "ZeveDed/Session/IslandRegionMap.h"
+#include "ZeveDed/Session/SessionCameras.h"
 #include "ZeveDed/Session/SessionCarrierOrders.h"
 #include "ZeveDed/Session/SessionNavalMap.h"
 #include "ZeveDed/Session/SessionNavalRoutes.h"
@@ -20,7 +22,7 @@ class CGame;
 
 struct SessionSubsystems {
     explicit SessionSubsystems(CGame& game)
-        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game)
+        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game), cameras(game)
     {
     }
     SessionSubsystems(const SessionSubsystems&) = delete;
@@ -36,4 +38,6 @@ struct SessionSubsystems {
     IslandRegionMap islandRegions;
     // What the local player's controller asks of the session.
     GameControllerContext controllerContext;
+    // The action and strategy cameras and what they ask of the session.
+    SessionCameras cameras;
 };

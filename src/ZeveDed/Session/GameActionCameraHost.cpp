@@ -1,0 +1,166 @@
+#include "ZeveDed/Session/GameActionCameraHost.h"
+
+#include "ZeveDed/Control/CInputManager.h"
+#include "ZeveDed/Control/PlayerController.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+#include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/Entities/Interactive/Units/Turret.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/SessionGroundTrace.h"
+#include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/Hud.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "world/qlr_baseworld.h"
+
+control::PlayerController* GameActionCameraHost::Controller() const
+{
+    control::CInputManager* controls = control::CInputManager::Get();
+    return controls ? &controls->GetPlayerController() : nullptr;
+}
+
+bool GameActionCameraHost::InCutscene() const
+{
+    return m_game.InCutscene();
+}
+
+bool GameActionCameraHost::IsInputHeld() const
+{
+    const UIManager* ui = GetUIManager();
+    return ui && (ui->IsMainMenuOpen() || ui->IsOverlayScreenActive());
+}
+
+float GameActionCameraHost::GetTimeScale() const
+{
+    return m_game.GetTimeScale();
+}
+
+bool GameActionCameraHost::IsMapShown() const
+{
+    return m_game.IsMapShown();
+}
+
+bool GameActionCameraHost::IsGameOver() const
+{
+    return m_game.IsGameOver();
+}
+
+bool GameActionCameraHost::IsNetworkSession() const
+{
+    return m_game.HasNetHost();
+}
+
+bool GameActionCameraHost::IsClient() const
+{
+    return m_game.IsClient();
+}
+
+qlr::BaseWorld* GameActionCameraHost::GetCurrentWorld() const
+{
+    return m_game.GetActionWorld();
+}
+
+game::GameEntity* GameActionCameraHost::GetCurrentUnit() const
+{
+    return dynamic_cast<game::GameEntity*>(m_game.GetCurrentUnit());
+}
+
+void GameActionCameraHost::SetCurrentCamera(qlr::Entity* camera)
+{
+    m_game.m_currentCamera = camera;
+}
+
+float GameActionCameraHost::GetConstant(int record, float fallback) const
+{
+    return GetGameConstants().Get(record, fallback);
+}
+
+game::CameraMotionInput GameActionCameraHost::GetMotionInput() const
+{
+    game::CameraMotionInput motion;
+    const control::PlayerController* controller = Controller();
+    if (!controller)
+        return motion;
+    // Key axes: 0 side (right positive), 1 forward, 2 up; the pad's
+    // analogue values 0 lateral, 1 longitudinal.
+    const InputState& state = controller->GetPlayerInputState();
+    motion.analogForward = state.GetAnalog(1);
+    motion.keyForward = state.GetKeyAxis(1).value;
+    motion.analogSide = state.GetAnalog(0);
+    motion.keySide = state.GetKeyAxis(0).value;
+    motion.keyUp = state.GetKeyAxis(2).value;
+    motion.sprint = state.GetExtraKey();
+    motion.sprintAlt = state.IsButtonSet(0x10000);
+    return motion;
+}
+
+game::CameraLookInput GameActionCameraHost::TakeLookInput()
+{
+    game::CameraLookInput look;
+    control::PlayerController* controller = Controller();
+    if (!controller)
+        return look;
+    LookInput& input = controller->GetLookInput();
+    look.yaw = input.GetFirst();
+    look.pitch = input.GetSecond();
+    input.Clear();
+    return look;
+}
+
+bool GameActionCameraHost::IsFreeLookOn() const
+{
+    const control::PlayerController* controller = Controller();
+    return controller && controller->IsFreeLookHeld();
+}
+
+void GameActionCameraHost::SelectHUDPanel(int panel)
+{
+    if (Hud* hud = m_game.GetScreenHud())
+        hud->ShowHUDMessage(panel);
+}
+
+void GameActionCameraHost::AddMessage(const char* text)
+{
+    m_game.AddMessage(text, -1, 2, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GameActionCameraHost::PlayGameSound(const char* name)
+{
+    m_game.PlayGameSound(nullptr, name);
+}
+
+bool GameActionCameraHost::GetSubjectView(game::GameEntity* entity, qlr::Matrix43& view)
+{
+    if (auto* carrier = dynamic_cast<game::Carrier*>(entity)) {
+        view = carrier->GetCameraMatrix();
+        return true;
+    }
+    if (auto* aircraft = dynamic_cast<game::Rizir*>(entity)) {
+        const qlr::BaseWorld* world = aircraft->GetWorld();
+        view = aircraft->GetCameraMatrix(world ? static_cast<float>(world->GetTimeSlice()) : 0.0f);
+        return true;
+    }
+    if (auto* vehicle = dynamic_cast<game::Roridu*>(entity)) {
+        view = vehicle->GetCameraMatrix();
+        return true;
+    }
+    if (auto* character = dynamic_cast<game::Character*>(entity)) {
+        view = character->GetCameraMatrix();
+        return true;
+    }
+    if (auto* turret = dynamic_cast<game::Turret*>(entity)) {
+        turret->GetCameraMatrix(view);
+        return true;
+    }
+    return false;
+}
+
+qlr::Vector3 GameActionCameraHost::TraceWorld(const qlr::Vector3& from, const qlr::Vector3& to,
+                                              game::GameEntity* ignored)
+{
+    game::InteractiveSession::GroundHit hit;
+    if (SessionGroundTrace::Run(m_game.GetActionWorld(), from, to, ignored, false, hit))
+        return hit.point;
+    return to;
+}
