@@ -76,25 +76,6 @@ public:
     std::uint32_t m_windEmitorData = 0;
 };
 
-class Trigger : public WayPointBase {
-public:
-    Trigger(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    // The scripts' switch, which is also the session's activation: the
-    // entity's deactivated mark follows it.
-    void Activate() override
-    {
-        GameEntity::Activate();
-        m_active = 1;
-    }
-    void Deactivate() override
-    {
-        GameEntity::Deactivate();
-        m_active = 0;
-    }
-    bool IsActive() { return m_active != 0; }
-    int m_active = 0;
-};
-
 class IslandAI : public WayPointBase {
 public:
     IslandAI(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
@@ -133,55 +114,6 @@ public:
     StrikeBackBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
     // What the real class adds to its parent.
     std::uint32_t m_strikeBackBehaviorData = 0;
-};
-
-class IslandTacticBinding : public WayPointBase {
-public:
-    IslandTacticBinding(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-};
-
-class GroupEntity : public WayPointBase {
-public:
-    GroupEntity(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    // The member units as far as the game is built: added and removed by
-    // code; a member that is deleted leaves the list. The members counted
-    // are those alive. A group that goes leaves its members without one.
-    ~GroupEntity() override
-    {
-        for (const auto& member : m_members)
-            if (member->Get() && member->Get()->m_group == this)
-                member->Get()->m_group = nullptr;
-    }
-    void AddMember(Unit* unit)
-    {
-        if (!unit)
-            return;
-        for (const auto& member : m_members)
-            if (member->Get() == unit)
-                return;
-        m_members.push_back(std::make_unique<TrackingRef<Unit>>());
-        m_members.back()->Set(unit);
-        unit->m_group = this;
-    }
-    void RemoveMember(Unit* unit)
-    {
-        for (auto it = m_members.begin(); it != m_members.end(); ++it) {
-            if ((*it)->Get() == unit) {
-                m_members.erase(it);
-                break;
-            }
-        }
-        if (unit && unit->m_group == this)
-            unit->m_group = nullptr;
-    }
-    int GetNumMembers()
-    {
-        int count = 0;
-        for (const auto& member : m_members)
-            count += member->Get() && member->Get()->IsAlive() ? 1 : 0;
-        return count;
-    }
-    std::vector<std::unique_ptr<TrackingRef<Unit>>> m_members;
 };
 
 class SoundAncestor : public NullObject {
