@@ -154,6 +154,12 @@ if ! grep -q '^Path-mesh graphs: 1 shared, 2 instances$' "$log"; then
   echo "run.sh: the island decks' path mesh did not give one shared graph and an instance per deck" >&2
   exit 1
 fi
+# The AI's set-up of the action world (navigation, templates, path meshes)
+# told with its time, once per world.
+if ! grep -Eq '^AI set-up: [0-9]+ ms$' "$log"; then
+  echo "run.sh: the AI's set-up of the world did not tell its time" >&2
+  exit 1
+fi
 # The action world's AI ran its own "Pathfinder" thread from the world's
 # activation until its AI went.
 if ! grep -q '^AI: the "Pathfinder" thread started$' "$log" ||

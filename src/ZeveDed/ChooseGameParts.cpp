@@ -64,7 +64,7 @@
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "ZeveDed/AI/AIPartObstacles.h"
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/AI/AIPathSearch.h"
@@ -110,7 +110,7 @@ void ChooseGameParts()
     parts.createAIManager = []() -> AIManager* {
         // The AI orders the game's units through their side of its face.
         static game::UnitCombatants combatants;
-        auto* ai = new gamestandins::StandInAIManager();
+        auto* ai = new game::GameAIManager();
         ai->SetCombatants(&combatants);
         // The AI tells the game of its objects through the game's listener,
         // and reads the game's constants.

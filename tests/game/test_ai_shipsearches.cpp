@@ -7,7 +7,7 @@
 #include "AILib/Pathfinding/PathRequestManager.h"
 #include "../support/flat_terrain.h"
 #include "../world/plain_world.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 
 namespace shipsearchtest {
 
@@ -39,7 +39,7 @@ TEST(ShipSearches, TheCarrierChecksSearchTheSeaGraphWhileTheWorldsNavigationLast
     new tideai::AIManager(&world);
     ASSERT_TRUE(tideai::AIManager::GetInstance()->Init());
     {
-        gamestandins::StandInAIManager ai;
+        game::GameAIManager ai;
         ai.ServeShipSearches(true);
         ai.SetShipHeightLimit([] { return 200.0f; });
         ASSERT_TRUE(ai.StartPathfinder());

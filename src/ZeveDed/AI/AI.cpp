@@ -6,8 +6,12 @@
 #include "AILib/CoverCollector.h"
 #include "AILib/CoverSearch.h"
 #include "AILib/Object.h"
+#include "ZeveDed/AI/AgentThrottle.h"
 #include "ZeveDed/AI/GameAIEventSink.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "math/qlr_intersection.h"
+#include "world/qlr_entity.h"
 
 AI::AI(qlr::BaseWorld* world) : tideai::AIManager(world)
 {
@@ -39,4 +43,36 @@ void AI::RemoveObject(Object* object)
         return;
     if (auto* unit = dynamic_cast<game::InteractiveEntity*>(object->GetEntity()))
         unit->OnAIRemoved(*object);
+}
+
+void AI::Update(int frameStamp, float timeSlice)
+{
+    tideai::AIManager::Update(frameStamp, timeSlice);
+    LimitActiveUnits();
+}
+
+unsigned AI::LimitActiveUnits()
+{
+    const GameSession* game = GetGame();
+    if (!game || game->IsClient())
+        return 0;
+    return AgentThrottle::Run(*this, game->GetControlledUnit());
+}
+
+void AI::QueryPlayerEntitiesInSphere(const qlr::Vector3& centre, float radius,
+                                     std::vector<std::pair<float, qlr::Entity*>>& out) const
+{
+    const GameSession* game = GetGame();
+    if (!game)
+        return;
+    std::vector<qlr::Entity*> entities;
+    game->CollectCarriersAtCurrentIsland(entities);
+    const float radiusSq = radius * radius;
+    for (qlr::Entity* entity : entities) {
+        if (!entity || !entity->GetInstance())
+            continue;
+        const qlr::AAB& box = entity->GetBBox();
+        if (qlr::IntersectionSphereAABB(centre, radiusSq, box.min, box.max))
+            out.emplace_back(qlr::Vector3::DistanceSq(centre, entity->GetOrigin()), entity);
+    }
 }

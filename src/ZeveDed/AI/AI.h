@@ -33,4 +33,17 @@ public:
     // interactive entity and the object was one of the dynamic ones, hears
     // of it.
     void RemoveObject(Object* object) override;
+    // The library's update, then the game's limit of active units
+    // (LimitActiveUnits).
+    void Update(int frameStamp, float timeSlice) override;
+    // Of the busy units, those far from the unit the player controls sleep
+    // (AgentThrottle over this manager's objects); nothing without a game,
+    // on a multiplayer client or without a controlled unit. Answers how
+    // many it paused.
+    unsigned LimitActiveUnits();
+    // The main entity of each side at the game's current island (its
+    // carrier) that has a visual object and whose box meets the sphere,
+    // with its squared distance to the centre.
+    void QueryPlayerEntitiesInSphere(const qlr::Vector3& centre, float radius,
+                                     std::vector<std::pair<float, qlr::Entity*>>& out) const override;
 };

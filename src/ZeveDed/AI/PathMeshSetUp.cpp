@@ -1,4 +1,4 @@
-#include "standins/PathMeshSetUp.h"
+#include "ZeveDed/AI/PathMeshSetUp.h"
 
 #include <cstring>
 #include <string>
