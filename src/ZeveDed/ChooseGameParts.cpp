@@ -27,6 +27,7 @@
 #include "ZeveDed/Session/GameSourcePreparation.h"
 #include "ZeveDed/Session/IslandAnalysisEvaluation.h"
 #include "ZeveDed/Session/LayoutGameView.h"
+#include "ZeveDed/Session/VoronoiKeyPointGrid.h"
 #include "ZeveDed/Session/ScriptBinding.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/VHAchievements.h"
@@ -229,6 +230,8 @@ void ChooseSessionParts()
     game::NavalRecordServices::Choose(&navalRecords);
     // The strategic map's Voronoi diagrams of the island regions.
     VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
+    // The AI's key-point grid is such a diagram of the world's key points.
+    KeyPointGrid::ChooseMaker(VoronoiKeyPointGrid::Make);
     // The strategic map's grid lines.
     game::StrategyGridLines::ChooseMaker(VStrategyGrid::Make);
     static SessionUnitRandomizerServices randomizer;

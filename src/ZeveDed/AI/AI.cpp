@@ -9,7 +9,10 @@
 #include "ZeveDed/AI/AgentThrottle.h"
 #include "ZeveDed/AI/GameAIEventSink.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/KeyPoint.h"
+#include "world/qlr_baseworld.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_logseam.h"
 #include "math/qlr_intersection.h"
 #include "world/qlr_entity.h"
 
@@ -34,11 +37,22 @@ bool AI::Init()
     return true;
 }
 
+bool AI::AddObject(Object* object)
+{
+    if (!tideai::AIManager::AddObject(object))
+        return false;
+    if (m_keyPointGrid && object->GetType() != kNoGridCellType && !m_gridCells.count(object->GetSerial()))
+        PlaceOnGrid(*object);
+    return true;
+}
+
 void AI::RemoveObject(Object* object)
 {
     // Only a dynamic object leaves: a static one stays as it is.
     const bool leaving = object && IsListed(object) && !object->IsStatic();
     tideai::AIManager::RemoveObject(object);
+    if (object)
+        m_gridCells.erase(object->GetSerial());
     if (!leaving)
         return;
     if (auto* unit = dynamic_cast<game::InteractiveEntity*>(object->GetEntity()))
@@ -47,6 +61,17 @@ void AI::RemoveObject(Object* object)
 
 void AI::Update(int frameStamp, float timeSlice)
 {
+    if (m_keyPointGrid)
+        for (Object* object : GetDynamicObjects()) {
+            const auto cell = m_gridCells.find(object->GetSerial());
+            if (cell == m_gridCells.end())
+                continue;
+            qlr::Vector3 position;
+            object->GetPositionLocked(position);
+            if (qlr::Vector3::DistanceSq(position, object->GetIndexedPosition()) >
+                Object::kRefileDistance * Object::kRefileDistance)
+                cell->second = m_keyPointGrid->FindNearestCell(qlr::Vector2(position.x, position.y), -1);
+        }
     tideai::AIManager::Update(frameStamp, timeSlice);
     LimitActiveUnits();
 }
@@ -75,4 +100,51 @@ void AI::QueryPlayerEntitiesInSphere(const qlr::Vector3& centre, float radius,
         if (qlr::IntersectionSphereAABB(centre, radiusSq, box.min, box.max))
             out.emplace_back(qlr::Vector3::DistanceSq(centre, entity->GetOrigin()), entity);
     }
+}
+
+void AI::LoadGameDataFromWorld(qlr::BaseWorld* world)
+{
+    if (!world)
+        return;
+    m_keyPoints.clear();
+    for (qlr::Entity* entity = world->GetNextEntity(nullptr, nullptr); entity;
+         entity = world->GetNextEntity(entity, nullptr)) {
+        if (entity->IsDeleted() || !dynamic_cast<game::KeyPoint*>(entity))
+            continue;
+        KeyPointRecord record;
+        record.entitySerial = entity->GetSerial();
+        record.name = entity->GetName() ? entity->GetName() : "";
+        record.position = entity->GetOrigin();
+        const int index = static_cast<int>(m_keyPoints.size());
+        m_keyPoints.emplace(index, std::move(record));
+    }
+    std::vector<qlr::Vector2> points;
+    for (const auto& [index, record] : m_keyPoints)
+        points.emplace_back(record.position.x, record.position.y);
+    m_keyPointGrid = KeyPointGrid::Make(points);
+    std::size_t placed = 0;
+    if (m_keyPointGrid)
+        for (Object* object : GetDynamicObjects())
+            if (object->GetType() != kNoGridCellType && object->GetType() != kLateGridCellType &&
+                !m_gridCells.count(object->GetSerial())) {
+                PlaceOnGrid(*object);
+                ++placed;
+            }
+    qlr::LogSeamF(0, "AI key points: %zu, %s, %zu objects placed on it", m_keyPoints.size(),
+                  m_keyPointGrid ? "a grid over them" : "no grid", placed);
+}
+
+std::optional<int> AI::GetGridCell(const Object& object) const
+{
+    const auto cell = m_gridCells.find(object.GetSerial());
+    if (cell == m_gridCells.end())
+        return std::nullopt;
+    return cell->second;
+}
+
+void AI::PlaceOnGrid(Object& object)
+{
+    qlr::Vector3 position;
+    object.GetPositionLocked(position);
+    m_gridCells[object.GetSerial()] = m_keyPointGrid->FindNearestCell(qlr::Vector2(position.x, position.y), -1);
 }

@@ -5,9 +5,20 @@
 // is told to the unit it drives (InteractiveEntity::OnAIRemoved). It
 // searches cover (CoverSearch over the manager, with its entity collector)
 // for the footprints of the game's two walking and driving agent kinds.
+// It places its units on the strategic grid of the world's key points: each
+// object gets the index of its nearest cell (-1 outside the grid) as the
+// world's game data builds the grid, as it is added later, and again when it
+// moved on.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "AILib/AIManager.h"
+#include "ZeveDed/AI/KeyPointGrid.h"
 
 namespace qlr {
 class BaseWorld;
@@ -15,6 +26,19 @@ class BaseWorld;
 
 class AI : public tideai::AIManager {
 public:
+    // The object types that never get a grid cell, and the one that gets
+    // its cell only when it is added after the world's game data.
+    static constexpr int kNoGridCellType = 7;
+    static constexpr int kLateGridCellType = 1;
+
+    // A key point of the world as the AI keeps it: its entity (by serial),
+    // name and position when the world's game data was read.
+    struct KeyPointRecord {
+        std::uint32_t entitySerial = 0;
+        std::string name;
+        qlr::Vector3 position{0.0f, 0.0f, 0.0f};
+    };
+
     // The object types whose footprints the cover search prepares covers
     // for: (-32, -32, 0) to (32, 32, 64) and (-128, -128, 0) to (128, 128,
     // 96).
@@ -33,8 +57,13 @@ public:
     // interactive entity and the object was one of the dynamic ones, hears
     // of it.
     void RemoveObject(Object* object) override;
-    // The library's update, then the game's limit of active units
-    // (LimitActiveUnits).
+    // The library's addition; then, with the key-point grid built, an
+    // object of a type other than 7 without a grid cell gets its nearest
+    // cell.
+    bool AddObject(Object* object) override;
+    // Each dynamic object with a grid cell that moved more than 8 units from
+    // where it is filed gets its nearest cell again; then the library's
+    // update, then the game's limit of active units (LimitActiveUnits).
     void Update(int frameStamp, float timeSlice) override;
     // Of the busy units, those far from the unit the player controls sleep
     // (AgentThrottle over this manager's objects); nothing without a game,
@@ -46,4 +75,23 @@ public:
     // with its squared distance to the centre.
     void QueryPlayerEntitiesInSphere(const qlr::Vector3& centre, float radius,
                                      std::vector<std::pair<float, qlr::Entity*>>& out) const override;
+
+    // The world's game data as far as this manager keeps it: the key points
+    // of the world (its "KeyPoint" entities, in world order), the key-point
+    // grid over their positions in the plane (the one before goes), and a
+    // grid cell for every dynamic object of a type other than 7 and 1 that
+    // has none yet.
+    void LoadGameDataFromWorld(qlr::BaseWorld* world);
+    const std::map<int, KeyPointRecord>& GetKeyPoints() const { return m_keyPoints; }
+    KeyPointGrid* GetKeyPointGrid() const { return m_keyPointGrid.get(); }
+    // The object's grid cell (-1: outside the grid); none when it has none.
+    std::optional<int> GetGridCell(const Object& object) const;
+
+private:
+    void PlaceOnGrid(Object& object);
+
+    std::map<int, KeyPointRecord> m_keyPoints;
+    std::unique_ptr<KeyPointGrid> m_keyPointGrid;
+    // By the object's serial.
+    std::map<std::uint32_t, int> m_gridCells;
 };

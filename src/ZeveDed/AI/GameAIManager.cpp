@@ -38,6 +38,7 @@
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/ThrottledCallQueue.h"
 #include "AILib/RemoveFromObstacleList.h"
+#include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -829,6 +830,10 @@ void GameAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
     WriteIslandGraph(world ? world : m_world);
     if (world)
         BuildObjectIndex(world);
+    // The game's AI of the world keeps its key points and places its units
+    // on their grid.
+    if (auto* gameAI = dynamic_cast<AI*>(tideai::AIManager::GetInstance()); gameAI && world)
+        gameAI->LoadGameDataFromWorld(world);
     if (m_module && m_module->GetFunctionIndex(kWorldGameDataFunction) >= 0)
         m_module->CallFunction(kWorldGameDataFunction);
 }
