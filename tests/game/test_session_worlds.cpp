@@ -259,6 +259,14 @@ TEST_F(SessionWorlds, TheActivationBuildsTheNavigationAndReadiesThePlayers)
     // Navigation and agents in one busy job, then the path meshes in a
     // second; the game data read afterwards on the main thread.
     EXPECT_TRUE(Logged("AI LoadGameData navigation 1 agents 1 path meshes 1"));
+    // Each side has its AI player, under which its tactics register.
+    unsigned sides = 0;
+    for (unsigned i = 0; i < game->GetPlayerCount(); ++i)
+        if (const VHPlayer* player = game->GetPlayer(i); player && player->GetAIPlayer()) {
+            ++sides;
+            EXPECT_NE(player->GetAI(), nullptr) << i;
+        }
+    EXPECT_GT(sides, 0u);
     for (const char* step : {"Player 1 PrepareStatistics", "Player 1 SpawnStartUnits", "Player 1 ReadyUnits",
                              "Player 1 RefreshIslandLinks", "HUD ShowWorld", "AfterWorldLoad", "AfterWorldDisplay",
                              "StartMission", "ShowMultiplayerStats", "MarkIslandLabelsDirty"})

@@ -576,6 +576,12 @@ void ActionWorldLoader::BuildNavigation(unsigned flags)
     const bool navigated = RunBusyJob(navigation, nullptr);
     // Every side with an AI side weighs the others' threats by its own set
     // of maps over the world's first terrain.
+    // Every side with an AI side gets its AI player, under which its tactics
+    // register (CGame::AddTactic).
+    if (navigated)
+        for (unsigned i = 0; i < m_game.m_playerCount; ++i)
+            if (VHPlayer* player = m_game.m_players[i]; player && player->GetAIPlayer() && !player->GetAI())
+                player->CreateAIPlayer();
     if (tideai::AIManager* worldAI = tideai::AIManager::GetInstance(); navigated && worldAI && m_game.m_actionWorld) {
         std::vector<const Player*> sides;
         for (unsigned i = 0; i < m_game.m_playerCount; ++i)
