@@ -212,7 +212,12 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
                 'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h',
                 'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
-                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h'}
+                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h',
+                'IslandAI': 'ZeveDed/IslandAI/IslandAI.h', 'IslandTactic': 'ZeveDed/IslandAI/IslandTactic.h',
+                'GuardBehavior': 'ZeveDed/IslandAI/GuardBehavior.h',
+                'AmbushBehavior': 'ZeveDed/IslandAI/AmbushBehavior.h',
+                'ReinforcementsBehavior': 'ZeveDed/IslandAI/ReinforcementsBehavior.h',
+                'StrikeBackBehavior': 'ZeveDed/IslandAI/StrikeBackBehavior.h'}
 # Native parents other than the script parent.
 NATIVE_PARENTS = {}
 # No process-wide reference is kept for these.
@@ -1035,6 +1040,11 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"',
+             '#include "ZeveDed/IslandAI/AmbushBehavior.h"',
+             '#include "ZeveDed/IslandAI/GuardBehavior.h"',
+             '#include "ZeveDed/IslandAI/IslandAI.h"',
+             '#include "ZeveDed/IslandAI/ReinforcementsBehavior.h"',
+             '#include "ZeveDed/IslandAI/StrikeBackBehavior.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

@@ -50,6 +50,11 @@
 #include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
+#include "ZeveDed/IslandAI/AmbushBehavior.h"
+#include "ZeveDed/IslandAI/GuardBehavior.h"
+#include "ZeveDed/IslandAI/IslandAI.h"
+#include "ZeveDed/IslandAI/ReinforcementsBehavior.h"
+#include "ZeveDed/IslandAI/StrikeBackBehavior.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 

@@ -96,46 +96,6 @@ public:
     int m_active = 0;
 };
 
-class IslandAI : public WayPointBase {
-public:
-    IslandAI(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_islandAIData = 0;
-};
-
-class IslandTactic : public WayPointBase {
-public:
-    IslandTactic(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_islandTacticData = 0;
-};
-
-class GuardBehavior : public IslandTactic {
-public:
-    GuardBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_guardBehaviorData = 0;
-};
-
-class AmbushBehavior : public IslandTactic {
-public:
-    AmbushBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
-};
-
-class ReinforcementsBehavior : public IslandTactic {
-public:
-    ReinforcementsBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_reinforcementsBehaviorData = 0;
-};
-
-class StrikeBackBehavior : public IslandTactic {
-public:
-    StrikeBackBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_strikeBackBehaviorData = 0;
-};
-
 class IslandTacticBinding : public WayPointBase {
 public:
     IslandTacticBinding(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
