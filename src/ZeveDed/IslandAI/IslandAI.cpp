@@ -64,7 +64,7 @@ void IslandAI::AddTactic(IslandTactic& tactic)
     tactic.SetTacticManaged();
 }
 
-void IslandAI::SetPlayer(Player* player)
+void IslandAI::SetTacticsPlayer(Player* player)
 {
     if (TacticsManagerBase* manager = GetTacticsManager())
         manager->SetPlayer(player);

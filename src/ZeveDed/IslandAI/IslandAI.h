@@ -38,7 +38,7 @@ public:
     // The tactics manager takes the tactic's script tactic.
     void AddTactic(IslandTactic& tactic);
     // The side the manager and its tactics work for.
-    void SetPlayer(Player* player);
+    void SetTacticsPlayer(Player* player);
     // PostInit of every island tactic of "ChildTactics", in list order.
     void PostInitChildren();
     // The entity's deactivation, every tactic's, then the manager goes.

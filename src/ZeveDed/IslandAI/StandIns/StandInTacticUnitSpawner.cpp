@@ -22,9 +22,10 @@ void StandInTacticUnitSpawner::SpawnTacticUnits(const Request& request, IslandTa
         for (SpawnPoint* point : list) {
             if (!point || point->GetDefaultStyle() == SpawnPoint::NoStyle)
                 continue;
-            const int slots = point->GetFormationWidth() * point->GetFormationDepth() - point->GetFormationCounter();
+            const long long slots = static_cast<long long>(point->GetFormationWidth()) * point->GetFormationDepth() -
+                                    point->GetFormationCounter();
             if (slots > 0)
-                sources.push_back({point, slots});
+                sources.push_back({point, slots < MaxUnits ? static_cast<int>(slots) : MaxUnits});
         }
     qlr::Instance* owner = nullptr;
     UnitOwner* islandOwner = nullptr;
@@ -33,10 +34,10 @@ void StandInTacticUnitSpawner::SpawnTacticUnits(const Request& request, IslandTa
     double missing = request.missingPower;
     int spawned = 0;
     bool spawning = true;
-    while (missing > 0.0 && spawning) {
+    while (missing > 0.0 && spawning && spawned < MaxUnits) {
         spawning = false;
         for (Source& source : sources) {
-            if (missing <= 0.0)
+            if (missing <= 0.0 || spawned >= MaxUnits)
                 break;
             if (source.slotsLeft <= 0)
                 continue;

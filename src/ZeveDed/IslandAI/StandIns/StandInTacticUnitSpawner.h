@@ -5,7 +5,8 @@
 // point's next formation slot, until the units' power (attack power plus
 // defence) covers what is missing. A point spawns at most as many units as
 // it has formation slots left, and one without a default style or that
-// refuses a unit spawns no more. Each unit is bound to the tactic
+// refuses a unit spawns no more; one request spawns at most MaxUnits
+// units. Each unit is bound to the tactic
 // silently; the outcome is logged (the tactic, the units, the power left).
 #pragma once
 
@@ -15,6 +16,8 @@ namespace game {
 
 class StandInTacticUnitSpawner : public TacticUnitSpawner {
 public:
+    static constexpr int MaxUnits = 64;
+
     void SpawnTacticUnits(const Request& request, IslandTactic& tactic) override;
 
     // The units spawned so far, all tactics together.
