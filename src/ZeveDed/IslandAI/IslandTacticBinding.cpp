@@ -1,0 +1,25 @@
+#include "ZeveDed/IslandAI/IslandTacticBinding.h"
+
+#include "world/qlr_entitysource.h"
+
+namespace game {
+
+IslandTacticBinding::IslandTacticBinding(const qlr::Class* cls, const qlr::EntitySource* source)
+    : WayPointBase(cls, source)
+{
+    ReadBindingKeys(source);
+}
+
+void IslandTacticBinding::InitFromSource(const qlr::EntitySource* source)
+{
+    WayPointBase::InitFromSource(source);
+    ReadBindingKeys(source);
+}
+
+void IslandTacticBinding::ReadBindingKeys(const qlr::EntitySource* source)
+{
+    if (source)
+        SetOrigin(source->GetVectorDef(qlr::CStr("coords"), qlr::Vector3(0.0f, 0.0f, 0.0f)));
+}
+
+} // namespace game
