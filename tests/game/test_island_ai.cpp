@@ -17,14 +17,14 @@
 #include "ZeveDed/IslandAI/GuardBehavior.h"
 #include "ZeveDed/IslandAI/StandIns/StandInTacticUnitSpawner.h"
 #include "ZeveDed/IslandAI/Trigger.h"
-#include "island_ai_bench.h"
+#include "island_tactic_bench.h"
 
 namespace {
 
-using island_test::Noted;
-using island_test::TypedSlot;
+using tactic_test::Noted;
+using tactic_test::TypedSlot;
 
-class IslandAIEntitiesTest : public island_test::IslandAITest {};
+class IslandAIEntitiesTest : public tactic_test::IslandAITest {};
 
 TEST_F(IslandAIEntitiesTest, KeysPlaceTheEntitiesAndReachTheScriptInOrder)
 {
@@ -52,10 +52,10 @@ TEST_F(IslandAIEntitiesTest, KeysPlaceTheEntitiesAndReachTheScriptInOrder)
     ASSERT_NE(guard->GetTactic(), nullptr);
     EXPECT_STREQ(guard->GetTactic()->GetName(), "Guard");
     // The island tactic's keys first, in their order; then the guard's own.
-    EXPECT_EQ(TakeCalls(), (std::vector<Noted>{{island_test::SetBasePriority, 4, 0, 0},
-                                               {island_test::SetReturnToBaseFlag, 1, 0, 0},
-                                               {island_test::SetOriginalPower, 12, 0, 0},
-                                               {island_test::SetLimits, 2, 0, -2}}));
+    EXPECT_EQ(TakeCalls(), (std::vector<Noted>{{tactic_test::SetBasePriority, 4, 0, 0},
+                                               {tactic_test::SetReturnToBaseFlag, 1, 0, 0},
+                                               {tactic_test::SetOriginalPower, 12, 0, 0},
+                                               {tactic_test::SetLimits, 2, 0, -2}}));
 
     // A plain tactic has no script tactic: its keys are kept, nothing is
     // called.
@@ -87,7 +87,7 @@ TEST_F(IslandAIEntitiesTest, LinkingGivesTheTacticToTheManagerAndTakesItsTrigger
     // The trigger reports to the guard, which tells its script; the unit
     // named among the triggers is passed over.
     EXPECT_EQ(gate->GetParentTactic(), static_cast<game::TriggerTactic*>(guard));
-    EXPECT_EQ(TakeCalls(), (std::vector<Noted>{{island_test::RegisterChildTrigger, 0, 0, 0}}));
+    EXPECT_EQ(TakeCalls(), (std::vector<Noted>{{tactic_test::RegisterChildTrigger, 0, 0, 0}}));
     EXPECT_EQ(AIObjectGlobal("lastTrigger"), static_cast<qlr::Instance*>(gate));
     // The unit's handler is the tactic's, without "OnAssignObject".
     auto* handler = dynamic_cast<ObjectHandlerBase*>(AgentOf(unit)->GetHandler());
@@ -238,7 +238,7 @@ TEST_F(IslandAIEntitiesTest, TheStandInSpawnerStopsAtTheSlotsOfItsPoints)
     EXPECT_EQ(standIn.GetSpawned(), 2);
     auto* handler = dynamic_cast<ObjectHandlerBase*>(AgentOf(spawned)->GetHandler());
     EXPECT_TRUE(tactic->GetTactic()->Manages(handler));
-    EXPECT_EQ(TakeCalls(island_test::OnAssignObject).size(), 0u);
+    EXPECT_EQ(TakeCalls(tactic_test::OnAssignObject).size(), 0u);
     game.spawned = nullptr;
 }
 
@@ -267,8 +267,8 @@ TEST_F(IslandAIEntitiesTest, ChildTriggersReportOnlyStrangers)
     tactic->OnChildTriggerEntered(gate, hostile);
     EXPECT_EQ(AIObjectGlobal("lastAgent"), static_cast<qlr::Instance*>(AgentOf(hostile)));
     tactic->OnChildTriggerLeft(gate, hostile);
-    EXPECT_EQ(TakeCalls(), (std::vector<Noted>{{island_test::OnChildTriggerEntered, 0, 0, 0},
-                                               {island_test::OnChildTriggerLeft, 0, 0, 0}}));
+    EXPECT_EQ(TakeCalls(), (std::vector<Noted>{{tactic_test::OnChildTriggerEntered, 0, 0, 0},
+                                               {tactic_test::OnChildTriggerLeft, 0, 0, 0}}));
     EXPECT_EQ(AIObjectGlobal("lastTrigger"), static_cast<qlr::Instance*>(gate));
     game.islandOwner = nullptr;
     game.hasIsland = false;

@@ -14,13 +14,13 @@
 #include "ZeveDed/IslandAI/ReinforcementsBehavior.h"
 #include "ZeveDed/IslandAI/StrikeBackBehavior.h"
 #include "ZeveDed/IslandAI/Trigger.h"
-#include "island_ai_bench.h"
+#include "island_tactic_bench.h"
 
 namespace {
 
-using island_test::Noted;
+using tactic_test::Noted;
 
-class IslandBehaviorsTest : public island_test::IslandAITest {
+class IslandBehaviorsTest : public tactic_test::IslandAITest {
 protected:
     // The behaviour of that class named "Tac", made fresh with the keys.
     game::IslandTactic* Fresh(const char* cls, const std::string& keys)
@@ -68,16 +68,16 @@ TEST_F(IslandBehaviorsTest, CountsBecomeTheGuardsLimitsRoundedDownAndBounded)
         const char* counts;
         Noted limits;
     } cases[] = {
-        {"", {island_test::SetLimits, 0, 0, 0}},
-        {" Counts \"2.6 0.4 -1.5\"\n", {island_test::SetLimits, 2, 0, -2}},
-        {" Counts \"3 -0.1 7.99\"\n", {island_test::SetLimits, 3, -1, 7}},
-        {" Counts \"1e30 -1e30 5\"\n", {island_test::SetLimits, limit, -limit, 5}},
+        {"", {tactic_test::SetLimits, 0, 0, 0}},
+        {" Counts \"2.6 0.4 -1.5\"\n", {tactic_test::SetLimits, 2, 0, -2}},
+        {" Counts \"3 -0.1 7.99\"\n", {tactic_test::SetLimits, 3, -1, 7}},
+        {" Counts \"1e30 -1e30 5\"\n", {tactic_test::SetLimits, limit, -limit, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.counts);
         TakeCalls();
         ASSERT_NE(Fresh("GuardBehavior", c.counts), nullptr);
-        EXPECT_EQ(TakeCalls(island_test::SetLimits), std::vector<Noted>{c.limits});
+        EXPECT_EQ(TakeCalls(tactic_test::SetLimits), std::vector<Noted>{c.limits});
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(IslandBehaviorsTest, TheWatchReportsAnAttackAtEveryTickWhileItLasts)
             ai->SetTime(t);
             tactic->EOnTick(nullptr, 0);
             tactic->EOnTick(nullptr, 0);
-            EXPECT_EQ(TakeCalls(island_test::OnGuardedObjectAttacked).size(), 2u) << t;
+            EXPECT_EQ(TakeCalls(tactic_test::OnGuardedObjectAttacked).size(), 2u) << t;
             EXPECT_EQ(AIObjectGlobal("lastAgent"), static_cast<qlr::Instance*>(AgentOf(post)));
         }
         ai->SetTime(11000.0f);
@@ -157,7 +157,7 @@ TEST_F(IslandBehaviorsTest, TheGuardTakesItsRoutesAfterPostInitAndTellsItsScript
     TakeCalls();
     log.lines.clear();
     guard->PostInit();
-    EXPECT_EQ(TakeCalls(), (std::vector<Noted>{{island_test::AssignRoute, 0, 0, 0}}));
+    EXPECT_EQ(TakeCalls(), (std::vector<Noted>{{tactic_test::AssignRoute, 0, 0, 0}}));
     EXPECT_EQ(AIObjectGlobal("lastRoute"), static_cast<qlr::Instance*>(patrol));
     EXPECT_EQ(Level4(), (std::vector<std::string>{"Route Watch referenced but not found in .ent!",
                                                   "Route Unknown referenced but not found in .ent!"}));
@@ -168,7 +168,7 @@ TEST_F(IslandBehaviorsTest, TheGuardTakesItsRoutesAfterPostInitAndTellsItsScript
 
     guard->AddTrigger(gate);
     EXPECT_EQ(gate->GetParentTactic(), static_cast<game::TriggerTactic*>(guard));
-    EXPECT_EQ(TakeCalls(), (std::vector<Noted>{{island_test::RegisterChildTrigger, 0, 0, 0}}));
+    EXPECT_EQ(TakeCalls(), (std::vector<Noted>{{tactic_test::RegisterChildTrigger, 0, 0, 0}}));
 }
 
 TEST_F(IslandBehaviorsTest, ReinforcementsAreToldOfTheTacticsTheySupportAndOfTheirFlags)
@@ -179,13 +179,13 @@ TEST_F(IslandBehaviorsTest, ReinforcementsAreToldOfTheTacticsTheySupportAndOfThe
     auto* reinforcements = Named<game::ReinforcementsBehavior>("Reinf");
     auto* isle = Named<game::IslandAI>("Isle");
     ASSERT_TRUE(reinforcements && isle);
-    std::vector<Noted> made = TakeCalls(island_test::SetFlags);
-    EXPECT_EQ(made, (std::vector<Noted>{{island_test::SetFlags, 6, 0, 0}}));
+    std::vector<Noted> made = TakeCalls(tactic_test::SetFlags);
+    EXPECT_EQ(made, (std::vector<Noted>{{tactic_test::SetFlags, 6, 0, 0}}));
 
     // Linked, it is told of the guard, then of the ambush: the trigger,
     // the plain tactic and the missing name are passed over.
     reinforcements->Link(*isle);
-    const std::vector<Noted> calls = TakeCalls(island_test::Reinforce);
+    const std::vector<Noted> calls = TakeCalls(tactic_test::Reinforce);
     EXPECT_EQ(calls.size(), 2u);
     EXPECT_EQ(AIObjectGlobal("lastReinforced"),
               static_cast<qlr::Instance*>(Named<game::IslandTactic>("Ambush")->GetTactic()));

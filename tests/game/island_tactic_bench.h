@@ -24,7 +24,7 @@
 #include "mappoint_bench.h"
 #include "support/ai_layers.h"
 
-namespace island_test {
+namespace tactic_test {
 
 // Codes of the script calls the tactics note.
 enum Call {
@@ -339,4 +339,4 @@ protected:
     std::vector<std::unique_ptr<game::Unit, Deleter>> units;
 };
 
-} // namespace island_test
+} // namespace tactic_test
