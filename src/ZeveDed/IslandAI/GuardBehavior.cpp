@@ -8,6 +8,7 @@
 #include "ZeveDed/Entities/Route.h"
 #include "ZeveDed/IslandAI/IslandNames.h"
 #include "ZeveDed/IslandAI/Trigger.h"
+#include "core/qlr_serialize.h"
 #include "shell/qlr_log.h"
 #include "world/qlr_entitysource.h"
 
@@ -73,6 +74,37 @@ void GuardBehavior::PostInit()
     static AIScriptMethod assignRoute("AssignRoute");
     for (RouteInst* route : CollectRoutes(true))
         assignRoute.Call(tactic, static_cast<qlr::Instance*>(route));
+}
+
+void GuardBehavior::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    out.WriteString(qlr::CStr(m_guarded.GetNames().GetText().c_str()));
+    IslandTactic::Serialize(out);
+}
+
+void GuardBehavior::Serialize(qlr::SerializeInputAdapter& in)
+{
+    const char* read = in.ReadString();
+    const std::string text = read ? read : "";
+    if (in.HasReadError())
+        return;
+    m_guarded.SetNames(text.c_str());
+    if (m_guarded.HasNames())
+        SetEventMask(qlr::EV_TICK);
+    IslandTactic::Serialize(in);
+}
+
+void GuardBehavior::AfterLoadLink()
+{
+    if (qlr::Instance* tactic = GetTacticInstance()) {
+        SetScriptInt(tactic, "ChildTrigCnt", 0);
+        const std::vector<RouteInst*> routes = CollectRoutes(false);
+        SetScriptInt(tactic, "RouteCnt", 0);
+        static AIScriptMethod assignRoute("AssignRoute");
+        for (RouteInst* route : routes)
+            assignRoute.Call(tactic, static_cast<qlr::Instance*>(route));
+    }
+    IslandTactic::AfterLoadLink();
 }
 
 void GuardBehavior::AddTrigger(Trigger* trigger)

@@ -32,6 +32,16 @@ public:
     float GetSpawnWeightB() const override { return 0.1f; }
     float GetSpawnWeightC() const override { return 1.0f; }
 
+    // The "Guarded" text, then the island tactic's record; routeNames keep
+    // what the source gave them.
+    using GameEntity::Serialize;
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+    // Once a saved game is read: the script counts its triggers and routes
+    // anew ("ChildTrigCnt", "RouteCnt" set to 0), takes the routes, then
+    // the island tactic's links hand it every trigger again.
+    void AfterLoadLink() override;
+
     const AttackWatch& GetGuarded() const { return m_guarded; }
     const ScriptedList& GetRouteNames() const { return m_routeNames; }
     // The AI's routes of the "Routes" names, each once.

@@ -8,6 +8,7 @@
 #include "AILib/TacticsManagerBase.h"
 #include "ZeveDed/IslandAI/IslandNames.h"
 #include "ZeveDed/IslandAI/IslandTactic.h"
+#include "core/qlr_serialize.h"
 #include "shell/qlr_log.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
@@ -94,6 +95,25 @@ void IslandAI::Deactivate()
         if (IslandTactic* tactic = FindChildTactic(name))
             tactic->Deactivate();
     ReleaseTacticsManager();
+}
+
+void IslandAI::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    out.WriteString(qlr::CStr(m_childTactics.GetText().c_str()));
+    WayPointBase::Serialize(out);
+}
+
+void IslandAI::Serialize(qlr::SerializeInputAdapter& in)
+{
+    const char* read = in.ReadString();
+    const std::string text = read ? read : "";
+    if (!in.HasReadError())
+        WayPointBase::Serialize(in);
+    if (in.HasReadError()) {
+        qlr::LogF(4, "Island AI '%s': the save record cannot be read", GetSourceName().cstr());
+        return;
+    }
+    m_childTactics.Parse(text.c_str());
 }
 
 void IslandAI::ReleaseTacticsManager()

@@ -44,6 +44,12 @@ public:
     // The entity's deactivation, every tactic's, then the manager goes.
     void Deactivate() override;
 
+    // ---- the save record: the "ChildTactics" list's text, then the game
+    // entity's record.
+    using GameEntity::Serialize;
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+
     // ---- what the set-up and tests read
     TacticsManagerBase* GetTacticsManager() const;
     const ScriptedList& GetChildTactics() const { return m_childTactics; }

@@ -23,6 +23,7 @@
 #include "ZeveDed/IslandAI/TacticUnitSpawner.h"
 #include "ZeveDed/IslandAI/Trigger.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "core/qlr_serialize.h"
 #include "script/qlr_scriptcontext.h"
 #include "shell/qlr_log.h"
 #include "world/qlr_baseworld.h"
@@ -31,6 +32,11 @@
 namespace game {
 
 namespace {
+
+std::string TextOrEmpty(const char* text)
+{
+    return text ? text : "";
+}
 
 std::string TextOf(const qlr::EntitySource* source, const char* key)
 {
@@ -90,10 +96,21 @@ IslandTactic::IslandTactic(const qlr::Class* cls, const qlr::EntitySource* sourc
 IslandTactic::~IslandTactic()
 {
     // A tactic its manager does not own goes with the entity.
+    DropRandomizer();
     if (qlr::Instance* tactic = m_tactic.Get(); tactic && !m_tacticManaged)
         tactic->Delete();
-    if (m_randomizer)
-        m_randomizer->Delete();
+}
+
+void IslandTactic::DropRandomizer()
+{
+    if (!m_randomizer)
+        return;
+    // A script tactic that lives on (its manager's) does not keep it.
+    if (qlr::Instance* tactic = m_tactic.Get())
+        if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"); variable && variable->p == m_randomizer)
+            variable->p = nullptr;
+    m_randomizer->Delete();
+    m_randomizer = nullptr;
 }
 
 void IslandTactic::InitFromSource(const qlr::EntitySource* source)
@@ -145,6 +162,14 @@ void IslandTactic::ReadIslandTacticKeys(const qlr::EntitySource* source)
         setBasePriority.CallWith(tactic, priority);
         setReturnToBase.CallWith(tactic, returnToBase);
         setOriginalPower.CallWith(tactic, m_totalPower);
+    }
+}
+
+void IslandTactic::SetScriptInt(qlr::Instance* instance, const char* name, int value)
+{
+    if (qlr::IVariable* variable = instance ? instance->GetIVariable(name) : nullptr) {
+        variable->w = 0;
+        variable->i = value;
     }
 }
 
@@ -356,12 +381,77 @@ void IslandTactic::MakeRandomizer()
     force.fraction = GetSpawnShare();
     force.weight0 = GetSpawnWeightB();
     force.weight2 = GetSpawnWeightC();
-    if (m_randomizer)
-        m_randomizer->Delete();
+    DropRandomizer();
     m_randomizer = randomizer;
     if (qlr::Instance* tactic = m_tactic.Get())
         if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"))
             variable->p = randomizer;
+}
+
+void IslandTactic::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    out.WriteString(qlr::CStr(m_bindings.GetText().c_str()));
+    out.WriteString(qlr::CStr(m_relatedEntities.GetText().c_str()));
+    out.WriteString(qlr::CStr(m_parentName.c_str()));
+    qlr::Instance* tactic = m_tactic.Get();
+    out.WriteReference(qlr::Entity::INSTANCE_TAG, tactic);
+    if (tactic) {
+        out.BeginObject(qlr::Entity::INSTANCE_TAG, tactic->GetClass()->GetName(), tactic);
+        tactic->Serialize(out);
+        out.EndObject();
+    }
+    out.WriteBool(m_randomizer != nullptr);
+    if (m_randomizer)
+        m_randomizer->Serialize(out);
+    WayPointBase::Serialize(out);
+}
+
+void IslandTactic::Serialize(qlr::SerializeInputAdapter& in)
+{
+    const std::string bindings = TextOrEmpty(in.ReadString());
+    const std::string related = TextOrEmpty(in.ReadString());
+    const std::string parent = TextOrEmpty(in.ReadString());
+    auto* saved = static_cast<qlr::Instance*>(in.ReadReference(qlr::Entity::INSTANCE_TAG));
+    const bool hasRandomizer = in.ReadBool();
+    UnitRandomizerInstance* randomizer = nullptr;
+    if (hasRandomizer && !in.HasReadError()) {
+        qlr::ScriptContext* context = qlr::ScriptContext::m_pCurrent;
+        qlr::Instance* made = context ? context->New("UnitRandomizerInstance", true, nullptr) : nullptr;
+        randomizer = dynamic_cast<UnitRandomizerInstance*>(made);
+        if (!randomizer && made)
+            made->Delete();
+        // Without the scripts' class the record is read and dropped.
+        UnitRandomizerInstance dropped;
+        (randomizer ? *randomizer : dropped).Serialize(in);
+    }
+    if (!in.HasReadError())
+        WayPointBase::Serialize(in);
+    if (in.HasReadError()) {
+        qlr::LogF(4, "Island tactic '%s': the save record cannot be read", GetSourceName().cstr());
+        if (randomizer)
+            randomizer->Delete();
+        return;
+    }
+    m_bindingsText = bindings;
+    m_bindings.Parse(m_bindingsText.c_str());
+    m_relatedEntitiesText = related;
+    m_relatedEntities.Parse(m_relatedEntitiesText.c_str());
+    m_parentName = parent;
+    DropRandomizer();
+    if (qlr::Instance* held = m_tactic.Get(); held && held != saved && !m_tacticManaged)
+        held->Delete();
+    m_tactic = dynamic_cast<TacticBase*>(saved) ? qlr::InstanceRef(saved) : qlr::InstanceRef();
+    m_tacticManaged = false;
+    m_randomizer = randomizer;
+    if (qlr::Instance* tactic = m_tactic.Get(); tactic && m_randomizer)
+        if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"))
+            variable->p = m_randomizer;
+}
+
+void IslandTactic::AfterLoadLink()
+{
+    if (auto* parent = dynamic_cast<IslandAI*>(FindNamed(m_parentName)))
+        IslandTactic::Link(*parent);
 }
 
 void IslandTactic::Deactivate()
@@ -375,10 +465,7 @@ void IslandTactic::Deactivate()
     }
     m_tactic = qlr::InstanceRef();
     m_tacticManaged = false;
-    if (m_randomizer) {
-        m_randomizer->Delete();
-        m_randomizer = nullptr;
-    }
+    DropRandomizer();
 }
 
 } // namespace game

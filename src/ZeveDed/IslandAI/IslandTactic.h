@@ -58,6 +58,18 @@ public:
     // the randomizer. The entity's own deactivation is not run.
     void Deactivate() override;
 
+    // ---- the save record: the texts of the bindings and the related
+    // entities, the parent's name, an "INST" reference to the script tactic
+    // followed by the tactic itself, whether a randomizer follows and its
+    // record, then the game entity's record. Reading keeps the keys the
+    // record does not hold.
+    using GameEntity::Serialize;
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+    // Once a saved game is read: the links, with the island AI named by
+    // "Parent" as the parent.
+    virtual void AfterLoadLink();
+
     // ---- the links
     // The parent's tactics manager takes the script tactic, the triggers
     // report to it, the bound units and squads are assigned to it and the
@@ -104,6 +116,8 @@ protected:
 
     // The named entity of the tactic's world, or null.
     qlr::Entity* FindNamed(const std::string& name) const;
+    // The script variable of that name (an int), when the instance has it.
+    static void SetScriptInt(qlr::Instance* instance, const char* name, int value);
     // The script tactic as a script instance (null without one).
     qlr::Instance* GetTacticInstance() const { return m_tactic.Get(); }
 
@@ -113,6 +127,9 @@ private:
     float ForceMultiplier() const;
     void SpawnMissingForces();
     void MakeRandomizer();
+    // The randomizer goes; the script tactic's "RandomUnit" no longer
+    // names it.
+    void DropRandomizer();
     void ReportChildTrigger(bool entered, Trigger* trigger, GameEntity* entity);
 
     ScriptedList m_bindings;

@@ -3,6 +3,7 @@
 #include "AILib/AIScriptMethod.h"
 #include "AILib/TacticBase.h"
 #include "ZeveDed/IslandAI/IslandNames.h"
+#include "core/qlr_serialize.h"
 #include "world/qlr_entitysource.h"
 
 namespace game {
@@ -38,6 +39,31 @@ void ReinforcementsBehavior::Link(IslandAI& parent)
 {
     IslandTactic::Link(parent);
     ReinforceSupport();
+}
+
+void ReinforcementsBehavior::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    out.WriteString(qlr::CStr(m_supportNames.GetText().c_str()));
+    IslandTactic::Serialize(out);
+}
+
+void ReinforcementsBehavior::Serialize(qlr::SerializeInputAdapter& in)
+{
+    const char* read = in.ReadString();
+    const std::string text = read ? read : "";
+    if (in.HasReadError())
+        return;
+    m_supportNames.Parse(text.c_str());
+    IslandTactic::Serialize(in);
+}
+
+void ReinforcementsBehavior::AfterLoadLink()
+{
+    if (qlr::Instance* tactic = GetTacticInstance()) {
+        SetScriptInt(tactic, "ReinfTactsCnt", 0);
+        ReinforceSupport();
+    }
+    IslandTactic::AfterLoadLink();
 }
 
 void ReinforcementsBehavior::ReinforceSupport()

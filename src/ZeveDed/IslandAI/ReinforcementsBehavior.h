@@ -22,6 +22,15 @@ public:
     float GetSpawnWeightB() const override { return 1.0f; }
     float GetSpawnWeightC() const override { return 0.2f; }
 
+    // The "Support" list's text, then the island tactic's record.
+    using GameEntity::Serialize;
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+    // Once a saved game is read: the script counts its supported tactics
+    // anew ("ReinfTactsCnt" set to 0) and is told of each, then the island
+    // tactic's links run.
+    void AfterLoadLink() override;
+
     // "Reinforce" for every supported tactic that has a script tactic.
     void ReinforceSupport();
     const ScriptedList& GetSupportNames() const { return m_supportNames; }

@@ -1,5 +1,6 @@
 #include "ZeveDed/IslandAI/StrikeBackBehavior.h"
 
+#include "core/qlr_serialize.h"
 #include "world/qlr_entitysource.h"
 
 namespace game {
@@ -25,6 +26,24 @@ void StrikeBackBehavior::ReadStrikeBackKeys(const qlr::EntitySource* source)
         m_activators.SetNames(activators);
     if (m_activators.HasNames())
         SetEventMask(qlr::EV_TICK);
+}
+
+void StrikeBackBehavior::Serialize(qlr::SerializeOutputAdapter& out)
+{
+    out.WriteString(qlr::CStr(m_activators.GetNames().GetText().c_str()));
+    IslandTactic::Serialize(out);
+}
+
+void StrikeBackBehavior::Serialize(qlr::SerializeInputAdapter& in)
+{
+    const char* read = in.ReadString();
+    const std::string text = read ? read : "";
+    if (in.HasReadError())
+        return;
+    m_activators.SetNames(text.c_str());
+    if (m_activators.HasNames())
+        SetEventMask(qlr::EV_TICK);
+    IslandTactic::Serialize(in);
 }
 
 void StrikeBackBehavior::EOnTick(qlr::Entity*, int)

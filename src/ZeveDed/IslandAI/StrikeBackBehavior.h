@@ -21,6 +21,11 @@ public:
     float GetSpawnWeightB() const override { return 1.0f; }
     float GetSpawnWeightC() const override { return 0.5f; }
 
+    // The "Activators" text, then the island tactic's record.
+    using GameEntity::Serialize;
+    void Serialize(qlr::SerializeOutputAdapter& out) override;
+    void Serialize(qlr::SerializeInputAdapter& in) override;
+
     const AttackWatch& GetActivators() const { return m_activators; }
 
 private:
