@@ -15,6 +15,7 @@
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/TacticBase.h"
 #include "AILib/TacticsManagerBase.h"
+#include "ZeveDed/Entities/Buildings/SlotBuilding.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"

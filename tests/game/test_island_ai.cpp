@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "AILib/ObjectHandlerBase.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_serialize.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/IslandAI/GuardBehavior.h"
@@ -25,6 +29,73 @@ using tactic_test::Noted;
 using tactic_test::TypedSlot;
 
 class IslandAIEntitiesTest : public tactic_test::IslandAITest {};
+
+constexpr qlr::uint kSave = qlr::MakeTypeCode('S', 'A', 'V', 'E');
+
+// A save of one entity: the entity's record with the objects it embeds.
+// Reading puts the record into the target; an embedded script object is
+// made in the AI script module by its class name.
+class EntitySave {
+public:
+    EntitySave() : m_saved(qlr::g_pStatic), m_pool(qlr::CreateStaticBuffer(1 << 20, 0))
+    {
+        qlr::g_pStatic = m_pool.get();
+    }
+    ~EntitySave() { qlr::g_pStatic = m_saved; }
+    EntitySave(const EntitySave&) = delete;
+    EntitySave& operator=(const EntitySave&) = delete;
+
+    bool Save(game::GameEntity* entity)
+    {
+        m_buffer = std::make_unique<qlr::MemoryBuffer>();
+        qlr::CMemoryOutputStream stream(m_buffer.get());
+        qlr::SerializeOutputAdapter out(kSave, 1, 0, &stream);
+        out.BeginObject(qlr::Entity::INSTANCE_TAG, entity->GetClass()->GetName(), static_cast<qlr::Instance*>(entity));
+        entity->Serialize(out);
+        out.EndObject();
+        return out.Close();
+    }
+    bool Load(game::GameEntity* target)
+    {
+        m_buffer->Seek(0);
+        qlr::CMemoryInputStream input(m_buffer.get());
+        std::unique_ptr<qlr::StaticBuffer> readPool(qlr::CreateStaticBuffer(1 << 16, 0));
+        Reader reader(&input, readPool.get(), target);
+        if (!reader.IsValid() || !reader.CreateAllObjects())
+            return false;
+        reader.RestoreAllObjects();
+        return !reader.HasReadError();
+    }
+
+private:
+    class Reader : public qlr::SerializeInputAdapter {
+    public:
+        Reader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, game::GameEntity* target)
+            : qlr::SerializeInputAdapter(kSave, 1, 0, stream, pool), m_target(target)
+        {
+        }
+        void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
+        {
+            if (type != qlr::Entity::INSTANCE_TAG || !className)
+                return nullptr;
+            if (std::string(className) == m_target->GetClass()->GetName())
+                return static_cast<void*>(static_cast<qlr::Instance*>(m_target));
+            return static_cast<void*>(tideai::GetAIScriptModule()->New(className, true, nullptr));
+        }
+        void RestoreObject(void* object, qlr::uint, const char*) override
+        {
+            if (object)
+                static_cast<qlr::Instance*>(object)->Serialize(*this);
+        }
+
+    private:
+        game::GameEntity* m_target;
+    };
+
+    qlr::StaticBuffer* m_saved;
+    std::unique_ptr<qlr::StaticBuffer> m_pool;
+    std::unique_ptr<qlr::MemoryBuffer> m_buffer;
+};
 
 TEST_F(IslandAIEntitiesTest, KeysPlaceTheEntitiesAndReachTheScriptInOrder)
 {
@@ -302,6 +373,57 @@ TEST_F(IslandAIEntitiesTest, DeactivationHandsTheTacticsBackAndLetsTheManagerGo)
     EXPECT_EQ(guard->GetTactic(), nullptr);
     guard->PostInit();
     EXPECT_TRUE(spawner.asked.empty());
+}
+
+TEST_F(IslandAIEntitiesTest, ASavedGuardReadsBackAndLinksAgainAfterTheLoad)
+{
+    for (const char* name : {"GuardBehavior", "GuardTactic"})
+        if (!qlr::SerializeFactory::IsRegistered(name))
+            qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
+    auto slot = std::make_unique<TypedSlot>(9);
+    world->InsertNamedEntity(qlr::CStr("Factory"), slot.get());
+    Load("$ent IslandAI Isle {\n ChildTactics \"Tac\"\n}\n"
+         "$ent GuardBehavior Tac {\n Parent \"Isle\"\n Guarded \"Post\"\n RelEnts \"Gate\"\n"
+         " Bindings \"Factory\"\n}\n$ent Trigger Gate {\n}\n");
+    auto* guard = Named<game::GuardBehavior>("Tac");
+    auto* isle = Named<game::IslandAI>("Isle");
+    auto* gate = Named<game::Trigger>("Gate");
+    ASSERT_TRUE(guard && isle && gate);
+    guard->PostInit();
+    ASSERT_NE(guard->GetRandomizer(), nullptr);
+    guard->GetRandomizer()->GetForce().force = 11;
+
+    EntitySave save;
+    ASSERT_TRUE(save.Save(guard));
+    auto* copy = New<game::GuardBehavior>("GuardBehavior");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetTactic(), nullptr) << "made without a source";
+    ASSERT_TRUE(save.Load(copy)) << LogText();
+    EXPECT_EQ(copy->GetBindings().GetText(), "Factory;");
+    EXPECT_EQ(copy->GetRelatedEntities().GetText(), "Gate;");
+    EXPECT_EQ(copy->GetParentName(), "Isle");
+    EXPECT_EQ(copy->GetGuarded().GetNames().GetText(), "Post;");
+    EXPECT_NE(copy->GetEventMask() & qlr::EV_TICK, 0u);
+    ASSERT_NE(copy->GetTactic(), nullptr);
+    EXPECT_STREQ(copy->GetTactic()->GetClass()->GetName(), "GuardTactic");
+    EXPECT_STREQ(copy->GetTactic()->GetName(), "Tac");
+    ASSERT_NE(copy->GetRandomizer(), nullptr);
+    EXPECT_EQ(copy->GetRandomizer()->GetForce().force, 11);
+    EXPECT_EQ(static_cast<qlr::Instance*>(copy->GetTactic())->GetIVariable("RandomUnit")->p,
+              static_cast<void*>(static_cast<qlr::Instance*>(copy->GetRandomizer())));
+
+    // After the load: the tactic counts its triggers anew and joins the
+    // island AI's manager.
+    static_cast<qlr::Instance*>(copy->GetTactic())->GetIVariable("ChildTrigCnt")->i = 5;
+    TakeCalls();
+    copy->AfterLoadLink();
+    EXPECT_EQ(static_cast<qlr::Instance*>(copy->GetTactic())->GetIVariable("ChildTrigCnt")->i, 0);
+    EXPECT_EQ(TakeCalls(tactic_test::RegisterChildTrigger).size(), 1u);
+    EXPECT_EQ(gate->GetParentTactic(), static_cast<game::TriggerTactic*>(copy));
+    const std::vector<TacticBase*> tactics = isle->GetTacticsManager()->GetTactics();
+    ASSERT_EQ(tactics.size(), 1u);
+    EXPECT_EQ(tactics[0], copy->GetTactic());
+    copy->Delete();
 }
 
 TEST_F(IslandAIEntitiesTest, ATacticWhoseIslandAIHasNoManagerDeletesItsScriptTactic)
