@@ -18,7 +18,7 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
 #include "core/qlr_serialize.h"
-#include "shell/qlr_log.h"
+#include "core/qlr_logseam.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 
@@ -76,8 +76,6 @@ RouteInst* FindAIRoute(const std::string& name)
 GroupEntity::GroupEntity(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source)
 {
     ReadGroupKeys(source);
-    if (source && tideai::AIManager::GetInstance())
-        m_squad = new SquadHandler();
 }
 
 GroupEntity::~GroupEntity()
@@ -86,6 +84,12 @@ GroupEntity::~GroupEntity()
     if (GameSession* game = GetGame())
         if (qlr::CallQueue* queue = game->GetDeferredCalls())
             queue->FlushCalls(static_cast<GameEntity*>(this));
+}
+
+void GroupEntity::OnDelete()
+{
+    UnitGroup::ResetReferences();
+    WayPointBase::OnDelete();
 }
 
 void GroupEntity::InitFromSource(const qlr::EntitySource* source)
@@ -100,6 +104,10 @@ void GroupEntity::ReadGroupKeys(const qlr::EntitySource* source)
         return;
     m_membersText = source->GetStringDef(qlr::CStr("Members"), qlr::CStr("")).cstr();
     m_members.Parse(m_membersText.c_str());
+    // A group from the entity file makes its squad, which the AI manager
+    // keeps (none without a manager).
+    if (!m_squad && tideai::AIManager::GetInstance())
+        m_squad = new SquadHandler();
 }
 
 SquadHandler* GroupEntity::GetSquad() const
@@ -303,7 +311,7 @@ bool GroupEntity::Post(qlr::ActionBase* call, const char* what)
     GameSession* game = GetGame();
     qlr::CallQueue* queue = game ? game->GetDeferredCalls() : nullptr;
     if (!queue) {
-        qlr::LogF(3, "!!! %s of group '%s': no game runs deferred calls", what, GetSourceName().cstr());
+        qlr::LogSeamF(3, "!!! %s of group '%s': no game runs deferred calls", what, GetSourceName().cstr());
         delete call;
         return false;
     }
@@ -415,18 +423,21 @@ void GroupEntity::Serialize(qlr::SerializeOutputAdapter& out)
 
 void GroupEntity::Serialize(qlr::SerializeInputAdapter& in)
 {
-    const char* membersText = in.ReadString();
-    const char* listText = in.ReadString();
+    // Copied at once: a text read is only good until the next read.
+    const char* read = in.ReadString();
+    const std::string membersText = read ? read : "";
+    read = in.ReadString();
+    const std::string listText = read ? read : "";
     void* squad = in.ReadReference(tideai::AIManager::kHandlerTag);
     if (in.HasReadError()) {
-        qlr::LogF(4, "Group '%s': the save record is cut short", GetSourceName().cstr());
+        qlr::LogSeamF(4, "Group '%s': the save record is cut short", GetSourceName().cstr());
         return;
     }
     WayPointBase::Serialize(in);
     if (in.HasReadError())
         return;
-    m_membersText = membersText ? membersText : "";
-    m_members.Parse(listText ? listText : "");
+    m_membersText = membersText;
+    m_members.Parse(listText.c_str());
     m_savedSquad = squad;
     if (SquadHandler* found = FindSavedSquad(squad))
         m_squad = found;

@@ -33,12 +33,15 @@ class GroupEntity : public WayPointBase, public UnitGroup {
 public:
     static constexpr std::uint32_t kDeactivated = 0x4000;
 
-    // With an entity source the group makes its squad (when there is an AI
-    // manager to hold it); without one it has none.
+    // With an entity source (here or in InitFromSource) the group makes its
+    // squad when there is an AI manager to hold it; without one it has none.
     GroupEntity(const qlr::Class* cls, const qlr::EntitySource* source);
     ~GroupEntity() override;
 
     void InitFromSource(const qlr::EntitySource* source) override;
+    // The removal step: the members lose their group link at once (the
+    // entity itself goes later with the world's deleted entities).
+    void OnDelete() override;
 
     // ---- the session's activation: the deactivated members are activated
     // and join the squad, which is built anew; deactivation deactivates

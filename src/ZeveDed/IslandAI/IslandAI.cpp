@@ -41,9 +41,9 @@ void IslandAI::ReadIslandAIKeys(const qlr::EntitySource* source)
 {
     if (!source)
         return;
-    const qlr::Vector3 at = ReadVector(source, s_coordsKey, "coords", qlr::Vector3(0.0f, 0.0f, 0.0f));
-    if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
-        SetOrigin(at + qlr::Vector3(0.0f, 0.0f, BaseOffset));
+    // The map point's reading placed the entity at the authored point
+    // (brought into range); it stands above it.
+    SetOrigin(GetOrigin() + qlr::Vector3(0.0f, 0.0f, BaseOffset));
     const char* text = source->GetStringDef(qlr::CStr("ChildTactics"), qlr::CStr()).cstr();
     m_childTacticsText = text ? text : "";
     if (!m_childTacticsText.empty())

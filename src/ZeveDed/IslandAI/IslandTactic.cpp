@@ -44,11 +44,6 @@ std::string TextOf(const qlr::EntitySource* source, const char* key)
     return text ? text : "";
 }
 
-bool IsFiniteVector(const qlr::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Whether this machine runs the entity: not on a client for the entities
 // the server runs.
 bool ControlledHere(const GameEntity* entity)
@@ -135,9 +130,9 @@ void IslandTactic::ReadIslandTacticKeys(const qlr::EntitySource* source)
 {
     if (!source)
         return;
-    const qlr::Vector3 at = ReadVector(source, s_coordsKey, "coords", qlr::Vector3(0.0f, 0.0f, 0.0f));
-    if (IsFiniteVector(at))
-        SetOrigin(at + qlr::Vector3(0.0f, 0.0f, BaseOffset));
+    // The map point's reading placed the entity at the authored point
+    // (brought into range); it stands above it.
+    SetOrigin(GetOrigin() + qlr::Vector3(0.0f, 0.0f, BaseOffset));
     if (std::string parent = TextOf(source, "Parent"); !parent.empty())
         m_parentName = parent;
     m_supportText = TextOf(source, "Support");

@@ -18,8 +18,10 @@ void IslandTacticBinding::InitFromSource(const qlr::EntitySource* source)
 
 void IslandTacticBinding::ReadBindingKeys(const qlr::EntitySource* source)
 {
-    if (source)
-        SetOrigin(source->GetVectorDef(qlr::CStr("coords"), qlr::Vector3(0.0f, 0.0f, 0.0f)));
+    if (!source)
+        return;
+    SetOrigin(ReadCoords(source));
+    Update();
 }
 
 } // namespace game

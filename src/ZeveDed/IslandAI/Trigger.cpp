@@ -20,7 +20,7 @@
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_serialize.h"
-#include "shell/qlr_log.h"
+#include "core/qlr_logseam.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 
@@ -88,6 +88,13 @@ Trigger::~Trigger()
     ForgetEntities();
 }
 
+void Trigger::OnDelete()
+{
+    ForgetEntities();
+    EntityTrigger::ResetReferences();
+    WayPointBase::OnDelete();
+}
+
 void Trigger::InitFromSource(const qlr::EntitySource* source)
 {
     WayPointBase::InitFromSource(source);
@@ -98,8 +105,9 @@ void Trigger::ReadTriggerKeys(const qlr::EntitySource* source)
 {
     if (source) {
         m_interior = source->GetIntDef(qlr::CStr("Interior"), 0) != 0;
-        const qlr::Vector3 coords = source->GetVectorDef(qlr::CStr("coords"), qlr::Vector3(0.0f, 0.0f, 0.0f));
-        SetOrigin(coords + qlr::Vector3(0.0f, 0.0f, GetBaseOffset()));
+        ReadAngles(source);
+        SetOrigin(ReadCoords(source) + qlr::Vector3(0.0f, 0.0f, GetBaseOffset()));
+        Update();
         m_shape = source->GetIntDef(qlr::CStr("Type"), 0) != 0 ? 1 : 0;
         m_sizeA = source->GetFloatDef(qlr::CStr("A"), kDefaultSize);
         m_sizeB = source->GetFloatDef(qlr::CStr("B"), kDefaultSize);
@@ -113,14 +121,14 @@ void Trigger::ReadTriggerKeys(const qlr::EntitySource* source)
         // ellipse test: the default size stands in.
         for (auto [value, key] : {std::pair<float*, const char*>{&m_sizeA, "A"}, {&m_sizeB, "B"}}) {
             if (!(*value > 0.0f) || !std::isfinite(*value)) {
-                qlr::LogF(4, "Trigger '%s': \"%s\" %g is not above 0, %g taken", GetSourceName().cstr(), key,
+                qlr::LogSeamF(4, "Trigger '%s': \"%s\" %g is not above 0, %g taken", GetSourceName().cstr(), key,
                           double(*value), double(kDefaultSize));
                 *value = kDefaultSize;
             }
         }
         if (m_timeResolution < 0 || m_timeResolution > 3) {
             const int clamped = std::clamp(m_timeResolution, 0, 3);
-            qlr::LogF(4, "Trigger '%s': \"TimeResolution\" %d is none of 0 to 3, %d taken",
+            qlr::LogSeamF(4, "Trigger '%s': \"TimeResolution\" %d is none of 0 to 3, %d taken",
                       GetSourceName().cstr(), m_timeResolution, clamped);
             m_timeResolution = clamped;
         }
@@ -293,7 +301,7 @@ void Trigger::GetUnitsInside(qlr::IVariable** args, qlr::Variable* result)
 void Trigger::SetParentTactic(TriggerTactic* tactic)
 {
     if (TriggerTactic* old = m_parentTactic.Get())
-        qlr::LogF(4, "Trigger's '%s' parent '%s' already set, now trying to set '%s'", GetSourceName().cstr(),
+        qlr::LogSeamF(4, "Trigger's '%s' parent '%s' already set, now trying to set '%s'", GetSourceName().cstr(),
                   old->GetTacticName() ? old->GetTacticName() : "",
                   tactic && tactic->GetTacticName() ? tactic->GetTacticName() : "");
     m_parentTactic.Set(tactic);
@@ -467,7 +475,7 @@ void Trigger::Serialize(qlr::SerializeInputAdapter& in)
             objects.push_back(object);
     }
     if (in.HasReadError()) {
-        qlr::LogF(4, "Trigger '%s': the save record is cut short", GetSourceName().cstr());
+        qlr::LogSeamF(4, "Trigger '%s': the save record is cut short", GetSourceName().cstr());
         return;
     }
     WayPointBase::Serialize(in);

@@ -54,6 +54,9 @@ public:
     ~Trigger() override;
 
     void InitFromSource(const qlr::EntitySource* source) override;
+    // The removal step: the entities inside forget the trigger at once
+    // (the entity itself goes later with the world's deleted entities).
+    void OnDelete() override;
 
     // ---- the session's activation: the events on and off; a deactivated
     // trigger is also switched off until its script switches it on.
