@@ -81,6 +81,7 @@ src/ZeveDed/Entities/Buildings 20.3
 src/ZeveDed/Entities/Actions 20.35
 src/ZeveDed/Entities/StandIns 20-20.35
 src/ZeveDed/Entities/Records 20-20.35
+src/ZeveDed/IslandAI 20.38
 src/ZeveDed/AI 20.4
 src/ZeveDed/World 20.5
 src/ZeveDed/StrategyMap 20.5

@@ -212,7 +212,14 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'ProjectileDecoy': 'ZeveDed/Entities/Projectiles/ProjectileDecoy.h',
                 'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h',
                 'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
-                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h'}
+                'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h',
+                'IslandAI': 'ZeveDed/IslandAI/IslandAI.h', 'IslandTactic': 'ZeveDed/IslandAI/IslandTactic.h',
+                'GuardBehavior': 'ZeveDed/IslandAI/GuardBehavior.h',
+                'AmbushBehavior': 'ZeveDed/IslandAI/AmbushBehavior.h',
+                'ReinforcementsBehavior': 'ZeveDed/IslandAI/ReinforcementsBehavior.h',
+                'StrikeBackBehavior': 'ZeveDed/IslandAI/StrikeBackBehavior.h',
+                'Trigger': 'ZeveDed/IslandAI/Trigger.h', 'GroupEntity': 'ZeveDed/IslandAI/GroupEntity.h',
+                'IslandTacticBinding': 'ZeveDed/IslandAI/IslandTacticBinding.h'}
 # Native parents other than the script parent.
 NATIVE_PARENTS = {}
 # No process-wide reference is kept for these.
@@ -381,9 +388,32 @@ LINKED = {
     'Building.IsConstructionSite': ('bool IsConstructionSite()', 'Building'),
     'Building.Build': ('void Build(VHPlayer player)', 'Building'),
     'Building.GetBuildingType': ('int GetBuildingType()', 'Building'),
-    'Trigger.Activate': ('void Activate()', 'Trigger'),
-    'Trigger.Deactivate': ('void Deactivate()', 'Trigger'),
+    'Trigger.Activate': ('void Activate()', 'Trigger', 'ActivateScript'),
+    'Trigger.Deactivate': ('void Deactivate()', 'Trigger', 'DeactivateScript'),
     'Trigger.IsActive': ('bool IsActive()', 'Trigger'),
+    'Trigger.Inside': ('bool Inside(vector position)', 'Trigger'),
+    'Trigger.GetUnitsInside': ('int GetUnitsInside(out GameEntity units[])', 'Trigger'),
+    'GroupEntity.AddMember': ('void AddMember(GameEntity unit)', 'GroupEntity'),
+    'GroupEntity.BuildSquad': ('bool BuildSquad(int formation)', 'GroupEntity'),
+    'GroupEntity.SetFormation': ('bool SetFormation(int formation)', 'GroupEntity'),
+    'GroupEntity.Disband': ('void Disband()', 'GroupEntity'),
+    'GroupEntity.TempDisband': ('void TempDisband()', 'GroupEntity'),
+    'GroupEntity.Regroup': ('void Regroup()', 'GroupEntity'),
+    'GroupEntity.EnableAI': ('void EnableAI()', 'GroupEntity'),
+    'GroupEntity.DisableAI': ('void DisableAI()', 'GroupEntity'),
+    'GroupEntity.SetStance': ('void SetStance(int stance)', 'GroupEntity'),
+    'GroupEntity.EnableBehavior': ('void EnableBehavior(string name)', 'GroupEntity'),
+    'GroupEntity.ClearBehavior': ('void ClearBehavior()', 'GroupEntity'),
+    'GroupEntity.GetNumMembers': ('int GetNumMembers()', 'GroupEntity'),
+    'GroupEntity.Teleport': ('void Teleport(vector position, float value)', 'GroupEntity'),
+    'GroupEntity.GoTo': ('void GoTo(vector position, int mode)', 'GroupEntity'),
+    'GroupEntity.Wait': ('void Wait(float seconds, int mode)', 'GroupEntity'),
+    'GroupEntity.FollowRoute': ('void FollowRoute(string route, bool flag, int mode)', 'GroupEntity'),
+    'GroupEntity.Follow': ('void Follow(GameEntity route, int mode)', 'GroupEntity'),
+    'GroupEntity.Attack': ('void Attack(GameEntity target, int mode)', 'GroupEntity'),
+    'GroupEntity.Assist': ('void Assist(GameEntity target, int mode)', 'GroupEntity'),
+    'GroupEntity.ClearPlan': ('void ClearPlan()', 'GroupEntity'),
+    'GroupEntity.PlanEmpty': ('bool PlanEmpty()', 'GroupEntity'),
     'SoundPoint.IsPlayingLoop': ('bool IsPlayingLoop()', 'SoundPoint'),
     'InteractiveEntity.EnableAI': ('void EnableAI()', 'InteractiveEntity'),
     'InteractiveEntity.DisableAI': ('void DisableAI()', 'InteractiveEntity'),
@@ -698,20 +728,6 @@ private:
     int m_kind = -1;
     int m_island = -1;
     bool m_shown = false;''',
-    'Trigger': '''    // The scripts' switch, which is also the session's activation: the
-    // entity's deactivated mark follows it.
-    void Activate() override
-    {
-        GameEntity::Activate();
-        m_active = 1;
-    }
-    void Deactivate() override
-    {
-        GameEntity::Deactivate();
-        m_active = 0;
-    }
-    bool IsActive() { return m_active != 0; }
-    int m_active = 0;''',
     'IslandModel': '''    // The island the entity answers for (null: none; its natives then
     // answer 0, false or none and change nothing); the island learns of the
     // entity's end.
@@ -804,45 +820,6 @@ private:
     static void RecordDefinitionKeys(const qlr::EntityDef* def) { s_separateNavKey = KeyOf(def, "SeparateNav"); }
     static inline qlr::uint s_separateNavKey = qlr::EntityDef::NONE;
     std::uint32_t m_navData = 0;''',
-    'GroupEntity': '''    // The member units as far as the game is built: added and removed by
-    // code; a member that is deleted leaves the list. The members counted
-    // are those alive. A group that goes leaves its members without one.
-    ~GroupEntity() override
-    {
-        for (const auto& member : m_members)
-            if (member->Get() && member->Get()->m_group == this)
-                member->Get()->m_group = nullptr;
-    }
-    void AddMember(Unit* unit)
-    {
-        if (!unit)
-            return;
-        for (const auto& member : m_members)
-            if (member->Get() == unit)
-                return;
-        m_members.push_back(std::make_unique<TrackingRef<Unit>>());
-        m_members.back()->Set(unit);
-        unit->m_group = this;
-    }
-    void RemoveMember(Unit* unit)
-    {
-        for (auto it = m_members.begin(); it != m_members.end(); ++it) {
-            if ((*it)->Get() == unit) {
-                m_members.erase(it);
-                break;
-            }
-        }
-        if (unit && unit->m_group == this)
-            unit->m_group = nullptr;
-    }
-    int GetNumMembers()
-    {
-        int count = 0;
-        for (const auto& member : m_members)
-            count += member->Get() && member->Get()->IsAlive() ? 1 : 0;
-        return count;
-    }
-    std::vector<std::unique_ptr<TrackingRef<Unit>>> m_members;''',
 }
 
 # Faces the stand-ins implement beside their parent.
@@ -1035,6 +1012,14 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"',
+             '#include "ZeveDed/IslandAI/AmbushBehavior.h"',
+             '#include "ZeveDed/IslandAI/GuardBehavior.h"',
+             '#include "ZeveDed/IslandAI/IslandAI.h"',
+             '#include "ZeveDed/IslandAI/ReinforcementsBehavior.h"',
+             '#include "ZeveDed/IslandAI/StrikeBackBehavior.h"',
+             '#include "ZeveDed/IslandAI/GroupEntity.h"',
+             '#include "ZeveDed/IslandAI/IslandTacticBinding.h"',
+             '#include "ZeveDed/IslandAI/Trigger.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']

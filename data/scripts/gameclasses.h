@@ -373,6 +373,8 @@ class Trigger extends WayPointBase
     proto native void Activate();
     proto native void Deactivate();
     proto native int IsActive();
+    proto native int GetUnitsInside(out GameEntity units[]);
+    proto native int Inside(vector position);
 }
 
 class IslandAI extends WayPointBase
@@ -405,6 +407,27 @@ class IslandTacticBinding extends WayPointBase
 
 class GroupEntity extends WayPointBase
 {
+    proto native void AddMember(GameEntity unit);
+    proto native int BuildSquad(int formation);
+    proto native int SetFormation(int formation);
+    proto native void Disband();
+    proto native void TempDisband();
+    proto native void Regroup();
+    proto native void EnableAI();
+    proto native void DisableAI();
+    proto native void SetStance(int stance);
+    proto native void EnableBehavior(string name);
+    proto native void ClearBehavior();
+    proto native int GetNumMembers();
+    proto native void Teleport(vector position, float value);
+    proto native void GoTo(vector position, int mode);
+    proto native void Wait(float seconds, int mode);
+    proto native void FollowRoute(string route, int flag, int mode);
+    proto native void Follow(GameEntity route, int mode);
+    proto native void Attack(GameEntity target, int mode);
+    proto native void Assist(GameEntity target, int mode);
+    proto native void ClearPlan();
+    proto native int PlanEmpty();
 }
 
 class SoundAncestor extends NullObject

@@ -20,6 +20,7 @@
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
+#include "ZeveDed/IslandAI/StandIns/StandInTacticUnitSpawner.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
@@ -220,6 +221,8 @@ void ChooseSessionParts()
     game::BayServices::Choose(&bays);
     static game::StandInIslandBuildingServices islandBuildings;
     game::IslandBuildingServices::Choose(&islandBuildings);
+    static game::StandInTacticUnitSpawner tacticSpawner;
+    game::TacticUnitSpawner::Choose(&tacticSpawner);
     static StandInPlayerServices players;
     PlayerServices::Choose(&players);
     static StandInCarrierWeaponFitting carrierWeapons;

@@ -19,7 +19,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "AILib/Object.h"
-#include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/IslandAI/GroupEntity.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "bridge_fixture.h"
 #include "core/qlr_callqueue.h"
@@ -299,7 +299,7 @@ TEST_F(AIEventListenerTest, AGroupedUnitsEventsGoToItsGroupButItsHitsToItself)
     ASSERT_NE(squad, nullptr);
     made.push_back(squad);
     ASSERT_NE(context->CallFunction("TagSquad", static_cast<qlr::Instance*>(squad), "5"), nullptr);
-    squad->AddMember(member);
+    member->SetGroup(squad);
 
     listener.NotifyEnemySpotted(grouped, enemy);
     listener.NotifyAttacked(grouped, enemy);
@@ -308,7 +308,7 @@ TEST_F(AIEventListenerTest, AGroupedUnitsEventsGoToItsGroupButItsHitsToItself)
     EXPECT_EQ(Drain(), "squad 5 spotted 2;squad 5 attacked by 2;hit 1 by 2;squad 5 plan empty;");
 
     // Out of the group it hears them itself again.
-    squad->RemoveMember(member);
+    member->SetGroup(nullptr);
     listener.NotifyEnemySpotted(grouped, enemy);
     EXPECT_EQ(Drain(), "spotted 2 by 1;");
 }

@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
+#include "ZeveDed/IslandAI/Trigger.h"
 #include "bridge_fixture.h"
 #include "support/identity.h"
 
@@ -86,7 +87,7 @@ TEST_F(Binding, ScriptSubclassOfTriggerMakesNativeTriggers)
     EXPECT_EQ(alarm->GetNativeSize(), boundclass::Trigger->GetNativeSize());
     auto* trigger = New<game::Trigger>("AlarmTrigger");
     ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(trigger->m_active, 0);
+    EXPECT_TRUE(trigger->IsActive()) << "a trigger watches from the start";
     trigger->Delete();
     ASSERT_TRUE(Run("Ring"));
     EXPECT_EQ(IntOf("active"), 1);

@@ -9,6 +9,7 @@
 
 #include "ZeveDed/Bridge/func_terrain.h"
 #include "ZeveDed/Core/AngleValue.h"
+#include "ZeveDed/IslandAI/Trigger.h"
 #include "bridge_fixture.h"
 #include "world/qlr_entitydata.h"
 #include "support/identity.h"

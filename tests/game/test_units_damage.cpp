@@ -8,7 +8,10 @@
 
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "AILib/AIManager.h"
+#include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/IslandAI/GroupEntity.h"
 #include "ZeveDed/Entities/StandIns/StandInMapTelemetry.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "support/identity.h"
@@ -465,44 +468,49 @@ TEST_F(UnitDeathNoticeTest, KillSwitchesTheMapTelemetryOffAndHidesTheMarker)
 
 TEST_F(UnitDeathNoticeTest, TheLastLivingMemberTellsItsGroup)
 {
+    tideai::AIManager* manager = AI::CreateInstance(world);
+    ASSERT_TRUE(manager->Init());
+    manager->Start();
+    qlr::EntityData* data = LoadEntities("$ent InteractiveEntity {\n}\n");
+    ASSERT_NE(data, nullptr);
     auto* group = New<game::GroupEntity>("TestGroup");
     auto* plain = New<game::GroupEntity>("GroupEntity");
     ASSERT_TRUE(group && plain) << LogText();
-    auto first = MakeUnit();
-    auto second = MakeUnit();
-    group->AddMember(first.get());
-    group->AddMember(second.get());
-    group->AddMember(first.get());
-    EXPECT_EQ(identity::SerialOf(first->GetGroup()), identity::SerialOf(group));
-    EXPECT_EQ(group->GetNumMembers(), 2) << "a unit is listed once";
+    group->InitFromSource(data->GetEntity(0));
+    plain->InitFromSource(data->GetEntity(0));
+    std::vector<std::unique_ptr<BenchUnit>> units;
+    for (int i = 0; i < 4; ++i) {
+        units.push_back(MakeUnit());
+        ASSERT_TRUE(units.back()->CreateAI(false));
+    }
+    group->JoinMember(units[0].get());
+    group->JoinMember(units[1].get());
+    EXPECT_EQ(identity::SerialOf(units[0]->GetGroup()), identity::SerialOf(group));
+    EXPECT_EQ(group->GetNumMembers(), 2);
 
-    first->Kill();
+    units[0]->Kill();
     game.deferred.Execute();
-    EXPECT_EQ(group->GetNumMembers(), 1);
+    EXPECT_EQ(group->CountLivingMembers(), 1);
     EXPECT_EQ(IntOf("GroupDown"), 0) << "one member still alive";
-    second->Kill();
+    units[1]->Kill();
     game.deferred.Execute();
-    EXPECT_EQ(group->GetNumMembers(), 0);
+    EXPECT_EQ(group->CountLivingMembers(), 0);
     EXPECT_EQ(IntOf("GroupDown"), 1);
 
-    // A group class without the method is not called; a deleted member
-    // leaves the count; a removed one loses its group.
-    auto third = MakeUnit();
-    auto fourth = MakeUnit();
-    plain->AddMember(third.get());
-    plain->AddMember(fourth.get());
-    third->Kill();
+    // A group class without the method is not called; a unit whose link
+    // was cleared tells no group.
+    plain->JoinMember(units[2].get());
+    units[2]->Kill();
     game.deferred.Execute();
-    EXPECT_EQ(plain->GetNumMembers(), 1);
-    fourth.reset();
-    EXPECT_EQ(plain->GetNumMembers(), 0);
-    auto fifth = MakeUnit();
-    group->AddMember(fifth.get());
-    group->RemoveMember(fifth.get());
-    EXPECT_EQ(fifth->GetGroup(), nullptr);
-    fifth->Kill();
+    group->JoinMember(units[3].get());
+    units[3]->SetGroup(nullptr);
+    EXPECT_EQ(units[3]->GetGroup(), nullptr);
+    units[3]->Kill();
     game.deferred.Execute();
     EXPECT_EQ(IntOf("GroupDown"), 1);
+    units.clear();
+    game.deferred.Execute();
+    tideai::AIManager::DestroyInstance();
 }
 
 } // namespace

@@ -52,7 +52,7 @@ void RaiseOnReceiver(ScriptEvent& onGroup, ScriptEvent& onEntity, const Object* 
     if (!entity)
         return;
     Unit* unit = dynamic_cast<Unit*>(entity);
-    if (GroupEntity* group = unit ? unit->GetGroup() : nullptr)
+    if (GameEntity* group = unit ? unit->GetGroup() : nullptr)
         onGroup.Raise(group, args...);
     else
         onEntity.Raise(entity, args...);

@@ -50,6 +50,14 @@
 #include "ZeveDed/Entities/Projectiles/ProjectileBullet.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
+#include "ZeveDed/IslandAI/AmbushBehavior.h"
+#include "ZeveDed/IslandAI/GuardBehavior.h"
+#include "ZeveDed/IslandAI/IslandAI.h"
+#include "ZeveDed/IslandAI/ReinforcementsBehavior.h"
+#include "ZeveDed/IslandAI/StrikeBackBehavior.h"
+#include "ZeveDed/IslandAI/GroupEntity.h"
+#include "ZeveDed/IslandAI/IslandTacticBinding.h"
+#include "ZeveDed/IslandAI/Trigger.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
@@ -378,9 +386,36 @@ void LinkKeyPoint(qlr::ScriptModule* module)
 
 void LinkTrigger(qlr::ScriptModule* module)
 {
-    module->LinkMethod("Trigger", "Activate", &game::Trigger::Activate);
-    module->LinkMethod("Trigger", "Deactivate", &game::Trigger::Deactivate);
+    module->LinkMethod("Trigger", "Activate", &game::Trigger::ActivateScript);
+    module->LinkMethod("Trigger", "Deactivate", &game::Trigger::DeactivateScript);
     module->LinkMethod("Trigger", "IsActive", &game::Trigger::IsActive);
+    module->LinkMethod("Trigger", "GetUnitsInside", &game::Trigger::GetUnitsInside);
+    module->LinkMethod("Trigger", "Inside", &game::Trigger::Inside);
+}
+
+void LinkGroupEntity(qlr::ScriptModule* module)
+{
+    module->LinkMethod("GroupEntity", "AddMember", &game::GroupEntity::AddMember);
+    module->LinkMethod("GroupEntity", "BuildSquad", &game::GroupEntity::BuildSquad);
+    module->LinkMethod("GroupEntity", "SetFormation", &game::GroupEntity::SetFormation);
+    module->LinkMethod("GroupEntity", "Disband", &game::GroupEntity::Disband);
+    module->LinkMethod("GroupEntity", "TempDisband", &game::GroupEntity::TempDisband);
+    module->LinkMethod("GroupEntity", "Regroup", &game::GroupEntity::Regroup);
+    module->LinkMethod("GroupEntity", "EnableAI", &game::GroupEntity::EnableAI);
+    module->LinkMethod("GroupEntity", "DisableAI", &game::GroupEntity::DisableAI);
+    module->LinkMethod("GroupEntity", "SetStance", &game::GroupEntity::SetStance);
+    module->LinkMethod("GroupEntity", "EnableBehavior", &game::GroupEntity::EnableBehavior);
+    module->LinkMethod("GroupEntity", "ClearBehavior", &game::GroupEntity::ClearBehavior);
+    module->LinkMethod("GroupEntity", "GetNumMembers", &game::GroupEntity::GetNumMembers);
+    module->LinkMethod("GroupEntity", "Teleport", &game::GroupEntity::Teleport);
+    module->LinkMethod("GroupEntity", "GoTo", &game::GroupEntity::GoTo);
+    module->LinkMethod("GroupEntity", "Wait", &game::GroupEntity::Wait);
+    module->LinkMethod("GroupEntity", "FollowRoute", &game::GroupEntity::FollowRoute);
+    module->LinkMethod("GroupEntity", "Follow", &game::GroupEntity::Follow);
+    module->LinkMethod("GroupEntity", "Attack", &game::GroupEntity::Attack);
+    module->LinkMethod("GroupEntity", "Assist", &game::GroupEntity::Assist);
+    module->LinkMethod("GroupEntity", "ClearPlan", &game::GroupEntity::ClearPlan);
+    module->LinkMethod("GroupEntity", "PlanEmpty", &game::GroupEntity::PlanEmpty);
 }
 
 void LinkSoundPoint(qlr::ScriptModule* module)
@@ -761,7 +796,7 @@ const BindingRow kRows[] = {
     {"ReinforcementsBehavior", &Make<ReinforcementsBehaviorObject>, &boundclass::ReinforcementsBehavior, nullptr},
     {"StrikeBackBehavior", &Make<StrikeBackBehaviorObject>, &boundclass::StrikeBackBehavior, nullptr},
     {"IslandTacticBinding", &Make<IslandTacticBindingObject>, &boundclass::IslandTacticBinding, nullptr},
-    {"GroupEntity", &Make<GroupEntityObject>, &boundclass::GroupEntity, nullptr},
+    {"GroupEntity", &Make<GroupEntityObject>, &boundclass::GroupEntity, LinkGroupEntity},
     {"SoundAncestor", &Make<SoundAncestorObject>, &boundclass::SoundAncestor, nullptr},
     {"SoundPoint", &Make<SoundPointObject>, &boundclass::SoundPoint, LinkSoundPoint},
     {"SoundAmbient", &Make<SoundAmbientObject>, &boundclass::SoundAmbient, nullptr},

@@ -754,8 +754,47 @@ EntityAI* InteractiveEntity::CreateAI(GameEntity* marker)
     return m_ai.get();
 }
 
+void InteractiveEntity::AddTrigger(EntityTrigger* trigger)
+{
+    if (!trigger)
+        return;
+    for (const auto& ref : m_triggers)
+        if (ref->Get() == trigger)
+            return;
+    std::erase_if(m_triggers, [](const auto& ref) { return !ref->Get(); });
+    m_triggers.push_back(std::make_unique<TrackingRef<EntityTrigger>>());
+    m_triggers.back()->Set(trigger);
+}
+
+void InteractiveEntity::RemoveTrigger(EntityTrigger* trigger)
+{
+    std::erase_if(m_triggers, [trigger](const auto& ref) { return !ref->Get() || ref->Get() == trigger; });
+}
+
+std::vector<EntityTrigger*> InteractiveEntity::GetTriggers() const
+{
+    std::vector<EntityTrigger*> out;
+    for (const auto& ref : m_triggers)
+        if (EntityTrigger* trigger = ref->Get())
+            out.push_back(trigger);
+    return out;
+}
+
 void InteractiveEntity::DestroyAI()
 {
+    // One trigger at a time, asked afresh: a leave notification may end
+    // other triggers, whose references are then null.
+    while (true) {
+        EntityTrigger* trigger = nullptr;
+        for (const auto& ref : m_triggers)
+            if ((trigger = ref->Get()) != nullptr)
+                break;
+        if (!trigger)
+            break;
+        trigger->RemoveObject(this);
+        RemoveTrigger(trigger);
+    }
+    m_triggers.clear();
     ++m_aiTeardowns;
     InteractiveSession* session = Session();
     if (session && session->IsWorldTearingDown())

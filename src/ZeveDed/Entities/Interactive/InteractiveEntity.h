@@ -21,6 +21,7 @@
 #include "ZeveDed/Entities/Interactive/AITargetView.h"
 #include "ZeveDed/Entities/Parts/ActivationState.h"
 #include "ZeveDed/Entities/Interactive/BayHost.h"
+#include "ZeveDed/Entities/Interactive/EntityTrigger.h"
 #include "ZeveDed/Entities/Interactive/PlayerObjectRef.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
 #include "ZeveDed/Entities/Interactive/TelemetryHost.h"
@@ -263,7 +264,13 @@ public:
     virtual bool CreateAI(bool clientMode);
     virtual bool PrepareAI(bool) { return true; }
     bool CreateAIIfMissing();
+    // Every trigger the entity is in hears of it first (RemoveObject).
     virtual void DestroyAI();
+    // The triggers the entity is inside (each once; a trigger that goes
+    // leaves the list), in the order they took it in.
+    void AddTrigger(EntityTrigger* trigger);
+    void RemoveTrigger(EntityTrigger* trigger);
+    std::vector<EntityTrigger*> GetTriggers() const;
     // The session's form: an AI object made for a strategic-map marker.
     virtual EntityAI* CreateAI(GameEntity* marker);
     EntityAI* GetAI() const { return m_ai.get(); }
@@ -818,6 +825,7 @@ public:
     TrackingRef<InteractiveEntity> m_linkedObject;
     TrackingRef<InteractiveEntity> m_aimedItem;
     std::vector<qlr::Instance*> m_groupLinks;
+    std::vector<std::unique_ptr<TrackingRef<EntityTrigger>>> m_triggers;
 
 protected:
     // The interaction layer of the physics controller the entity made.

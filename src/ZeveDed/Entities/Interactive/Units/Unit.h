@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Interactive/Units/BoneEffectSetting.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/ShakeEntry.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitGroup.h"
 #include "ZeveDed/Entities/Parts/ActivationUser.h"
 
 struct CCameraTemplate;
@@ -37,7 +38,6 @@ class PacketSerializeOutputAdapter;
 
 namespace game {
 
-class GroupEntity;
 class HangarBay;
 
 class Unit : public InteractiveEntity, public ActivationUser {
@@ -266,7 +266,11 @@ public:
     void EnqueueUndock();
     void ForsageScript(float amount) { Forsage(amount > 0.0f); }
     float GetRemainingForsage() { return m_forsageCooldown; }
-    GroupEntity* GetGroup() { return m_group; }
+    // The group entity the unit belongs to (null: none).
+    GameEntity* GetGroup() { return m_group ? m_group->GetGroupEntity() : nullptr; }
+    UnitGroup* GetUnitGroup() const { return m_group.Get(); }
+    // The unit's group link (null: none); the group sets it.
+    void SetGroup(UnitGroup* group) { m_group.Set(group); }
     void SuppressMotion(bool on);
     bool MotionSuppressed();
     // Aircraft keep the height of a turn's direction.
@@ -384,7 +388,7 @@ public:
     float GetCrashCooldown() const { return m_crashCooldown; }
     qlr::Entity* GetCrashSpark() const { return m_crashSpark; }
     float GetCrashSparkTime() const { return m_crashSparkTime; }
-    GroupEntity* m_group = nullptr;
+    TrackingRef<UnitGroup> m_group;
     // The unit's map flags: 8 keeps its strategic-map marker when the
     // session deletes the marker.
     std::uint32_t m_unitFlags = 0;

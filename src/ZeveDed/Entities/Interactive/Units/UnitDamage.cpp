@@ -418,9 +418,9 @@ void Unit::OnDestroyed()
             }
         }
     }
-    if (m_group && m_group->GetNumMembers() < 1) {
+    if (UnitGroup* group = m_group.Get(); group && group->CountLivingMembers() < 1) {
         static ScriptEvent s_groupDestroyed("OnDestroyed");
-        s_groupDestroyed.Raise(m_group);
+        s_groupDestroyed.Raise(group->GetGroupEntity());
     }
     InteractiveEntity::OnDestroyed();
     DestroyAI();
