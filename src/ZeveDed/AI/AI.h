@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "AILib/AIManager.h"
 #include "ZeveDed/AI/KeyPointGrid.h"
@@ -23,6 +24,12 @@
 namespace qlr {
 class BaseWorld;
 } // namespace qlr
+
+namespace game {
+class GroupEntity;
+class IslandAI;
+class IslandTactic;
+} // namespace game
 
 class AI : public tideai::AIManager {
 public:
@@ -76,11 +83,18 @@ public:
     void QueryPlayerEntitiesInSphere(const qlr::Vector3& centre, float radius,
                                      std::vector<std::pair<float, qlr::Entity*>>& out) const override;
 
-    // The world's game data as far as this manager keeps it: the key points
-    // of the world (its "KeyPoint" entities, in world order), the key-point
-    // grid over their positions in the plane (the one before goes), and a
-    // grid cell for every dynamic object of a type other than 7 and 1 that
-    // has none yet.
+    // The world's game data as far as this manager keeps it, from the
+    // world's entities in world order: each island AI gets its tactics
+    // ("ChildTactics"; a name without tactic is logged at level 4), linked
+    // in the order guard, ambush, reinforcements and strike-back behaviours,
+    // then the plain tactics; each group entity takes its members (a name
+    // without entity is logged at level 4) and builds its squad, which is
+    // disbanded when that fails; both are skipped while a saved game loads.
+    // The key points are kept in world order. Then, unless the game has a
+    // network host, every linked tactic runs its post-init step; the
+    // key-point grid is built over the key points' positions in the plane
+    // (the one before goes), and every dynamic object of a type other than
+    // 7 and 1 without a grid cell gets one.
     void LoadGameDataFromWorld(qlr::BaseWorld* world);
     const std::map<int, KeyPointRecord>& GetKeyPoints() const { return m_keyPoints; }
     KeyPointGrid* GetKeyPointGrid() const { return m_keyPointGrid.get(); }
@@ -89,6 +103,8 @@ public:
 
 private:
     void PlaceOnGrid(Object& object);
+    void LinkIslandAI(qlr::BaseWorld& world, game::IslandAI& island, std::vector<game::IslandTactic*>& behaviours);
+    void LinkGroup(qlr::BaseWorld& world, game::GroupEntity& group);
 
     std::map<int, KeyPointRecord> m_keyPoints;
     std::unique_ptr<KeyPointGrid> m_keyPointGrid;
