@@ -398,7 +398,9 @@ TEST_F(IslandAIEntitiesTest, ASavedGuardReadsBackAndLinksAgainAfterTheLoad)
     auto* copy = New<game::GuardBehavior>("GuardBehavior");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetTactic(), nullptr) << "made without a source";
+    game.afterLoad.clear();
     ASSERT_TRUE(save.Load(copy)) << LogText();
+    EXPECT_EQ(game.afterLoad, std::vector<game::GameEntity*>{copy}) << "the record asks for the after-load link";
     EXPECT_EQ(copy->GetBindings().GetText(), "Factory;");
     EXPECT_EQ(copy->GetRelatedEntities().GetText(), "Gate;");
     EXPECT_EQ(copy->GetParentName(), "Isle");

@@ -441,6 +441,8 @@ void IslandTactic::Serialize(qlr::SerializeInputAdapter& in)
     if (qlr::Instance* tactic = m_tactic.Get(); tactic && m_randomizer)
         if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"))
             variable->p = m_randomizer;
+    if (InteractiveSession* session = InteractiveSession::Get())
+        session->AddAfterLoadEntity(this);
 }
 
 void IslandTactic::AfterLoadLink()
