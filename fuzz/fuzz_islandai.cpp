@@ -57,6 +57,7 @@
 #include "core/qlr_serialize.h"
 #include "script/qlr_scriptcontext.h"
 #include "script/qlr_scriptmodule.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "world/plain_world.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitydef.h"

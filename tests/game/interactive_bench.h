@@ -149,6 +149,8 @@ public:
     void RegisterEntity(game::GameEntity* entity, std::uint32_t) override { registered.push_back(entity); }
     void ForgetEntity(game::GameEntity* entity) override { forgotten.push_back(entity); }
     void RememberRemovedEntity(game::GameEntity* entity) override { remembered.push_back(entity); }
+    void AddAfterLoadEntity(game::GameEntity* entity) override { afterLoad.push_back(entity); }
+    std::vector<game::GameEntity*> afterLoad;
     std::vector<game::GameEntity*> remembered;
     OwnerRegistry* GetOwnerRegistry() override { return &registry; }
     void PlayGameSoundAt(game::GameEntity*, const char* name) override { sounds.push_back(name); }

@@ -17,6 +17,7 @@
 #include "AILib/TacticsManagerBase.h"
 #include "ZeveDed/Entities/Buildings/SlotBuilding.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/IslandAI/IslandAI.h"
@@ -188,10 +189,15 @@ public:
     std::vector<Asked> asked;
 };
 
-// A slot building of a fixed building type.
+// A slot building of a fixed building type, a live instance for the
+// references that hold it.
 class TypedSlot : public game::SlotBuilding {
 public:
-    explicit TypedSlot(int type) : SlotBuilding(nullptr, nullptr), m_type(type) {}
+    explicit TypedSlot(int type) : SlotBuilding(nullptr, nullptr), m_type(type)
+    {
+        qlr::ScriptContext::RegisterInstance(this);
+    }
+    ~TypedSlot() override { qlr::ScriptContext::UnregisterInstance(this); }
     int GetBuildingType() const override { return m_type; }
 
 private:
@@ -226,7 +232,7 @@ protected:
         BridgeTest::SetUp();
         std::string defs;
         for (const char* cls : {"GameEntity", "NullObject", "SpawnPoint", "WayPoint", "RoutePoint", "Route",
-                                "IslandAI", "IslandTactic", "GuardBehavior", "AmbushBehavior",
+                                "Trigger", "IslandAI", "IslandTactic", "GuardBehavior", "AmbushBehavior",
                                 "ReinforcementsBehavior", "StrikeBackBehavior"})
             defs += std::string("<entdef class=\"") + cls + "\">" + Keys() + "</entdef>\n";
         Definitions(defs);
@@ -333,6 +339,8 @@ protected:
     std::unique_ptr<ailayers::AIWorld> ai;
     BenchWorld* world = nullptr;
     std::vector<qlr::EntityData*> kept;
+    // Owner records the units hold; they outlive the units.
+    std::vector<std::unique_ptr<game::EntityBasic>> records;
     // Units of the scripts' class, deleted through it.
     struct Deleter {
         void operator()(game::Unit* unit) const { unit->Delete(); }

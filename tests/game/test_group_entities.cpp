@@ -17,6 +17,7 @@
 #include "AILib/WPMoveAction.h"
 #include "AILib/WaitAction.h"
 #include "ZeveDed/IslandAI/IslandTacticBinding.h"
+#include "ZeveDed/Session/EntityAfterLoadLink.h"
 #include "island_ai_bench.h"
 #include "support/fs_fixture.h"
 #include "support/identity.h"
@@ -291,12 +292,22 @@ TEST_F(GroupTest, TheSaveRecordKeepsTheMembersAndTheSquad)
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(fresh->GetMembersText(), "A;B");
     EXPECT_EQ(fresh->GetMembers().GetText(), group->GetMembers().GetText());
-    // The after-load link: the members found join the saved squad and take
-    // the group as theirs.
-    fresh->AfterLoadLink();
+    ASSERT_EQ(identity::SerialsOf(game.afterLoad), identity::SerialsOf({fresh})) << "it asked for its link";
+    // The after-load link, as the game runs it at the end of the load: the
+    // members found join the saved squad and take the group as theirs.
+    EntityAfterLoadLink link(fresh);
+    link.PostLoad();
     EXPECT_EQ(fresh->GetNumMembers(), 1);
     EXPECT_EQ(squad->CountObjects(), 1);
     EXPECT_EQ(identity::SerialOf(a.GetGroup()), identity::SerialOf(fresh));
+
+    // A link whose entity went before the load ended is passed over.
+    EntityAfterLoadLink late(fresh);
+    a.SetGroup(nullptr);
+    made.erase(std::find(made.begin(), made.end(), static_cast<qlr::Instance*>(fresh)));
+    fresh->Delete();
+    late.PostLoad();
+    EXPECT_EQ(a.GetGroup(), nullptr);
 }
 
 TEST_F(GroupTest, TheTacticBindingStandsAtItsCoordinates)

@@ -99,7 +99,7 @@ private:
 
 TEST_F(IslandAIEntitiesTest, KeysPlaceTheEntitiesAndReachTheScriptInOrder)
 {
-    Load("$ent IslandAI Isle {\n coords \"10 20 30\"\n ChildTactics \"Guard;Plain\"\n}\n"
+    Load("$ent IslandAI Isle {\n coords \"10 20 30\"\n ChildTactics \"Guard;Plain;\"\n}\n"
          "$ent GuardBehavior Guard {\n coords \"1 2 3\"\n Parent \"Isle\"\n RelEnts \"T1;T2;\"\n"
          " Bindings \"U1\"\n Reinf \"\"\n TotalPower \"12\"\n Priority \"4\"\n ReturnToBase \"1\"\n"
          " Counts \"2.6 0.4 -1.5\"\n}\n"
@@ -141,7 +141,7 @@ TEST_F(IslandAIEntitiesTest, LinkingGivesTheTacticToTheManagerAndTakesItsTrigger
     auto slot = std::make_unique<TypedSlot>(9);
     world->InsertNamedEntity(qlr::CStr("Factory"), slot.get());
     Load("$ent IslandAI Isle {\n ChildTactics \"Guard\"\n}\n"
-         "$ent GuardBehavior Guard {\n Parent \"Isle\"\n RelEnts \"Gate;Ghost;U1\"\n Bindings \"U1;Lost;Factory\"\n}\n"
+         "$ent GuardBehavior Guard {\n Parent \"Isle\"\n RelEnts \"Gate;Ghost;U1;\"\n Bindings \"U1;Lost;Factory;\"\n}\n"
          "$ent Trigger Gate {\n}\n");
     auto* isle = Named<game::IslandAI>("Isle");
     auto* guard = Named<game::GuardBehavior>("Guard");
@@ -259,7 +259,7 @@ TEST_F(IslandAIEntitiesTest, TheReserveGetsARandomizerOverTheFactoriesWhenBackup
         world->InsertNamedEntity(qlr::CStr("A"), a.get());
         world->InsertNamedEntity(qlr::CStr("B"), b.get());
         world->InsertNamedEntity(qlr::CStr("Other"), other.get());
-        Load(std::string("$ent GuardBehavior Tac {\n Bindings \"Other;A;Gone;B\"\n UnitTypes \"3\"\n"
+        Load(std::string("$ent GuardBehavior Tac {\n Bindings \"Other;A;Gone;B;\"\n UnitTypes \"3\"\n"
                          " PrimaryAttackType \"1\"\n") +
              c.backup + "}\n");
         auto* tactic = Named<game::IslandTactic>("Tac");
@@ -315,18 +315,17 @@ TEST_F(IslandAIEntitiesTest, TheStandInSpawnerStopsAtTheSlotsOfItsPoints)
 
 TEST_F(IslandAIEntitiesTest, ChildTriggersReportOnlyStrangers)
 {
-    interactive_test::FakePlayer owner(7);
-    interactive_test::FakePlayer stranger(8);
+    static interactive_test::FakePlayer owner(7);
+    static interactive_test::FakePlayer stranger(8);
     game.islandOwner = &owner;
     game.hasIsland = true;
     game::Unit* friendly = AddUnit("Friend");
     game::Unit* hostile = AddUnit("Foe");
-    game::EntityBasic friendlyRecord(game::EntityBasic::KindRoridu, -1);
-    game::EntityBasic hostileRecord(game::EntityBasic::KindRoridu, -1);
-    friendlyRecord.BindPlayer(&owner);
-    hostileRecord.BindPlayer(&stranger);
-    friendly->SetOwner(&friendlyRecord);
-    hostile->SetOwner(&hostileRecord);
+    for (game::Unit* unit : {friendly, hostile}) {
+        records.push_back(std::make_unique<game::EntityBasic>(game::EntityBasic::KindRoridu, -1));
+        records.back()->BindPlayer(unit == friendly ? &owner : &stranger);
+        unit->SetOwner(records.back().get());
+    }
     Load("$ent AmbushBehavior Tac {\n}\n$ent Trigger Gate {\n}\n");
     auto* tactic = Named<game::IslandTactic>("Tac");
     auto* gate = Named<game::Trigger>("Gate");
@@ -345,11 +344,12 @@ TEST_F(IslandAIEntitiesTest, ChildTriggersReportOnlyStrangers)
     game.hasIsland = false;
     friendly->SetOwner(nullptr);
     hostile->SetOwner(nullptr);
+    records.clear();
 }
 
 TEST_F(IslandAIEntitiesTest, DeactivationHandsTheTacticsBackAndLetsTheManagerGo)
 {
-    Load("$ent IslandAI Isle {\n ChildTactics \"Guard;Gate;Isle;Ghost\"\n}\n"
+    Load("$ent IslandAI Isle {\n ChildTactics \"Guard;Gate;Isle;Ghost;\"\n}\n"
          "$ent GuardBehavior Guard {\n Parent \"Isle\"\n}\n$ent Trigger Gate {\n}\n");
     auto* isle = Named<game::IslandAI>("Isle");
     auto* guard = Named<game::GuardBehavior>("Guard");
@@ -398,7 +398,9 @@ TEST_F(IslandAIEntitiesTest, ASavedGuardReadsBackAndLinksAgainAfterTheLoad)
     auto* copy = New<game::GuardBehavior>("GuardBehavior");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetTactic(), nullptr) << "made without a source";
+    game.afterLoad.clear();
     ASSERT_TRUE(save.Load(copy)) << LogText();
+    EXPECT_EQ(game.afterLoad, std::vector<game::GameEntity*>{copy}) << "the record asks for the after-load link";
     EXPECT_EQ(copy->GetBindings().GetText(), "Factory;");
     EXPECT_EQ(copy->GetRelatedEntities().GetText(), "Gate;");
     EXPECT_EQ(copy->GetParentName(), "Isle");
@@ -409,14 +411,16 @@ TEST_F(IslandAIEntitiesTest, ASavedGuardReadsBackAndLinksAgainAfterTheLoad)
     EXPECT_STREQ(copy->GetTactic()->GetName(), "Tac");
     ASSERT_NE(copy->GetRandomizer(), nullptr);
     EXPECT_EQ(copy->GetRandomizer()->GetForce().force, 11);
-    EXPECT_EQ(static_cast<qlr::Instance*>(copy->GetTactic())->GetIVariable("RandomUnit")->p,
-              static_cast<void*>(static_cast<qlr::Instance*>(copy->GetRandomizer())));
 
-    // After the load: the tactic counts its triggers anew and joins the
+    // After the load (the script tactic's own record restored, which may
+    // come after the entity's): the tactic's "RandomUnit" names the
+    // randomizer read, the tactic counts its triggers anew and joins the
     // island AI's manager.
     static_cast<qlr::Instance*>(copy->GetTactic())->GetIVariable("ChildTrigCnt")->i = 5;
     TakeCalls();
     copy->AfterLoadLink();
+    EXPECT_EQ(static_cast<qlr::Instance*>(copy->GetTactic())->GetIVariable("RandomUnit")->p,
+              static_cast<void*>(static_cast<qlr::Instance*>(copy->GetRandomizer())));
     EXPECT_EQ(static_cast<qlr::Instance*>(copy->GetTactic())->GetIVariable("ChildTrigCnt")->i, 0);
     EXPECT_EQ(TakeCalls(tactic_test::RegisterChildTrigger).size(), 1u);
     EXPECT_EQ(gate->GetParentTactic(), static_cast<game::TriggerTactic*>(copy));

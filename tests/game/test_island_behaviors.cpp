@@ -86,7 +86,7 @@ TEST_F(IslandBehaviorsTest, TheWatchReportsAnAttackAtEveryTickWhileItLasts)
     for (const char* cls : {"GuardBehavior", "StrikeBackBehavior"}) {
         SCOPED_TRACE(cls);
         const std::string key = std::string(cls) == "GuardBehavior" ? "Guarded" : "Activators";
-        game::IslandTactic* tactic = Fresh(cls, " " + key + " \"Post;Later;Ghost;Post\"\n");
+        game::IslandTactic* tactic = Fresh(cls, " " + key + " \"Post;Later;Ghost;Post;\"\n");
         ASSERT_NE(tactic, nullptr);
         EXPECT_NE(tactic->GetEventMask() & qlr::EV_TICK, 0u);
         game::Unit* post = AddUnit("Post");
@@ -149,7 +149,7 @@ TEST_F(IslandBehaviorsTest, TheGuardTakesItsRoutesAfterPostInitAndTellsItsScript
     patrol->AddNode("Patrol", qlr::Vector3(100.0f, 100.0f, 0.0f));
     ASSERT_TRUE(ai->manager->AddRoute(patrol));
     NewWorld();
-    Load("$ent GuardBehavior Tac {\n Routes \"Patrol;Watch;Patrol;Unknown\"\n BackupPower \"-1\"\n}\n"
+    Load("$ent GuardBehavior Tac {\n Routes \"Patrol;Watch;Patrol;Unknown;\"\n BackupPower \"-1\"\n}\n"
          "$ent Route Patrol {\n}\n$ent WayPoint Watch {\n}\n$ent Trigger Gate {\n}\n");
     auto* guard = Named<game::GuardBehavior>("Tac");
     auto* gate = Named<game::Trigger>("Gate");
@@ -173,7 +173,7 @@ TEST_F(IslandBehaviorsTest, TheGuardTakesItsRoutesAfterPostInitAndTellsItsScript
 
 TEST_F(IslandBehaviorsTest, ReinforcementsAreToldOfTheTacticsTheySupportAndOfTheirFlags)
 {
-    Load("$ent ReinforcementsBehavior Reinf {\n Support \"Guard;Gate;Plain;Ghost;Ambush\"\n Strike \"6\"\n}\n"
+    Load("$ent ReinforcementsBehavior Reinf {\n Support \"Guard;Gate;Plain;Ghost;Ambush;\"\n Strike \"6\"\n}\n"
          "$ent GuardBehavior Guard {\n}\n$ent AmbushBehavior Ambush {\n}\n$ent IslandTactic Plain {\n}\n"
          "$ent Trigger Gate {\n}\n$ent IslandAI Isle {\n}\n");
     auto* reinforcements = Named<game::ReinforcementsBehavior>("Reinf");

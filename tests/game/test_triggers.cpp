@@ -452,6 +452,7 @@ TEST_F(TriggerTest, TheSaveRecordKeepsTheKeysAndTheObjectsInside)
     EXPECT_EQ(fresh->GetPlayerFilter(), -3);
     EXPECT_EQ(fresh->GetLastUpdate(), 0.0f);
     EXPECT_EQ(identity::SerialsOf(fresh->GetEntitiesInside()), identity::SerialsOf({&a, &b}));
+    EXPECT_EQ(identity::SerialsOf(game.afterLoad), identity::SerialsOf({fresh})) << "it asked for its link";
     // The after-load link makes the entities record the trigger again.
     a.RemoveTrigger(trigger);
     fresh->AfterLoadLink();

@@ -375,6 +375,10 @@ public:
     // or set. Classes that do more on it (parts) override both and end with
     // these.
     virtual void Activate() { ClearFlags(DEACTIVATED); }
+    // The step after a saved game was read whole, for an entity that asked
+    // for it as it read its record (InteractiveSession::AddAfterLoadEntity):
+    // links to other entities made again. Nothing by default.
+    virtual void AfterLoadLink() {}
     virtual void Deactivate() { SetFlags(DEACTIVATED); }
     bool IsDeactivated() const { return IsFlagSet(DEACTIVATED); }
     // A strategic-map marker's side of the session's lists: the entity it

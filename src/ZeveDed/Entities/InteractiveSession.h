@@ -52,6 +52,10 @@ public:
     virtual void PlayGameSoundAt(GameEntity* entity, const char* name) = 0;
     virtual void RaiseCarrierUnitEvent(GameEntity* entity, const char* name) = 0;
     virtual GameEntity* GetLocalCurrentUnit() = 0;
+    // An entity that read its save record asks for its after-load link
+    // (GameEntity::AfterLoadLink), run once every object of the save is
+    // restored.
+    virtual void AddAfterLoadEntity(GameEntity*) {}
     // The entity's AI object is about to go: the game drops it from its lists.
     virtual void ForgetAI(const void*) {}
     // An entity of the current island's owner that the island's world

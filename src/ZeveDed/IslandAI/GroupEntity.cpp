@@ -14,6 +14,7 @@
 #include "AILib/WaitAction.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
@@ -441,6 +442,8 @@ void GroupEntity::Serialize(qlr::SerializeInputAdapter& in)
     m_savedSquad = squad;
     if (SquadHandler* found = FindSavedSquad(squad))
         m_squad = found;
+    if (InteractiveSession* session = InteractiveSession::Get())
+        session->AddAfterLoadEntity(this);
 }
 
 void GroupEntity::AfterLoadLink()

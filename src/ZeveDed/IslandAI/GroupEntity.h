@@ -55,7 +55,7 @@ public:
     void Serialize(qlr::SerializeInputAdapter& in) override;
     // After a saved game was read: the squad the record named, and every
     // member found joins it and takes the group as its own.
-    void AfterLoadLink();
+    void AfterLoadLink() override;
 
     // ---- the members
     const std::string& GetMembersText() const { return m_membersText; }

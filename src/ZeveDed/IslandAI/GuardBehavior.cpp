@@ -9,7 +9,7 @@
 #include "ZeveDed/IslandAI/IslandNames.h"
 #include "ZeveDed/IslandAI/Trigger.h"
 #include "core/qlr_serialize.h"
-#include "shell/qlr_log.h"
+#include "core/qlr_logseam.h"
 #include "world/qlr_entitysource.h"
 
 namespace game {
@@ -55,7 +55,7 @@ std::vector<RouteInst*> GuardBehavior::CollectRoutes(bool logMissing) const
     for (const std::string& name : IslandNames::Of(m_routeNames)) {
         if (!dynamic_cast<Route*>(FindNamed(name))) {
             if (logMissing)
-                qlr::LogF(4, "Route %s referenced but not found in .ent!", name.c_str());
+                qlr::LogSeamF(4, "Route %s referenced but not found in .ent!", name.c_str());
             continue;
         }
         RouteInst* route = ai ? ai->FindRoute(name.c_str()) : nullptr;

@@ -9,7 +9,7 @@
 #include "ZeveDed/IslandAI/IslandNames.h"
 #include "ZeveDed/IslandAI/IslandTactic.h"
 #include "core/qlr_serialize.h"
-#include "shell/qlr_log.h"
+#include "core/qlr_logseam.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 
@@ -77,7 +77,7 @@ IslandTactic* IslandAI::FindChildTactic(const std::string& name) const
     qlr::Entity* entity = world && !name.empty() ? world->FindNamedEntity(qlr::CStr(name.c_str())) : nullptr;
     auto* tactic = dynamic_cast<IslandTactic*>(entity);
     if (!tactic)
-        qlr::LogF(4, "IslandAI has linked unknown entity '%s'", name.c_str());
+        qlr::LogSeamF(4, "IslandAI has linked unknown entity '%s'", name.c_str());
     return tactic;
 }
 
@@ -110,7 +110,7 @@ void IslandAI::Serialize(qlr::SerializeInputAdapter& in)
     if (!in.HasReadError())
         WayPointBase::Serialize(in);
     if (in.HasReadError()) {
-        qlr::LogF(4, "Island AI '%s': the save record cannot be read", GetSourceName().cstr());
+        qlr::LogSeamF(4, "Island AI '%s': the save record cannot be read", GetSourceName().cstr());
         return;
     }
     m_childTactics.Parse(text.c_str());

@@ -25,7 +25,7 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "core/qlr_serialize.h"
 #include "script/qlr_scriptcontext.h"
-#include "shell/qlr_log.h"
+#include "core/qlr_logseam.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 
@@ -194,7 +194,7 @@ void IslandTactic::Link(IslandAI& parent)
     for (const std::string& name : IslandNames::Of(m_relatedEntities)) {
         qlr::Entity* entity = FindNamed(name);
         if (!entity) {
-            qlr::LogF(4, "Tactics %s cannot found entity %s", GetName(), name.c_str());
+            qlr::LogSeamF(4, "Tactics %s cannot found entity %s", GetName(), name.c_str());
             continue;
         }
         if (auto* trigger = dynamic_cast<Trigger*>(entity))
@@ -203,7 +203,7 @@ void IslandTactic::Link(IslandAI& parent)
     for (const std::string& name : IslandNames::Of(m_bindings)) {
         qlr::Entity* entity = FindNamed(name);
         if (!entity) {
-            qlr::LogF(4, "Tactics %s cannot found entity %s", GetName(), name.c_str());
+            qlr::LogSeamF(4, "Tactics %s cannot found entity %s", GetName(), name.c_str());
             continue;
         }
         if (auto* unit = dynamic_cast<Unit*>(entity))
@@ -341,7 +341,7 @@ void IslandTactic::MakeRandomizer()
     for (const std::string& name : IslandNames::Of(m_bindings)) {
         qlr::Entity* entity = FindNamed(name);
         if (!entity) {
-            qlr::LogF(4, "IslandTactic::PostInit() attempt to find missing \"%s\"", name.c_str());
+            qlr::LogSeamF(4, "IslandTactic::PostInit() attempt to find missing \"%s\"", name.c_str());
             continue;
         }
         if (auto* slot = dynamic_cast<SlotBuilding*>(entity)) {
@@ -422,7 +422,7 @@ void IslandTactic::Serialize(qlr::SerializeInputAdapter& in)
     if (!in.HasReadError())
         WayPointBase::Serialize(in);
     if (in.HasReadError()) {
-        qlr::LogF(4, "Island tactic '%s': the save record cannot be read", GetSourceName().cstr());
+        qlr::LogSeamF(4, "Island tactic '%s': the save record cannot be read", GetSourceName().cstr());
         if (randomizer)
             randomizer->Delete();
         return;
@@ -441,10 +441,17 @@ void IslandTactic::Serialize(qlr::SerializeInputAdapter& in)
     if (qlr::Instance* tactic = m_tactic.Get(); tactic && m_randomizer)
         if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"))
             variable->p = m_randomizer;
+    if (InteractiveSession* session = InteractiveSession::Get())
+        session->AddAfterLoadEntity(this);
 }
 
 void IslandTactic::AfterLoadLink()
 {
+    // The script tactic's own record may be restored after this entity's,
+    // with a "RandomUnit" of its own: it names the randomizer read again.
+    if (qlr::Instance* tactic = m_tactic.Get(); tactic && m_randomizer)
+        if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"))
+            variable->p = m_randomizer;
     if (auto* parent = dynamic_cast<IslandAI*>(FindNamed(m_parentName)))
         IslandTactic::Link(*parent);
 }

@@ -66,9 +66,9 @@ public:
     using GameEntity::Serialize;
     void Serialize(qlr::SerializeOutputAdapter& out) override;
     void Serialize(qlr::SerializeInputAdapter& in) override;
-    // Once a saved game is read: the links, with the island AI named by
-    // "Parent" as the parent.
-    virtual void AfterLoadLink();
+    // Once a saved game is read (the record asks the game for it): the
+    // links, with the island AI named by "Parent" as the parent.
+    void AfterLoadLink() override;
 
     // ---- the links
     // The parent's tactics manager takes the script tactic, the triggers

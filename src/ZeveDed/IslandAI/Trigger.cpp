@@ -499,6 +499,8 @@ void Trigger::Serialize(qlr::SerializeInputAdapter& in)
     for (Object* object : objects)
         if (InteractiveEntity* entity = EntityOf(*object))
             Insert(object, entity);
+    if (InteractiveSession* session = InteractiveSession::Get())
+        session->AddAfterLoadEntity(this);
 }
 
 void Trigger::AfterLoadLink()

@@ -74,7 +74,7 @@ public:
     void Serialize(qlr::SerializeInputAdapter& in) override;
     // After a saved game was read: the entities inside record the trigger
     // again.
-    void AfterLoadLink();
+    void AfterLoadLink() override;
 
     // ---- script natives
     void ActivateScript() { m_active = true; }

@@ -164,6 +164,7 @@ public:
     void ForgetAI(const void* ai) override;
     // The island memory keeps the removed entity of the current island.
     void RememberRemovedEntity(game::GameEntity* entity) override;
+    void AddAfterLoadEntity(game::GameEntity* entity) override;
     // The entity the local player steers (its current unit), the map's
     // origin (the current island's position) and its scale to the action
     // world (1 / 0.01), the outdoor light (none indoors), the campaign's

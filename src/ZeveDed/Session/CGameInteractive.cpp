@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/EntityAfterLoadLink.h"
 #include "ZeveDed/Session/SessionGroundTrace.h"
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Shell/SessionTables.h"
@@ -102,6 +103,12 @@ void CGame::ForgetEntity(game::GameEntity* entity)
 void CGame::RememberRemovedEntity(game::GameEntity* entity)
 {
     m_persistent->RememberEntity(entity);
+}
+
+void CGame::AddAfterLoadEntity(game::GameEntity* entity)
+{
+    if (entity)
+        AddPostLoadFixup(std::make_unique<EntityAfterLoadLink>(entity));
 }
 
 OwnerRegistry* CGame::GetOwnerRegistry()

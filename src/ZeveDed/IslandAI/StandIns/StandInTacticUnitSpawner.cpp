@@ -7,7 +7,7 @@
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/IslandAI/IslandTactic.h"
-#include "shell/qlr_log.h"
+#include "core/qlr_logseam.h"
 
 namespace game {
 
@@ -55,7 +55,7 @@ void StandInTacticUnitSpawner::SpawnTacticUnits(const Request& request, IslandTa
         }
     }
     m_spawned += spawned;
-    qlr::LogF(0, "Island tactic %s: %d units spawned, %d power missing", tactic.GetName(), spawned,
+    qlr::LogSeamF(0, "Island tactic %s: %d units spawned, %d power missing", tactic.GetName(), spawned,
               missing > 0.0 ? IslandTactic::FloorBounded(missing) : 0);
 }
 
