@@ -24,7 +24,6 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
 #include "math/qlr_intersection.h"
-#include "shell/qlr_log.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
@@ -210,7 +209,7 @@ void AI::LinkIslandAI(qlr::BaseWorld& world, game::IslandAI& island, std::vector
     for (const std::string& name : game::IslandNames::Of(island.GetChildTactics())) {
         auto* tactic = dynamic_cast<game::IslandTactic*>(world.FindNamedEntity(qlr::CStr(name.c_str())));
         if (!tactic || tactic->IsDeleted()) {
-            qlr::LogF(4, "Tactics entity %s is referenced in .ent but not present on map. Remove it!", name.c_str());
+            qlr::LogSeamF(4, "Tactics entity %s is referenced in .ent but not present on map. Remove it!", name.c_str());
             continue;
         }
         // A tactic named twice is linked once.
@@ -230,7 +229,7 @@ void AI::LinkGroup(qlr::BaseWorld& world, game::GroupEntity& group)
     for (const std::string& name : game::IslandNames::Of(group.GetMembers())) {
         auto* member = dynamic_cast<game::GameEntity*>(world.FindNamedEntity(qlr::CStr(name.c_str())));
         if (!member || member->IsDeleted()) {
-            qlr::LogF(4, "Group unit %s is referenced in .ent but not present on map. Remove it!", name.c_str());
+            qlr::LogSeamF(4, "Group unit %s is referenced in .ent but not present on map. Remove it!", name.c_str());
             continue;
         }
         group.JoinMember(member);
