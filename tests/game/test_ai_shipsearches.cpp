@@ -1,4 +1,4 @@
-// The stand-in AI's ships' searches over a world of one island: chosen with
+// The game's AI ships' searches over a world of one island: chosen with
 // the world's navigation over the world AI's pathfinder and its sea graph,
 // asked by the carrier's position checks, and gone with the world.
 #include <gtest/gtest.h>

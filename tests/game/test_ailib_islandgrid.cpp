@@ -1,4 +1,4 @@
-// The stand-in AI manager's navigation over a world's terrain: a terrain
+// The game's AI navigation over a world's terrain: a terrain
 // grid of one cell per terrain quad with the obstacles stamped into it.
 #include <string>
 #include <vector>
