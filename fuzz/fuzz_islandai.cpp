@@ -11,25 +11,54 @@
 //    their class). A save read without error is saved again, read back into
 //    fresh entities and saved once more: the two saves are the same bytes.
 //
+// The even form's keys are also the source of an island AI named "Isle"
+// and of each island tactic class in turn, named "Tac", in a plain world
+// that also holds two spawn points ("Spawn1" of type 1, "Spawn3" of type
+// 3); the AI scripts' tactic classes note the values the native side hands
+// them. Each tactic is linked to the island AI, runs its post-init step
+// (through the island AI's post-init of its children too), two ticks, and
+// is deactivated with the island AI. The entities stand 1600 above the
+// authored point, the limits and the missing power handed on stay within
+// their bounds, and nothing is spawned for a tactic without power to miss.
+//
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/islandai).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz_filesystem.h"
 #include "fuzz_saved_object.h"
+#include "fuzz_scratch.h"
 #include "fuzz_seeds.h"
+#include "script_setup.h"
+#include "AILib/AIScriptSetUp.h"
+#include "AILib/TacticsManagerBase.h"
 #include "ZeveDed/Bridge/EntityClassOf.h"
 #include "ZeveDed/Bridge/GameEntityClass.h"
+#include "ZeveDed/Entities/SpawnPoint.h"
+#include "ZeveDed/IslandAI/AmbushBehavior.h"
 #include "ZeveDed/IslandAI/GroupEntity.h"
+#include "ZeveDed/IslandAI/GuardBehavior.h"
+#include "ZeveDed/IslandAI/IslandAI.h"
+#include "ZeveDed/IslandAI/IslandTactic.h"
 #include "ZeveDed/IslandAI/IslandTacticBinding.h"
+#include "ZeveDed/IslandAI/ReinforcementsBehavior.h"
+#include "ZeveDed/IslandAI/StrikeBackBehavior.h"
+#include "ZeveDed/IslandAI/TacticUnitSpawner.h"
 #include "ZeveDed/IslandAI/Trigger.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "script/qlr_scriptcontext.h"
+#include "script/qlr_scriptmodule.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "world/plain_world.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitydef.h"
 #include "world/qlr_entitysource.h"
@@ -74,6 +103,14 @@ struct Setup {
             {"Type", VT_INT},           {"A", VT_FLOAT},            {"B", VT_FLOAT},
             {"Height", VT_FLOAT},       {"TestFromBase", VT_INT},   {"Filter", VT_INT},
             {"PlayerFilter", VT_INT},   {"TimeResolution", VT_INT}, {"Members", VT_STRING},
+            // The keys of the island AI and its tactics.
+            {"Counts", VT_VECTOR},      {"ChildTactics", VT_STRING}, {"Parent", VT_STRING},
+            {"Support", VT_STRING},     {"RelEnts", VT_STRING},     {"Reinf", VT_STRING},
+            {"Bindings", VT_STRING},    {"Guarded", VT_STRING},     {"Routes", VT_STRING},
+            {"Activators", VT_STRING},  {"TotalPower", VT_INT},     {"BackupPower", VT_INT},
+            {"UnitTypes", VT_INT},      {"PrimaryAttackType", VT_INT}, {"Priority", VT_INT},
+            {"ReturnToBase", VT_INT},   {"Strike", VT_INT},         {"SpawnType", VT_INT},
+            {"style", VT_INT},
         };
         for (const KeyOfDef& k : keys) {
             EntityDef::Key key;
@@ -246,6 +283,245 @@ void FuzzTriggerAndGroupKeys(const EntitySource& source)
     }
 }
 
+// ---------------------------------------------------------------------------
+// The island AI, its tactics and their behaviours
+
+std::vector<uint8_t> TextInput(const char* text);
+
+
+// The tactics note the largest magnitude of every int they are handed and
+// how many calls they heard.
+const char* const kAIScript = "class TacticBase\n{\n}\nclass Tactic\n{\n}\n"
+                              "class TacticsManagerBase\n{\n}\nclass TacticsManager\n{\n}\n"
+                              "class IslandTacticsManager extends TacticsManager\n{\n}\n"
+                              "int largest;\nint heard;\n"
+                              "void Note(int v)\n{\n if (v < 0)\n  v = -v;\n if (v > largest)\n  largest = v;\n"
+                              " heard = heard + 1;\n}\n"
+                              "class FuzzTactic extends Tactic\n{\n"
+                              " int Validate()\n {\n  return 1;\n }\n"
+                              " void SetBasePriority(int v)\n {\n  heard = heard + 1;\n }\n"
+                              " void SetReturnToBaseFlag(int v)\n {\n  heard = heard + 1;\n }\n"
+                              " void SetOriginalPower(int v)\n {\n  heard = heard + 1;\n }\n"
+                              " void SetFlags(int v)\n {\n  heard = heard + 1;\n }\n"
+                              " void SetLimits(int x, int y, int z)\n {\n  Note(x);\n  Note(y);\n  Note(z);\n }\n"
+                              "}\n"
+                              "class GuardTactic extends FuzzTactic\n{\n}\n"
+                              "class AmbushTactic extends FuzzTactic\n{\n}\n"
+                              "class ReinforcementsTactic extends FuzzTactic\n{\n}\n"
+                              "class StrikeBackTactic extends FuzzTactic\n{\n}\n";
+
+const char* const kTacticClasses[] = {"IslandTactic", "GuardBehavior", "AmbushBehavior", "ReinforcementsBehavior",
+                                      "StrikeBackBehavior"};
+constexpr int kTacticCount = 5;
+
+// Every request must ask for a missing power within the bounds.
+class CheckingSpawner : public game::TacticUnitSpawner {
+public:
+    void SpawnTacticUnits(const Request& request, game::IslandTactic& tactic) override
+    {
+        if (request.missingPower < 0 || request.missingPower > game::IslandTactic::Limit ||
+            tactic.GetTotalPower() <= 0)
+            __builtin_trap();
+        std::size_t points = 0;
+        for (const auto& list : request.points)
+            points += list.size();
+        if (points == 0)
+            __builtin_trap();
+        ++asked;
+    }
+    int asked = 0;
+};
+
+std::string& Folder()
+{
+    static std::string folder;
+    return folder;
+}
+
+struct IslandSetup {
+    StaticBuffer* pool = nullptr;
+    IFileSystemPosix* fs = nullptr;
+    QuellarScriptContext* context = nullptr;
+    fuzz_setup::QuietVM quiet;
+    GameEntityClass* root = nullptr;
+    Class* island = nullptr;
+    Class* spawnPoint = nullptr;
+    Class* tactics[kTacticCount] = {};
+    EntityDef def{CStr("IslandFuzz"), nullptr, false};
+    CheckingSpawner spawner;
+
+    template <class T> Class* Make(const char* name)
+    {
+        return new EntityClassOf<T, GameEntityClass>(context, name, EntityClassOf<T, GameEntityClass>::NATIVE_SIZE,
+                                                     root);
+    }
+    IslandSetup()
+    {
+        SetLogSeamSink(&fuzz_setup::DropLog, nullptr);
+        Folder() = fuzz_scratch::Make("qlr_fuzz_islandai");
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        std::filesystem::create_directories(Folder() + "/data/scripts");
+        std::ofstream(Folder() + "/data/scripts/AI.c") << kAIScript;
+        fs = fuzz_fs::Make(Folder() + "/profile", 16);
+        if (!fs->Add((Folder() + "/data").c_str(), 1, "data", 0))
+            std::abort();
+        QuellarScriptContext::SetCompilerOptions(10, false);
+        pool = CreateStaticBuffer(1 << 20, 0);
+        context = new QuellarScriptContext(pool);
+        context->SetVMErrorHandler(&quiet);
+        // The script is the program's own: a failed set-up is its fault.
+        if (!tideai::InitAIScripts(context, context, nullptr))
+            std::abort();
+        root = new GameEntityClass(context, "GameEntity", GameEntityClass::NATIVE_SIZE, nullptr);
+        island = Make<game::IslandAI>("IslandAI");
+        spawnPoint = Make<game::SpawnPoint>("SpawnPoint");
+        tactics[0] = Make<game::IslandTactic>(kTacticClasses[0]);
+        tactics[1] = Make<game::GuardBehavior>(kTacticClasses[1]);
+        tactics[2] = Make<game::AmbushBehavior>(kTacticClasses[2]);
+        tactics[3] = Make<game::ReinforcementsBehavior>(kTacticClasses[3]);
+        tactics[4] = Make<game::StrikeBackBehavior>(kTacticClasses[4]);
+        struct KeyOfDef {
+            const char* name;
+            VType type;
+        };
+        const KeyOfDef keys[] = {
+            {"coords", VT_VECTOR},        {"Counts", VT_VECTOR},       {"angle", VT_FLOAT},
+            {"ChildTactics", VT_STRING},  {"Parent", VT_STRING},       {"Support", VT_STRING},
+            {"RelEnts", VT_STRING},       {"Reinf", VT_STRING},        {"Bindings", VT_STRING},
+            {"Guarded", VT_STRING},       {"Routes", VT_STRING},       {"Activators", VT_STRING},
+            {"TotalPower", VT_INT},       {"BackupPower", VT_INT},     {"UnitTypes", VT_INT},
+            {"PrimaryAttackType", VT_INT}, {"Priority", VT_INT},       {"ReturnToBase", VT_INT},
+            {"Strike", VT_INT},           {"SpawnType", VT_INT},       {"style", VT_INT},
+            // The keys of the triggers, group entities and bindings.
+            {"angle2", VT_FLOAT},         {"angle3", VT_FLOAT},        {"spawnlayer", VT_INT},
+            {"Interior", VT_INT},         {"Type", VT_INT},            {"A", VT_FLOAT},
+            {"B", VT_FLOAT},              {"Height", VT_FLOAT},        {"TestFromBase", VT_INT},
+            {"Filter", VT_INT},           {"PlayerFilter", VT_INT},    {"TimeResolution", VT_INT},
+            {"Members", VT_STRING},
+        };
+        for (const KeyOfDef& k : keys) {
+            EntityDef::Key key;
+            key.name = k.name;
+            key.type = k.type;
+            def.AddKey(key);
+        }
+        game::TacticUnitSpawner::Choose(&spawner);
+    }
+};
+
+IslandSetup& TheIslandSetup()
+{
+    static IslandSetup* setup = new IslandSetup();
+    ScriptContext::m_pCurrent = setup->context;
+    return *setup;
+}
+
+Variable* AIGlobal(const char* name)
+{
+    return tideai::GetAIScriptModule()->GetVariable(name);
+}
+
+// The entities of one run, deleted through their classes.
+struct MadeIsland {
+    std::vector<game::GameEntity*> entities;
+    MadeIsland() = default;
+    MadeIsland(const MadeIsland&) = delete;
+    MadeIsland& operator=(const MadeIsland&) = delete;
+    ~MadeIsland()
+    {
+        for (auto it = entities.rbegin(); it != entities.rend(); ++it)
+            (*it)->GetClass()->Delete(*it);
+    }
+    template <class T> T* Make(Class* cls, const EntitySource* source)
+    {
+        auto* entity = static_cast<game::GameEntity*>(static_cast<Entity*>(cls->New(source)));
+        if (entity)
+            entities.push_back(entity);
+        return dynamic_cast<T*>(entity);
+    }
+};
+
+// An entity of the island AI stands 1600 above the authored point (brought
+// into range).
+void CheckPlace(const game::GameEntity* entity, const EntitySource& source)
+{
+    const Vector3& at = entity->GetOrigin();
+    if (!Finite(at))
+        __builtin_trap();
+    const float limit = game::NullObject::CoordLimit;
+    if (std::fabs(at.x) > limit || std::fabs(at.y) > limit || std::fabs(at.z - 1600.0f) > limit)
+        __builtin_trap();
+    const Vector3 authored = source.GetVectorDef(CStr("coords"), Vector3(0.0f, 0.0f, 0.0f));
+    if (Finite(authored) && std::fabs(authored.z) <= limit && at.z != authored.z + 1600.0f)
+        __builtin_trap();
+}
+
+// The island AI and each tactic class over the keys (key, value, ...).
+void FuzzIslandAIKeys(const std::vector<const char*>& words)
+{
+    IslandSetup& setup = TheIslandSetup();
+    RWEntitySource isleSource(&setup.def, CStr("Isle"));
+    RWEntitySource tacticSource(&setup.def, CStr("Tac"));
+    if (!isleSource.SetKeys(static_cast<uint>(words.size() / 2), words.data()) ||
+        !tacticSource.SetKeys(static_cast<uint>(words.size() / 2), words.data()))
+        return;
+    const char* const spawnKeys[2][4] = {{"SpawnType", "1", "style", "3"}, {"SpawnType", "3", "style", "5"}};
+    RWEntitySource spawn1(&setup.def, CStr("Spawn1"));
+    RWEntitySource spawn3(&setup.def, CStr("Spawn3"));
+    spawn1.SetKeys(2, spawnKeys[0]);
+    spawn3.SetKeys(2, spawnKeys[1]);
+    for (int cls = 0; cls < kTacticCount; ++cls) {
+        PlainWorld world;
+        BaseWorld::m_pCurrent = &world;
+        {
+            MadeIsland made;
+            made.Make<game::SpawnPoint>(setup.spawnPoint, &spawn1);
+            made.Make<game::SpawnPoint>(setup.spawnPoint, &spawn3);
+            auto* isle = made.Make<game::IslandAI>(setup.island, &isleSource);
+            AIGlobal("largest")->value.i = 0;
+            AIGlobal("heard")->value.i = 0;
+            auto* tactic = made.Make<game::IslandTactic>(setup.tactics[cls], &tacticSource);
+            if (!isle || !tactic)
+                __builtin_trap();
+            CheckPlace(isle, isleSource);
+            CheckPlace(tactic, tacticSource);
+            // A behaviour's tactic hears its keys; a plain one has none.
+            if ((cls == 0) != (tactic->GetTactic() == nullptr) || (cls != 0 && AIGlobal("heard")->value.i < 3))
+                __builtin_trap();
+            if (AIGlobal("largest")->value.i > game::IslandTactic::Limit)
+                __builtin_trap();
+            const int asked = setup.spawner.asked;
+            tactic->Link(*isle);
+            tactic->PostInit();
+            isle->PostInitChildren();
+            if (tactic->GetTotalPower() <= 0 && setup.spawner.asked != asked)
+                __builtin_trap();
+            tactic->EOnTick(nullptr, 0);
+            tactic->EOnTick(nullptr, 0);
+            isle->Deactivate();
+            tactic->Deactivate();
+            if (tactic->GetTactic() || tactic->GetRandomizer() || isle->GetTacticsManager())
+                __builtin_trap();
+        }
+        BaseWorld::m_pCurrent = nullptr;
+    }
+}
+
+// The island AI half's canonical sources.
+void AddIslandInputs(std::vector<std::vector<uint8_t>>& inputs)
+{
+    inputs.push_back(TextInput("coords 10 20 5\nChildTactics Tac;Isle;Spawn1\nParent Isle\n"
+                               "Bindings Spawn1;Spawn3;Gone\nTotalPower 12\nBackupPower 0\n"));
+    inputs.push_back(TextInput("Counts 2.6 0.4 -1.5\nGuarded Spawn1;Tac\nRoutes Spawn1\nPriority 4\nReturnToBase 1\n"));
+    inputs.push_back(TextInput("Support Tac;Isle\nStrike 6\nActivators Isle\nRelEnts Spawn3;Tac\nReinf x\n"));
+    inputs.push_back(TextInput("TotalPower 2147483647\nBackupPower -1\nBindings Spawn3\nCounts 1e30 -1e30 nan\n"
+                               "coords nan 1e38 -inf\nUnitTypes -5\nPrimaryAttackType 99\n"));
+    inputs.push_back(TextInput("ChildTactics ;;;\nBindings ;Tac;;Tac\nParent Tac\nTotalPower -3\n"));
+}
+
+
+// ---------------------------------------------------------------------------
+
 void FuzzKeys(const uint8_t* data, size_t size)
 {
     // One "key value" a line.
@@ -272,6 +548,7 @@ void FuzzKeys(const uint8_t* data, size_t size)
     if (!source.SetKeys(static_cast<uint>(words.size() / 2), words.data()))
         return;
     FuzzTriggerAndGroupKeys(source);
+    FuzzIslandAIKeys(words);
 }
 
 void FuzzSave(const uint8_t* data, size_t size)
@@ -311,6 +588,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     for (int cls = 0; cls < kClassCount; ++cls)
         entities.Make(cls, &source);
     inputs.push_back(fuzzsave::WithMode(1, Save(entities)));
+    AddIslandInputs(inputs);
     return inputs;
 }
 

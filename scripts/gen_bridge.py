@@ -214,6 +214,11 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'ProjectileRocket': 'ZeveDed/Entities/Projectiles/ProjectileRocket.h',
                 'ProjectileBullet': 'ZeveDed/Entities/Projectiles/ProjectileBullet.h',
                 'ProjectileLaser': 'ZeveDed/Entities/Projectiles/ProjectileLaser.h',
+                'IslandAI': 'ZeveDed/IslandAI/IslandAI.h', 'IslandTactic': 'ZeveDed/IslandAI/IslandTactic.h',
+                'GuardBehavior': 'ZeveDed/IslandAI/GuardBehavior.h',
+                'AmbushBehavior': 'ZeveDed/IslandAI/AmbushBehavior.h',
+                'ReinforcementsBehavior': 'ZeveDed/IslandAI/ReinforcementsBehavior.h',
+                'StrikeBackBehavior': 'ZeveDed/IslandAI/StrikeBackBehavior.h',
                 'Trigger': 'ZeveDed/IslandAI/Trigger.h', 'GroupEntity': 'ZeveDed/IslandAI/GroupEntity.h',
                 'IslandTacticBinding': 'ZeveDed/IslandAI/IslandTacticBinding.h'}
 # Native parents other than the script parent.
@@ -994,6 +999,11 @@ def binding_table_cpp():
              '#include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"',
              '#include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"',
              '#include "ZeveDed/StrategyMap/StrategyGrid.h"',
+             '#include "ZeveDed/IslandAI/AmbushBehavior.h"',
+             '#include "ZeveDed/IslandAI/GuardBehavior.h"',
+             '#include "ZeveDed/IslandAI/IslandAI.h"',
+             '#include "ZeveDed/IslandAI/ReinforcementsBehavior.h"',
+             '#include "ZeveDed/IslandAI/StrikeBackBehavior.h"',
              '#include "ZeveDed/IslandAI/GroupEntity.h"',
              '#include "ZeveDed/IslandAI/IslandTacticBinding.h"',
              '#include "ZeveDed/IslandAI/Trigger.h"',

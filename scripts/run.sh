@@ -163,6 +163,19 @@ if ! grep -q '^Path-mesh graphs: 1 shared, 2 instances$' "$log"; then
   echo "run.sh: the island decks' path mesh did not give one shared graph and an instance per deck" >&2
   exit 1
 fi
+# The AI's set-up of the action world (navigation, templates, path meshes)
+# told with its time, once per world.
+if ! grep -Eq '^AI set-up: [0-9]+ ms$' "$log"; then
+  echo "run.sh: the AI's set-up of the world did not tell its time" >&2
+  exit 1
+fi
+# The world's game data reached the game's AI of the world: its island AI
+# and groups, then its key points and their grid.
+if ! grep -Eq '^AI island set-up: [0-9]+ island AIs, [0-9]+ tactics (started|not started \(network game\)), [0-9]+ groups$' "$log" ||
+   ! grep -Eq '^AI key points: [0-9]+, (a grid over them|no grid), [0-9]+ objects placed on it$' "$log"; then
+  echo "run.sh: the game's AI of the world did not read the world's island AI, groups and key points" >&2
+  exit 1
+fi
 # The action world's AI ran its own "Pathfinder" thread from the world's
 # activation until its AI went.
 if ! grep -q '^AI: the "Pathfinder" thread started$' "$log" ||

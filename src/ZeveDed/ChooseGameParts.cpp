@@ -22,6 +22,7 @@
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
+#include "ZeveDed/IslandAI/StandIns/StandInTacticUnitSpawner.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
@@ -29,6 +30,7 @@
 #include "ZeveDed/Session/GameSourcePreparation.h"
 #include "ZeveDed/Session/IslandAnalysisEvaluation.h"
 #include "ZeveDed/Session/LayoutGameView.h"
+#include "ZeveDed/Session/VoronoiKeyPointGrid.h"
 #include "ZeveDed/Session/ScriptBinding.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/VHAchievements.h"
@@ -65,7 +67,7 @@
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "ZeveDed/AI/AIPartObstacles.h"
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/AI/AIPathSearch.h"
@@ -111,7 +113,7 @@ void ChooseGameParts()
     parts.createAIManager = []() -> AIManager* {
         // The AI orders the game's units through their side of its face.
         static game::UnitCombatants combatants;
-        auto* ai = new gamestandins::StandInAIManager();
+        auto* ai = new game::GameAIManager();
         ai->SetCombatants(&combatants);
         // The AI tells the game of its objects through the game's listener,
         // and reads the game's constants.
@@ -223,6 +225,8 @@ void ChooseSessionParts()
     game::BayServices::Choose(&bays);
     static game::StandInIslandBuildingServices islandBuildings;
     game::IslandBuildingServices::Choose(&islandBuildings);
+    static game::StandInTacticUnitSpawner tacticSpawner;
+    game::TacticUnitSpawner::Choose(&tacticSpawner);
     static StandInPlayerServices players;
     PlayerServices::Choose(&players);
     static StandInCarrierWeaponFitting carrierWeapons;
@@ -233,6 +237,8 @@ void ChooseSessionParts()
     game::NavalRecordServices::Choose(&navalRecords);
     // The strategic map's Voronoi diagrams of the island regions.
     VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
+    // The AI's key-point grid is such a diagram of the world's key points.
+    KeyPointGrid::ChooseMaker(VoronoiKeyPointGrid::Make);
     static SessionUnitRandomizerServices randomizer;
     game::UnitRandomizerServices::Choose(&randomizer);
     static game::MovementBehaviours movementBehaviours;

@@ -2,7 +2,7 @@
 // the interface its real part implements (ZeveDed/Shell): the processor
 // information, the sound scenes, the achievements, the
 // controls module, the save manager, the music player, the
-// environment manager, the AI, and the game object's views, player
+// environment manager, and the game object's views, player
 // controller, cutscenes, heads-up display and strategic view. Each records
 // what it was asked in the step log. The game's set-up chooses them through these
 // makers (ChooseGameParts).
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class AIManager;
 class CpuInfo;
 class CutsceneView;
 class DialogPlayer;
@@ -36,7 +35,6 @@ CpuInfo* MakeCpuInfo();
 SoundScenes* MakeSoundScenes();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
-AIManager* MakeAIManager();
 CutsceneView* MakeCutsceneView();
 DialogPlayer* MakeDialogPlayer();
 Hud* MakeHud();

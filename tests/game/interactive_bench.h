@@ -122,6 +122,7 @@ public:
         return nullptr;
     }
     qlr::NetHost* GetNetHost() const override { return netHost; }
+    qlr::Entity* GetControlledUnit() const override { return controlledUnit; }
     game::UnitOwner* GetEnemyOwner() override { return enemy; }
     // A unit asked of the session: noted (template, trait bits), none made.
     struct UnitSpawn {
@@ -239,6 +240,7 @@ public:
     bool dark = false;
     bool networkHost = false;
     qlr::NetHost* netHost = nullptr;
+    qlr::Entity* controlledUnit = nullptr;
     bool loading = false;
     game::GameEntity* localUnit = nullptr;
     game::GameEntity* controlledEntity = nullptr;

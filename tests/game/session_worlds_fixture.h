@@ -43,7 +43,9 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "sound/qlr_xenvironmentvolume.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
+#include "library_ai.h"
+#include "ai_step_mirror.h"
 #include "standins/StandInCutsceneView.h"
 #include "support/recording_achievements.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
@@ -342,7 +344,7 @@ protected:
         SetUIManager(ui.get());
         environment.reset(gamestandins::MakeEnvironmentManager());
         SetEnvironmentManager(environment.get());
-        ai.reset(gamestandins::MakeAIManager());
+        ai.reset(MakeLibraryAI());
         SetAIManager(ai.get());
         achievements.reset(new RecordingAchievements());
         SetAchievements(achievements.get());
@@ -439,6 +441,7 @@ protected:
         return std::find(log.begin(), log.end(), step) != log.end();
     }
 
+    AIStepMirror aiSteps;
     Framework framework{nullptr};
     CGameManager gameManager;
     GameWorldManager worlds;

@@ -16,7 +16,7 @@
 #include "ZeveDed/Entities/FightTally.h"
 #include "AILib/Object.h"
 #include "ZeveDed/Shell/AICombatants.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -108,7 +108,7 @@ TEST(AIAttackOrders, EachFreeArmedUnitGoesForTheNearestEnemyInReach)
     for (const Case& c : cases) {
         TableCombatants combatants;
         combatants.units = c.units;
-        gamestandins::StandInAIManager ai;
+        game::GameAIManager ai;
         EXPECT_EQ(ai.OrderAttacks(), 0u) << "without units it orders nothing";
         ai.SetCombatants(&combatants);
         EXPECT_EQ(ai.OrderAttacks(), c.orders.size()) << c.what;
@@ -120,7 +120,7 @@ TEST(AIAttackOrders, TheFrameStepGivesTheOrders)
 {
     TableCombatants combatants;
     combatants.units = {At(1, 1, 0.0f, 800.0f), At(2, 2, 640.0f, 0.0f)};
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     ai.SetCombatants(&combatants);
     ai.Update();
     EXPECT_EQ(combatants.orders, (std::vector<std::pair<unsigned, unsigned>>{{1, 2}}));
@@ -146,7 +146,7 @@ public:
 TEST(AIAttackOrders, UnitsTheAIDrivesSpotTheEnemiesInReachOnceWhileTheyStayThere)
 {
     using Sight = std::pair<unsigned, unsigned>;
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     auto owned = std::make_unique<SpottingListener>();
     SpottingListener& listener = *owned;
     ai.SetEventListener(std::move(owned));

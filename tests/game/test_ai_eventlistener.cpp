@@ -25,7 +25,7 @@
 #include "core/qlr_callqueue.h"
 #include "datalib/DataTemplateStore.h"
 #include "support/log_capture.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "template_cache.h"
 
 using namespace bridge_test;
@@ -441,7 +441,7 @@ public:
 
 TEST(EntityAIEvents, AnAIObjectsDamageFromAnAttackerReachesTheAIsListenerAndItsEndLetsItsObjectGo)
 {
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     auto owned = std::make_unique<DamageListener>();
     DamageListener& listener = *owned;
     ai.SetEventListener(std::move(owned));

@@ -19,14 +19,15 @@
 #include "bridge_fixture.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptmodule.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/AI.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "support/ai_layers.h"
 #include "support/identity.h"
 #include "support/instance_identity.h"
 #include "world/qlr_entity.h"
 
 using namespace bridge_test;
-using gamestandins::StandInAIManager;
+using game::GameAIManager;
 
 namespace {
 
@@ -99,8 +100,8 @@ void Drop()
 }
 )";
 
-// The bridge's context with entities to stand for units, and the stand-in
-// manager as the process's AI.
+// The bridge's context with entities to stand for units, and the game's AI
+// as the process's AI.
 class AIManagerTest : public BridgeTest {
 protected:
     void SetUp() override
@@ -128,7 +129,7 @@ protected:
     struct EntityDeleter {
         void operator()(qlr::Entity* entity) const { delete entity; }
     };
-    StandInAIManager ai;
+    GameAIManager ai;
     std::vector<std::unique_ptr<qlr::Entity, EntityDeleter>> units;
 };
 
@@ -176,6 +177,42 @@ TEST_F(AIManagerTest, CarriersInTheSphereComeWithTheirDistance)
     SetGame(nullptr);
 }
 
+// The world AI's cover search asks the same of the players' main entities,
+// keyed by the squared distance.
+TEST_F(AIManagerTest, TheGamesAIListsThePlayersEntitiesInTheSphereBySquaredDistance)
+{
+    CarrierGame game;
+    SetGame(&game);
+    tideai::AIManager* world = AI::CreateInstance(nullptr);
+    ASSERT_NE(world, nullptr);
+    qlr::VObject model;
+    model.SetBoundingBox(qlr::AAB(qlr::Vector3(-10.0f, -10.0f, -10.0f), qlr::Vector3(10.0f, 10.0f, 10.0f)), 20.0f);
+    qlr::Entity* near = Unit(100.0f, 0.0f);
+    qlr::Entity* far = Unit(1000.0f, 0.0f);
+    qlr::Entity* unseen = Unit(100.0f, 0.0f);
+    for (qlr::Entity* carrier : {near, far}) {
+        ASSERT_NE(carrier->SetObject(&model, nullptr), nullptr);
+        carrier->SetFlags(qlr::TFL_STATIC);
+        carrier->UpdateBBox();
+    }
+    game.carriers = {near, far, unseen, nullptr};
+    std::vector<std::pair<float, qlr::Entity*>> found;
+    world->QueryPlayerEntitiesInSphere(qlr::Vector3(0.0f, 0.0f, 0.0f), 95.0f, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(identity::SerialOf(found[0].second), identity::SerialOf(near));
+    EXPECT_FLOAT_EQ(found[0].first, 10000.0f);
+    found.clear();
+    world->QueryPlayerEntitiesInSphere(qlr::Vector3(0.0f, 0.0f, 0.0f), 85.0f, found);
+    EXPECT_TRUE(found.empty());
+    // Without a game there is nobody to list.
+    SetGame(nullptr);
+    world->QueryPlayerEntitiesInSphere(qlr::Vector3(0.0f, 0.0f, 0.0f), 2000.0f, found);
+    EXPECT_TRUE(found.empty());
+    tideai::AIManager::DestroyInstance();
+    for (qlr::Entity* carrier : {near, far})
+        carrier->SetObject(nullptr, nullptr);
+}
+
 TEST_F(AIManagerTest, IslandMapCollectsForgetsAndTheGridFindsTheNearest)
 {
     // Each object carries its letter, read back through what is collected.
@@ -217,7 +254,7 @@ TEST_F(AIManagerTest, IslandMapCollectsForgetsAndTheGridFindsTheNearest)
 
 TEST_F(AIManagerTest, NavigationWorkerRunsOnItsThreadWithTheTemplateProfilesUntilItsManagerGoes)
 {
-    auto manager = std::make_unique<StandInAIManager>();
+    auto manager = std::make_unique<GameAIManager>();
     manager->SetPathTuning(7.5f, 0.0f, 0.0f);
     ASSERT_TRUE(manager->StartPathfinder());
     NavWorkerThread* finder = manager->GetPathfinder();

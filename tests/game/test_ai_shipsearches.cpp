@@ -1,4 +1,4 @@
-// The stand-in AI's ships' searches over a world of one island: chosen with
+// The game's AI ships' searches over a world of one island: chosen with
 // the world's navigation over the world AI's pathfinder and its sea graph,
 // asked by the carrier's position checks, and gone with the world.
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include "AILib/Pathfinding/PathRequestManager.h"
 #include "../support/flat_terrain.h"
 #include "../world/plain_world.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 
 namespace shipsearchtest {
 
@@ -39,7 +39,7 @@ TEST(ShipSearches, TheCarrierChecksSearchTheSeaGraphWhileTheWorldsNavigationLast
     new tideai::AIManager(&world);
     ASSERT_TRUE(tideai::AIManager::GetInstance()->Init());
     {
-        gamestandins::StandInAIManager ai;
+        game::GameAIManager ai;
         ai.ServeShipSearches(true);
         ai.SetShipHeightLimit([] { return 200.0f; });
         ASSERT_TRUE(ai.StartPathfinder());

@@ -35,7 +35,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "support/game_root_copy.h"
 #include "support/game_start.h"
 #include "support/log_capture.h"
@@ -77,7 +77,7 @@ protected:
         log.emplace();
         if (!game.RunStartupSequence())
             return false;
-        auto* ai = dynamic_cast<gamestandins::StandInAIManager*>(GetAIManager());
+        auto* ai = dynamic_cast<game::GameAIManager*>(GetAIManager());
         for (int pass = 0; ai && !ai->IsNavigationBuilt() && pass < 4; ++pass)
             game.Api().UpdateStateMachine();
         // The world's units join its AI as they are activated.
@@ -160,7 +160,7 @@ TEST_F(WorldThreatMaps, AFlyingUnitsPathGoesRoundTheOtherSidesThreat)
     ASSERT_TRUE(Start()) << game.Message();
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
     ASSERT_NE(manager, nullptr);
-    auto* ai = dynamic_cast<gamestandins::StandInAIManager*>(GetAIManager());
+    auto* ai = dynamic_cast<game::GameAIManager*>(GetAIManager());
     ASSERT_NE(ai, nullptr);
     const NavGraphRegistry* flight = ai->GetFlightGraphs();
     ASSERT_NE(flight, nullptr);
@@ -226,7 +226,7 @@ TEST_F(WorldThreatMaps, TheIslandsGraphHoldsAStraightMoveUnderAThreatLimitOutOfT
 {
     ASSERT_TRUE(Start()) << game.Message();
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    auto* ai = dynamic_cast<gamestandins::StandInAIManager*>(GetAIManager());
+    auto* ai = dynamic_cast<game::GameAIManager*>(GetAIManager());
     ASSERT_TRUE(manager && ai && ai->GetNavGraphs());
     const auto* graph = dynamic_cast<const QuadTreeGraph*>(ai->GetNavGraphs()->GetGraph(0, 0));
     ASSERT_NE(graph, nullptr);

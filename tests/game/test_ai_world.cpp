@@ -21,9 +21,9 @@
 #include "AILib/UnitAI/MotionOutput.h"
 #include "AILib/UnitAI/MoveTarget.h"
 #include "ZeveDed/AI/AI.h"
-#include "ZeveDed/Session/AgentThrottle.h"
+#include "ZeveDed/AI/AgentThrottle.h"
 #include "interactive_bench.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "support/memory_save.h"
 
 using namespace interactive_test;
@@ -141,9 +141,9 @@ TEST_F(WorldAITest, AnObjectIdlesItsChannelsWhileItsUnitHasNoControllers)
     EXPECT_FALSE(object.IsActive());
 }
 
-TEST_F(WorldAITest, TheStandInMakesTheManagerAsTheWorldIsActivatedAndStepsItOnceAWorldFrame)
+TEST_F(WorldAITest, TheGamesAIMakesTheManagerAsTheWorldIsActivatedAndStepsItOnceAWorldFrame)
 {
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     g_made = 0;
     ai.ActivateWorld(world);
     EXPECT_EQ(tideai::AIManager::GetInstance(), nullptr) << "no maker: no manager";
@@ -154,11 +154,17 @@ TEST_F(WorldAITest, TheStandInMakesTheManagerAsTheWorldIsActivatedAndStepsItOnce
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
     ASSERT_NE(manager, nullptr);
     EXPECT_NE(manager->GetObjectIndex(), nullptr) << "its Init ran";
-    // It runs a path finder of its own on its thread.
+    // It has a path finder of its own, whose thread starts with the agent
+    // templates once the navigation is built.
     Pathfinder* pathfinder = ai.GetWorldPathfinder();
     ASSERT_NE(pathfinder, nullptr);
     EXPECT_EQ(manager->GetPathfinder(), pathfinder);
+    EXPECT_FALSE(pathfinder->IsStarted());
+    EXPECT_EQ(manager->FindTemplateByType(2), nullptr);
+    ASSERT_TRUE(ai.PrepareTemplates());
     EXPECT_TRUE(pathfinder->IsStarted());
+    for (int type : {2, 3, 5})
+        EXPECT_NE(manager->FindTemplateByType(type), nullptr) << type;
 
     Unit(0.0f, 0.0f);
     Unit(10.0f, 0.0f);
@@ -187,6 +193,18 @@ TEST_F(WorldAITest, TheStandInMakesTheManagerAsTheWorldIsActivatedAndStepsItOnce
     ASSERT_NE(ai.GetWorldPathfinder(), nullptr);
     EXPECT_NE(tideai::AIManager::GetInstance()->GetPathfinder(), nullptr);
     EXPECT_EQ(ai.GetRunCounts().updates, 3u) << "the run's counts go on";
+}
+
+// A world's AI made without the activation has no path finder: the
+// templates cannot be prepared, and the navigation's job fails with them.
+TEST_F(WorldAITest, PreparingTheTemplatesFailsForAWorldAIWithoutAPathFinder)
+{
+    game::GameAIManager ai;
+    EXPECT_TRUE(ai.PrepareTemplates()) << "no world AI: nothing to prepare";
+    tideai::AIManager& manager = StartAI();
+    EXPECT_FALSE(ai.PrepareTemplates());
+    EXPECT_EQ(manager.FindTemplateByType(2), nullptr);
+    EXPECT_EQ(manager.GetPathfinder(), nullptr);
 }
 
 TEST_F(WorldAITest, TheThrottlePausesTheFarBusyObjectsAndWakesTheNearOnes)
@@ -223,6 +241,46 @@ TEST_F(WorldAITest, TheThrottlePausesTheFarBusyObjectsAndWakesTheNearOnes)
     AgentThrottle::Run(manager, &controlled);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_FALSE(AgentOf(*busy[i]).IsPaused()) << i;
+}
+
+// The game's AI runs the throttle itself after each of its updates, over
+// the unit the game says the player controls.
+TEST_F(WorldAITest, TheGamesAIUpdateLeavesSixOfNineBusyUnitsRunning)
+{
+    tideai::AIManager& manager = StartAI();
+    BenchInteractive& controlled = Unit(0.0f, 0.0f);
+    BenchInteractive& enemy = Unit(-5000.0f, 0.0f);
+    std::vector<BenchInteractive*> busy;
+    for (int i = 0; i < 9; ++i)
+        busy.push_back(&Unit(100.0f * float(i + 1), 0.0f));
+    manager.Start();
+    for (BenchInteractive* unit : busy)
+        AgentOf(*unit).GetTargeting().SetTarget(&AgentOf(enemy));
+    const auto paused = [&] {
+        int count = 0;
+        for (BenchInteractive* unit : busy)
+            count += AgentOf(*unit).IsPaused() ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        const char* what;
+        qlr::Entity* controlledUnit;
+        bool client;
+        int paused;
+    };
+    // The first two cases pause nothing: each case starts with all awake.
+    for (const Case& c : {Case{"no controlled unit", nullptr, false, 0},
+                          Case{"a multiplayer client leaves them be", &controlled, true, 0},
+                          Case{"the three farthest sleep", &controlled, false, 3}}) {
+        game.controlledUnit = c.controlledUnit;
+        game.client = c.client;
+        manager.Update(manager.GetLastUpdateStamp() + 1, 0.02f);
+        EXPECT_EQ(paused(), c.paused) << c.what;
+    }
+    for (size_t i = 0; i < busy.size(); ++i)
+        EXPECT_EQ(AgentOf(*busy[i]).IsPaused(), i >= 6) << i;
+    game.controlledUnit = nullptr;
+    game.client = false;
 }
 
 TEST_F(WorldAITest, AnObjectsRecordKeepsWhatTheManagerAndTheUnitGaveIt)

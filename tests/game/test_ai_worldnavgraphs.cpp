@@ -15,7 +15,7 @@
 #include "AILib/Pathfinding/QuadTreeGraph.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/GameConstants.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "support/game_start.h"
 #include "support/log_capture.h"
 #include "support/scoped_state.h"
@@ -34,14 +34,14 @@ protected:
     // running pass makes.
     // The log is caught from the engine's creation on (the capture goes
     // before the game).
-    gamestandins::StandInAIManager* Start(InProcessGame& game, std::optional<LogCapture>& log)
+    game::GameAIManager* Start(InProcessGame& game, std::optional<LogCapture>& log)
     {
         if (!game.Create(root, "Test.ent -nosplash -campaign none -nowaitres 1"))
             return nullptr;
         log.emplace();
         if (!game.RunStartupSequence())
             return nullptr;
-        auto* ai = dynamic_cast<gamestandins::StandInAIManager*>(GetAIManager());
+        auto* ai = dynamic_cast<game::GameAIManager*>(GetAIManager());
         for (int pass = 0; ai && !ai->IsNavigationBuilt() && pass < 4; ++pass)
             game.Api().UpdateStateMachine();
         return ai;
@@ -62,7 +62,7 @@ TEST_F(WorldNavGraphs, TheWorldsFileAnswersReachAndPathsOverTheIsland)
 {
     InProcessGame game;
     std::optional<LogCapture> log;
-    gamestandins::StandInAIManager* ai = Start(game, log);
+    game::GameAIManager* ai = Start(game, log);
     ASSERT_TRUE(log.has_value());
     ASSERT_NE(ai, nullptr) << game.Message();
     const NavGraphRegistry* graphs = ai->GetNavGraphs();
@@ -117,7 +117,7 @@ TEST_F(WorldNavGraphs, AWorldWithoutTheFileKeepsTheObstaclesAnswers)
     fs::remove(root + "/worlds/Test/island.navspace");
     InProcessGame game;
     std::optional<LogCapture> log;
-    gamestandins::StandInAIManager* ai = Start(game, log);
+    game::GameAIManager* ai = Start(game, log);
     ASSERT_TRUE(log.has_value());
     ASSERT_NE(ai, nullptr) << game.Message();
     EXPECT_EQ(ai->GetNavGraphs(), nullptr);

@@ -1,4 +1,4 @@
-// The stand-in AI manager's navigation over a world's terrain: a terrain
+// The game's AI navigation over a world's terrain: a terrain
 // grid of one cell per terrain quad with the obstacles stamped into it.
 #include <string>
 #include <vector>
@@ -7,13 +7,13 @@
 
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/TerrainGrid.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "support/flat_terrain.h"
 #include "support/identity.h"
 
 namespace {
 
-using gamestandins::StandInAIManager;
+using game::GameAIManager;
 
 std::vector<std::string> DrawCells(const GridGraph& grid, int fromColumn, int fromRow, int toColumn, int toRow)
 {
@@ -34,7 +34,7 @@ TEST(IslandGrid, TheTerrainsQuadsBecomeCellsAndTheObstaclesAreStampedIntoThem)
     // 32 x 32 quads of 4 units from (100, 200), flat at 50.
     const qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(nullptr, qlr::Vector3(100, 200, 50), 32, 32, 4.0f));
     ASSERT_NE(terrain, nullptr);
-    StandInAIManager ai;
+    GameAIManager ai;
     ai.BuildNavigationOver({qlr::AAB(qlr::Vector3(140, 240, 0), qlr::Vector3(150, 250, 30)),
                             // Off the terrain: kept two cells inside, where it covers nothing.
                             qlr::AAB(qlr::Vector3(0, 0, 0), qlr::Vector3(10, 10, 30))},
@@ -85,7 +85,7 @@ TEST(IslandGrid, AMoveRequestFindsThePointOfTheGridsAreaWithinItsRadius)
 {
     // 32 x 32 quads of 4 units from (100, 200): the area 100..228 by 200..328.
     const qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(nullptr, qlr::Vector3(100, 200, 50), 32, 32, 4.0f));
-    StandInAIManager ai;
+    GameAIManager ai;
     const qlr::Vector3 none(0.0f, 0.0f, 0.0f);
     // Before a navigation is built there is none.
     EXPECT_EQ(ai.FindMoveRequestPoint(qlr::Vector3(150, 250, 0), 100.0f), none);
@@ -124,7 +124,7 @@ namespace {
 TEST(IslandGrid, TheWorkerStampsTheObstaclesIntoTheGrid)
 {
     const qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(nullptr, qlr::Vector3(100, 200, 50), 32, 32, 4.0f));
-    StandInAIManager ai;
+    GameAIManager ai;
     ASSERT_TRUE(ai.StartPathfinder());
     // A wall up the middle, from the bottom edge nearly to the top; kept
     // two cells inside the border, it leaves the lowest rows and the top

@@ -17,7 +17,7 @@
 #include "resources/qlr_vobject.h"
 #include "carrier_launch_bench.h"
 #include "recording_worker.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 
 namespace carrier_test {
 namespace {
@@ -359,7 +359,7 @@ TEST_F(CarrierMountTest, AnUnmountedWeaponsComponentForgetsItsTarget)
 // AI is torn down and when the carrier's AI object leaves the world's AI.
 TEST_F(CarrierMountTest, TheAreaObstacleIsFiledInTheAIsRegistryUntilTheAIGoes)
 {
-    gamestandins::StandInAIManager shellAI;
+    game::GameAIManager shellAI;
     SetAIManager(&shellAI);
     // A hull box off its origin, longer than wide.
     qlr::VObject model;

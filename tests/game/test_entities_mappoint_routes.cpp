@@ -24,7 +24,7 @@
 #include "ZeveDed/Shell/GameParts.h"
 #include "script/qlr_scriptmodule.h"
 #include "mappoint_bench.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 
 namespace mappoint_test {
 
@@ -122,7 +122,7 @@ TEST_F(MapPointRoutes, AWayPointGivesItsPlaceViewAndFlags)
 }
 
 // The waypoints the index holds in the cell at the point.
-int FiledWaypoints(gamestandins::StandInAIManager& ai, const qlr::Vector3& at)
+int FiledWaypoints(game::GameAIManager& ai, const qlr::Vector3& at)
 {
     CellLocator locator;
     ai.GetObjectIndex().Query(qlr::AAB(at, at), &locator);
@@ -141,7 +141,7 @@ TEST_F(MapPointRoutes, TheAIsLoadMakesTheWorldsRoutesAndWaypointsUntilItsReset)
     ASSERT_EQ(made.size(), 6u) << LogText();
     for (game::GameEntity* entity : made)
         world->InsertNamedEntity(qlr::CStr(entity->GetName()), entity);
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     LogCapture log;
     ai.LoadGameDataFromWorld(world);
     ASSERT_EQ(ai.GetRouteObjects().size(), 2u);
@@ -173,7 +173,7 @@ TEST_F(MapPointRoutes, TheAIsLoadMakesTheWorldsRoutesAndWaypointsUntilItsReset)
 }
 
 // The world's obstacle shapes the index holds in the cell at the point.
-int FiledObstacles(gamestandins::StandInAIManager& ai, const qlr::Vector3& at)
+int FiledObstacles(game::GameAIManager& ai, const qlr::Vector3& at)
 {
     CellLocator locator;
     ai.GetObjectIndex().Query(qlr::AAB(at, at), &locator);
@@ -185,7 +185,7 @@ TEST_F(MapPointRoutes, TheWorldsObstacleShapesAreFiledInTheIndexUntilTheirEntiti
     std::vector<game::GameEntity*> made = Load("$ent WayPoint Post {\n flags \"1\"\n}\n"
                                                "$ent WayPoint Tower {\n flags \"1\"\n}\n");
     ASSERT_EQ(made.size(), 2u) << LogText();
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     // As the set-up makes them for the entities the obstacle filter takes.
     ai.AddWorldObstacle(*made[0], nullptr);
     ai.AddWorldObstacle(*made[1], nullptr);
@@ -332,8 +332,8 @@ protected:
         return v && v->IsPtr() ? *static_cast<const qlr::Vector3*>(v->value.p) : qlr::Vector3(-1, -1, -1);
     }
 
-    std::unique_ptr<gamestandins::StandInAIManager> owned = std::make_unique<gamestandins::StandInAIManager>();
-    gamestandins::StandInAIManager& ai = *owned;
+    std::unique_ptr<game::GameAIManager> owned = std::make_unique<game::GameAIManager>();
+    game::GameAIManager& ai = *owned;
 };
 
 TEST_F(MapPointRouteScripts, TheAIsScriptsWalkTheWorldsRoutesAndHoldItsWaypoints)

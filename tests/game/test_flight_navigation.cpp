@@ -11,7 +11,7 @@
 #include "AILib/Pathfinding/NavGraphRegistry.h"
 #include "../support/flat_terrain.h"
 #include "../world/plain_world.h"
-#include "standins/FlightNavigationSetUp.h"
+#include "ZeveDed/AI/FlightNavigationSetUp.h"
 
 namespace flightnavtest {
 

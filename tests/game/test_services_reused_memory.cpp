@@ -21,7 +21,7 @@
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "resources/qlr_vobject.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "standins/StandInEnvironmentManager.h"
 #include "support/bench_world.h"
 
@@ -57,7 +57,7 @@ TEST(ReusedMemory, AnEntityMadeWhereAToldOneLayIsUntold)
     game::StandInMapOrderQueries queries;
     game::StandInGroundVehicleServices ground;
     game::StandInRizirEffectServices rizir;
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     game::GameEntity* linked = nullptr;
     struct Case {
         const char* name;

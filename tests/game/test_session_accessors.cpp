@@ -35,7 +35,7 @@ TEST(UnitRecordDeployment, BlockingFinishedAndRequestedBits)
 
 #include <vector>
 
-#include "ZeveDed/Session/AgentThrottle.h"
+#include "ZeveDed/AI/AgentThrottle.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -178,7 +178,7 @@ TEST_F(CarrierOrders, NoIslandNearTheTargetTheCarrierOrTheSessionLeavesThePath)
 
 namespace {
 
-class NoAutosailAI : public gamestandins::StandInAIManager {
+class NoAutosailAI : public game::GameAIManager {
 public:
     bool CanCarrierReach(const float*) const override { return false; }
 };

@@ -25,7 +25,8 @@
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptvariable.h"
 #include "standins/GameStandIns.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
+#include "ai_step_mirror.h"
 #include "support/identity.h"
 #include "support/recording_ui.h"
 #include "support/save_writer.h"
@@ -121,7 +122,8 @@ protected:
         return game->Save(record);
     }
 
-    gamestandins::StandInAIManager ai;
+    AIStepMirror aiSteps;
+    game::GameAIManager ai;
     RecordingUIManager ui;
     VHPlayer* me = nullptr;
 };

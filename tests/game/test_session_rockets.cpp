@@ -41,7 +41,7 @@ protected:
     // centre), 31 (aircraft) and 32 (a unit that does not fly).
     void StartMission()
     {
-        auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+        auto* stand = static_cast<game::GameAIManager*>(ai.get());
         stand->SetUnitTemplate(30, RocketUnit("CommandCenter"));
         stand->SetUnitTemplate(31, RocketUnit("Aircraft"));
         stand->SetUnitTemplate(32, RocketUnit("Scout"));

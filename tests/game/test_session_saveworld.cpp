@@ -50,7 +50,8 @@
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptvariable.h"
 #include "standins/GameStandIns.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
+#include "library_ai.h"
 #include "standins/StandInDamageParticleServices.h"
 #include "standins/StandInMusicPlayer.h"
 #include "support/recording_strategic_view.h"
@@ -514,8 +515,8 @@ protected:
                     "<entdef class=\"NullObject\"/>\n<entdef class=\"ParticleEffect\"/>\n"
                     "<entdef class=\"IslandModel\"/>\n");
         ASSERT_TRUE(LoadAndBind(kSettledScript)) << LogText();
-        ai.reset(gamestandins::MakeAIManager());
-        static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(ScoutTemplate, "Scout");
+        ai.reset(MakeLibraryAI());
+        static_cast<game::GameAIManager*>(ai.get())->SetUnitClassName(ScoutTemplate, "Scout");
         SetAIManager(ai.get());
         previousParticles = GetDamageParticleServices();
         SetDamageParticleServices(&particles);

@@ -26,7 +26,7 @@
 #include "sound/qlr_xaudio2system.h"
 #include "sound/qlr_xsoundref.h"
 #include "sound/qlr_xsoundset.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "support/recording_hud.h"
 #include "support/recording_ui.h"
 #include "support/tick_sound_system.h"
@@ -260,7 +260,7 @@ constexpr const char* kMethodsCacheId = "session-script-methods";
 
 // Its navigation knows one path length for every pair of points, and lets
 // the carrier reach a point or not, as the test sets them.
-class FixedNavigation : public gamestandins::StandInAIManager {
+class FixedNavigation : public game::GameAIManager {
 public:
     float GetPathLength(const float*, const float*) const override { return pathLength; }
     bool CanCarrierReach(const float*) const override { return reachable; }

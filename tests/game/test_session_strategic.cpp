@@ -30,7 +30,7 @@
 #include "math/qlr_random.h"
 #include "resources/qlr_vobject.h"
 #include "standins/GameStandIns.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "standins/StandInHud.h"
 #include "standins/StandInPointerController.h"
 #include "standins/StandInStrategicView.h"
@@ -789,7 +789,7 @@ TEST_F(StrategicMap, AMapClickOrdersTheCarrierUnlessTheTimeWarpRunsOrTheRouteIsF
 TEST_F(StrategicMap, AUnitThatDoesNotSailMovesToTheNavigationsNearestReachablePoint)
 {
     using Agent = AIManager::NavigationAgent;
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     ai.BuildNavigationOver({});
     // A pointed unit of the other side, its visual sphere 10 across its
     // centre.

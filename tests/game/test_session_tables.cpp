@@ -14,7 +14,7 @@
 #include "ZeveDed/Shell/SessionTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "common/qlr_memory.h"
 #include "core/qlr_thread.h"
 #include "standins/StandInTimeWarp.h"
@@ -212,7 +212,7 @@ TEST(SessionTablesTest, TheUnitTemplateTableNamesTheScriptClassOfEachStylesEntit
                                               {"EntityStyle", {{11, {{"Entity", 5}}}, {12, {{"Entity", 6}}}, {13, {}}}}});
     DataTemplateStore store("", cache.data(), cache.size(), kSessionTablesCacheId);
     ASSERT_EQ(store.Result, 0);
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     ai.SetUnitClassName(99, "Stale");
     // Styles naming no entity row, or one the table lacks, make no unit;
     // the rows before are dropped.

@@ -259,6 +259,14 @@ TEST_F(SessionWorlds, TheActivationBuildsTheNavigationAndReadiesThePlayers)
     // Navigation and agents in one busy job, then the path meshes in a
     // second; the game data read afterwards on the main thread.
     EXPECT_TRUE(Logged("AI LoadGameData navigation 1 agents 1 path meshes 1"));
+    // Each side has its AI player, under which its tactics register.
+    unsigned sides = 0;
+    for (unsigned i = 0; i < game->GetPlayerCount(); ++i)
+        if (const VHPlayer* player = game->GetPlayer(i); player && player->GetAIPlayer()) {
+            ++sides;
+            EXPECT_NE(player->GetAI(), nullptr) << i;
+        }
+    EXPECT_GT(sides, 0u);
     for (const char* step : {"Player 1 PrepareStatistics", "Player 1 SpawnStartUnits", "Player 1 ReadyUnits",
                              "Player 1 RefreshIslandLinks", "HUD ShowWorld", "AfterWorldLoad", "AfterWorldDisplay",
                              "StartMission", "ShowMultiplayerStats", "MarkIslandLabelsDirty"})
@@ -496,7 +504,7 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
 TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)
 {
     LogCapture log;
-    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    static_cast<game::GameAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
     AddIsland("Medusa", "worlds/Mission.ent");
     game->LoadCustomWorld("worlds/Mission.ent");
     ASSERT_TRUE(game->ProcessWorldRequest());
@@ -556,7 +564,7 @@ TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)
 
 TEST_F(SessionWorlds, UnitTemplatesDecideTheClassTheHighlightAndTheMainSlotBuilding)
 {
-    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    auto* stand = static_cast<game::GameAIManager*>(ai.get());
     const auto unit = [](const char* cls, bool highlight, int slotKind) {
         AIManager::UnitTemplate t;
         t.className = cls;
@@ -634,7 +642,7 @@ TEST_F(SessionWorlds, UnitTemplatesDecideTheClassTheHighlightAndTheMainSlotBuild
 
 TEST_F(SessionWorlds, TheDebugSpawnerFillsTheTrackedListAndTheMarkersAndTakesThemBack)
 {
-    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    auto* stand = static_cast<game::GameAIManager*>(ai.get());
     stand->SetUnitClassName(7, "Scout");
     stand->SetUnitClassName(8, "NoSuchClass");
     stand->SetUnitClassName(9, "Depot");
@@ -725,7 +733,7 @@ TEST_F(SessionWorlds, MarkersAreKeptBySideWithinTheirArrays)
 
 TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHandThemOver)
 {
-    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    auto* stand = static_cast<game::GameAIManager*>(ai.get());
     stand->SetUnitClassName(7, "Scout");
     stand->SetUnitClassName(9, "Depot");
     ASSERT_TRUE(PlayMissionWithPlayers());
@@ -840,7 +848,7 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
 
 TEST_F(SessionWorlds, SpawnedUnitsTakeTheirOwnerRecordAndItDecidesTheirActivation)
 {
-    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    static_cast<game::GameAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
     ASSERT_TRUE(PlayMissionWithPlayers());
     VHPlayer* me = game->GetPlayer(1);
     ASSERT_NE(me, nullptr);
@@ -880,7 +888,7 @@ TEST_F(SessionWorlds, SpawnedUnitsTakeTheirOwnerRecordAndItDecidesTheirActivatio
 
 TEST_F(SessionWorlds, MarkersTakeTheSideOfTheirUnitAndKeepItsAIInTheSessionList)
 {
-    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    auto* stand = static_cast<game::GameAIManager*>(ai.get());
     stand->SetUnitClassName(7, "Scout");
     stand->SetUnitClassName(10, "Trooper");
     ASSERT_TRUE(PlayMissionWithPlayers());
@@ -973,7 +981,7 @@ TEST_F(SessionWorlds, MarkersTakeTheSideOfTheirUnitAndKeepItsAIInTheSessionList)
 
 TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
 {
-    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    static_cast<game::GameAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
     ASSERT_TRUE(PlayMissionWithPlayers());
     // The side's records were built as the world activated: the last one
     // is the barque's.
@@ -1040,7 +1048,7 @@ TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
 
 TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfTheSession)
 {
-    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    static_cast<game::GameAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
     ASSERT_TRUE(PlayMissionWithPlayers());
     qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
     ASSERT_NE(script, nullptr);
@@ -1328,7 +1336,7 @@ TEST_F(SessionWorlds, TheMessageWidgetHidesDuringCutscenesAndViewChanges)
 
 TEST_F(SessionWorlds, TheFrameShowsTelemetryInRangeSwitchesLightsAndFollowsTheSoundEnvironment)
 {
-    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    static_cast<game::GameAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
     AddIsland("Medusa", "worlds/Mission.ent");
     AddIsland("Far", "worlds/Other.ent");
     AddIsland("Near", "worlds/Other.ent");

@@ -8,7 +8,7 @@
 #include "ZeveDed/Shell/ShellNatives.h"
 #include "ZeveDed/Shell/SplashScreens.h"
 #include "bridge_fixture.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "support/instance_identity.h"
 
 using namespace bridge_test;
@@ -161,7 +161,7 @@ TEST_F(ShellNatives, CreditLinesGoToTheCreditsScreenThatExists)
 
 TEST_F(ShellNatives, TestFuncOffersTheFirstTestNameToTheScript)
 {
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     SetAIManager(&ai);
     ASSERT_NE(context->CallFunction("RunTest"), nullptr) << LogText();
     EXPECT_EQ(context->GetVariable("testCalls")->value.i, 0);

@@ -21,7 +21,7 @@
 #include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/memory_save.h"
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 #include "turret_bench.h"
 
 using namespace turret_test;
@@ -214,7 +214,7 @@ TEST_F(TurretAimTest, TheAIsAttackOrderTurnsTheWeaponOntoAnEnemyInReach)
     ASSERT_TRUE(far->CreateAI(false));
     far->SetPosition(AtHeading(turret->GetOrigin(), 200.0f, 1500.0f, 0.0f));
 
-    gamestandins::StandInAIManager ai;
+    game::GameAIManager ai;
     game::UnitCombatants combatants;
     ai.SetCombatants(&combatants);
     unsigned orders = 0;

@@ -3,6 +3,7 @@
 // start events in their fixed order) and its destruction.
 #include "ZeveDed/Session/ActionWorldLoader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -60,16 +61,13 @@
 
 namespace {
 
-// The AI's navigation of a new world, and then its agents.
+// The AI's navigation of a new world, and then its agent templates.
 class NavigationJob : public BusyJob {
 public:
     NavigationJob(AIManager& ai, qlr::BaseWorld* world) : m_ai(ai), m_world(world) {}
     bool DoWork(void*) override
     {
-        if (!m_ai.BuildNavigation(m_world, 16000.0f, 7400.0f))
-            return false;
-        m_ai.CreateNavigationAgents();
-        return true;
+        return m_ai.BuildNavigation(m_world, 16000.0f, 7400.0f) && m_ai.PrepareTemplates();
     }
 
     AIManager& m_ai;
@@ -573,10 +571,17 @@ void ActionWorldLoader::BuildNavigation(unsigned flags)
     if (!ai)
         return;
     TimedSection initAI("CGame::GameActionActivate - InitAI");
+    const std::uint64_t start = qlr::Timer::GetTicks();
     NavigationJob navigation(*ai, m_game.m_actionWorld);
     const bool navigated = RunBusyJob(navigation, nullptr);
     // Every side with an AI side weighs the others' threats by its own set
     // of maps over the world's first terrain.
+    // Every side with an AI side gets its AI player, under which its tactics
+    // register (CGame::AddTactic).
+    if (navigated)
+        for (unsigned i = 0; i < m_game.m_playerCount; ++i)
+            if (VHPlayer* player = m_game.m_players[i]; player && player->GetAIPlayer() && !player->GetAI())
+                player->CreateAIPlayer();
     if (tideai::AIManager* worldAI = tideai::AIManager::GetInstance(); navigated && worldAI && m_game.m_actionWorld) {
         std::vector<const Player*> sides;
         for (unsigned i = 0; i < m_game.m_playerCount; ++i)
@@ -588,6 +593,10 @@ void ActionWorldLoader::BuildNavigation(unsigned flags)
         PathMeshJob meshes(*ai, m_game.m_actionWorld);
         RunBusyJob(meshes, nullptr);
     }
+    // The set-up's jobs, told with their time (for the developers; it runs
+    // once per world).
+    qlr::LogSeamF(0, "AI set-up: %.0f ms%s", qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - start, 1000),
+                  navigated ? "" : ", the navigation failed");
 }
 
 void ActionWorldLoader::ShowLoadedWorld(unsigned flags, EnvironmentManager* environment)

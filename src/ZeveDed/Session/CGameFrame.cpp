@@ -6,7 +6,6 @@
 
 #include "ZeveDed/Session/CGame.h"
 #include "AILib/AIManager.h"
-#include "ZeveDed/Session/AgentThrottle.h"
 #include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Session/FilmGrainFlicker.h"
 #include "materials/qlr_material.h"
@@ -148,12 +147,10 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
     m_actionWorld->Play(engineSliceSeconds, engineTime);
     m_actionWorld->SetCurrent();
     m_subsystems.cameras.StepActionCamera();
-    // The world's frame steps its AI once; then the busy objects far from
-    // the controlled unit sleep.
+    // The world's frame steps its AI once (the game's AI then lets the busy
+    // objects far from the controlled unit sleep).
     if (AIManager* ai = GetAIManager())
         ai->UpdateWorld(t);
-    if (tideai::AIManager* worldAI = tideai::AIManager::GetInstance(); worldAI && !IsClient())
-        AgentThrottle::Run(*worldAI, GetControlledUnit());
     AdvanceClocks(t, m_daySpeed, GetGameSpeed());
     if (m_timeWarp)
         m_timeWarp->Advance(t);

@@ -36,11 +36,13 @@ public:
     // for an AI that keeps none.
     virtual ObjectRegistry* GetObjectRegistry() { return nullptr; }
 
-    // An action world's AI. BuildNavigation, CreateNavigationAgents and
+    // An action world's AI. BuildNavigation, PrepareTemplates and
     // BuildPathMeshes run on the busy job's worker thread.
     virtual void SetWorldScript(qlr::ScriptModule* module) = 0;
     virtual bool BuildNavigation(qlr::BaseWorld* world, float limit, float height) = 0;
-    virtual void CreateNavigationAgents() = 0;
+    // After the navigation: the agent templates of the world's AI, and its
+    // path finder's thread started; false fails the navigation's job.
+    virtual bool PrepareTemplates() = 0;
     virtual void BuildPathMeshes(qlr::BaseWorld* world) = 0;
     virtual void LoadGameDataFromWorld(qlr::BaseWorld* world) = 0;
     // Once a saved game's objects are restored and the interface is set up

@@ -76,46 +76,6 @@ public:
     std::uint32_t m_windEmitorData = 0;
 };
 
-class IslandAI : public WayPointBase {
-public:
-    IslandAI(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_islandAIData = 0;
-};
-
-class IslandTactic : public WayPointBase {
-public:
-    IslandTactic(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_islandTacticData = 0;
-};
-
-class GuardBehavior : public IslandTactic {
-public:
-    GuardBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_guardBehaviorData = 0;
-};
-
-class AmbushBehavior : public IslandTactic {
-public:
-    AmbushBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
-};
-
-class ReinforcementsBehavior : public IslandTactic {
-public:
-    ReinforcementsBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_reinforcementsBehaviorData = 0;
-};
-
-class StrikeBackBehavior : public IslandTactic {
-public:
-    StrikeBackBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_strikeBackBehaviorData = 0;
-};
-
 class SoundAncestor : public NullObject {
 public:
     SoundAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}

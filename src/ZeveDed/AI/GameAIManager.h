@@ -1,34 +1,35 @@
-// Stand-in: the AI compiles "scripts/AI.c" into its own module, whose
-// scripts' messages it logs (LogScriptMessage), links the
-// scripts' AI natives (the game parts' choice) and starts, as a busy job,
-// the navigation worker thread "QuadTreeWorker" and the template agents'
-// navigation profiles; each world's AI gets its own "Pathfinder" thread as
+// The game's AI as the shell drives it, over the whole run: it compiles
+// "scripts/AI.c" into its own module, whose scripts' messages it logs
+// (LogScriptMessage), links the scripts' AI natives (the game parts'
+// choice) and starts, as a busy job, the navigation worker thread
+// "QuadTreeWorker" and the template agents' navigation profiles; each
+// world's AI (the game's AI manager, AI) gets its own "Pathfinder" thread as
 // the world is activated. The worker's passes keep to their time limit while
-// the game's action runs (the session's NavWorldQuery, read each frame). The AI library's manager of
-// each action world is made by the maker the game's set-up gives it, as
-// the world is activated; the world's frame steps it and the running
-// frame's end starts it, and it goes with the world's globals. Its navigation
-// answers from the world's navigation file when the world has one (the
-// graphs of its registry); without one it knows no terrain: every point is
-// reachable unless an obstacle's box (given to it) covers it, and a path is
-// a straight line that must pass every obstacle by the agent's half width;
-// before a world's navigation is built nothing is reachable. A world's build takes as obstacles the
-// boxes of the entities the obstacle filter accepts (stamped into the island's
-// grid, which the ships' route searches use) and makes those entities its
-// entity obstacle shapes (MakeWorldObstacles). Its navigation agents
-// are those it was given (per unit, and its default ones by number), and
-// the nearest reachable point a unit's move asks is the answer it was told
-// (else the obstacles' answer); it records those queries. Its unit template
-// table is read from the static data as far as the tables hold it: each
-// entity style's entity row names the script class; no table holds the
-// highlight flag or the slot kind yet. The steps of an action world's AI
-// are counted and recorded. Its frame step also gives the attack orders of
-// the units it was given (OrderAttacks). A world's game data builds the
-// AI's object index over the world's box (refined over its terrains) and
-// files the world's obstacle shapes and the waypoints in it, told in
-// the log; then the AI's scripts hear of it (their "OnWorldGameData", when
-// they have one, runs), as its agents' scripts would find the routes by
-// name.
+// the game's action runs (the session's NavWorldQuery, read each frame). The
+// AI library's manager of each action world is made by the maker the game's
+// set-up gives it, as the world is activated; the world's frame steps it and
+// the running frame's end starts it, and it goes with the world's globals.
+// Its navigation answers from the world's navigation file when the world has
+// one (the graphs of its registry); without one it knows no terrain: every
+// point is reachable unless an obstacle's box (given to it) covers it, and a
+// path is a straight line that must pass every obstacle by the agent's half
+// width; before a world's navigation is built nothing is reachable. A
+// world's build takes as obstacles the boxes of the entities the obstacle
+// filter accepts (stamped into the island's grid, which the ships' route
+// searches use) and makes those entities its entity obstacle shapes
+// (MakeWorldObstacles). Its navigation agents are those it was given (per
+// unit, and its default ones by number), and the nearest reachable point a
+// unit's move asks is the answer it was told (else the obstacles' answer);
+// it records those queries. Its unit template table is read from the
+// static data as far as the tables hold it: each entity style's entity row
+// names the script class; no table holds the highlight flag or the slot
+// kind yet. The steps of an action world's AI are counted and told in the
+// log. Its frame step also gives the attack orders of the units it was given
+// (OrderAttacks). A world's game data builds the AI's object index over the
+// world's box (refined over its terrains) and files the world's obstacle
+// shapes and the waypoints in it, told in the log; then the AI's scripts
+// hear of it (their "OnWorldGameData", when they have one, runs), as its
+// agents' scripts would find the routes by name.
 #pragma once
 
 #include <atomic>
@@ -58,14 +59,14 @@
 #include "AILib/Pathfinding/NavWorldQuery.h"
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "ZeveDed/Shell/AIManager.h"
-#include "standins/FlightNavigationSetUp.h"
-#include "standins/PathMeshSetUp.h"
+#include "ZeveDed/AI/FlightNavigationSetUp.h"
+#include "ZeveDed/AI/PathMeshSetUp.h"
 #include "ZeveDed/Shell/AICombatants.h"
-#include "standins/NavJobTally.h"
-#include "standins/NavObstacleBox.h"
-#include "standins/WorldEntityObstacleBody.h"
+#include "ZeveDed/AI/NavJobTally.h"
+#include "ZeveDed/AI/NavObstacleBox.h"
+#include "ZeveDed/AI/WorldEntityObstacleBody.h"
 #include "world/qlr_entity.h"
-#include "standins/StandInNavUnit.h"
+#include "AILib/Pathfinding/NavUnit.h"
 
 class DataTemplateStore;
 class Pathfinder;
@@ -75,12 +76,12 @@ namespace tideai {
 class AIManager;
 } // namespace tideai
 
-namespace gamestandins {
+namespace game {
 
-class StandInAIManager : public AIManager, public NavWorldQuery {
+class GameAIManager : public AIManager, public NavWorldQuery {
 public:
-    StandInAIManager();
-    ~StandInAIManager() override;
+    GameAIManager();
+    ~GameAIManager() override;
 
     // The AI script module's set-up (InitAIScripts, with the natives the
     // game parts link); false when the script does not compile.
@@ -94,7 +95,11 @@ public:
     // the main thread); LoadGameDataFromWorld records the counts. The
     // world becomes the AI's world.
     bool BuildNavigation(qlr::BaseWorld* world, float limit, float height) override;
-    void CreateNavigationAgents() override { ++m_agents; }
+    // The template agents of the world's AI (types 2, 3 and 5) and the
+    // start of the world's "Pathfinder" thread (StartPathfinder); false
+    // when the world's AI has no path finder or its thread does not start.
+    // Counted for the game data's step line.
+    bool PrepareTemplates() override;
     // The path meshes of the world's models become graphs in the path
     // registry (none without the world's navigation).
     void BuildPathMeshes(qlr::BaseWorld* world) override;
@@ -392,9 +397,10 @@ public:
     // agent type (2, 3, 5) and the three tuning values the game reads from
     // its data tables (type 5 takes the first as its height limit).
     NavWorkerThread* GetPathfinder() const { return m_pathfinder.get(); }
-    // The world's AI's path finder ("Pathfinder" thread): made and started
-    // by StartPathfinder once the world's AI is there (its activation), fed
-    // the world's navigation graphs as they load; null without a world AI.
+    // The world's AI's path finder ("Pathfinder" thread): made as the world's
+    // AI is (its activation), fed the world's navigation graphs as they
+    // load, its thread started by PrepareTemplates (or StartPathfinder);
+    // null without a world AI.
     Pathfinder* GetWorldPathfinder() const;
     // Whether the AI has a world to think in, as the worker's scheduler
     // asks it on its thread: the game's action runs (as the session said at
@@ -409,6 +415,9 @@ public:
     }
 
 private:
+    // The world AI's path finder, made once (not started) over the world's
+    // navigation graphs.
+    void MakeWorldPathfinder(tideai::AIManager& manager);
     // How long the AI waits for its worker's jobs.
     static constexpr std::chrono::milliseconds kWorkerWait{30000};
     // The AI's agent type of carriers and barques.
@@ -545,7 +554,16 @@ private:
     std::unique_ptr<PathfinderRequests> m_shipSearches;
     float (*m_shipHeightLimit)() = nullptr;
     mutable AITuningRecord m_shipProfile;
-    StandInNavUnit m_shipAgent{0, &m_shipProfile};
+    // The carriers' template agent: it moves by the profile above.
+    class ShipAgent : public NavUnit {
+    public:
+        explicit ShipAgent(const AITuningRecord* profile) : m_profile(profile) {}
+        const AITuningRecord* GetNavigationProfile() const override { return m_profile; }
+
+    private:
+        const AITuningRecord* m_profile;
+    };
+    ShipAgent m_shipAgent{&m_shipProfile};
     std::atomic<bool> m_aiWorld{false};
     std::vector<std::pair<int, AITuningRecord>> m_pathConfigs;
     float m_pathTuning[3] = {0.0f, 0.0f, 0.0f};
@@ -553,4 +571,4 @@ private:
     std::vector<std::string> m_testNames;
 };
 
-} // namespace gamestandins
+} // namespace game

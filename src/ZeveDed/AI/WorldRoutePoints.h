@@ -8,7 +8,7 @@ namespace qlr {
 class BaseWorld;
 }
 
-namespace gamestandins {
+namespace game {
 
 class WorldRoutePoints : public AIMapPoints {
 public:
@@ -20,4 +20,4 @@ private:
     const qlr::BaseWorld& m_world;
 };
 
-} // namespace gamestandins
+} // namespace game

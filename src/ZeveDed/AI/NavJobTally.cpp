@@ -1,6 +1,6 @@
-#include "standins/NavJobTally.h"
+#include "ZeveDed/AI/NavJobTally.h"
 
-namespace gamestandins {
+namespace game {
 
 void NavJobTally::OnJobFinished(TimeSlicedJob*)
 {
@@ -23,4 +23,4 @@ bool NavJobTally::WaitForFinished(unsigned count, std::chrono::milliseconds limi
     return m_changed.wait_for(hold, limit, [&] { return m_finished >= count; });
 }
 
-} // namespace gamestandins
+} // namespace game

@@ -1,4 +1,4 @@
-#include "standins/StandInAIManager.h"
+#include "ZeveDed/AI/GameAIManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +38,7 @@
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/ThrottledCallQueue.h"
 #include "AILib/RemoveFromObstacleList.h"
+#include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -52,20 +53,19 @@
 #include "script/qlr_scriptmodule.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "shell/qlr_engine.h"
-#include "standins/GameStandIns.h"
-#include "standins/WorldRoutePoints.h"
+#include "ZeveDed/AI/WorldRoutePoints.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
-namespace gamestandins {
+namespace game {
 
 namespace {
 
 // The path finder's start, run as a busy job of the start-up.
 class AIPathfinderStartJob : public BusyJob {
 public:
-    explicit AIPathfinderStartJob(StandInAIManager& manager) : m_manager(manager) {}
+    explicit AIPathfinderStartJob(GameAIManager& manager) : m_manager(manager) {}
     bool DoWork(void*) override
     {
         m_manager.StartPathfinder();
@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    StandInAIManager& m_manager;
+    GameAIManager& m_manager;
 };
 
 // Whether the segment crosses the box in the plane (its first two
@@ -134,7 +134,7 @@ public:
 
 } // namespace
 
-StandInAIManager::StandInAIManager()
+GameAIManager::GameAIManager()
     : m_pathfinder(std::make_unique<NavWorkerThread>(nullptr, nullptr, static_cast<const NavWorldQuery*>(this)))
 {
     // Told of every job the worker finishes (its scheduler owns it), before
@@ -144,7 +144,7 @@ StandInAIManager::StandInAIManager()
     m_pathfinder->GetScheduler().SetFinishListener(std::move(tally));
 }
 
-StandInAIManager::~StandInAIManager()
+GameAIManager::~GameAIManager()
 {
     ReleaseShipSearches();
     // The path finder's thread ends before anything it could reach goes.
@@ -155,7 +155,7 @@ StandInAIManager::~StandInAIManager()
     m_flightNavigation.Drop(GetWorldPathfinder());
 }
 
-void StandInAIManager::ReleaseShipSearches()
+void GameAIManager::ReleaseShipSearches()
 {
     // Its searches stop before the grid they run over goes.
     if (m_shipSearches && PathRequestManager::Get() == m_shipSearches.get())
@@ -163,7 +163,7 @@ void StandInAIManager::ReleaseShipSearches()
     m_shipSearches.reset();
 }
 
-void StandInAIManager::Update()
+void GameAIManager::Update()
 {
     const NavWorldQuery* game = GameAs<NavWorldQuery>();
     m_aiWorld.store(game && game->HasAIWorld());
@@ -202,7 +202,7 @@ bool HasRizirPilot(const MotionPlanner& planner)
 
 } // namespace
 
-void StandInAIManager::ActivateWorld(qlr::BaseWorld* world)
+void GameAIManager::ActivateWorld(qlr::BaseWorld* world)
 {
     if (tideai::AIManager::GetInstance() || !m_worldAIMaker || !world)
         return;
@@ -214,12 +214,14 @@ void StandInAIManager::ActivateWorld(qlr::BaseWorld* world)
     }
     if (!manager)
         return;
-    // The units' AI objects are instances of the AI module's classes.
+    // The units' AI objects are instances of the AI module's classes. Its
+    // path finder is there for the navigation to hand its graphs to; its
+    // thread starts with the templates, once the navigation is built.
     manager->SetScriptModule(m_module);
-    StartPathfinder();
+    MakeWorldPathfinder(*manager);
 }
 
-void StandInAIManager::UpdateWorld(float timeSlice)
+void GameAIManager::UpdateWorld(float timeSlice)
 {
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
     if (!manager)
@@ -312,7 +314,7 @@ void StandInAIManager::UpdateWorld(float timeSlice)
             }
 }
 
-void StandInAIManager::NotePilotedRoridus(const std::vector<Object*>& objects)
+void GameAIManager::NotePilotedRoridus(const std::vector<Object*>& objects)
 {
     const int at = PilotChain::IndexOf(PilotedUnit::Roridu, PilotKind::RoriduDrive);
     // The sides are told apart within this update only.
@@ -346,7 +348,7 @@ void StandInAIManager::NotePilotedRoridus(const std::vector<Object*>& objects)
     m_runCounts.movedSides = std::max(m_runCounts.movedSides, sides.size());
 }
 
-void StandInAIManager::NotePilotedCharacters(const std::vector<Object*>& objects)
+void GameAIManager::NotePilotedCharacters(const std::vector<Object*>& objects)
 {
     const int at = PilotChain::IndexOf(PilotedUnit::Character, PilotKind::CharacterAnimation);
     std::set<const void*> sides;
@@ -376,7 +378,7 @@ void StandInAIManager::NotePilotedCharacters(const std::vector<Object*>& objects
     m_runCounts.walkingSides = std::max(m_runCounts.walkingSides, sides.size());
 }
 
-void StandInAIManager::LogRunReport() const
+void GameAIManager::LogRunReport() const
 {
     qlr::LogSeamF(0, "AI: %zu objects (%zu with motion and aim channels), %u world updates, %u throttled calls",
                   m_runCounts.objects, m_runCounts.withChannels, m_runCounts.updates, m_runCounts.throttledCalls);
@@ -419,7 +421,7 @@ void StandInAIManager::LogRunReport() const
     }
 }
 
-void StandInAIManager::NotePositions(const tideai::AIManager& manager)
+void GameAIManager::NotePositions(const tideai::AIManager& manager)
 {
     m_positions.clear();
     for (const Object* object : manager.GetDynamicObjects()) {
@@ -435,7 +437,7 @@ void StandInAIManager::NotePositions(const tideai::AIManager& manager)
     }
 }
 
-void StandInAIManager::LogPositions()
+void GameAIManager::LogPositions()
 {
     if (m_positions.empty())
         return;
@@ -451,7 +453,7 @@ void StandInAIManager::LogPositions()
     m_positions.clear();
 }
 
-bool StandInAIManager::WaitForAIThreads() const
+bool GameAIManager::WaitForAIThreads() const
 {
     const tideai::AIManager* manager = tideai::AIManager::GetInstance();
     const auto* pathfinder = manager ? dynamic_cast<const Pathfinder*>(manager->GetPathfinder()) : nullptr;
@@ -483,7 +485,7 @@ bool StandInAIManager::WaitForAIThreads() const
     return true;
 }
 
-bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context, qlr::ScriptModule* gameModule)
+bool GameAIManager::SetUp(qlr::QuellarScriptContext* context, qlr::ScriptModule* gameModule)
 {
     GamePartsAINatives natives;
     m_module = nullptr;
@@ -497,12 +499,12 @@ bool StandInAIManager::SetUp(qlr::QuellarScriptContext* context, qlr::ScriptModu
     return RunBusyJob(job, nullptr);
 }
 
-void StandInAIManager::SetWorldScript(qlr::ScriptModule*)
+void GameAIManager::SetWorldScript(qlr::ScriptModule*)
 {
-    StepLog().emplace_back("AI SetWorldScript");
+    qlr::LogSeamF(0, "AI SetWorldScript");
 }
 
-bool StandInAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
+bool GameAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
 {
     ++m_navigations;
     m_world = world;
@@ -540,7 +542,7 @@ void SetThreatSource(NavGraphRegistry* registry, const ThreatMapSource* source)
 
 } // namespace
 
-void StandInAIManager::ChooseShipSearches()
+void GameAIManager::ChooseShipSearches()
 {
     ReleaseShipSearches();
     Pathfinder* pathfinder = GetWorldPathfinder();
@@ -552,14 +554,14 @@ void StandInAIManager::ChooseShipSearches()
                   FlightNavigationSetUp::kGraphName, Pathfinder::kThreadName);
 }
 
-const NavUnit* StandInAIManager::GetShipAgent() const
+const NavUnit* GameAIManager::GetShipAgent() const
 {
     const float limit = m_shipHeightLimit ? m_shipHeightLimit() : AITuningRecord().heightLimit;
     m_shipProfile = AITuningRecord::ForTemplateAgent(kShipAgentType, limit);
     return &m_shipAgent;
 }
 
-float StandInAIManager::GetPathLength(const float from[3], const float to[3]) const
+float GameAIManager::GetPathLength(const float from[3], const float to[3]) const
 {
     if (!m_shipSearches)
         return -1.0f;
@@ -573,7 +575,7 @@ float StandInAIManager::GetPathLength(const float from[3], const float to[3]) co
     return length;
 }
 
-bool StandInAIManager::CanCarrierReach(const float to[3]) const
+bool GameAIManager::CanCarrierReach(const float to[3]) const
 {
     // The carrier floats there or not; every sea cell reaches every other.
     if (!m_shipSearches)
@@ -584,7 +586,7 @@ bool StandInAIManager::CanCarrierReach(const float to[3]) const
     return open;
 }
 
-bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain)
+bool GameAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrain* terrain)
 {
     DropNavGraphs();
     char path[256];
@@ -635,7 +637,7 @@ bool StandInAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Ter
     return true;
 }
 
-void StandInAIManager::DropNavGraphs()
+void GameAIManager::DropNavGraphs()
 {
     if (!m_navGraphs)
         return;
@@ -664,14 +666,14 @@ void StandInAIManager::DropNavGraphs()
     m_pathMeshSetUp.Drop();
 }
 
-void StandInAIManager::BuildPathMeshes(qlr::BaseWorld* world)
+void GameAIManager::BuildPathMeshes(qlr::BaseWorld* world)
 {
     ++m_pathMeshes;
     if (m_navGraphs && world)
         m_pathMeshSetUp.Build(world, *m_navGraphs);
 }
 
-void StandInAIManager::MakeWorldObstacles(qlr::BaseWorld* world)
+void GameAIManager::MakeWorldObstacles(qlr::BaseWorld* world)
 {
     DropWorldObstacles();
     if (!world)
@@ -684,7 +686,7 @@ void StandInAIManager::MakeWorldObstacles(qlr::BaseWorld* world)
     }
 }
 
-void StandInAIManager::AddWorldObstacle(qlr::Entity& entity, const qlr::Terrain* terrain)
+void GameAIManager::AddWorldObstacle(qlr::Entity& entity, const qlr::Terrain* terrain)
 {
     auto body = std::make_unique<WorldEntityObstacleBody>(entity);
     WorldObstacle obstacle;
@@ -695,7 +697,7 @@ void StandInAIManager::AddWorldObstacle(qlr::Entity& entity, const qlr::Terrain*
     m_worldObstacles.push_back(std::move(obstacle));
 }
 
-void StandInAIManager::StampWorldObstacles(QuadTreeGraph& main)
+void GameAIManager::StampWorldObstacles(QuadTreeGraph& main)
 {
     for (WorldObstacle& obstacle : m_worldObstacles) {
         for (int overlay : {2, 3})
@@ -707,7 +709,7 @@ void StandInAIManager::StampWorldObstacles(QuadTreeGraph& main)
     }
 }
 
-void StandInAIManager::DropWorldObstacle(WorldObstacle& obstacle)
+void GameAIManager::DropWorldObstacle(WorldObstacle& obstacle)
 {
     obstacle.lease->Withdraw();
     if (auto* main = m_navGraphs ? dynamic_cast<QuadTreeGraph*>(m_navGraphs->GetGraph(0, 0)) : nullptr)
@@ -720,21 +722,21 @@ void StandInAIManager::DropWorldObstacle(WorldObstacle& obstacle)
     obstacle.shape.reset();
 }
 
-void StandInAIManager::DropWorldObstacles()
+void GameAIManager::DropWorldObstacles()
 {
     for (WorldObstacle& obstacle : m_worldObstacles)
         DropWorldObstacle(obstacle);
     m_worldObstacles.clear();
 }
 
-bool StandInAIManager::HasNavigationGraph() const
+bool GameAIManager::HasNavigationGraph() const
 {
     if (!m_navigationBuilt.load())
         return false;
     return !m_navGraphs || m_navGraphs->GetGraph(0, 0) != nullptr;
 }
 
-std::unique_ptr<TerrainGrid> StandInAIManager::MakeTerrainGrid(const qlr::BaseWorld* world, qlr::Terrain* terrain)
+std::unique_ptr<TerrainGrid> GameAIManager::MakeTerrainGrid(const qlr::BaseWorld* world, qlr::Terrain* terrain)
 {
     if (!terrain)
         return nullptr;
@@ -757,7 +759,7 @@ std::unique_ptr<TerrainGrid> StandInAIManager::MakeTerrainGrid(const qlr::BaseWo
     return grid;
 }
 
-bool StandInAIManager::WaitForWorker()
+bool GameAIManager::WaitForWorker()
 {
     const unsigned posted = m_posted.load();
     if (!m_tally || m_tally->WaitForFinished(posted, kWorkerWait))
@@ -766,7 +768,7 @@ bool StandInAIManager::WaitForWorker()
     return false;
 }
 
-void StandInAIManager::DropGrid()
+void GameAIManager::DropGrid()
 {
     ReleaseShipSearches();
     // The worker may still hold jobs over the grid: it goes only once they
@@ -779,7 +781,7 @@ void StandInAIManager::DropGrid()
     m_obstacleShapes.clear();
 }
 
-void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr::Terrain* terrain,
+void GameAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr::Terrain* terrain,
                                            const qlr::BaseWorld* world)
 {
     m_obstacles = std::move(obstacles);
@@ -814,7 +816,7 @@ void StandInAIManager::BuildNavigationOver(std::vector<qlr::AAB> obstacles, qlr:
     m_navigationBuilt.store(true);
 }
 
-void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
+void GameAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
 {
     BuildRoutesAndWaypoints(world);
     if (!m_formationHolder) {
@@ -823,16 +825,20 @@ void StandInAIManager::LoadGameDataFromWorld(qlr::BaseWorld* world)
         qlr::LogSeamF(0, "AI formations: %zu formations from %s", formations.GetFormations().size(),
                       formations.GetFileName().c_str());
     }
-    StepLog().push_back("AI LoadGameData navigation " + std::to_string(m_navigations.load()) + " agents " +
-                        std::to_string(m_agents.load()) + " path meshes " + std::to_string(m_pathMeshes.load()));
+    qlr::LogSeamF(0, "AI LoadGameData navigation %u agents %u path meshes %u", m_navigations.load(), m_agents.load(),
+                  m_pathMeshes.load());
     WriteIslandGraph(world ? world : m_world);
     if (world)
         BuildObjectIndex(world);
+    // The game's AI of the world keeps its key points and places its units
+    // on their grid.
+    if (auto* gameAI = dynamic_cast<AI*>(tideai::AIManager::GetInstance()); gameAI && world)
+        gameAI->LoadGameDataFromWorld(world);
     if (m_module && m_module->GetFunctionIndex(kWorldGameDataFunction) >= 0)
         m_module->CallFunction(kWorldGameDataFunction);
 }
 
-bool StandInAIManager::WriteIslandGraph(const qlr::BaseWorld* world)
+bool GameAIManager::WriteIslandGraph(const qlr::BaseWorld* world)
 {
     qlr::Engine* engine = qlr::GetEngine();
     qlr::FileSystem* fs = engine ? engine->GetFileSystem() : nullptr;
@@ -891,7 +897,7 @@ bool StandInAIManager::WriteIslandGraph(const qlr::BaseWorld* world)
     return true;
 }
 
-void StandInAIManager::UnfileWaypoints()
+void GameAIManager::UnfileWaypoints()
 {
     for (const std::unique_ptr<WPInst>& waypoint : m_waypoints) {
         const qlr::Vector3& at = waypoint->GetPosition();
@@ -911,7 +917,7 @@ void StandInAIManager::UnfileWaypoints()
     }
 }
 
-void StandInAIManager::BuildObjectIndex(const qlr::BaseWorld* world)
+void GameAIManager::BuildObjectIndex(const qlr::BaseWorld* world)
 {
     std::vector<qlr::AAB> terrains;
     for (qlr::uint i = 0; i < world->GetTerrainsCount(); ++i)
@@ -944,19 +950,19 @@ void StandInAIManager::BuildObjectIndex(const qlr::BaseWorld* world)
                   m_objectRegistry.GetCount());
 }
 
-void StandInAIManager::AfterRestore()
+void GameAIManager::AfterRestore()
 {
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
     const std::size_t objects = manager ? manager->GetDynamicObjects().size() : 0;
-    StepLog().push_back("AI AfterRestore agents " + std::to_string(objects));
+    qlr::LogSeamF(0, "AI AfterRestore agents %zu", objects);
     // The objects and handlers finish their restore, and the AI starts.
     if (manager)
         manager->AfterLoad();
 }
 
-void StandInAIManager::ResetWorldGlobals()
+void GameAIManager::ResetWorldGlobals()
 {
-    StepLog().emplace_back("AI ResetWorldGlobals");
+    qlr::LogSeamF(0, "AI ResetWorldGlobals");
     LogPositions();
     // The flight graph reads the world AI's shapes: it goes first, the
     // ships' searches over it before; the world's graphs stop reading its
@@ -979,7 +985,7 @@ void StandInAIManager::ResetWorldGlobals()
     m_formationHolder.reset();
 }
 
-void StandInAIManager::DropRoutesAndWaypoints()
+void GameAIManager::DropRoutesAndWaypoints()
 {
     UnfileWaypoints();
     for (auto it = m_routes.begin(); it != m_routes.end();) {
@@ -991,7 +997,7 @@ void StandInAIManager::DropRoutesAndWaypoints()
     m_waypoints.clear();
 }
 
-void StandInAIManager::BuildRoutesAndWaypoints(const qlr::BaseWorld* world)
+void GameAIManager::BuildRoutesAndWaypoints(const qlr::BaseWorld* world)
 {
     DropRoutesAndWaypoints();
     if (!world)
@@ -1020,7 +1026,7 @@ void StandInAIManager::BuildRoutesAndWaypoints(const qlr::BaseWorld* world)
                   nodes, m_waypoints.size());
 }
 
-bool StandInAIManager::IsFree(const qlr::Vector3& point, float margin) const
+bool GameAIManager::IsFree(const qlr::Vector3& point, float margin) const
 {
     for (const qlr::AAB& box : m_obstacles)
         if (NavInsideBox2D(point, NavGrownBox(box, margin)))
@@ -1028,7 +1034,7 @@ bool StandInAIManager::IsFree(const qlr::Vector3& point, float margin) const
     return true;
 }
 
-qlr::Vector3 StandInAIManager::FindClosestReachable(const qlr::Vector3& position, float radius, float depth, int,
+qlr::Vector3 GameAIManager::FindClosestReachable(const qlr::Vector3& position, float radius, float depth, int,
                                                     const qlr::Instance*) const
 {
     const qlr::Vector3 none(0.0f, 0.0f, 0.0f);
@@ -1064,19 +1070,19 @@ qlr::Vector3 StandInAIManager::FindClosestReachable(const qlr::Vector3& position
     return none;
 }
 
-const AIManager::NavigationAgent* StandInAIManager::GetNavigationAgent(const qlr::Entity* unit) const
+const AIManager::NavigationAgent* GameAIManager::GetNavigationAgent(const qlr::Entity* unit) const
 {
     const auto it = unit ? m_unitAgents.find(unit->GetSerial()) : m_unitAgents.end();
     return it != m_unitAgents.end() ? &it->second : nullptr;
 }
 
-const AIManager::NavigationAgent* StandInAIManager::GetDefaultAgent(int number) const
+const AIManager::NavigationAgent* GameAIManager::GetDefaultAgent(int number) const
 {
     const auto it = m_defaultAgents.find(number);
     return it == m_defaultAgents.end() ? nullptr : &it->second;
 }
 
-qlr::Vector3 StandInAIManager::FindNearestReachable(const NavigationAgent& agent, const qlr::Vector3& position,
+qlr::Vector3 GameAIManager::FindNearestReachable(const NavigationAgent& agent, const qlr::Vector3& position,
                                                     float radius, float depth, unsigned requestFlags) const
 {
     m_reachQueries.push_back({agent, position, radius, depth, requestFlags});
@@ -1085,7 +1091,7 @@ qlr::Vector3 StandInAIManager::FindNearestReachable(const NavigationAgent& agent
     return FindClosestReachable(position, radius, depth, 0, nullptr);
 }
 
-qlr::Vector3 StandInAIManager::FindMoveRequestPoint(const qlr::Vector3& position, float radius) const
+qlr::Vector3 GameAIManager::FindMoveRequestPoint(const qlr::Vector3& position, float radius) const
 {
     qlr::Vector3 point = position;
     if (m_navigationBuilt.load() && m_grid) {
@@ -1100,7 +1106,7 @@ qlr::Vector3 StandInAIManager::FindMoveRequestPoint(const qlr::Vector3& position
     return FindClosestReachable(point, radius, -1.0f, 0, nullptr);
 }
 
-bool StandInAIManager::CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float height,
+bool GameAIManager::CanPath(const qlr::Vector3& from, const qlr::Vector3& to, float width, float height,
                                const qlr::Instance*) const
 {
     if (!m_navigationBuilt.load())
@@ -1114,7 +1120,7 @@ bool StandInAIManager::CanPath(const qlr::Vector3& from, const qlr::Vector3& to,
     return true;
 }
 
-bool StandInAIManager::CanPathOverGraphs(const qlr::Vector3& from, const qlr::Vector3& to, float radius,
+bool GameAIManager::CanPathOverGraphs(const qlr::Vector3& from, const qlr::Vector3& to, float radius,
                                          float heightTolerance) const
 {
     if (!m_navGraphs->CanReach(from, to, radius, heightTolerance, nullptr))
@@ -1149,13 +1155,13 @@ bool StandInAIManager::CanPathOverGraphs(const qlr::Vector3& from, const qlr::Ve
     return !search.GetPath().empty();
 }
 
-qlr::Instance* StandInAIManager::FindRouteByName(const char* name) const
+qlr::Instance* GameAIManager::FindRouteByName(const char* name) const
 {
     const auto it = m_routes.find(name ? name : "");
     return it == m_routes.end() ? nullptr : it->second;
 }
 
-void StandInAIManager::Perceive(const AICombatants::Combatant& unit, const std::vector<AICombatants::Combatant>& units)
+void GameAIManager::Perceive(const AICombatants::Combatant& unit, const std::vector<AICombatants::Combatant>& units)
 {
     std::vector<const Object*> seen;
     for (const AICombatants::Combatant& other : units) {
@@ -1175,7 +1181,7 @@ void StandInAIManager::Perceive(const AICombatants::Combatant& unit, const std::
         unit.agent->RemoveFoe(foe);
 }
 
-unsigned StandInAIManager::OrderAttacks()
+unsigned GameAIManager::OrderAttacks()
 {
     if (!m_combatants)
         return 0;
@@ -1209,7 +1215,7 @@ unsigned StandInAIManager::OrderAttacks()
     return orders;
 }
 
-void StandInAIManager::FindCarriersInSphere(const qlr::Vector3& centre, float radius,
+void GameAIManager::FindCarriersInSphere(const qlr::Vector3& centre, float radius,
                                             std::vector<std::pair<float, qlr::Entity*>>& out) const
 {
     GameSession* game = GetGame();
@@ -1227,7 +1233,7 @@ void StandInAIManager::FindCarriersInSphere(const qlr::Vector3& centre, float ra
     }
 }
 
-bool StandInAIManager::StartPathfinder()
+bool GameAIManager::StartPathfinder()
 {
     if (!m_pathfinder)
         return false;
@@ -1241,32 +1247,53 @@ bool StandInAIManager::StartPathfinder()
     // search prepares its covers for them), and its path finder once: its
     // thread runs until the world's AI goes.
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    if (manager)
-        for (const auto& [kind, profile] : m_pathConfigs) {
-            auto* source = new Object(kind, nullptr);
-            source->SetNavigationProfile(&profile);
-            manager->RegisterTemplate(*source);
-            source->ReleaseReference();
-        }
-    if (!manager || manager->GetPathfinder())
+    if (!manager)
         return true;
-    auto pathfinder = std::make_unique<Pathfinder>(manager);
-    pathfinder->SetRegistry(Pathfinder::kGroundClass, m_navGraphs.get());
+    for (const auto& [kind, profile] : m_pathConfigs) {
+        auto* source = new Object(kind, nullptr);
+        source->SetNavigationProfile(&profile);
+        manager->RegisterTemplate(*source);
+        source->ReleaseReference();
+    }
+    MakeWorldPathfinder(*manager);
+    Pathfinder* pathfinder = GetWorldPathfinder();
+    if (!pathfinder)
+        return false;
+    if (pathfinder->IsStarted())
+        return true;
     if (!pathfinder->Start(Pathfinder::kStartValue)) {
         qlr::LogSeamF(3, "!!! AI: the \"%s\" thread did not start", Pathfinder::kThreadName);
         return false;
     }
-    manager->SetPathfinder(std::move(pathfinder));
     return true;
 }
 
-Pathfinder* StandInAIManager::GetWorldPathfinder() const
+bool GameAIManager::PrepareTemplates()
+{
+    ++m_agents;
+    // A world's AI without its path finder cannot move anything.
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    if (manager && !GetWorldPathfinder())
+        return false;
+    return StartPathfinder();
+}
+
+void GameAIManager::MakeWorldPathfinder(tideai::AIManager& manager)
+{
+    if (manager.GetPathfinder())
+        return;
+    auto pathfinder = std::make_unique<Pathfinder>(&manager);
+    pathfinder->SetRegistry(Pathfinder::kGroundClass, m_navGraphs.get());
+    manager.SetPathfinder(std::move(pathfinder));
+}
+
+Pathfinder* GameAIManager::GetWorldPathfinder() const
 {
     const tideai::AIManager* manager = tideai::AIManager::GetInstance();
     return manager ? dynamic_cast<Pathfinder*>(manager->GetPathfinder()) : nullptr;
 }
 
-void StandInAIManager::PlaceOnIsland(qlr::Instance* object, const qlr::Entity* entity, int island)
+void GameAIManager::PlaceOnIsland(qlr::Instance* object, const qlr::Entity* entity, int island)
 {
     for (IslandEntry& entry : m_islandMap) {
         if (entry.object == object) {
@@ -1278,14 +1305,14 @@ void StandInAIManager::PlaceOnIsland(qlr::Instance* object, const qlr::Entity* e
     m_islandMap.push_back({object, entity, island});
 }
 
-void StandInAIManager::CollectAtIsland(int island, std::vector<qlr::Instance*>& out) const
+void GameAIManager::CollectAtIsland(int island, std::vector<qlr::Instance*>& out) const
 {
     for (const IslandEntry& entry : m_islandMap)
         if (entry.island == island)
             out.push_back(entry.object);
 }
 
-int StandInAIManager::GetIslandAt(const qlr::Vector3& position) const
+int GameAIManager::GetIslandAt(const qlr::Vector3& position) const
 {
     int nearest = -1;
     float best = 0.0f;
@@ -1301,7 +1328,7 @@ int StandInAIManager::GetIslandAt(const qlr::Vector3& position) const
     return nearest;
 }
 
-void StandInAIManager::ForgetEntity(const qlr::Entity* entity)
+void GameAIManager::ForgetEntity(const qlr::Entity* entity)
 {
     if (!entity)
         return;
@@ -1317,19 +1344,19 @@ void StandInAIManager::ForgetEntity(const qlr::Entity* entity)
                       m_islandMap.end());
 }
 
-void StandInAIManager::LogScriptMessage(const char* text, bool flagged)
+void GameAIManager::LogScriptMessage(const char* text, bool flagged)
 {
     if (!flagged)
         qlr::LogSeamF(0, "%s", text ? text : "");
 }
 
-const AIManager::UnitTemplate* StandInAIManager::GetUnitTemplate(int templateId) const
+const AIManager::UnitTemplate* GameAIManager::GetUnitTemplate(int templateId) const
 {
     const auto it = m_unitTemplates.find(templateId);
     return it == m_unitTemplates.end() ? nullptr : &it->second;
 }
 
-std::vector<int> StandInAIManager::GetUnitTemplateIds() const
+std::vector<int> GameAIManager::GetUnitTemplateIds() const
 {
     std::vector<int> ids;
     for (const auto& [id, unit] : m_unitTemplates)
@@ -1337,14 +1364,14 @@ std::vector<int> StandInAIManager::GetUnitTemplateIds() const
     return ids;
 }
 
-void StandInAIManager::SetUnitClassName(int templateId, const char* className)
+void GameAIManager::SetUnitClassName(int templateId, const char* className)
 {
     UnitTemplate unit;
     unit.className = className ? className : "";
     m_unitTemplates[templateId] = unit;
 }
 
-size_t StandInAIManager::ReadUnitTemplates(const DataTemplateStore* store)
+size_t GameAIManager::ReadUnitTemplates(const DataTemplateStore* store)
 {
     m_unitTemplates.clear();
     const CEntityStyleTemplateList* styles = store ? store->GetEntityStyleList() : nullptr;
@@ -1362,12 +1389,4 @@ size_t StandInAIManager::ReadUnitTemplates(const DataTemplateStore* store)
     return m_unitTemplates.size();
 }
 
-AIManager* MakeAIManager()
-{
-    auto* ai = new StandInAIManager();
-    // Each action world gets the AI library's own manager.
-    ai->SetWorldAIMaker([](qlr::BaseWorld* world) { return new tideai::AIManager(world); });
-    return ai;
-}
-
-} // namespace gamestandins
+} // namespace game

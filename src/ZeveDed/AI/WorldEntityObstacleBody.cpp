@@ -1,10 +1,10 @@
-#include "standins/WorldEntityObstacleBody.h"
+#include "ZeveDed/AI/WorldEntityObstacleBody.h"
 
 #include "world/qlr_brush.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_world.h"
 
-namespace gamestandins {
+namespace game {
 
 void WorldEntityObstacleBody::GetBoundBox(qlr::AAB& out) const
 {
@@ -58,4 +58,4 @@ qlr::CMutex* WorldEntityObstacleBody::GetWorldMutex() const
     return world ? &world->GetMutex() : nullptr;
 }
 
-} // namespace gamestandins
+} // namespace game

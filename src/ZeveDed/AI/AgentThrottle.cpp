@@ -1,4 +1,4 @@
-#include "ZeveDed/Session/AgentThrottle.h"
+#include "ZeveDed/AI/AgentThrottle.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "standins/WorldRoutePoints.h"
+#include "ZeveDed/AI/WorldRoutePoints.h"
 
 #include "AILib/AIRoutePoint.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
-namespace gamestandins {
+namespace game {
 
 const AIRoutePoint* WorldRoutePoints::FindRoutePoint(const char* name) const
 {
@@ -13,4 +13,4 @@ const AIRoutePoint* WorldRoutePoints::FindRoutePoint(const char* name) const
     return dynamic_cast<const AIRoutePoint*>(m_world.FindNamedEntity(qlr::CStr(name)));
 }
 
-} // namespace gamestandins
+} // namespace game

@@ -1,4 +1,4 @@
-#include "standins/FlightNavigationSetUp.h"
+#include "ZeveDed/AI/FlightNavigationSetUp.h"
 
 #include <memory>
 #include <vector>

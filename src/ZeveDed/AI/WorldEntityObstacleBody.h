@@ -2,7 +2,7 @@
 // obstacle filter takes) as the AI's entity obstacle shape reads it: its
 // boxes, its matrix and pitch, the transforms into and out of its frame, a
 // line trace against it alone (its world's clip of one entity) and its
-// world's mutex. It names the entity without holding it: the stand-in AI
+// world's mutex. It names the entity without holding it: the game's AI
 // forgets the shape before the entity goes (ForgetEntity, the reset of the
 // world's globals).
 #pragma once
@@ -13,7 +13,7 @@ namespace qlr {
 class Entity;
 }
 
-namespace gamestandins {
+namespace game {
 
 class WorldEntityObstacleBody : public ObstacleEntityFace {
 public:
@@ -35,4 +35,4 @@ private:
     qlr::Entity* m_entity;
 };
 
-} // namespace gamestandins
+} // namespace game

@@ -1,4 +1,4 @@
-#include "standins/PathMeshSetUp.h"
+#include "ZeveDed/AI/PathMeshSetUp.h"
 
 #include <cstring>
 #include <string>
@@ -51,15 +51,16 @@ int PathMeshSetUp::Build(qlr::BaseWorld* world, NavGraphRegistry& registry)
             auto [slot, made] = m_graphs.try_emplace({modelName, i});
             if (made) {
                 auto graph = std::make_shared<PathMeshGraph>();
-                if (PathMeshGraph::BuildFromPathMesh(*mesh, *graph, modelName)) {
-                    if (graph->GetConnectionNodes().empty() && graph->GetAreaNodes().empty()) {
-                        qlr::LogSeamF(3, "WARNING: Navigation mesh %s(%s) contains no connection nodes!", modelName,
-                                      mesh->name.cstr() ? mesh->name.cstr() : "");
-                    } else {
-                        slot->second.graph = std::move(graph);
-                        slot->second.model = visual;
-                        visual->AddRef();
-                    }
+                const char* meshName = mesh->name.cstr() ? mesh->name.cstr() : "";
+                if (!PathMeshGraph::BuildFromPathMesh(*mesh, *graph, modelName)) {
+                    qlr::LogSeamF(3, "WARNING: Failed to build navigation graph from mesh %s(%s)!", modelName, meshName);
+                } else if (graph->GetConnectionNodes().empty() && graph->GetAreaNodes().empty()) {
+                    qlr::LogSeamF(3, "WARNING: Navigation mesh %s(%s) contains no connection nodes!", modelName,
+                                  meshName);
+                } else {
+                    slot->second.graph = std::move(graph);
+                    slot->second.model = visual;
+                    visual->AddRef();
                 }
             }
             if (!slot->second.graph)

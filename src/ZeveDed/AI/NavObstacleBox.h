@@ -1,4 +1,4 @@
-// An obstacle of the stand-in AI's navigation: an entity's box in the plane
+// An obstacle of the game's AI navigation: an entity's box in the plane
 // (its height left aside), stamped into the island's grid. A point is clear
 // of it outside the box, for every unit.
 #pragma once
@@ -6,7 +6,7 @@
 #include "AILib/Pathfinding/StampShape.h"
 #include "math/qlr_vector.h"
 
-namespace gamestandins {
+namespace game {
 
 class NavObstacleBox : public StampShape {
 public:
@@ -19,4 +19,4 @@ private:
     qlr::AAB m_box;
 };
 
-} // namespace gamestandins
+} // namespace game

@@ -1,4 +1,4 @@
-// What the stand-in AI keeps of the jobs its navigation worker finished: a
+// What the game's AI keeps of the jobs its navigation worker finished: a
 // count of every job (told on the worker thread just before its scheduler
 // deletes the job). The AI waits here for the jobs it posted; a wait gives
 // up after its limit.
@@ -10,7 +10,7 @@
 
 #include "AILib/Pathfinding/JobFinishListener.h"
 
-namespace gamestandins {
+namespace game {
 
 class NavJobTally : public JobFinishListener {
 public:
@@ -27,4 +27,4 @@ private:
     unsigned m_finished = 0;
 };
 
-} // namespace gamestandins
+} // namespace game
