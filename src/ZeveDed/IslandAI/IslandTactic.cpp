@@ -96,16 +96,32 @@ IslandTactic::~IslandTactic()
         tactic->Delete();
 }
 
+UnitRandomizerInstance* IslandTactic::GetRandomizer() const
+{
+    return dynamic_cast<UnitRandomizerInstance*>(m_randomizer.Get());
+}
+
 void IslandTactic::DropRandomizer()
 {
-    if (!m_randomizer)
+    qlr::Instance* randomizer = m_randomizer.Get();
+    m_randomizer = qlr::InstanceRef();
+    if (!randomizer)
         return;
     // A script tactic that lives on (its manager's) does not keep it.
     if (qlr::Instance* tactic = m_tactic.Get())
-        if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"); variable && variable->p == m_randomizer)
+        if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"); variable && variable->p == randomizer)
             variable->p = nullptr;
-    m_randomizer->Delete();
-    m_randomizer = nullptr;
+    randomizer->Delete();
+}
+
+void IslandTactic::NameRandomizerInScript()
+{
+    qlr::Instance* tactic = m_tactic.Get();
+    qlr::Instance* randomizer = m_randomizer.Get();
+    if (!tactic || !randomizer)
+        return;
+    if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"))
+        variable->p = randomizer;
 }
 
 void IslandTactic::InitFromSource(const qlr::EntitySource* source)
@@ -377,10 +393,8 @@ void IslandTactic::MakeRandomizer()
     force.weight0 = GetSpawnWeightB();
     force.weight2 = GetSpawnWeightC();
     DropRandomizer();
-    m_randomizer = randomizer;
-    if (qlr::Instance* tactic = m_tactic.Get())
-        if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"))
-            variable->p = randomizer;
+    m_randomizer = qlr::InstanceRef(randomizer);
+    NameRandomizerInScript();
 }
 
 void IslandTactic::Serialize(qlr::SerializeOutputAdapter& out)
@@ -395,9 +409,10 @@ void IslandTactic::Serialize(qlr::SerializeOutputAdapter& out)
         tactic->Serialize(out);
         out.EndObject();
     }
-    out.WriteBool(m_randomizer != nullptr);
-    if (m_randomizer)
-        m_randomizer->Serialize(out);
+    UnitRandomizerInstance* randomizer = GetRandomizer();
+    out.WriteBool(randomizer != nullptr);
+    if (randomizer)
+        randomizer->Serialize(out);
     WayPointBase::Serialize(out);
 }
 
@@ -437,10 +452,8 @@ void IslandTactic::Serialize(qlr::SerializeInputAdapter& in)
         held->Delete();
     m_tactic = dynamic_cast<TacticBase*>(saved) ? qlr::InstanceRef(saved) : qlr::InstanceRef();
     m_tacticManaged = false;
-    m_randomizer = randomizer;
-    if (qlr::Instance* tactic = m_tactic.Get(); tactic && m_randomizer)
-        if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"))
-            variable->p = m_randomizer;
+    m_randomizer = qlr::InstanceRef(randomizer);
+    NameRandomizerInScript();
     if (InteractiveSession* session = InteractiveSession::Get())
         session->AddAfterLoadEntity(this);
 }
@@ -449,9 +462,7 @@ void IslandTactic::AfterLoadLink()
 {
     // The script tactic's own record may be restored after this entity's,
     // with a "RandomUnit" of its own: it names the randomizer read again.
-    if (qlr::Instance* tactic = m_tactic.Get(); tactic && m_randomizer)
-        if (qlr::IVariable* variable = tactic->GetIVariable("RandomUnit"))
-            variable->p = m_randomizer;
+    NameRandomizerInScript();
     if (auto* parent = dynamic_cast<IslandAI*>(FindNamed(m_parentName)))
         IslandTactic::Link(*parent);
 }

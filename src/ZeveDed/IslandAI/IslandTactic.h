@@ -90,7 +90,8 @@ public:
     // ---- what the set-up and tests read
     // The script tactic while it lives.
     TacticBase* GetTactic() const;
-    UnitRandomizerInstance* GetRandomizer() const { return m_randomizer; }
+    // The randomizer while it lives (the scripts may delete it).
+    UnitRandomizerInstance* GetRandomizer() const;
     const ScriptedList& GetBindings() const { return m_bindings; }
     const ScriptedList& GetRelatedEntities() const { return m_relatedEntities; }
     const ScriptedList& GetReinforcementList() const { return m_reinforcementList; }
@@ -130,6 +131,8 @@ private:
     // The randomizer goes; the script tactic's "RandomUnit" no longer
     // names it.
     void DropRandomizer();
+    // The script tactic's "RandomUnit" names the randomizer.
+    void NameRandomizerInScript();
     void ReportChildTrigger(bool entered, Trigger* trigger, GameEntity* entity);
 
     ScriptedList m_bindings;
@@ -143,7 +146,7 @@ private:
     int m_backupPower = 0;
     int m_unitTypes = 7;
     int m_primaryAttackType = 3;
-    UnitRandomizerInstance* m_randomizer = nullptr;
+    qlr::InstanceRef m_randomizer;
     qlr::InstanceRef m_tactic;
     bool m_tacticManaged = false;
 };
