@@ -84,7 +84,12 @@ void ShipLogWidget::UpdateRowColours()
         if (row->timeBack)
             row->timeBack->SetColor(back);
         const ShipLogStamp stamp = StampOf(*entry);
-        if (qlr::Widget* holder = row->time ? row->time->GetParent() : nullptr) {
+        // The stamp's holder, or the stamp itself where it sits on the row
+        // directly: hiding the row's root would hide the whole entry.
+        qlr::Widget* holder = row->time ? row->time->GetParent() : nullptr;
+        if (holder == row->root)
+            holder = row->time;
+        if (holder) {
             // The stamp shows once per block of the same minute.
             if (stamp == previous) {
                 holder->Show(false);
