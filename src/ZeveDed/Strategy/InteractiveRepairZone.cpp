@@ -213,6 +213,7 @@ RepairHitZone* InteractiveRepairZone::RegisterHitZone(const CHitZoneTemplate* ro
 {
     if (RepairHitZone* found = FindHitZone(row))
         return found;
+    health = std::isfinite(health) ? Clamp01(health) : 1.0f;
     m_hitZones.push_back(std::make_unique<RepairHitZone>(this, row, health));
     RepairHitZone* made = m_hitZones.back().get();
     m_flags |= row && !IsEmptyRow(row->MountPointLinkRef) ? FlagMountedHitZones : FlagLooseHitZones;
