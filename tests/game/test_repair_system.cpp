@@ -17,6 +17,7 @@
 #include "ZeveDed/Strategy/RepairOwner.h"
 #include "ZeveDed/Strategy/RepairSystem.h"
 #include "datalib/DataTemplateStore.h"
+#include "bridge_fixture.h"
 #include "support/object_save.h"
 #include "template_cache.h"
 
@@ -66,6 +67,7 @@ std::map<std::string, Rows> RepairRows()
 class TestCarrier : public RepairOwner {
 public:
     RepairSystem* system = nullptr;
+    qlr::Instance* script = nullptr;
     bool local = true;
     float health = 1.0f;
     float healthSet = -1.0f;
@@ -74,7 +76,7 @@ public:
     std::vector<std::pair<int, int>> announced; // code, zone row
     std::vector<int> destroyed;
 
-    qlr::Instance* GetRepairInstance() override { return nullptr; }
+    qlr::Instance* GetRepairInstance() override { return script; }
     bool IsLocalSide() const override { return local; }
     float GetCarrierHealth() const override { return health; }
     void SetCarrierHealth(float value) override { healthSet = value; }
@@ -495,6 +497,118 @@ TEST_F(RepairSystemTest, ACutRecordLeavesTheSystemAsItWas)
     EXPECT_TRUE(system->IsRepairEnabled());
     EXPECT_FLOAT_EQ(Zone(Engines)->GetHealth(), 0.5f);
     EXPECT_EQ(system->GetActiveCount(), 1);
+}
+
+// ---- the scripts' side: the carrier's script object hears of destroyed
+// and repaired zones, and the natives reach the zones through their bound
+// classes.
+
+const char* const kListenerScript = R"(
+class RepairListener
+{
+    int repairs;
+    int repaired;
+    int destroys;
+    int destroyed;
+    int answer;
+    int row;
+    int zones;
+    void OnRepairZoneRepair(int zone)
+    {
+        repairs = repairs + 1;
+        repaired = zone;
+    }
+    void OnRepairZoneDestroy(int zone)
+    {
+        destroys = destroys + 1;
+        destroyed = zone;
+    }
+    void Poke(InteractiveRepairZone z)
+    {
+        z.SetPriority(7);
+        z.SetDefaultPriority(-1);
+        row = z.GetNativeHitZone(-1);
+        zones = z.GetHitZoneCount();
+        z.SetHealth(0.0, 1);
+    }
+    void Switch(RepairSystem s)
+    {
+        s.EnableRepairs(0);
+        answer = s.IsRepairEnabled();
+    }
+}
+)";
+
+class RepairScriptTest : public bridge_test::BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        ASSERT_TRUE(LoadAndBind(kListenerScript)) << LogText();
+        const std::vector<uint8_t> cache = TemplateCache(RepairRows(), "repairs");
+        store = std::make_unique<DataTemplateStore>("", cache.data(), cache.size(), "repairs");
+        listener = context->New("RepairListener", true, nullptr);
+        ASSERT_NE(listener, nullptr);
+        carrier.script = listener;
+        system = std::make_unique<RepairSystem>(&carrier);
+        carrier.system = system.get();
+        for (int row : {Engines, Hangar, RepairBay})
+            system->GetOrCreateZone(store->GetRepairZoneList()->Get(row));
+        system->EnableRepairs(true);
+    }
+    void TearDown() override
+    {
+        system.reset();
+        if (listener)
+            listener->Delete();
+        store.reset();
+        BridgeTest::TearDown();
+    }
+    int Member(const char* name) { return listener->GetIVariable(name)->GetInt(); }
+
+    std::unique_ptr<DataTemplateStore> store;
+    TestCarrier carrier;
+    std::unique_ptr<RepairSystem> system;
+    qlr::Instance* listener = nullptr;
+};
+
+TEST_F(RepairScriptTest, TheCarriersScriptHearsOfDestroyedAndRepairedZonesByIndex)
+{
+    carrier.health = 0.9f;
+    // The hangar, zone 1, destroyed by a hit of all its hit points.
+    system->GetZone(0)->SetHealth(1.0f, false);
+    system->HitZoneNear(system->GetZone(1), qlr::Vector3(0.0f, 0.0f, 0.0f), 500.0f);
+    EXPECT_EQ(Member("destroys"), 1);
+    EXPECT_EQ(Member("destroyed"), 1);
+    system->HitZoneNear(system->GetZone(1), qlr::Vector3(0.0f, 0.0f, 0.0f), 500.0f);
+    EXPECT_EQ(Member("destroys"), 1) << "a destroyed zone is not destroyed again";
+    system->Recompute();
+    // The idle time is 0: the destruct delay ends with the first step, the
+    // repair takes its ten minutes.
+    for (int frame = 0; frame < 12; ++frame)
+        system->Update(60.0f);
+    EXPECT_EQ(Member("repairs"), 1);
+    EXPECT_EQ(Member("repaired"), 1);
+    EXPECT_FLOAT_EQ(system->GetZone(1)->GetHealth(), 1.0f);
+}
+
+TEST_F(RepairScriptTest, TheNativesWorkOnTheBoundClasses)
+{
+    InteractiveRepairZone* zone = system->GetZone(0);
+    zone->SetDefaultPriority(2);
+    ASSERT_NE(listener->CallMethod("Poke", static_cast<qlr::Instance*>(zone)), nullptr) << LogText();
+    // Priorities 7 and -1 change nothing, index -1 names no row.
+    EXPECT_EQ(Member("row"), -1);
+    EXPECT_EQ(Member("zones"), 0);
+    EXPECT_EQ(zone->GetPriority(), 2);
+    EXPECT_EQ(zone->GetDefaultPriority(), 2);
+    EXPECT_TRUE(zone->IsDestroyed());
+    EXPECT_EQ(Member("destroys"), 1);
+    EXPECT_EQ(carrier.announced.back(), std::make_pair(RepairOwner::AnnounceDestroyed, Engines));
+
+    ASSERT_NE(listener->CallMethod("Switch", static_cast<qlr::Instance*>(system.get())), nullptr) << LogText();
+    EXPECT_EQ(Member("answer"), 0);
+    EXPECT_FALSE(system->IsRepairEnabled());
 }
 
 } // namespace

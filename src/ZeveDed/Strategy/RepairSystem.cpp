@@ -6,8 +6,10 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Strategy/InteractiveRepairZoneClass.h"
 #include "ZeveDed/Strategy/RepairHitZone.h"
 #include "ZeveDed/Strategy/RepairOwner.h"
+#include "ZeveDed/Strategy/RepairSystemClass.h"
 #include "core/qlr_serialize.h"
 #include "datalib/DataTemplateStore.h"
 #include "world/qlr_entity.h"
@@ -54,7 +56,11 @@ const CHitZoneTemplate* HitZoneRow(int id)
 
 } // namespace
 
-RepairSystem::RepairSystem(RepairOwner* owner) : m_owner(owner) {}
+RepairSystem::RepairSystem(RepairOwner* owner) : m_owner(owner)
+{
+    // The scripts' object once its class is bound.
+    RepairSystemClass::Hand(this);
+}
 
 RepairSystem::~RepairSystem()
 {
@@ -99,6 +105,7 @@ InteractiveRepairZone* RepairSystem::GetOrCreateZone(const CRepairZoneTemplate* 
         if (zone->GetRow() == row)
             return zone.get();
     m_zones.push_back(std::make_unique<InteractiveRepairZone>(this, row));
+    InteractiveRepairZoneClass::Hand(m_zones.back().get());
     return m_zones.back().get();
 }
 
@@ -170,11 +177,13 @@ void RepairSystem::Update(float step)
     float share = count ? e / float(count) : 0.0f;
     if (e <= 0.0f)
         share = 1.0f;
+    const float amount = d * share;
     for (InteractiveRepairZone* zone : active) {
-        if (zone->IsDelayed())
+        // A zone whose delay ended this step has no share of it yet.
+        if (zone->IsDelayed() || !(amount > 0.0f))
             continue;
         const bool due = e > 0.0f ? zone->GetPriority() == level : zone->GetRow() && zone->GetRow()->RepairResponsible;
-        if (due && zone->Repair(d * share))
+        if (due && zone->Repair(amount))
             m_changed = true;
     }
 }
@@ -382,6 +391,7 @@ bool RepairSystem::Read(qlr::SerializeInputAdapter& in)
     for (const SavedZone& saved : zones) {
         m_zones.push_back(std::make_unique<InteractiveRepairZone>(this, RepairZoneRow(saved.row)));
         InteractiveRepairZone* zone = m_zones.back().get();
+        InteractiveRepairZoneClass::Hand(zone);
         zone->Restore(saved.flags & ~InteractiveRepairZone::FlagActive, saved.health, saved.delay, saved.progress,
                       saved.priority, saved.defaultPriority);
         for (const SavedHitZone& hit : saved.hitZones)
