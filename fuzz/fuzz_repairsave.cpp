@@ -79,6 +79,9 @@ public:
     void DropComponent(Entity*, const Vector3&) override {}
     void RestoreComponent(Entity*) override {}
     bool MeasureHitVolume(const RepairHitZone&, Vector3&, float&) override { return false; }
+    Vector3 ToWorld(const Vector3& local) const override { return local; }
+    Vector3 TurnToCarrier(const Vector3& offset) const override { return offset; }
+    bool FindBone(const char*, Vector3&) const override { return false; }
 };
 
 struct Setup {

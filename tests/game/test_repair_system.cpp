@@ -5,6 +5,7 @@
 // record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -18,7 +19,9 @@
 #include "ZeveDed/Strategy/RepairSystem.h"
 #include "datalib/DataTemplateStore.h"
 #include "bridge_fixture.h"
+#include "support/log_capture.h"
 #include "support/object_save.h"
+#include "world/qlr_shapes.h"
 #include "template_cache.h"
 
 namespace {
@@ -35,6 +38,7 @@ constexpr int LeftTurret = 20, RightTurret = 21;
 Columns ZoneColumns(float influence, bool responsible)
 {
     return {{"Influence", influence},       {"RepairResponsible", responsible ? 1.0f : 0.0f},
+            {"R", 16.0f},                  {"G", 32.0f}, {"B", 48.0f},
             {"PHealth", 100.0f},           {"EHealth", 200.0f},
             {"PRPrice", Price},            {"ERPrice", 80.0f},
             {"PRepairTime", RepairMinutes}, {"ERepairTime", 20.0f},
@@ -56,7 +60,7 @@ std::map<std::string, Rows> RepairRows()
           {RepairBay, ZoneColumns(0.0f, false)},
           {Broken, broken}}},
         {"HitZone",
-         {{LeftTurret, {{"RepairZone", float(Engines)}}},
+         {{LeftTurret, {{"RepairZone", float(Engines)}, {"Radius", 2.0f}, {"OY", 5.0f}}},
           {RightTurret, {{"RepairZone", float(Engines)}, {"MountPointLink", 7.0f}}}}},
     };
 }
@@ -105,13 +109,26 @@ public:
     void DropComponent(qlr::Entity*, const qlr::Vector3&) override {}
     void RestoreComponent(qlr::Entity*) override {}
     bool MeasureHitVolume(const RepairHitZone&, qlr::Vector3&, float&) override { return false; }
+    qlr::Vector3 ToWorld(const qlr::Vector3& local) const override { return local + qlr::Vector3(0.0f, 0.0f, 100.0f); }
+    qlr::Vector3 TurnToCarrier(const qlr::Vector3& offset) const override { return offset; }
+    bool FindBone(const char* name, qlr::Vector3& world) const override
+    {
+        if (std::string(name) != "mast")
+            return false;
+        world = qlr::Vector3(0.0f, 10.0f, 0.0f);
+        return true;
+    }
 };
 
 class RepairSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const Texts titles = {{"RepairZone", {{Engines, {{"Title", "Engines"}}}, {Hangar, {{"Title", "Hangar"}}}}}};
+        const Texts titles = {
+            {"RepairZone", {{Engines, {{"Title", "Engines"}}}, {Hangar, {{"Title", "Hangar"}}}}},
+            {"HitZone",
+             {{LeftTurret, {{"Name", "HZ_LEFT"}, {"BoneName", "mast"}}},
+              {RightTurret, {{"Name", "HZ_RIGHT"}, {"BoneName", "nowhere"}}}}}};
         const std::vector<uint8_t> cache = TemplateCache(RepairRows(), "repairs", titles);
         store = std::make_unique<DataTemplateStore>("", cache.data(), cache.size(), "repairs");
         ASSERT_EQ(store->Result, DataTemplateStore::RESULT_LOADED);
@@ -387,6 +404,26 @@ TEST_F(RepairSystemTest, OverallHealthWeighsTheZones)
     EXPECT_NEAR(system->OverallHealth(), 0.25f * (0.5f + 0.0f + 1.0f + 1.0f), 1e-5f);
     system->Recompute();
     EXPECT_NEAR(carrier.healthSet, 0.625f, 1e-5f);
+}
+
+TEST_F(RepairSystemTest, TheDebugDrawingShowsHitZonesAtTheirBonesAndTellsOfUnknownOnes)
+{
+    // Neither hit zone has a volume: the first's bone is known, the
+    // second's not.
+    system->RegisterHitZone(Zone(Engines), store->GetHitZoneList()->Get(LeftTurret), 1.0f);
+    system->RegisterHitZone(Zone(Engines), store->GetHitZoneList()->Get(RightTurret), 1.0f);
+    qlr::ShapeCollection shapes;
+    LogCapture log;
+    system->DrawHitZones(&shapes);
+    ASSERT_EQ(shapes.GetCount(), 1u);
+    const qlr::Shape* diamond = nullptr;
+    for (qlr::uint slot = 0; slot < shapes.GetCapacity() && !diamond; ++slot)
+        diamond = shapes.GetShape(slot);
+    ASSERT_NE(diamond, nullptr);
+    EXPECT_EQ(diamond->GetColor(), 0x3F102030u);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(),
+                         "3 !!! Bone \"HZ_RIGHT\" for HitZone no defined well, bad name?"),
+              1);
 }
 
 // ---- the saved record

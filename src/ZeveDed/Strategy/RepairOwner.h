@@ -5,7 +5,8 @@
 // the carrier's zone by index (index 9 is the repair system's own zone),
 // its announcements and its reaction to a destroyed zone, the session's
 // network and loading state, and the component entities of the hit zones
-// (made, damaged, dropped and restored) with their hit volumes.
+// (made, damaged, dropped and restored) with their hit volumes, and where
+// its frame and bones lie for the debug drawing.
 #pragma once
 
 #include "math/qlr_vector.h"
@@ -56,4 +57,11 @@ public:
     // The hit volume of the hit zone's component in the carrier's frame:
     // false when the component has no visual object to measure.
     virtual bool MeasureHitVolume(const RepairHitZone& hitZone, qlr::Vector3& origin, float& radius) = 0;
+
+    // For the debug drawing: a point of the carrier's frame in the world,
+    // an offset turned as the carrier is, and the world position of a bone
+    // of the carrier's skeleton (false for a name it does not know).
+    virtual qlr::Vector3 ToWorld(const qlr::Vector3& local) const = 0;
+    virtual qlr::Vector3 TurnToCarrier(const qlr::Vector3& offset) const = 0;
+    virtual bool FindBone(const char* name, qlr::Vector3& world) const = 0;
 };

@@ -10,9 +10,11 @@
 #include "ZeveDed/Strategy/RepairHitZone.h"
 #include "ZeveDed/Strategy/RepairOwner.h"
 #include "ZeveDed/Strategy/RepairSystemClass.h"
+#include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "datalib/DataTemplateStore.h"
 #include "world/qlr_entity.h"
+#include "world/qlr_shapes.h"
 
 namespace {
 
@@ -287,6 +289,38 @@ void RepairSystem::RebuildHitVolumes()
     for (const auto& zone : m_zones)
         for (int i = 0; i < zone->GetHitZoneCount(); ++i)
             zone->GetHitZone(i)->BuildVolume(m_owner);
+}
+
+void RepairSystem::DrawHitZones(qlr::ShapeCollection* collection) const
+{
+    if (!m_owner)
+        return;
+    constexpr qlr::uint flags = qlr::SS_ONCE | qlr::SS_TRANSP;
+    for (const auto& zone : m_zones) {
+        const CRepairZoneTemplate* row = zone->GetRow();
+        const qlr::uint rgb =
+            row ? (qlr::uint(row->R & 0xFF) << 16) | (qlr::uint(row->G & 0xFF) << 8) | qlr::uint(row->B & 0xFF)
+                : 0xFFFFFFu;
+        for (int i = 0; i < zone->GetHitZoneCount(); ++i) {
+            const RepairHitZone* hitZone = zone->GetHitZone(i);
+            if (hitZone->HasVolume()) {
+                qlr::Shape::CreateSphere(m_owner->ToWorld(hitZone->GetVolumeOrigin()), hitZone->GetVolumeRadius(),
+                                         0xAF000000u | rgb, flags, collection);
+                continue;
+            }
+            const CHitZoneTemplate* hitRow = hitZone->GetRow();
+            qlr::Vector3 bone(0.0f, 0.0f, 0.0f);
+            if (!hitRow || !m_owner->FindBone(hitRow->BoneName.c_str(), bone)) {
+                qlr::LogSeamF(3, "!!! Bone \"%s\" for HitZone no defined well, bad name?",
+                              hitRow ? hitRow->Name.c_str() : "");
+                continue;
+            }
+            const qlr::Vector3 centre = bone + m_owner->TurnToCarrier(qlr::Vector3(hitRow->OX, hitRow->OY, hitRow->OZ));
+            const float half = hitRow->Radius > 0.0f ? hitRow->Radius : 1.0f;
+            const qlr::Vector3 extent(half, half, half);
+            qlr::Shape::CreateDiamond(centre - extent, centre + extent, 0x3F000000u | rgb, flags, collection);
+        }
+    }
 }
 
 void RepairSystem::ReleaseAll()

@@ -31,6 +31,7 @@ class RepairOwner;
 namespace qlr {
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
+class ShapeCollection;
 } // namespace qlr
 
 class RepairSystem : public qlr::Instance, public game::RepairBook {
@@ -84,6 +85,11 @@ public:
     void SetZonePriority(InteractiveRepairZone* zone, int priority);
     // Every hit zone's volume measured again.
     void RebuildHitVolumes();
+    // The debug drawing of every hit zone into the collection (the current
+    // one when null): a sphere of its volume in its zone's colour, or,
+    // without a volume, a diamond at its bone; a bone the carrier does not
+    // know is logged.
+    void DrawHitZones(qlr::ShapeCollection* collection) const;
     // Every zone's hit zones let go of (volumes dropped, owned components
     // deleted): the carrier is going.
     void ReleaseAll();
