@@ -378,6 +378,22 @@ TEST_F(RepairSystemTest, HitZonesMarkTheirZoneAndAreFoundAgainByRow)
     EXPECT_EQ(other.RegisterHitZone(zone, loose, 1.0f), nullptr);
 }
 
+TEST_F(RepairSystemTest, AHitAtAHitZoneWithoutComponentsAveragesAllItsHitZones)
+{
+    InteractiveRepairZone* zone = Zone(Engines);
+    RepairHitZone* left = system->RegisterHitZone(zone, store->GetHitZoneList()->Get(LeftTurret), 1.0f);
+    system->RegisterHitZone(zone, store->GetHitZoneList()->Get(RightTurret), 1.0f);
+    // All 100 hit points: the hit zone loses half (a hit zone's share), the
+    // zone the mean of its two hit zones; it is not destroyed.
+    ASSERT_TRUE(zone->TakeHitAt(left, 100.0f));
+    EXPECT_FLOAT_EQ(left->GetHealth(), 0.5f);
+    EXPECT_FLOAT_EQ(zone->GetHealth(), 0.75f);
+    EXPECT_FALSE(zone->IsDestroyed());
+    EXPECT_TRUE(zone->IsDelayed());
+    // A hit zone of another zone is refused.
+    EXPECT_FALSE(Zone(Hangar)->TakeHitAt(left, 10.0f));
+}
+
 TEST_F(RepairSystemTest, NoRepairTimeOrHitPointsGiveNoNaN)
 {
     InteractiveRepairZone* zone = system->GetOrCreateZone(Row(Broken));
