@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Strategy/InteractiveRepairZone.h"
 #include "ZeveDed/Strategy/RepairHitZone.h"
 #include "ZeveDed/Strategy/RepairOwner.h"
@@ -106,9 +107,17 @@ public:
     qlr::Entity* CreateComponent(int) override { return nullptr; }
     void DeleteComponent(qlr::Entity*) override {}
     void SetComponentHealth(qlr::Entity*, float) override {}
-    void DropComponent(qlr::Entity*, const qlr::Vector3&) override {}
-    void RestoreComponent(qlr::Entity*) override {}
-    bool MeasureHitVolume(const RepairHitZone&, qlr::Vector3&, float&) override { return false; }
+    void DropComponent(qlr::Entity* component, const qlr::Vector3&) override { dropped.push_back(component); }
+    void RestoreComponent(qlr::Entity* component) override { restored.push_back(component); }
+    // The turrets' volumes: ten units to either side.
+    bool MeasureHitVolume(const RepairHitZone& hitZone, qlr::Vector3& origin, float& radius) override
+    {
+        const float side = hitZone.GetRowId() == LeftTurret ? 10.0f : -10.0f;
+        origin = qlr::Vector3(side, 0.0f, 0.0f);
+        radius = 2.0f;
+        return true;
+    }
+    std::vector<qlr::Entity*> dropped, restored;
     qlr::Vector3 ToWorld(const qlr::Vector3& local) const override { return local + qlr::Vector3(0.0f, 0.0f, 100.0f); }
     qlr::Vector3 TurnToCarrier(const qlr::Vector3& offset) const override { return offset; }
     bool FindBone(const char* name, qlr::Vector3& world) const override
@@ -662,6 +671,51 @@ TEST_F(RepairScriptTest, TheNativesWorkOnTheBoundClasses)
     ASSERT_NE(listener->CallMethod("Switch", static_cast<qlr::Instance*>(system.get())), nullptr) << LogText();
     EXPECT_EQ(Member("answer"), 0);
     EXPECT_FALSE(system->IsRepairEnabled());
+}
+
+TEST_F(RepairScriptTest, HitsLandAtTheNearestHitZoneWhoseComponentFallsAndIsRebuilt)
+{
+    InteractiveRepairZone* zone = system->GetZone(0);
+    system->RegisterHitZone(zone, store->GetHitZoneList()->Get(LeftTurret), 1.0f);
+    system->RegisterHitZone(zone, store->GetHitZoneList()->Get(RightTurret), 1.0f);
+    auto* left = New<game::NullObject>("NullObject");
+    auto* right = New<game::NullObject>("NullObject");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    // The loose hit zone takes its component by row, the mounted one by its
+    // mount point (measured at once); the loose one is measured with all.
+    system->AttachComponentByRow(LeftTurret, left);
+    system->AttachComponentAtMount(7, right);
+    EXPECT_FALSE(zone->GetHitZone(0)->HasVolume());
+    EXPECT_TRUE(zone->GetHitZone(1)->HasVolume());
+    system->RebuildHitVolumes();
+    EXPECT_EQ(zone->GetHitZoneComponent(0), left);
+    EXPECT_EQ(zone->GetHitZoneComponent(1), right);
+    EXPECT_FLOAT_EQ(zone->GetHitZoneOrigin(0).x, 10.0f);
+    EXPECT_FLOAT_EQ(zone->GetCenter().LengthSquared(), 0.0f);
+
+    // Twice the zone's hit points near the left turret: its share (half)
+    // takes it to 0, it falls; the zone is the mean of its two turrets.
+    system->HitAt(qlr::Vector3(9.0f, 0.0f, 0.0f), 200.0f);
+    EXPECT_FLOAT_EQ(zone->GetHitZoneHealth(0), 0.0f);
+    EXPECT_FLOAT_EQ(zone->GetHealth(), 0.5f);
+    EXPECT_EQ(carrier.dropped, std::vector<qlr::Entity*>{left});
+    // The fallen turret takes no more: the next hit lands on the right one.
+    system->HitAt(qlr::Vector3(9.0f, 0.0f, 0.0f), 50.0f);
+    EXPECT_FLOAT_EQ(zone->GetHitZoneHealth(0), 0.0f);
+    EXPECT_FLOAT_EQ(zone->GetHitZoneHealth(1), 0.75f);
+    EXPECT_FLOAT_EQ(zone->GetHealth(), 0.375f);
+    EXPECT_EQ(carrier.dropped.size(), 1u);
+
+    // The repair done, the fallen turret is back.
+    zone->SetHealth(1.0f, false);
+    EXPECT_EQ(carrier.restored, std::vector<qlr::Entity*>{left});
+    EXPECT_EQ(zone->GetHitZone(0)->GetFlags() & RepairHitZone::StartFlags, RepairHitZone::StartFlags);
+    EXPECT_FLOAT_EQ(zone->GetHitZoneHealth(0), 1.0f);
+    // The right turret taken off its mount.
+    system->DetachComponent(right);
+    EXPECT_EQ(zone->GetHitZoneComponent(1), nullptr);
+    EXPECT_EQ(zone->GetHitZoneComponent(0), left);
 }
 
 } // namespace

@@ -284,6 +284,57 @@ float RepairSystem::GetIntegrity() const
     return sum;
 }
 
+void RepairSystem::AttachComponentByRow(int hitZoneRowId, qlr::Entity* component)
+{
+    if (!component)
+        return;
+    for (const auto& zone : m_zones) {
+        if (!(zone->GetFlags() & InteractiveRepairZone::FlagLooseHitZones))
+            continue;
+        for (int i = 0; i < zone->GetHitZoneCount(); ++i) {
+            RepairHitZone* hitZone = zone->GetHitZone(i);
+            if (hitZone->GetRowId() == hitZoneRowId)
+                hitZone->SetComponent(m_owner, component, false);
+        }
+    }
+}
+
+void RepairSystem::AttachComponentAtMount(int mountPointId, qlr::Entity* component)
+{
+    if (!component)
+        return;
+    for (const auto& zone : m_zones) {
+        if (!(zone->GetFlags() & InteractiveRepairZone::FlagMountedHitZones))
+            continue;
+        for (int i = 0; i < zone->GetHitZoneCount(); ++i) {
+            RepairHitZone* hitZone = zone->GetHitZone(i);
+            const CHitZoneTemplate* row = hitZone->GetRow();
+            if (!row || !row->MountPointLinkRef || row->MountPointLinkRef->ID < 0 ||
+                row->MountPointLinkRef->ID != mountPointId)
+                continue;
+            hitZone->SetComponent(m_owner, component, false);
+            if (m_owner)
+                hitZone->BuildVolume(m_owner);
+            return;
+        }
+    }
+}
+
+void RepairSystem::DetachComponent(qlr::Entity* component)
+{
+    if (!component)
+        return;
+    for (const auto& zone : m_zones) {
+        if (!(zone->GetFlags() & InteractiveRepairZone::FlagMountedHitZones))
+            continue;
+        for (int i = 0; i < zone->GetHitZoneCount(); ++i)
+            if (zone->GetHitZone(i)->GetComponent() == component) {
+                zone->GetHitZone(i)->ReleaseComponent(m_owner);
+                return;
+            }
+    }
+}
+
 void RepairSystem::RebuildHitVolumes()
 {
     for (const auto& zone : m_zones)

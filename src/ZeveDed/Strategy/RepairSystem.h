@@ -30,6 +30,7 @@ class RepairOwner;
 
 namespace qlr {
 class SerializeInputAdapter;
+class Entity;
 class SerializeOutputAdapter;
 class ShapeCollection;
 } // namespace qlr
@@ -83,6 +84,14 @@ public:
     RepairHitZone* RegisterHitZone(InteractiveRepairZone* zone, const CHitZoneTemplate* row, float health);
     // Priority 3 is taken from any other zone holding it first.
     void SetZonePriority(InteractiveRepairZone* zone, int priority);
+    // A component entity given to the hit zones of that HitZone row (in
+    // zones with hit zones without a mount point).
+    void AttachComponentByRow(int hitZoneRowId, qlr::Entity* component);
+    // A component mounted at the mount point: the hit zone linked to that
+    // MountPoint row takes it and measures its volume; one taken off is let
+    // go of by the hit zone holding it (zones with mounted hit zones).
+    void AttachComponentAtMount(int mountPointId, qlr::Entity* component);
+    void DetachComponent(qlr::Entity* component);
     // Every hit zone's volume measured again.
     void RebuildHitVolumes();
     // The debug drawing of every hit zone into the collection (the current
