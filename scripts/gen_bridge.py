@@ -1234,6 +1234,17 @@ OBJECTIVE_NATIVES = [
     'Objective GetParent()', 'string GetTitle()', 'void SetTitle(string title)',
 ]
 
+# The repair system's and its zones' natives, linked by their class objects
+# (RepairSystemClass::Bind, InteractiveRepairZoneClass::Bind).
+REPAIR_SYSTEM_NATIVES = ['void EnableRepairs(bool on)', 'bool IsRepairEnabled()']
+REPAIR_ZONE_NATIVES = [
+    'int GetHitZoneCount()', 'vector GetHitZoneOrigin(int index)', 'vector GetCenter()',
+    'float GetHitZoneHealth(int index)', '_entity GetHitZoneComponent(int index)', 'int GetNativeHitZone(int index)',
+    'bool IsDestroyed()', 'float GetHealth()', 'void SetHealth(float health, bool announce)',
+    'void SetDefaultPriority(int priority)', 'void SetPriority(int priority)', 'void EnableRepairs(bool on)',
+    'bool IsRepairEnabled()',
+]
+
 # The tele-control's natives, linked by its class object
 # (VHTeleControlClass::Bind).
 TELECONTROL_NATIVES = [
@@ -1339,6 +1350,10 @@ def session_linked(cls):
         return {re.search(r'(\w+)\(', d).group(1) for d in PRODUCTION_ITEM_NATIVES}
     if cls == 'VHTeleControl':
         return {re.search(r'(\w+)\(', d).group(1) for d in TELECONTROL_NATIVES}
+    if cls == 'RepairSystem':
+        return {re.search(r'(\w+)\(', d).group(1) for d in REPAIR_SYSTEM_NATIVES}
+    if cls == 'InteractiveRepairZone':
+        return {re.search(r'(\w+)\(', d).group(1) for d in REPAIR_ZONE_NATIVES}
     if cls == 'UnitRandomizerInstance':
         return {re.search(r'(\w+)\(', d).group(1) for d in RANDOMIZER_NATIVES}
     return set(SESSION_LINKED.get(cls, '').split())
@@ -1355,8 +1370,11 @@ def script_header():
     lines = ['// The game\'s native classes: the game object and the entity classes the',
              '// program binds, each with the natives the program links for it.',
              '// ' + HEADER_NOTE, '',
-             '// Objects the natives hand out whose classes are not bound here.',
-             'class RepairSystem', '{', '}', '', 'class InteractiveRepairZone', '{', '}', '',
+             '// A carrier\'s repair system and its repair zones.', 'class RepairSystem', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in REPAIR_SYSTEM_NATIVES]
+    lines += ['}', '', 'class InteractiveRepairZone', '{']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in REPAIR_ZONE_NATIVES]
+    lines += ['}', '',
              '// The objects of the scripts that a world or the campaign keeps.',
              'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
              '    proto native int GetOwner();', '}', '',

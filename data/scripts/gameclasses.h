@@ -2,13 +2,28 @@
 // program binds, each with the natives the program links for it.
 // Written by scripts/gen_bridge.py from its table; do not edit.
 
-// Objects the natives hand out whose classes are not bound here.
+// A carrier's repair system and its repair zones.
 class RepairSystem
 {
+    proto native void EnableRepairs(int on);
+    proto native int IsRepairEnabled();
 }
 
 class InteractiveRepairZone
 {
+    proto native int GetHitZoneCount();
+    proto native vector GetHitZoneOrigin(int index);
+    proto native vector GetCenter();
+    proto native float GetHitZoneHealth(int index);
+    proto native _entity GetHitZoneComponent(int index);
+    proto native int GetNativeHitZone(int index);
+    proto native int IsDestroyed();
+    proto native float GetHealth();
+    proto native void SetHealth(float health, int announce);
+    proto native void SetDefaultPriority(int priority);
+    proto native void SetPriority(int priority);
+    proto native void EnableRepairs(int on);
+    proto native int IsRepairEnabled();
 }
 
 // The objects of the scripts that a world or the campaign keeps.

@@ -16,6 +16,8 @@
 #include "ZeveDed/Strategy/GameProductionClass.h"
 #include "ZeveDed/Strategy/GameProductionItemClass.h"
 #include "ZeveDed/Strategy/GameStorageClass.h"
+#include "ZeveDed/Strategy/InteractiveRepairZoneClass.h"
+#include "ZeveDed/Strategy/RepairSystemClass.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "ZeveDed/Strategy/VHTeleControlClass.h"
 #include "core/qlr_logseam.h"
@@ -290,6 +292,9 @@ void ScriptBinding::BindGameClasses(qlr::ScriptModule* module)
     GameProductionItemClass::Bind(module);
     GameProductionClass::Bind(module);
     VHPlayerClass::Bind(module);
+    // The carriers' repair systems and their zones.
+    RepairSystemClass::Bind(module);
+    InteractiveRepairZoneClass::Bind(module);
     // The unit records and AI objects the entities hand out.
     game::EntityBasicClass::Bind(module);
     // The object's accessors only on the bound class, whose instances are

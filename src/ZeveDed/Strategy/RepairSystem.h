@@ -1,0 +1,134 @@
+// The repair system of a carrier: its repair zones (one per RepairZone row
+// of the carrier), the active ones (damaged, waiting for repair, in order
+// of damage), and the switch the scripts turn repairs on with. Every frame
+// it repairs the active zones of the highest priority (the level) over the
+// game-time step, paying fuel from the carrier storage of the carrier's
+// player; the carrier's health follows from the zones' health. Hits on the
+// carrier land on the hit zone nearest to them. Only one zone holds
+// priority 3 at a time.
+//
+// It is a script instance of the class "RepairSystem", and it is the face
+// through which the carrier's damage books the hits of its part zones.
+//
+// Saved record: Reference "INST" owner; Bool repairs enabled; Bool
+// changed; Bool health changed; UInt32 level; UInt32 zone count, every
+// zone; UInt32 active count, the zones' indices as UInt8 (255: none).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/RepairBook.h"
+#include "ZeveDed/Strategy/InteractiveRepairZone.h"
+#include "math/qlr_vector.h"
+#include "script/qlr_instance.h"
+
+struct CHitZoneTemplate;
+struct CRepairZoneTemplate;
+class RepairHitZone;
+class RepairOwner;
+
+namespace qlr {
+class SerializeInputAdapter;
+class Entity;
+class SerializeOutputAdapter;
+class ShapeCollection;
+} // namespace qlr
+
+class RepairSystem : public qlr::Instance, public game::RepairBook {
+public:
+    // The carrier health a level's zones need to be repaired (levels 0-3).
+    static constexpr float LevelThreshold[4] = {0.75f, 0.5f, 0.25f, 0.125f};
+    // The index a save writes for an active zone that is not a zone.
+    static constexpr unsigned NoZoneIndex = 255;
+
+    explicit RepairSystem(RepairOwner* owner);
+    ~RepairSystem() override;
+    RepairSystem(const RepairSystem&) = delete;
+    RepairSystem& operator=(const RepairSystem&) = delete;
+
+    // ---- the scripts' natives
+    void EnableRepairs(bool on) { m_enabled = on; }
+    bool IsRepairEnabled() const { return m_enabled; }
+
+    RepairOwner* GetOwner() const { return m_owner; }
+    bool IsLocalSide() const;
+
+    // The repairs of the game-time step (game seconds).
+    void Update(float step);
+    // Changed cleared; the level is the highest priority of the active
+    // zones; the carrier's health becomes the overall health.
+    void Recompute();
+    float OverallHealth() const;
+    bool IsChanged() const { return m_changed; }
+    bool IsHealthChanged() const { return m_healthChanged; }
+    int GetLevel() const { return m_level; }
+
+    // A hit of the damage at a point of the carrier's frame.
+    void HitAt(const qlr::Vector3& position, float damage);
+    // A hit on the zone at its hit zone nearest to the point, when the
+    // zone has health left.
+    void HitZoneNear(InteractiveRepairZone* zone, const qlr::Vector3& position, float damage);
+
+    // The zone of the row, or a new one appended.
+    InteractiveRepairZone* GetOrCreateZone(const CRepairZoneTemplate* row);
+    // The zone of the RepairZone row ID; null without one.
+    InteractiveRepairZone* FindZone(int rowId) const;
+    int GetZoneCount() const { return int(m_zones.size()); }
+    InteractiveRepairZone* GetZone(int index) const;
+    // The zone's index; -1 when it is not one of them.
+    int IndexOf(const InteractiveRepairZone* zone) const;
+    int GetActiveCount() const { return int(m_active.size()); }
+    InteractiveRepairZone* GetActive(int index) const;
+
+    RepairHitZone* RegisterHitZone(InteractiveRepairZone* zone, const CHitZoneTemplate* row, float health);
+    // Priority 3 is taken from any other zone holding it first.
+    void SetZonePriority(InteractiveRepairZone* zone, int priority);
+    // A component entity given to the hit zones of that HitZone row (in
+    // zones with hit zones without a mount point).
+    void AttachComponentByRow(int hitZoneRowId, qlr::Entity* component);
+    // A component mounted at the mount point: the hit zone linked to that
+    // MountPoint row takes it and measures its volume; one taken off is let
+    // go of by the hit zone holding it (zones with mounted hit zones).
+    void AttachComponentAtMount(int mountPointId, qlr::Entity* component);
+    void DetachComponent(qlr::Entity* component);
+    // Every hit zone's volume measured again.
+    void RebuildHitVolumes();
+    // The debug drawing of every hit zone into the collection (the current
+    // one when null): a sphere of its volume in its zone's colour, or,
+    // without a volume, a diamond at its bone; a bone the carrier does not
+    // know is logged.
+    void DrawHitZones(qlr::ShapeCollection* collection) const;
+    // Every zone's hit zones let go of (volumes dropped, owned components
+    // deleted): the carrier is going.
+    void ReleaseAll();
+
+    // ---- what the zones report
+    void AddActive(InteractiveRepairZone* zone);
+    void RemoveActive(InteractiveRepairZone* zone);
+    void MarkChanged() { m_changed = true; }
+    void MarkHealthChanged() { m_healthChanged = true; }
+    // "OnRepairZoneRepair" and "OnRepairZoneDestroy" on the owner's
+    // script instance, with the zone's index.
+    void RaiseRepaired(const InteractiveRepairZone& zone);
+    void RaiseDestroyed(const InteractiveRepairZone& zone);
+
+    // ---- the carrier's damage
+    void TakePartDamage(game::InteractiveEntity* entity, float amount, const game::HitRecord& hit, int zone) override;
+    float GetIntegrity() const override;
+
+    void Write(qlr::SerializeOutputAdapter& out) const;
+    // Reads a whole record before anything changes: false (and the system
+    // as it was) when it is cut short. Rows are found by ID; saved active
+    // indices that name no zone are passed over.
+    bool Read(qlr::SerializeInputAdapter& in);
+
+private:
+    std::vector<std::unique_ptr<InteractiveRepairZone>> m_zones;
+    std::vector<InteractiveRepairZone*> m_active;
+    RepairOwner* m_owner;
+    bool m_enabled = false;
+    bool m_changed = false;
+    bool m_healthChanged = false;
+    int m_level = 0;
+};
