@@ -51,8 +51,10 @@
 #include "ZeveDed/Entities/Projectiles/ProjectileLaser.h"
 #include "ZeveDed/Entities/Projectiles/ProjectileRocket.h"
 #include "ZeveDed/StrategyMap/StrategyGrid.h"
+#include "ZeveDed/StrategyMap/StrategyTelemetry.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/StrategyMap/StandIns/StandInEntities.h"
 
 namespace boundclass {
 
