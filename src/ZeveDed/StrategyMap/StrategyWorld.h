@@ -6,6 +6,7 @@
 // then prepares it with Init.
 #pragma once
 
+#include "ZeveDed/StrategyMap/MapFrameStats.h"
 #include "ZeveDed/World/GameWorldBase.h"
 
 namespace strategymap {
@@ -22,6 +23,16 @@ public:
     // default white light from straight above (told in the log). A world
     // without a world light stays unlit.
     void Init();
+
+    // Draws the map from the camera. The first frame drawn is counted on
+    // the headless device and told in the log (its buffers, draws,
+    // primitives and time).
+    bool Render(qlr::Pipeline* pipeline, qlr::uint camera) override;
+    const MapFrameStats* GetFirstFrame() const { return m_framesDrawn ? &m_firstFrame : nullptr; }
+
+private:
+    MapFrameStats m_firstFrame;
+    bool m_framesDrawn = false;
 };
 
 } // namespace strategymap
