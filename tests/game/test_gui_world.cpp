@@ -198,8 +198,11 @@ TEST_F(GuiWorldTest, ModelsSpinAboutTheirOwnCentres)
     EXPECT_NEAR(centre.x, 0.0f, 1e-4f);
     EXPECT_NEAR(centre.y, 0.0f, 1e-4f);
     EXPECT_NEAR(centre.z, 0.0f, 1e-4f);
-    // A quarter turn: the first axis is no longer the world's.
-    EXPECT_NEAR(std::fabs(m[0].x), 0.0f, 1e-4f);
+    // A quarter turn of the angles (0, 0, 90): the first axis stays, the
+    // second turns onto the third.
+    EXPECT_NEAR(m[0].x, 1.0f, 1e-4f);
+    EXPECT_NEAR(m[1].y, 0.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(m[1].z), 1.0f, 1e-4f);
 
     world->SpinFirst(1.0f);
     EXPECT_FLOAT_EQ(world->GetSpinAngle(), 120.0f);

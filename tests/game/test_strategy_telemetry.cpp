@@ -113,7 +113,8 @@ TEST_F(StrategyTelemetryTest, TheMeshIsShownOwnedAndLetGoOnceAtTheCleanUp)
     EXPECT_EQ(shown->GetVObject(), first);
     EXPECT_EQ(shown->GetVisualObject(), first);
     EXPECT_EQ(shown->GetFlags() & (qlr::TFL_VISIBLE | qlr::TFL_ACTIVE), qlr::TFL_VISIBLE | qlr::TFL_ACTIVE);
-    EXPECT_EQ(first->RefCount(), 2);
+    // The test's reference, the entity's own and its instance's.
+    EXPECT_EQ(first->RefCount(), 3);
     // A new mesh lets the old one go.
     shown->SetMesh(second);
     EXPECT_EQ(first->RefCount(), 1);
