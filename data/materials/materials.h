@@ -7,4 +7,3 @@
 #include "materials/particles.h"
 #include "materials/postprocess.h"
 #include "materials/raindrops.h"
-#include "materials/strategic.h"

@@ -109,7 +109,9 @@ TEST_F(GuiWorldTest, TheCameraDistanceGrowsWithTheSquareOfTheLargestExtent)
     const struct {
         qlr::Vector3 extent;
         float m;
-    } cases[] = {{{100.0f, 300.0f, 200.0f}, 300.0f}, {{0.0f, 0.0f, 1000.0f}, 1000.0f}, {{-5.0f, -1.0f, -2.0f}, 0.0f}};
+    } cases[] = {{{100.0f, 300.0f, 200.0f}, 300.0f},
+                 {{0.0f, 0.0f, 1000.0f}, 1000.0f},
+                 {{-5.0f, -1.0f, -2.0f}, 0.0f}};
     for (const auto& c : cases) {
         world->FitCamera(c.extent);
         EXPECT_NEAR(CameraDistance(), 0.0015f * c.m * c.m + 1.5f * c.m, 1e-2f) << c.m;

@@ -107,8 +107,9 @@ TEST(StrategyWorldInit, ABlackWorldLightBecomesTheDefaultWhiteOneAndOnlyThat)
         const qlr::WorldLight* light = world.GetWorldLight();
         ASSERT_NE(light, nullptr) << c.name;
         if (c.replaced) {
-            EXPECT_EQ(log.lines, std::vector<std::string>{
-                                     "0 StrategyWorld::Init -> Cannot find world light, using default one"})
+            EXPECT_EQ(log.lines,
+                      std::vector<std::string>{
+                          "0 StrategyWorld::Init -> Cannot find world light, using default one"})
                 << c.name;
             EXPECT_TRUE(Same(light->ambient, white)) << c.name;
             EXPECT_TRUE(Same(light->diffuse, black)) << c.name;

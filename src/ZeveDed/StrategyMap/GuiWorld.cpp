@@ -134,7 +134,8 @@ void GuiWorld::SetSlotModel(int index, const CGuiObjectTemplate* record, const q
         return;
     ReleasePending(*slot);
     if (record && qlr::g_pResources) {
-        qlr::VObjectResource* made = qlr::g_pResources->GetVObject(qlr::CStr(record->Model.c_str()), qlr::VOBJ_ASYNC);
+        qlr::VObjectResource* made =
+            qlr::g_pResources->GetVObject(qlr::CStr(record->Model.c_str()), qlr::VOBJ_ASYNC);
         slot->pending = dynamic_cast<qlr::VObject*>(made);
         if (made && !slot->pending)
             made->Release();
