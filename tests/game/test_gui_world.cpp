@@ -15,6 +15,7 @@
 #include "strategy_mesh_fixture.h"
 #include "widgets/qlr_rendertargetwidget.h"
 #include "world/qlr_camera.h"
+#include "world/qlr_world.h"
 
 namespace {
 
@@ -120,7 +121,16 @@ TEST_F(GuiWorldTest, TheCameraDistanceGrowsWithTheSquareOfTheLargestExtent)
 
 TEST_F(GuiWorldTest, ALoadingModelShowsOnlyOnceLoadedAndTheSameRecordAsksOnce)
 {
-    world->AddSlots(2, true);
+    {
+        // The slots join the preview world, whichever world is current.
+        qlr::World other;
+        other.SetCurrent();
+        const qlr::uint before = world->GetNumEntities();
+        world->AddSlots(2, true);
+        EXPECT_EQ(world->GetNumEntities(), before + 2);
+        EXPECT_EQ(other.GetNumEntities(), 0u);
+        world->SetCurrent();
+    }
     game::Colorizable* first = world->GetSlotEntity(0);
     game::Colorizable* second = world->GetSlotEntity(1);
     ASSERT_TRUE(first && second);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <strings.h>
 
+#include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Entities/Colorizable.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_matrix.h"
@@ -93,6 +94,8 @@ void GuiWorld::FitCamera(const qlr::Vector3& extent)
 
 void GuiWorld::AddSlots(int count, bool chain)
 {
+    // The entities join the world current at their making: this one.
+    CurrentWorldScope scope(this);
     for (int i = 0; i < count; ++i) {
         auto* entity = new game::Colorizable(nullptr, nullptr);
         AddEntity(entity);

@@ -23,7 +23,8 @@ StrategyTelemetry::StrategyTelemetry(const qlr::Class* cls, const qlr::EntitySou
 StrategyTelemetry::~StrategyTelemetry()
 {
     // An entity that goes without its deletion step still lets go of its
-    // mesh.
+    // mesh and of the entity it stands for.
+    Detach();
     ReleaseMesh();
 }
 
@@ -98,6 +99,25 @@ void StrategyTelemetry::SetEnabledState(bool on)
     SetVisible(on);
 }
 
+void StrategyTelemetry::AttachTo(InteractiveEntity* host)
+{
+    if (host == m_host.Get())
+        return;
+    Detach();
+    if (!host)
+        return;
+    host->AttachTelemetry(this);
+    m_host.Set(host);
+}
+
+void StrategyTelemetry::Detach()
+{
+    InteractiveEntity* host = m_host.Get();
+    m_host.Reset();
+    if (host && host->GetTelemetry() == this)
+        host->AttachTelemetry(nullptr);
+}
+
 void StrategyTelemetry::ReleaseMesh()
 {
     if (!m_mesh)
@@ -114,6 +134,7 @@ void StrategyTelemetry::CleanUp()
 {
     Colorizable::CleanUp();
     ReleaseMesh();
+    Detach();
 }
 
 void StrategyTelemetry::OnDelete()

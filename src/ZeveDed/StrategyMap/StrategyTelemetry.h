@@ -12,7 +12,9 @@
 #include <cstdint>
 
 #include "ZeveDed/Entities/Colorizable.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/MapTelemetry.h"
+#include "ZeveDed/Entities/TrackingLink.h"
 
 namespace qlr {
 class Matrix43;
@@ -79,6 +81,11 @@ public:
     // Switched on or off by the interactive entity it stands for: shown or
     // hidden.
     void SetEnabledState(bool on) override;
+    // Becomes the telemetry of the interactive entity (null: of none); the
+    // entity it stood for before lets it go. Its clean-up, or its going,
+    // detaches it; an entity that goes first is simply forgotten.
+    void AttachTo(InteractiveEntity* host);
+    InteractiveEntity* GetHost() const { return m_host.Get(); }
 
     // Detaches and lets go of the mesh.
     void CleanUp() override;
@@ -86,8 +93,10 @@ public:
 
 private:
     void ReleaseMesh();
+    void Detach();
 
     qlr::VObject* m_mesh = nullptr;
+    TrackingRef<InteractiveEntity> m_host;
     bool m_warnedNoScreen = false;
 };
 
