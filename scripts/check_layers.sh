@@ -84,7 +84,7 @@ src/ZeveDed/Entities/Records 20-20.35
 src/ZeveDed/IslandAI 20.38
 src/ZeveDed/AI 20.4
 src/ZeveDed/World 20.5
-src/ZeveDed/StrategyMap 20.5
+src/ZeveDed/StrategyMap 20.6
 src/ZeveDed/Strategy 20.7
 src/ZeveDed/GUI 20.72
 src/ZeveDed/Interface 20.73

@@ -9,6 +9,9 @@ Outputs (checked in; never edit them by hand):
   src/ZeveDed/Entities/StandIns/StandInEntities.h
                                          native entity classes of the parts
                                          of the game not built yet
+  src/ZeveDed/StrategyMap/StandIns/StandInEntities.h
+                                         those of them that derive from a
+                                         class of the strategy map
   src/ZeveDed/Bridge/BoundClasses.h     the process-wide class references
   src/ZeveDed/Bridge/BindingTable.cpp   class-object types, the 128 rows and
                                          the natives each row links
@@ -179,6 +182,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'ForceDamager': 'ZeveDed/Entities/ForceDamager.h',
                 'NonInteractiveEntity': 'ZeveDed/Entities/NonInteractiveEntity.h',
                 'Colorizable': 'ZeveDed/Entities/Colorizable.h', 'StrategyGrid': 'ZeveDed/StrategyMap/StrategyGrid.h',
+                'StrategyTelemetry': 'ZeveDed/StrategyMap/StrategyTelemetry.h',
                 'CameraEffect': 'ZeveDed/Entities/CameraEffect.h',
                 'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
                 'CameraPoint': 'ZeveDed/Entities/CameraPoint.h',
@@ -888,6 +892,52 @@ def row_natives(row):
     return out
 
 
+def on_strategy_map(name):
+    """Whether a class derives from a hand-written class of the strategy map,
+    whose header the entities' stand-in table cannot include."""
+    by_name = {c[0]: c for c in CLASSES}
+    while name:
+        if name in HAND_WRITTEN and HAND_WRITTEN[name].startswith('ZeveDed/StrategyMap/'):
+            return True
+        name = NATIVE_PARENTS.get(name, by_name[name][1]) if name in by_name else None
+    return False
+
+
+def standin_classes(lines, strategy_map):
+    for name, parent, own, hook, subsystem in definition_order():
+        if name in HAND_WRITTEN or on_strategy_map(name) != strategy_map:
+            continue
+        face = FACES.get(name)
+        parent = NATIVE_PARENTS.get(name, parent)
+        lines.append('class %s : public %s%s {' % (name, parent, ', public ' + face if face else ''))
+        lines.append('public:')
+        lines.append('    %s(const qlr::Class* cls, const qlr::EntitySource* source) : %s(cls, source) {}' %
+                     (name, parent))
+        lines += ['    ' + o for o in OVERRIDES.get(name, [])]
+        body = MEMBERS.get(name)
+        if body:
+            lines.append(body)
+        elif own:
+            lines.append('    // What the real class adds to its parent.')
+            lines.append('    std::uint32_t m_%sData = 0;' % (name[0].lower() + name[1:]))
+        lines.append('};')
+        lines.append('')
+
+
+def strategy_map_standin_header():
+    lines = ['// The native entity classes not built yet that derive from a class of the',
+             '// strategic map: each has its parent chain and a native size of its own',
+             '// where the real class adds data. ' + HEADER_NOTE,
+             '#pragma once', '', '#include <cstdint>', '']
+    headers = sorted({HAND_WRITTEN[c[1]] for c in CLASSES if c[0] not in HAND_WRITTEN and on_strategy_map(c[0])
+                      and c[1] in HAND_WRITTEN})
+    headers = sorted(set(headers) | {'ZeveDed/Entities/IslandFace.h'})
+    lines += ['#include "%s"' % h for h in headers] + ['', 'namespace game {', '']
+    standin_classes(lines, True)
+    lines.append('} // namespace game')
+    return '\n'.join(lines) + '\n'
+
+
 def standin_header():
     lines = ['// The native entity classes of the parts of the game that are not built',
              '// yet: each has its parent chain, a native size of its own where the real',
@@ -912,24 +962,7 @@ def standin_header():
              '#include "ZeveDed/Entities/Interactive/Units/HangarBays.h"',
              '#include "ZeveDed/Entities/Interactive/Units/GroundVehicle.h"',
              '#include "ZeveDed/Entities/Projectiles/Projectile.h"', '', 'namespace game {', '']
-    for name, parent, own, hook, subsystem in definition_order():
-        if name in HAND_WRITTEN:
-            continue
-        face = FACES.get(name)
-        parent = NATIVE_PARENTS.get(name, parent)
-        lines.append('class %s : public %s%s {' % (name, parent, ', public ' + face if face else ''))
-        lines.append('public:')
-        lines.append('    %s(const qlr::Class* cls, const qlr::EntitySource* source) : %s(cls, source) {}' %
-                     (name, parent))
-        lines += ['    ' + o for o in OVERRIDES.get(name, [])]
-        body = MEMBERS.get(name)
-        if body:
-            lines.append(body)
-        elif own:
-            lines.append('    // What the real class adds to its parent.')
-            lines.append('    std::uint32_t m_%sData = 0;' % (name[0].lower() + name[1:]))
-        lines.append('};')
-        lines.append('')
+    standin_classes(lines, False)
     lines.append('} // namespace game')
     return '\n'.join(lines) + '\n'
 
@@ -1007,8 +1040,10 @@ def binding_table_cpp():
              '#include "ZeveDed/IslandAI/GroupEntity.h"',
              '#include "ZeveDed/IslandAI/IslandTacticBinding.h"',
              '#include "ZeveDed/IslandAI/Trigger.h"',
+             '#include "ZeveDed/StrategyMap/StrategyTelemetry.h"',
              '#include "script/qlr_scriptmodule.h"',
-             '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
+             '#include "ZeveDed/Entities/StandIns/StandInEntities.h"',
+             '#include "ZeveDed/StrategyMap/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']
     for name, *_ in CLASSES:
         if name not in NO_REFERENCE:
@@ -1526,6 +1561,7 @@ def unlinked_report():
 
 OUTPUTS = {
     'src/ZeveDed/Entities/StandIns/StandInEntities.h': standin_header,
+    'src/ZeveDed/StrategyMap/StandIns/StandInEntities.h': strategy_map_standin_header,
     'src/ZeveDed/Bridge/BoundClasses.h': bound_classes_header,
     'src/ZeveDed/Bridge/BindingTable.cpp': binding_table_cpp,
     'data/scripts/gameclasses.h': script_header,

@@ -131,6 +131,24 @@ if ! grep -q '^Strategy map: grid 564 vertices (60 major, 504 fine)$' "$log"; th
   echo "run.sh: the new game did not lay the strategic map's grid" >&2
   exit 1
 fi
+# The strategy world was prepared after its load (its file has no world
+# light: the map's default white one), and the first frame of the map that
+# the game drew was counted on the headless device: the buffers its draws
+# read, its draws and primitives, the camera it was drawn from, and its
+# time (logged, not checked). The map's primitives are told, not required:
+# the map has no camera with a projection in this session yet, and the
+# strategic map's line materials have no material class of their own that
+# draws the map's meshes.
+if ! grep -q '^StrategyWorld::Init -> Cannot find world light, using default one$' "$log" ||
+   ! grep -Eq '^Strategy map: [0-9]+ buffers, [0-9]+ draws, [0-9]+ primitives$' "$log" ||
+   ! grep -Eq '^Strategy map: frame drawn in [0-9]+\.[0-9]{3} ms$' "$log" ||
+   ! grep -Eq '^Strategy map: drawn from camera [0-9]+, (orthographic|perspective|without a projection)$' "$log"; then
+  echo "run.sh: the strategy world was not prepared or the map's frame was not counted" >&2
+  exit 1
+fi
+mapframe=$(grep -E '^Strategy map: [0-9]+ buffers, ' "$log" | head -1)
+mapcamera=$(grep -E '^Strategy map: drawn from camera ' "$log" | head -1)
+echo "run.sh: the map's first frame: ${mapframe#Strategy map: }, ${mapcamera#Strategy map: }"
 # The new game asked the game script for its tele-control object, an
 # object of the script's class extending VHTeleControl. No flow of the game
 # gives an order yet (the radial menu is not built), so only its making is

@@ -42,6 +42,7 @@
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/Session/StandIns/StandInVoronoiGenerator.h"
+#include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
@@ -100,6 +101,8 @@ void ChooseGameParts()
     parts.linkAINatives = ainatives::Link;
     parts.createNetwork = []() -> GameNetwork* { return new CVHNetwork(); };
     parts.createImpactEntity = MakeImpactEntity;
+    // The strategy world and the model preview world.
+    parts.createWorld = strategymap::MakeGameWorld;
     // The controls module, with the local player's one controller.
     parts.createInputManager = []() -> InputManager* { return new control::CInputManager(); };
     parts.createUIManager = []() -> UIManager* { return frontend::UIManagerImpl::CreateForEngine(); };

@@ -61,7 +61,7 @@ TEST_F(GameWorlds, EffectsOfEachClass)
         {"ActionWorld", false, 1, full.c_str(), "postprocess/ssao_medium"},
         {"ActionWorld", false, 2, full.c_str(), "postprocess/ssao_medium"},
         {"ActionWorld", false, 3, full.c_str(), "postprocess/ssao_high"},
-        {"GuiWorld", false, 7, full.c_str(), "postprocess/ssao_high"},
+        {"GuiWorld", false, 7, "- - - - - -", nullptr},
         {"ActionWorld", true, 3, rain.c_str(), "postprocess/ssao"},
         {"Unlisted", true, 0, rain.c_str(), "postprocess/ssao"},
         {"HUDWorld", false, 3, "- - - - - -", nullptr},

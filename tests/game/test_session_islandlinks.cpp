@@ -5,6 +5,7 @@
 #include "session_worlds_fixture.h"
 
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/StrategyMap/StandIns/StandInEntities.h"
 #include "island_identity.h"
 #include "support/identity.h"
 

@@ -12,7 +12,7 @@
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/IslandAI/GroupEntity.h"
-#include "ZeveDed/Entities/StandIns/StandInMapTelemetry.h"
+#include "ZeveDed/StrategyMap/StrategyTelemetry.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "support/identity.h"
 #include "unit_bench.h"
@@ -434,23 +434,39 @@ protected:
     }
 };
 
+// A strategic-map telemetry entity of the test, taken out of its world as
+// it goes.
+struct TestTelemetry {
+    TestTelemetry() = default;
+    TestTelemetry(const TestTelemetry&) = delete;
+    TestTelemetry& operator=(const TestTelemetry&) = delete;
+    ~TestTelemetry()
+    {
+        if (qlr::BaseWorld* world = entity->GetWorld())
+            world->RemoveEntity(entity);
+        delete entity;
+    }
+    game::StrategyTelemetry* operator->() const { return entity; }
+    game::StrategyTelemetry* entity = new game::StrategyTelemetry(nullptr, nullptr);
+};
+
 TEST_F(UnitDeathNoticeTest, KillSwitchesTheMapTelemetryOffAndHidesTheMarker)
 {
     using game::RadarMarker;
     auto unit = MakeUnit();
-    game::StandInMapTelemetry telemetry(*unit);
-    // The unit's telemetry is this one: a state set through the unit is
-    // the one this telemetry keeps.
+    TestTelemetry telemetry;
+    telemetry->AttachTo(&*unit);
+    // The unit's telemetry is this one: a state set through the unit shows
+    // or hides it.
     ASSERT_NE(unit->GetTelemetry(), nullptr);
     unit->GetTelemetry()->SetEnabledState(true);
-    EXPECT_EQ(telemetry.states, std::vector<bool>{true});
-    telemetry.states.clear();
+    EXPECT_TRUE(telemetry->GetFlags() & qlr::TFL_VISIBLE);
     RadarMarker* marker = unit->MakeRadarMarker();
     marker->m_bits = RadarMarker::MapVisible | RadarMarker::RadarVisible | RadarMarker::HudVisible |
                      RadarMarker::Discovered;
     EXPECT_TRUE(unit->VisibleOnRadar());
     unit->Kill();
-    EXPECT_EQ(telemetry.states, std::vector<bool>{false});
+    EXPECT_FALSE(telemetry->GetFlags() & qlr::TFL_VISIBLE);
     EXPECT_EQ(marker->m_bits, RadarMarker::Discovered) << "hidden everywhere, still discovered";
     EXPECT_FALSE(unit->VisibleOnMap() || unit->VisibleOnRadar() || unit->VisibleOnHUD());
     EXPECT_TRUE(unit->WasDiscovered());
@@ -459,9 +475,22 @@ TEST_F(UnitDeathNoticeTest, KillSwitchesTheMapTelemetryOffAndHidesTheMarker)
     // Telemetry that went first is no longer attached.
     auto other = MakeUnit();
     {
-        game::StandInMapTelemetry gone(*other);
+        TestTelemetry gone;
+        gone->AttachTo(&*other);
+        ASSERT_NE(other->GetTelemetry(), nullptr);
     }
     EXPECT_EQ(other->GetTelemetry(), nullptr);
+    // One cleaned up lets its entity go too, and a second entity takes the
+    // telemetry from the first.
+    auto third = MakeUnit();
+    TestTelemetry moved;
+    moved->AttachTo(&*other);
+    moved->AttachTo(&*third);
+    EXPECT_EQ(other->GetTelemetry(), nullptr);
+    ASSERT_NE(third->GetTelemetry(), nullptr);
+    moved->CleanUp();
+    EXPECT_EQ(third->GetTelemetry(), nullptr);
+    EXPECT_EQ(moved->GetHost(), nullptr);
     other->Kill();
     game.deferred.Execute();
 }

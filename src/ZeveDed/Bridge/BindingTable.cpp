@@ -59,8 +59,10 @@
 #include "ZeveDed/IslandAI/GroupEntity.h"
 #include "ZeveDed/IslandAI/IslandTacticBinding.h"
 #include "ZeveDed/IslandAI/Trigger.h"
+#include "ZeveDed/StrategyMap/StrategyTelemetry.h"
 #include "script/qlr_scriptmodule.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/StrategyMap/StandIns/StandInEntities.h"
 
 namespace boundclass {
 

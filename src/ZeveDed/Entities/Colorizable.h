@@ -27,6 +27,12 @@ public:
     void SetRGB(float r, float g, float b);
     void SetAlpha(float a);
     void SetScreenScale(float scale) { m_vars.scale = scale; }
+    // Both colour variables as the material reads them (0xAABBGGRR).
+    void SetVariableColors(std::uint32_t first, std::uint32_t second)
+    {
+        m_vars.color0 = first;
+        m_vars.color1 = second;
+    }
     const Vars& GetVars() const { return m_vars; }
 
     // Shows the object found for the preloaded key; key -1 (or no object)

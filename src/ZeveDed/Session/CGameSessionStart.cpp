@@ -37,6 +37,7 @@
 #include "ZeveDed/Entities/WorldEntityByName.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/StrategyMap/StrategyWorld.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHTeleControl.h"
 #include "script/qlr_scriptclass.h"
@@ -347,6 +348,7 @@ bool CGame::StartNewGame()
         data->Release();
         return false;
     }
+    world->EnableBackgroundPreserve(true);
     world->SetCurrent();
     const bool loaded = world->Load(qlr::CStr(m_strategyWorldFile.c_str()), data, false);
     data->Release();
@@ -371,6 +373,8 @@ bool CGame::StartNewGame()
         CampaignEvents::OnStrategyMapInit();
     }
     CreatePlayers();
+    if (auto* map = dynamic_cast<strategymap::StrategyWorld*>(world))
+        map->Init();
     // The sides' networks are counted once the game runs.
     MarkStrategyDirty();
     if (m_gameView && !m_gameView->IsLoaded())

@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/StrategyMap/StandIns/StandInEntities.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Session/CGame.h"

@@ -9,6 +9,7 @@ namespace qlr {
 class Class;
 class Entity;
 class ScriptModule;
+class World;
 } // namespace qlr
 
 class Achievements;
@@ -63,6 +64,9 @@ struct GameParts {
     void (*linkAINatives)(qlr::ScriptModule* module) = nullptr;
     // The entities of the impact manager's pools, made in the current world.
     qlr::Entity* (*createImpactEntity)(ImpactEntity kind) = nullptr;
+    // The world manager's worlds of the game's own classes ("StrategyWorld",
+    // "GuiWorld"); null for a class that is a plain engine world.
+    qlr::World* (*createWorld)(const char* className) = nullptr;
     // Made by the framework's set-up.
     InputManager* (*createInputManager)() = nullptr;
     UIManager* (*createUIManager)() = nullptr;

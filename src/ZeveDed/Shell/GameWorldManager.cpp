@@ -4,6 +4,7 @@
 
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "core/qlr_item.h"
 #include "core/qlr_services.h"
 #include "materials/qlr_material.h"
@@ -101,9 +102,11 @@ GameWorldManager::~GameWorldManager() = default;
 qlr::BaseWorld* GameWorldManager::CreateWorld(qlr::CStr className, qlr::CStr scriptFile)
 {
     const char* name = className.cstr() ? className.cstr() : "";
-    // The game's strategic, game and GUI world classes are not built yet:
-    // engine worlds stand in for them.
-    auto* world = new qlr::World();
+    // The game's own world classes come from its parts; every other class
+    // is an engine world.
+    qlr::World* world = GetGameParts().createWorld ? GetGameParts().createWorld(name) : nullptr;
+    if (!world)
+        world = new qlr::World();
     if (!world)
         return nullptr;
     world->SetName(name);
@@ -138,7 +141,7 @@ void GameWorldManager::SetEffects(qlr::BaseWorld* world, const char* name)
         Attach(world, effects, 3, "SmartGammaEffect", "postprocess/smartgamma_bridge", -1);
         return;
     }
-    if (Is(name, "HUDWorld"))
+    if (Is(name, "HUDWorld") || Is(name, "GuiWorld"))
         return;
     GameApplication* application = GetGameApplication();
     const bool headless = application && application->IsHeadless();

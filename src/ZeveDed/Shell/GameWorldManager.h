@@ -1,8 +1,9 @@
 // The game's world manager: which world each world class name makes, with
 // which script module, and which post-process effects and materials each
-// world gets. Worlds of the full set (every class but the strategic map,
-// the bridge, the HUD and the time warp) get rain and ambient occlusion
-// when the program is headless, depth of field, smart gamma and film grain;
+// world gets. The game's own world classes come from the game's parts.
+// Worlds of the full set (every class but the strategic map, the model
+// preview, the bridge, the HUD and the time warp) get rain and ambient
+// occlusion when the program is headless, depth of field, smart gamma and film grain;
 // the strategic map, the bridge and the time warp get their own smart
 // gamma. Without a post-process manager no world gets effects.
 #pragma once

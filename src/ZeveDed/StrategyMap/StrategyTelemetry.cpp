@@ -1,0 +1,146 @@
+#include "ZeveDed/StrategyMap/StrategyTelemetry.h"
+
+#include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/StrategyMap/MapZoom.h"
+#include "ZeveDed/StrategyMap/StrategyRingMesh.h"
+#include "ZeveDed/StrategyMap/StrategySegmentedRingMesh.h"
+#include "core/qlr_logseam.h"
+#include "math/qlr_matrix.h"
+#include "math/qlr_vector.h"
+#include "render/qlr_renderer.h"
+#include "resources/qlr_vobject.h"
+#include "world/qlr_entity.h"
+
+namespace game {
+
+StrategyTelemetry::StrategyTelemetry(const qlr::Class* cls, const qlr::EntitySource* source)
+    : Colorizable(cls, source)
+{
+    ClearFlags(qlr::TFL_SOLID);
+    SetEventMask(8);
+}
+
+StrategyTelemetry::~StrategyTelemetry()
+{
+    // An entity that goes without its deletion step still lets go of its
+    // mesh and of the entity it stands for.
+    Detach();
+    ReleaseMesh();
+}
+
+void StrategyTelemetry::Place(const qlr::Matrix43& parent)
+{
+    SetMatrix(parent);
+}
+
+void StrategyTelemetry::GetAnchor(qlr::Vector2& out, int index)
+{
+    out = qlr::Vector2(0.0f, 0.0f);
+    if (const auto* ring = dynamic_cast<const strategymap::StrategyRingMesh*>(m_mesh))
+        out = ring->GetAnchor(index);
+    else if (const auto* segmented = dynamic_cast<const strategymap::StrategySegmentedRingMesh*>(m_mesh))
+        out = segmented->GetAnchor(index);
+}
+
+void StrategyTelemetry::SetMesh(qlr::VObject* mesh)
+{
+    if (mesh == m_mesh)
+        return;
+    ReleaseMesh();
+    SetObject(mesh, nullptr);
+    SetFlags(qlr::TFL_VISIBLE | qlr::TFL_ACTIVE);
+    m_mesh = mesh;
+    SetVisualObject(mesh);
+    Update();
+}
+
+namespace {
+
+qlr::uint ScreenHeight()
+{
+    return qlr::g_pRender ? qlr::g_pRender->GetSetupHeight() : 0u;
+}
+
+} // namespace
+
+float StrategyTelemetry::ScreenScaleFactor()
+{
+    const qlr::uint height = ScreenHeight();
+    if (height == 0)
+        return 0.0f;
+    const float base = GetGameConstants().Get(BaseHeightConstant, BaseHeightDefault);
+    return 32.0f * base * GetZoomRatio() / float(height);
+}
+
+void StrategyTelemetry::SetScreenScale(float x)
+{
+    if (ScreenHeight() == 0) {
+        if (!m_warnedNoScreen)
+            qlr::LogSeamF(3, "!!! StrategyTelemetry: the screen has no height yet, the screen scale stays %g",
+                          double(GetVars().scale));
+        m_warnedNoScreen = true;
+        return;
+    }
+    Colorizable::SetScreenScale(ScreenScaleFactor() * x);
+}
+
+float StrategyTelemetry::GetZoomRatio()
+{
+    return strategymap::MapZoom::Ratio();
+}
+
+float StrategyTelemetry::GetZoomValue(int column)
+{
+    return strategymap::MapZoom::Value(column);
+}
+
+void StrategyTelemetry::SetEnabledState(bool on)
+{
+    SetVisible(on);
+}
+
+void StrategyTelemetry::AttachTo(InteractiveEntity* host)
+{
+    if (host == m_host.Get())
+        return;
+    Detach();
+    if (!host)
+        return;
+    host->AttachTelemetry(this);
+    m_host.Set(host);
+}
+
+void StrategyTelemetry::Detach()
+{
+    InteractiveEntity* host = m_host.Get();
+    m_host.Reset();
+    if (host && host->GetTelemetry() == this)
+        host->AttachTelemetry(nullptr);
+}
+
+void StrategyTelemetry::ReleaseMesh()
+{
+    if (!m_mesh)
+        return;
+    if (GetVisualObject() == m_mesh)
+        SetVisualObject(nullptr);
+    if (GetVObject() == m_mesh)
+        SetObject(nullptr, nullptr);
+    m_mesh->Release();
+    m_mesh = nullptr;
+}
+
+void StrategyTelemetry::CleanUp()
+{
+    Colorizable::CleanUp();
+    ReleaseMesh();
+    Detach();
+}
+
+void StrategyTelemetry::OnDelete()
+{
+    CleanUp();
+    Colorizable::OnDelete();
+}
+
+} // namespace game
