@@ -39,10 +39,10 @@
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
-#include "ZeveDed/Session/StandIns/StandInVoronoiGenerator.h"
 #include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/Strategy/VStrategyGrid.h"
+#include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
@@ -233,7 +233,7 @@ void ChooseSessionParts()
     static game::StandInNavalRecordServices navalRecords;
     game::NavalRecordServices::Choose(&navalRecords);
     // The strategic map's Voronoi diagrams of the island regions.
-    VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
+    VoronoiGenerator::ChooseMaker(FortuneVoronoiGenerator::Make);
     // The strategic map's grid lines.
     game::StrategyGridLines::ChooseMaker(VStrategyGrid::Make);
     static SessionUnitRandomizerServices randomizer;
