@@ -546,6 +546,9 @@ void FortuneVoronoiGenerator::ClearOutputs()
     m_cells.clear();
     m_triangles.clear();
     m_owner.clear();
+    m_walkSites.clear();
+    m_walkFirst.clear();
+    m_walkPlanes.clear();
 }
 
 bool FortuneVoronoiGenerator::Run(const std::vector<qlr::Vector2>& sites, const Options& options)
@@ -651,6 +654,9 @@ void FortuneVoronoiGenerator::EmitEdge(const qlr::Vector2& p1, const qlr::Vector
 
 void FortuneVoronoiGenerator::BuildHalfPlanes()
 {
+    m_walkSites.reserve(m_cells.size());
+    m_walkFirst.reserve(m_cells.size() + 1);
+    m_walkPlanes.reserve(2 * m_edges.size());
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
         if (m_owner[i] != int(i))
             continue;
@@ -670,6 +676,17 @@ void FortuneVoronoiGenerator::BuildHalfPlanes()
             cell.halfPlanes.push_back(plane);
         }
     }
+    for (std::size_t i = 0; i < m_cells.size(); ++i) {
+        const Cell& cell = m_cells[std::size_t(m_owner[i])];
+        m_walkSites.push_back(cell.site);
+        m_walkFirst.push_back(std::uint32_t(m_walkPlanes.size()));
+        if (m_owner[i] != int(i))
+            continue;
+        for (const HalfPlane& plane : cell.halfPlanes)
+            if (plane.neighbour >= 0)
+                m_walkPlanes.push_back({plane.normal.x, plane.normal.y, plane.offset, plane.neighbour});
+    }
+    m_walkFirst.push_back(std::uint32_t(m_walkPlanes.size()));
 }
 
 int FortuneVoronoiGenerator::FindNearestCell(const qlr::Vector2& point, int start)
@@ -682,16 +699,20 @@ int FortuneVoronoiGenerator::FindNearestCell(const qlr::Vector2& point, int star
         current = m_lastCell >= 0 && m_lastCell < n ? m_lastCell : 0;
     current = m_owner[std::size_t(current)];
     int result = -1;
+    const WalkPlane* planes = m_walkPlanes.data();
+    const qlr::Vector2* sites = m_walkSites.data();
     for (int visited = 0; visited <= n; ++visited) {
-        const Cell& cell = m_cells[std::size_t(current)];
         int next = -1;
         float nearest = 0.0f;
-        for (const HalfPlane& plane : cell.halfPlanes) {
-            if (qlr::Vector2::Dot(plane.normal, point) - plane.offset >= 0.0f || plane.neighbour < 0)
+        const WalkPlane* end = planes + m_walkFirst[std::size_t(current) + 1];
+        for (const WalkPlane* plane = planes + m_walkFirst[std::size_t(current)]; plane != end; ++plane) {
+            if (plane->nx * point.x + plane->ny * point.y - plane->offset >= 0.0f)
                 continue;
-            const float distance = qlr::Vector2::DistanceSq(m_cells[std::size_t(plane.neighbour)].site, point);
+            const qlr::Vector2& site = sites[plane->neighbour];
+            const float dx = site.x - point.x, dy = site.y - point.y;
+            const float distance = dx * dx + dy * dy;
             if (next < 0 || distance < nearest) {
-                next = plane.neighbour;
+                next = plane->neighbour;
                 nearest = distance;
             }
         }
