@@ -122,6 +122,11 @@ if ! grep -q '^Island regions: 2 cells for 2 islands$' "$log"; then
   echo "run.sh: the new game did not build the island regions" >&2
   exit 1
 fi
+# The regions are the cells of the islands' Voronoi diagram.
+if ! grep -q '^Strategy map: Voronoi 2 cells$' "$log"; then
+  echo "run.sh: the island regions were not built by the Voronoi generator" >&2
+  exit 1
+fi
 # The new game asked the game script for its tele-control object, an
 # object of the script's class extending VHTeleControl. No flow of the game
 # gives an order yet (the radial menu is not built), so only its making is
