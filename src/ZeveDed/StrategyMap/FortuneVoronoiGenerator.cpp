@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/qlr_timer.h"
 
@@ -546,7 +547,6 @@ void FortuneVoronoiGenerator::ClearOutputs()
     m_cells.clear();
     m_triangles.clear();
     m_owner.clear();
-    m_walkSites.clear();
     m_walkFirst.clear();
     m_walkPlanes.clear();
 }
@@ -654,7 +654,6 @@ void FortuneVoronoiGenerator::EmitEdge(const qlr::Vector2& p1, const qlr::Vector
 
 void FortuneVoronoiGenerator::BuildHalfPlanes()
 {
-    m_walkSites.reserve(m_cells.size());
     m_walkFirst.reserve(m_cells.size() + 1);
     m_walkPlanes.reserve(2 * m_edges.size());
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
@@ -678,13 +677,14 @@ void FortuneVoronoiGenerator::BuildHalfPlanes()
     }
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
         const Cell& cell = m_cells[std::size_t(m_owner[i])];
-        m_walkSites.push_back(cell.site);
         m_walkFirst.push_back(std::uint32_t(m_walkPlanes.size()));
         if (m_owner[i] != int(i))
             continue;
         for (const HalfPlane& plane : cell.halfPlanes)
             if (plane.neighbour >= 0)
-                m_walkPlanes.push_back({plane.normal.x, plane.normal.y, plane.offset, plane.neighbour});
+                m_walkPlanes.push_back({plane.normal.x, plane.normal.y, plane.offset, plane.neighbour,
+                                        m_cells[std::size_t(plane.neighbour)].site.x,
+                                        m_cells[std::size_t(plane.neighbour)].site.y});
     }
     m_walkFirst.push_back(std::uint32_t(m_walkPlanes.size()));
 }
@@ -700,18 +700,16 @@ int FortuneVoronoiGenerator::FindNearestCell(const qlr::Vector2& point, int star
     current = m_owner[std::size_t(current)];
     int result = -1;
     const WalkPlane* planes = m_walkPlanes.data();
-    const qlr::Vector2* sites = m_walkSites.data();
     for (int visited = 0; visited <= n; ++visited) {
         int next = -1;
-        float nearest = 0.0f;
+        float nearest = std::numeric_limits<float>::infinity();
         const WalkPlane* end = planes + m_walkFirst[std::size_t(current) + 1];
         for (const WalkPlane* plane = planes + m_walkFirst[std::size_t(current)]; plane != end; ++plane) {
             if (plane->nx * point.x + plane->ny * point.y - plane->offset >= 0.0f)
                 continue;
-            const qlr::Vector2& site = sites[plane->neighbour];
-            const float dx = site.x - point.x, dy = site.y - point.y;
+            const float dx = plane->siteX - point.x, dy = plane->siteY - point.y;
             const float distance = dx * dx + dy * dy;
-            if (next < 0 || distance < nearest) {
+            if (distance < nearest) {
                 next = plane->neighbour;
                 nearest = distance;
             }

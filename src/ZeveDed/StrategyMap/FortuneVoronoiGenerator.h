@@ -93,13 +93,14 @@ private:
     // The cell that answers for each input point: its own index, or that
     // of the first point at the same place.
     std::vector<int> m_owner;
-    // The walk's copy of the cells, packed: the sites, and every cell's
-    // half-planes (from m_walkFirst[cell] to m_walkFirst[cell + 1]).
+    // The walk's copy of the cells, packed: every cell's half-planes (from
+    // m_walkFirst[cell] to m_walkFirst[cell + 1]), each with the site of
+    // the neighbour across it, so that a step reads one run of memory.
     struct WalkPlane {
         float nx, ny, offset;
         int neighbour;
+        float siteX, siteY;
     };
-    std::vector<qlr::Vector2> m_walkSites;
     std::vector<std::uint32_t> m_walkFirst;
     std::vector<WalkPlane> m_walkPlanes;
 };
