@@ -685,6 +685,9 @@ void FortuneVoronoiGenerator::BuildHalfPlanes()
                 m_walkPlanes.push_back({plane.normal.x, plane.normal.y, plane.offset, plane.neighbour,
                                         m_cells[std::size_t(plane.neighbour)].site.x,
                                         m_cells[std::size_t(plane.neighbour)].site.y});
+        // Runs of four: planes that every point is inside of fill the last.
+        while ((m_walkPlanes.size() - m_walkFirst.back()) % 4 != 0)
+            m_walkPlanes.push_back({0.0f, 0.0f, -1.0f, -1, 0.0f, 0.0f});
     }
     m_walkFirst.push_back(std::uint32_t(m_walkPlanes.size()));
 }
@@ -704,14 +707,17 @@ int FortuneVoronoiGenerator::FindNearestCell(const qlr::Vector2& point, int star
         int next = -1;
         float nearest = std::numeric_limits<float>::infinity();
         const WalkPlane* end = planes + m_walkFirst[std::size_t(current) + 1];
-        for (const WalkPlane* plane = planes + m_walkFirst[std::size_t(current)]; plane != end; ++plane) {
-            if (plane->nx * point.x + plane->ny * point.y - plane->offset >= 0.0f)
-                continue;
-            const float dx = plane->siteX - point.x, dy = plane->siteY - point.y;
-            const float distance = dx * dx + dy * dy;
-            if (distance < nearest) {
-                next = plane->neighbour;
-                nearest = distance;
+        // Without branches on the sides: which side a point is on changes
+        // from step to step too often to be foreseen.
+        for (const WalkPlane* plane = planes + m_walkFirst[std::size_t(current)]; plane != end; plane += 4) {
+            for (int k = 0; k < 4; ++k) {
+                const WalkPlane& p = plane[k];
+                const bool outside = p.nx * point.x + p.ny * point.y - p.offset < 0.0f;
+                const float dx = p.siteX - point.x, dy = p.siteY - point.y;
+                const float distance = dx * dx + dy * dy;
+                const bool better = outside & (distance < nearest);
+                nearest = better ? distance : nearest;
+                next = better ? p.neighbour : next;
             }
         }
         if (next < 0) {
