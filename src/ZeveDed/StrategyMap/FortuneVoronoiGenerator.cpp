@@ -648,12 +648,24 @@ void FortuneVoronoiGenerator::EmitEdge(const qlr::Vector2& p1, const qlr::Vector
     if (dx * dx + dy * dy < 1.0f)
         return;
     m_edges.push_back({p1, p2, a, b});
-    m_cells[std::size_t(a)].edges.push_back({p1, p2, b});
-    m_cells[std::size_t(b)].edges.push_back({p1, p2, a});
 }
 
 void FortuneVoronoiGenerator::BuildHalfPlanes()
 {
+    // The cells' edges in the order they were emitted, each list made at
+    // its size.
+    std::vector<std::uint32_t> counts(m_cells.size(), 0);
+    for (const OutputEdge& edge : m_edges) {
+        ++counts[std::size_t(edge.siteA)];
+        ++counts[std::size_t(edge.siteB)];
+    }
+    for (std::size_t i = 0; i < m_cells.size(); ++i)
+        m_cells[i].edges.reserve(counts[i]);
+    for (const OutputEdge& edge : m_edges) {
+        m_cells[std::size_t(edge.siteA)].edges.push_back({edge.p1, edge.p2, edge.siteB});
+        m_cells[std::size_t(edge.siteB)].edges.push_back({edge.p1, edge.p2, edge.siteA});
+    }
+
     m_walkFirst.reserve(m_cells.size() + 1);
     m_walkPlanes.reserve(2 * m_edges.size());
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
