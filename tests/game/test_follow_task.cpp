@@ -291,6 +291,12 @@ TEST(FollowTask, AFollowerAtItsPlaceHoldsAndRunsWhenFarBehind)
     EXPECT_EQ(task.GetGroup()->GetCount(), 0u);
     task.Resume();
     EXPECT_EQ(task.GetGroup()->GetCount(), 1u);
+    // Started again after an end, it is a member again, once.
+    task.Stop();
+    task.Start();
+    task.Start();
+    EXPECT_EQ(task.GetGroup()->GetCount(), 1u);
+    EXPECT_EQ(task.GetGroup()->IndexOf(follower.id), 0);
 
     // Running, group rule (r 480): starts past 5 r x 0.6 = 1440 from the
     // place (-320, -320), stops under 1.5 r = 720; the leader's speed is

@@ -53,9 +53,13 @@ bool FollowTask::IsInvalid() const
 void FollowTask::Start()
 {
     AgentAction::Start();
-    if (!m_follow || !m_leader || m_follow->GetClass() != 3 || m_group)
+    if (!m_follow || !m_leader)
         return;
-    m_group = FollowGroup::GetOrCreate(m_follow->GetObjectId(m_leader.Get()));
+    if (!m_group) {
+        if (m_follow->GetClass() != 3)
+            return;
+        m_group = FollowGroup::GetOrCreate(m_follow->GetObjectId(m_leader.Get()));
+    }
     m_group->AddMember(m_follow->GetSelfId());
 }
 
