@@ -149,6 +149,11 @@ fi
 mapframe=$(grep -E '^Strategy map: [0-9]+ buffers, ' "$log" | head -1)
 mapcamera=$(grep -E '^Strategy map: drawn from camera ' "$log" | head -1)
 echo "run.sh: the map's first frame: ${mapframe#Strategy map: }, ${mapcamera#Strategy map: }"
+# The regions are the cells of the islands' Voronoi diagram.
+if ! grep -q '^Strategy map: Voronoi 2 cells$' "$log"; then
+  echo "run.sh: the island regions were not built by the Voronoi generator" >&2
+  exit 1
+fi
 # The new game asked the game script for its tele-control object, an
 # object of the script's class extending VHTeleControl. No flow of the game
 # gives an order yet (the radial menu is not built), so only its making is

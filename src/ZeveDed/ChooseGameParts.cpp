@@ -41,10 +41,10 @@
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
-#include "ZeveDed/Session/StandIns/StandInVoronoiGenerator.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
+#include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
@@ -239,7 +239,7 @@ void ChooseSessionParts()
     static game::StandInNavalRecordServices navalRecords;
     game::NavalRecordServices::Choose(&navalRecords);
     // The strategic map's Voronoi diagrams of the island regions.
-    VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
+    VoronoiGenerator::ChooseMaker(FortuneVoronoiGenerator::Make);
     // The AI's key-point grid is such a diagram of the world's key points.
     KeyPointGrid::ChooseMaker(VoronoiKeyPointGrid::Make);
     static SessionUnitRandomizerServices randomizer;

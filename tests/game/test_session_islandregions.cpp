@@ -9,10 +9,30 @@
 #include <vector>
 
 #include "ZeveDed/Session/IslandRegionMap.h"
-#include "ZeveDed/Session/StandIns/StandInVoronoiGenerator.h"
+#include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
 #include "ZeveDed/World/IslandModel.h"
 
 namespace {
+
+// The game's generator, noting the sites and options of its runs.
+class RecordingGenerator : public FortuneVoronoiGenerator {
+public:
+    bool Run(const std::vector<qlr::Vector2>& sites, const Options& options) override
+    {
+        m_sites = sites;
+        m_options = options;
+        ++m_runs;
+        return FortuneVoronoiGenerator::Run(sites, options);
+    }
+    const std::vector<qlr::Vector2>& GetSites() const { return m_sites; }
+    const Options& GetOptions() const { return m_options; }
+    unsigned GetRuns() const { return m_runs; }
+
+private:
+    std::vector<qlr::Vector2> m_sites;
+    Options m_options;
+    unsigned m_runs = 0;
+};
 
 struct RegionIsland {
     float x, y;
@@ -24,7 +44,8 @@ protected:
     void SetUp() override
     {
         m_chosen = VoronoiGenerator::GetMaker();
-        VoronoiGenerator::ChooseMaker(StandInVoronoiGenerator::Make);
+        VoronoiGenerator::ChooseMaker(
+            []() -> std::unique_ptr<VoronoiGenerator> { return std::make_unique<RecordingGenerator>(); });
     }
     void TearDown() override { VoronoiGenerator::ChooseMaker(m_chosen); }
 
@@ -75,10 +96,10 @@ TEST_F(IslandRegionTest, TheSitesPutIslandsOutOfTheGameOnARing)
         SCOPED_TRACE(c.what);
         IslandRegionMap map;
         map.Build(Islands(c.islands));
-        auto* generator = dynamic_cast<StandInVoronoiGenerator*>(map.GetGenerator());
+        auto* generator = dynamic_cast<RecordingGenerator*>(map.GetGenerator());
         ASSERT_NE(generator, nullptr);
         EXPECT_EQ(generator->GetRuns(), 1u);
-        EXPECT_EQ(generator->GetOptions(), (VoronoiGenerator::Options{1, 32000.0f, 0}));
+        EXPECT_EQ(generator->GetOptions(), (VoronoiGenerator::Options{true, 32000.0f, 0.0f}));
         const std::vector<qlr::Vector2>& sites = generator->GetSites();
         ASSERT_EQ(sites.size(), c.sites.size());
         for (std::size_t i = 0; i < sites.size(); ++i) {
@@ -92,11 +113,13 @@ TEST_F(IslandRegionTest, APointIsTheIslandOfTheRegionThatHoldsIt)
 {
     IslandRegionMap map;
     map.Build(Islands({{0.0f, 0.0f, true}, {5.0f, 5.0f, false}, {30.0f, 40.0f, true}}));
+    // The sites' rectangle widened by the margin.
     qlr::Vector2 min(1.0f), max(1.0f);
     map.GetBounds(min, max);
-    EXPECT_FLOAT_EQ(min.x, 0.0f);
-    EXPECT_FLOAT_EQ(max.x, 115.0f);
-    EXPECT_FLOAT_EQ(max.y, 40.0f);
+    EXPECT_FLOAT_EQ(min.x, -32000.0f);
+    EXPECT_FLOAT_EQ(min.y, -32000.0f);
+    EXPECT_FLOAT_EQ(max.x, 32115.0f);
+    EXPECT_FLOAT_EQ(max.y, 32040.0f);
     struct Case {
         const char* what;
         int start;
@@ -107,7 +130,7 @@ TEST_F(IslandRegionTest, APointIsTheIslandOfTheRegionThatHoldsIt)
         {"near the third", 0, qlr::Vector2(28.0f, 35.0f), 2},
         {"out on the ring", 2, qlr::Vector2(100.0f, 20.0f), 1},
         {"in the start's own region", 1, qlr::Vector2(110.0f, 20.0f), -1},
-        {"off the diagram", -1, qlr::Vector2(-5.0f, 10.0f), -1},
+        {"off the diagram", -1, qlr::Vector2(-32001.0f, 10.0f), -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(map.FindNearestIsland2D(c.start, c.point), c.island) << c.what;
@@ -121,7 +144,7 @@ TEST_F(IslandRegionTest, APointIsTheIslandOfTheRegionThatHoldsIt)
 }
 
 // A diagram of two triangles sharing the edge (0, 0) - (10, 10).
-class TwoTriangles : public StandInVoronoiGenerator {
+class TwoTriangles : public RecordingGenerator {
 public:
     TwoTriangles()
     {

@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "ZeveDed/World/IslandModel.h"
+#include "core/qlr_logseam.h"
 
-const VoronoiGenerator::Options IslandRegionMap::RunOptions = {1, 32000.0f, 0};
+const VoronoiGenerator::Options IslandRegionMap::RunOptions = {true, 32000.0f, 0.0f};
 
 std::vector<qlr::Vector2> IslandRegionMap::MakeSites(const std::vector<IslandModel*>& islands)
 {
@@ -40,8 +41,12 @@ std::vector<qlr::Vector2> IslandRegionMap::MakeSites(const std::vector<IslandMod
 void IslandRegionMap::Build(const std::vector<IslandModel*>& islands)
 {
     m_generator = VoronoiGenerator::Make();
-    if (m_generator)
-        m_generator->Run(MakeSites(islands), RunOptions);
+    if (!m_generator)
+        return;
+    if (m_generator->Run(MakeSites(islands), RunOptions))
+        qlr::LogSeamF(0, "Strategy map: Voronoi %d cells", m_generator->GetCellCount());
+    else
+        qlr::LogSeamF(3, "!!! Strategy map: no Voronoi diagram of %zu islands", islands.size());
 }
 
 void IslandRegionMap::GetBounds(qlr::Vector2& min, qlr::Vector2& max) const
@@ -58,17 +63,15 @@ const VoronoiGenerator::Triangle& IslandRegionMap::FindTriangle(const qlr::Vecto
     for (int i = 0; i < count; ++i) {
         const VoronoiGenerator::Triangle& triangle = m_generator->GetTriangle(i);
         const qlr::Vector2 a = triangle.corners[0], b = triangle.corners[1], c = triangle.corners[2];
-        const float area = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
-        if (area == 0.0f)
+        // A triangle of no area holds no point (its weights would say all).
+        if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) == 0.0f)
             continue;
-        const float u = ((b.y - c.y) * (point.x - c.x) + (c.x - b.x) * (point.y - c.y)) / area;
-        const float v = ((c.y - a.y) * (point.x - c.x) + (a.x - c.x) * (point.y - c.y)) / area;
-        const float w = 1.0f - u - v;
-        if (u < 0.0f || v < 0.0f || w < 0.0f)
+        float found[3];
+        VoronoiGenerator::TriangleWeights(a, b, c, point, found);
+        if (!VoronoiGenerator::PointInTriangle(found))
             continue;
-        weights[0] = std::clamp(u, 0.0f, 1.0f);
-        weights[1] = std::clamp(v, 0.0f, 1.0f);
-        weights[2] = std::clamp(w, 0.0f, 1.0f);
+        for (int k = 0; k < 3; ++k)
+            weights[k] = std::clamp(found[k], 0.0f, 1.0f);
         return triangle;
     }
     return m_none;

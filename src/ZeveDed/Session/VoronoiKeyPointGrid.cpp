@@ -8,9 +8,11 @@ std::unique_ptr<KeyPointGrid> VoronoiKeyPointGrid::Make(const std::vector<qlr::V
     if (!diagram)
         return nullptr;
     VoronoiGenerator::Options options;
-    options.mode = 1;
-    options.extent = 32000.0f;
-    diagram->Run(points, options);
+    options.triangles = true;
+    options.margin = 32000.0f;
+    // Points that give no diagram (not finite) give no grid.
+    if (!diagram->Run(points, options))
+        return nullptr;
     return std::make_unique<VoronoiKeyPointGrid>(std::move(diagram));
 }
 
