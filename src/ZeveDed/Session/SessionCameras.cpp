@@ -40,6 +40,8 @@ SessionCameras::SessionCameras(CGame& game) : m_game(game), m_actionHost(game), 
 SessionCameras::~SessionCameras()
 {
     Withdraw();
+    if (m_mapZoom && strategymap::MapZoom::Get() == m_mapZoom.get())
+        strategymap::MapZoom::Choose(nullptr);
 }
 
 void SessionCameras::Install(PlayerController* controller)
@@ -87,11 +89,17 @@ bool SessionCameras::CreateStrategyCamera(qlr::BaseWorld* world)
     m_strategyCamera->SetupWorldCamera();
     m_strategyCamera->ApplyCamera();
     m_zoomLevels.assign(1, m_strategyCamera->GetCurrentLevel());
+    // The map's entities read their screen scale from this camera's zoom.
+    m_mapZoom = std::make_unique<game::StrategyCameraZoom>(*m_strategyCamera);
+    strategymap::MapZoom::Choose(m_mapZoom.get());
     return true;
 }
 
 void SessionCameras::ForgetStrategyCamera()
 {
+    if (m_mapZoom && strategymap::MapZoom::Get() == m_mapZoom.get())
+        strategymap::MapZoom::Choose(nullptr);
+    m_mapZoom.reset();
     m_strategyCamera = nullptr;
     m_zoomLevels.clear();
 }

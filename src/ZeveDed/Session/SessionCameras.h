@@ -9,10 +9,12 @@
 // map went through.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ZeveDed/Session/GameActionCameraHost.h"
+#include "ZeveDed/Control/StrategyCameraZoom.h"
 #include "ZeveDed/Session/GameStrategyCameraServices.h"
 
 class CGame;
@@ -70,6 +72,7 @@ private:
     GameActionCameraHost m_actionHost;
     GameStrategyCameraServices m_strategyServices;
     game::StrategyCamera* m_strategyCamera = nullptr;
+    std::unique_ptr<game::StrategyCameraZoom> m_mapZoom;
     bool m_installed = false;
     unsigned m_actionFrames = 0;
     std::string m_followed;
