@@ -2,32 +2,10 @@
 
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/PlayerController.h"
+#include "ZeveDed/Control/UnitPlayerNumber.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/InteractiveSession.h"
 
 namespace game {
-
-namespace {
-
-// The number of the unit's player: the side of its record, else the side
-// of its player object; -1 for a unit of no player.
-int CharacterPlayer(GameEntity* unit)
-{
-    auto* interactive = dynamic_cast<InteractiveEntity*>(unit);
-    if (!interactive)
-        return -1;
-    UnitOwner* owner = interactive->GetHolderOwner();
-    if (!owner)
-        if (qlr::Instance* player = interactive->GetPlayer()) {
-            owner = dynamic_cast<UnitOwner*>(player);
-            InteractiveSession* session = InteractiveSession::Get();
-            if (!owner && session)
-                owner = session->FindPlayerByObject(player);
-        }
-    return owner ? static_cast<int>(owner->GetOwnerId()) : -1;
-}
-
-} // namespace
 
 CharacterServices::PlayerInput ControllerCharacterServices::GetPlayerInput(GameEntity* unit, bool takeLook)
 {
@@ -36,7 +14,7 @@ CharacterServices::PlayerInput ControllerCharacterServices::GetPlayerInput(GameE
     if (!controller)
         if (control::CInputManager* controls = control::CInputManager::Get())
             controller = &controls->GetPlayerController();
-    InputRecordSets::Set* records = controller ? controller->GetRecordsOfPlayer(CharacterPlayer(unit)) : nullptr;
+    InputRecordSets::Set* records = controller ? controller->GetRecordsOfPlayer(UnitPlayerNumber(unit)) : nullptr;
     if (!records)
         return input;
     // Lateral is axis 0, longitudinal axis 1: each the packet's value, the

@@ -18,4 +18,15 @@ void NonInteractiveEntity::SetModel(const char* name)
         resource->Release();
 }
 
+void NonInteractiveEntity::ReleaseOwnedVisual(qlr::VObject* object)
+{
+    if (!object)
+        return;
+    if (m_visualObject == object)
+        m_visualObject = nullptr;
+    if (GetVObject() == object)
+        SetObject(nullptr, nullptr);
+    object->Release();
+}
+
 } // namespace game

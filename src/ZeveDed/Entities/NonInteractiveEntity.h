@@ -20,6 +20,9 @@ public:
     qlr::VObject* GetVisualObject() const { return m_visualObject; }
     // Lets the visual object go.
     virtual void CleanUp() { m_visualObject = nullptr; }
+    // Releases a visual object the entity made and owns, once it is no
+    // longer shown as its visual object nor as its world object.
+    void ReleaseOwnedVisual(qlr::VObject* object);
     // Shows the model of that name from the resource manager (nothing for
     // a name that names no visual object).
     using GameEntity::SetModel;

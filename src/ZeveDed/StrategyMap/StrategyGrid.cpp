@@ -56,13 +56,7 @@ void StrategyGrid::BuildGrid(const char* material, float width, float height, st
 
 void StrategyGrid::ReleaseMesh()
 {
-    if (!m_mesh)
-        return;
-    if (GetVisualObject() == m_mesh)
-        SetVisualObject(nullptr);
-    if (GetVObject() == m_mesh)
-        SetObject(nullptr, nullptr);
-    m_mesh->Release();
+    ReleaseOwnedVisual(m_mesh);
     m_mesh = nullptr;
 }
 

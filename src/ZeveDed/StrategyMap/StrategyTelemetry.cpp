@@ -120,13 +120,7 @@ void StrategyTelemetry::Detach()
 
 void StrategyTelemetry::ReleaseMesh()
 {
-    if (!m_mesh)
-        return;
-    if (GetVisualObject() == m_mesh)
-        SetVisualObject(nullptr);
-    if (GetVObject() == m_mesh)
-        SetObject(nullptr, nullptr);
-    m_mesh->Release();
+    ReleaseOwnedVisual(m_mesh);
     m_mesh = nullptr;
 }
 
