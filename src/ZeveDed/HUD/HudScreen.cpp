@@ -52,14 +52,15 @@ bool HudScreen::LoadFrom(const std::vector<const CCameraHudTemplate*>& records)
     for (const CCameraHudTemplate* record : records) {
         if (!record)
             continue;
-        std::unique_ptr<HudPanel> panel(m_makePanel ? m_makePanel(m_widgets) : new HudPanel(m_widgets));
+        std::unique_ptr<UnitStatusPanel> panel(m_makePanel ? m_makePanel(m_widgets, m_services)
+                                                         : new UnitStatusPanel(m_widgets, m_services));
         panel->LoadFromTemplate(*record);
         m_panels.push_back(std::move(panel));
     }
     m_frame = std::make_unique<HudFrame>(m_widgets, m_services);
     const bool frameLoaded = m_frame->LoadLayout(HudFrame::LAYOUT);
     int loaded = 0;
-    for (const std::unique_ptr<HudPanel>& panel : m_panels)
+    for (const std::unique_ptr<UnitStatusPanel>& panel : m_panels)
         loaded += panel->IsLoaded() ? 1 : 0;
     qlr::LogSeamF(0, "HUD: %d panels from the CameraHud records (%d with their layout), frame %s",
                   static_cast<int>(m_panels.size()), loaded, frameLoaded ? "loaded" : "without its layout");
@@ -80,7 +81,7 @@ void HudScreen::SelectPanel(int id)
         m_current->Show(false);
         m_current = nullptr;
     }
-    for (const std::unique_ptr<HudPanel>& panel : m_panels) {
+    for (const std::unique_ptr<UnitStatusPanel>& panel : m_panels) {
         if (panel->HasTemplateId(id))
             m_current = panel.get();
     }
@@ -200,7 +201,7 @@ void HudScreen::RefreshTexts()
         readout->RequestRefresh();
     if (m_frame)
         m_frame->RefreshTexts();
-    for (const std::unique_ptr<HudPanel>& panel : m_panels)
+    for (const std::unique_ptr<UnitStatusPanel>& panel : m_panels)
         panel->RefreshTexts();
     Update(0.0f);
 }
@@ -209,7 +210,7 @@ void HudScreen::ResetForNewGame()
 {
     if (m_frame)
         m_frame->GetMarker(HudFrame::MARKER_CUSTOM).Clear();
-    for (const std::unique_ptr<HudPanel>& panel : m_panels)
+    for (const std::unique_ptr<UnitStatusPanel>& panel : m_panels)
         panel->Reset();
 }
 
@@ -219,6 +220,18 @@ void HudScreen::OnEntityRemoved(qlr::Entity* entity)
         m_currentUnit = nullptr;
     if (m_announcedUnit == entity)
         m_announcedUnit = nullptr;
+}
+
+void HudScreen::SetCursor(int kind, unsigned flags)
+{
+    if (HudCameraCursors* cursors = m_frame ? m_frame->GetCursors() : nullptr)
+        cursors->SetCursor(kind, flags);
+}
+
+void HudScreen::SelectCursorSet(int key)
+{
+    if (HudCameraCursors* cursors = m_frame ? m_frame->GetCursors() : nullptr)
+        cursors->SelectSet(key);
 }
 
 void HudScreen::Save(qlr::SerializeOutputAdapter& out)
