@@ -168,6 +168,16 @@ void HudScreen::Step(float timeSlice)
     if (m_currentUnit && m_current->HasWeaponSlotMarkers())
         m_current->UpdateWeaponSlotLevels(m_currentUnit);
     m_current->Update(timeSlice);
+    // What the panel shows, at the 1st, 10th, 100th ... frame it is fed.
+    if (++m_panelSteps == m_nextStatusLog) {
+        m_nextStatusLog *= 10;
+        const char* weapon = readout->GetWeaponName();
+        qlr::LogSeamF(0, "HUD: status %s health %d shield %d energy %d speed %d weapon %s (panel %d, frame %u)",
+                      m_currentUnit ? m_services->DescribeUnit(m_currentUnit) : "no unit",
+                      readout->GetHealthPercent(), readout->GetShieldPercent(), readout->GetEnergyPercent(),
+                      static_cast<int>(m_motion[0]), weapon && *weapon ? weapon : "none",
+                      m_current->GetTemplateId(), m_panelSteps);
+    }
 }
 
 void HudScreen::SetMotion(const qlr::Vector3& angles, float speed, float second, float secondReference,

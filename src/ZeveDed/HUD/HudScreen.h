@@ -87,5 +87,7 @@ private:
     bool m_enabled = true;
     unsigned m_steps = 0;
     unsigned m_widgetsDrawn = 0;
+    unsigned m_panelSteps = 0;
+    unsigned m_nextStatusLog = 1;
     double m_stepSeconds = 0.0;
 };
