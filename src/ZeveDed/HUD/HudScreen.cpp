@@ -98,6 +98,9 @@ void HudScreen::SelectPanel(int id)
                       unit && m_services ? m_services->DescribeUnit(unit) : "no unit");
     } else {
         pathVisible = m_services && m_services->IsCurrentCameraFree();
+        qlr::Entity* unit = m_services ? m_services->GetCurrentUnit() : nullptr;
+        if (unit)
+            qlr::LogSeamF(0, "HUD: no panel (camera HUD id %d) for %s", id, m_services->DescribeUnit(unit));
     }
     if (m_frame)
         m_frame->SetWaypointVisibility(pathVisible);

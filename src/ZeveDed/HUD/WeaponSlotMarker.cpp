@@ -1,6 +1,7 @@
 #include "ZeveDed/HUD/WeaponSlotMarker.h"
 
 #include "widgets/qlr_imagewidget.h"
+#include "widgets/qlr_iwidgetmanager.h"
 
 namespace {
 
@@ -15,7 +16,10 @@ std::uint32_t MixChannel(std::uint32_t from, std::uint32_t to, int shift, float 
 
 WeaponSlotMarker::WeaponSlotMarker(qlr::ImageWidget* image) : m_image(image), m_base(image->GetColor() & 0xFFFFFFu)
 {
-    m_image->LoadImageFile(1, SELECTED_IMAGE);
+    // Without the HUD's image set the selected slot keeps its one image.
+    const qlr::IWidgetManager* widgets = m_image->GetManager();
+    if (widgets && widgets->FindImageSet(qlr::CStr(SELECTED_IMAGE_SET)))
+        m_image->LoadImageFile(1, SELECTED_IMAGE);
 }
 
 void WeaponSlotMarker::SetPresent(bool present)

@@ -15,6 +15,7 @@ public:
     static constexpr std::uint32_t PRESENT_ALPHA = 0xFF000000u;
     static constexpr std::uint32_t ABSENT_ALPHA = 0x1F000000u;
     static constexpr const char* SELECTED_IMAGE = "set:vh_hud image:CarrierTurretLocationActive";
+    static constexpr const char* SELECTED_IMAGE_SET = "vh_hud";
 
     explicit WeaponSlotMarker(qlr::ImageWidget* image);
 
