@@ -919,6 +919,16 @@ if ! grep -q '^HUD: 2 panels from the CameraHud records (2 with their layout), f
   echo "run.sh: the heads-up display did not load its panels and frame, or did not run over the drawn frames" >&2
   exit 1
 fi
+# The carrier the controlled side starts with took control as it became
+# its current unit, on its bridge: that view names no HUD panel (only the
+# gunner's and the exterior view do, by their camera rows; the exterior
+# row names the vehicle panel), so the HUD keeps no panel and its frame
+# hidden while the carrier is steered from the bridge.
+if ! grep -Eq '^HUD: no panel \(camera HUD id -1\) for .+$' "$log"; then
+  echo "run.sh: the controlled carrier did not take control on its bridge, which shows no HUD panel" >&2
+  grep -E '^HUD: ' "$log" | head -20 >&2 || true
+  exit 1
+fi
 # The sky presets were read after the materials their planets name, so
 # none is an incorrect material; the test world's sky dome drew with its
 # lens flares, and the game advanced the weather and the sky every frame.

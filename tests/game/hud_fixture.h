@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ZeveDed/HUD/HudServices.h"
 #include "ZeveDed/Strategy/UnitReadout.h"
@@ -28,6 +30,42 @@ public:
         return hasCruiseMissile;
     }
     UpgradeState GetUpgradeState() const override { return upgrade; }
+    bool GetUnitState(const qlr::Entity* of, UnitState& state) const override
+    {
+        if (!of || !isUnit)
+            return false;
+        state = unitState;
+        return true;
+    }
+    bool GetWeaponSlots(const qlr::Entity* of, std::vector<WeaponSlot>& out) const override
+    {
+        if (!of || !hasEquipment)
+            return false;
+        out = weapons;
+        return true;
+    }
+    int GetCurrentIslandIndex() const override { return island; }
+    const char* GetIslandName(int index) const override
+    {
+        return index >= 0 && index < static_cast<int>(islandNames.size()) ? islandNames[index].c_str() : nullptr;
+    }
+    bool GetAimView(AimView& out) const override
+    {
+        out = view;
+        return hasCamera;
+    }
+    // A camera at the origin looking along +y: a point straight ahead lands
+    // on the screen centre, and each unit of x or z off the axis moves it by
+    // pixelsPerUnit pixels.
+    bool ProjectToScreen(const qlr::Vector3& point, float& x, float& y) const override
+    {
+        if (!hasCamera)
+            return false;
+        x = 640.0f + point.x * pixelsPerUnit;
+        y = 360.0f - point.z * pixelsPerUnit;
+        return true;
+    }
+    qlr::Vector3 GetHudPoint(const qlr::Entity*) const override { return hudPoint; }
 
     bool mapShown = false;
     int liveFeedState = 2;
@@ -39,6 +77,16 @@ public:
     bool hasCruiseMissile = false;
     float cruiseSeconds = 0.0f;
     UpgradeState upgrade;
+    bool isUnit = true;
+    UnitState unitState;
+    bool hasEquipment = true;
+    std::vector<WeaponSlot> weapons;
+    int island = -1;
+    std::vector<std::string> islandNames;
+    bool hasCamera = true;
+    AimView view;
+    float pixelsPerUnit = 1.0f;
+    qlr::Vector3 hudPoint{0.0f, 1000.0f, 0.0f};
 };
 
 class HudTest : public bridge_test::BridgeTest {

@@ -18,9 +18,9 @@
 namespace {
 
 // A panel that keeps what it is handed.
-class KeepingPanel : public HudPanel {
+class KeepingPanel : public UnitStatusPanel {
 public:
-    using HudPanel::HudPanel;
+    using UnitStatusPanel::UnitStatusPanel;
     void SetUnitValues(const UnitReadout& readout, int ammunition, bool asPercent) override
     {
         ++unitValues;
@@ -56,9 +56,9 @@ public:
     std::vector<bool> unitChanges;
 };
 
-HudPanel* MakeKeepingPanel(qlr::IWidgetManager* widgets)
+UnitStatusPanel* MakeKeepingPanel(qlr::IWidgetManager* widgets, HudServices* services)
 {
-    return new KeepingPanel(widgets);
+    return new KeepingPanel(widgets, services);
 }
 
 class HudScreenTest : public HudTest {
@@ -104,7 +104,7 @@ protected:
     KeepingPanel* Current() const { return dynamic_cast<KeepingPanel*>(screen->GetCurrentPanel()); }
     std::string CurrentRoot() const
     {
-        HudPanel* panel = screen->GetCurrentPanel();
+        UnitStatusPanel* panel = screen->GetCurrentPanel();
         return panel && panel->GetRootWidget() ? panel->GetRootWidget()->GetName().cstr() : "";
     }
     bool PathRequested() const { return screen->GetFrame()->GetMarker(HudFrame::MARKER_PATH).GetState().requested; }

@@ -18,6 +18,7 @@
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/GameProduction.h"
@@ -76,6 +77,38 @@ IslandModel* IslandOfTable(void* context, int area)
 }
 
 } // namespace
+
+// The controlled side's units take control as they become current and leave
+// it as another does: the one taken is the unit the HUD shows, the one left
+// clears the HUD's message. Another side's selection hands nothing over.
+TEST(StrategyPlayerTest, TheControlledSidesSelectionHandsControlOver)
+{
+    game::StandInUnitServices services;
+    game::UnitServices::Install(&services);
+    VHPlayer player(1, "Me"), other(2, "Them");
+    player.SetControlled(true);
+    game::Unit first(nullptr, nullptr), second(nullptr, nullptr);
+    qlr::Entity plain;
+
+    player.SetCurrentObject(&first, false, false, false);
+    EXPECT_EQ(identity::SerialOf(services.hudUnit), identity::SerialOf(&first));
+    EXPECT_TRUE(services.hudMessages.empty()) << "nothing was left";
+    player.SetCurrentObject(&second, false, false, false);
+    EXPECT_EQ(identity::SerialOf(services.hudUnit), identity::SerialOf(&second));
+    EXPECT_EQ(services.hudMessages, std::vector<int>{-1});
+    // An entity that is no unit takes nothing; the unit left still leaves.
+    player.SetCurrentObject(&plain, false, false, false);
+    EXPECT_EQ(services.hudMessages, (std::vector<int>{-1, -1}));
+    player.SetCurrentObject(nullptr, false, false, false);
+    EXPECT_EQ(services.hudMessages.size(), 2u);
+
+    services.hudUnit = nullptr;
+    other.SetCurrentObject(&first, false, false, false);
+    other.SetCurrentObject(&second, false, false, false);
+    EXPECT_EQ(services.hudUnit, nullptr);
+    EXPECT_EQ(services.hudMessages.size(), 2u);
+    game::UnitServices::Install(nullptr);
+}
 
 // The selection: an object becomes current with its record as the current
 // assembly; a wreck is refused unless forced; the group is cleared only when

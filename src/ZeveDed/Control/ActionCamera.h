@@ -122,6 +122,8 @@ public:
     bool IsFreeFly() const { return m_freeFly; }
     float GetFlySpeed() const { return m_flySpeed; }
     float GetZoomFactor() const { return m_fovFactor; }
+    // Zoom amount over its limit (0 without a limit).
+    float GetZoomRatio() const { return m_zoomRatio; }
     float GetSubjectSkill() const { return m_subjectSkill; }
     float GetFlyYaw() const { return Signed(m_flyYaw); }
     float GetFlyPitch() const { return Signed(m_flyPitch); }

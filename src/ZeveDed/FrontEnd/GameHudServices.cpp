@@ -1,6 +1,9 @@
 #include "ZeveDed/FrontEnd/GameHudServices.h"
 
 #include "ZeveDed/Control/ActionCamera.h"
+#include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Session/CGame.h"
@@ -85,6 +88,87 @@ HudServices::UpgradeState GameHudServices::GetUpgradeState() const
         state.islandClass = island->GetClass();
     state.upgradeFlags = player->GetUpgradeFlags();
     return state;
+}
+
+bool GameHudServices::GetUnitState(const qlr::Entity* unit, UnitState& state) const
+{
+    auto* entity = dynamic_cast<game::InteractiveEntity*>(const_cast<qlr::Entity*>(unit));
+    if (!entity)
+        return false;
+    state = UnitState();
+    state.health = entity->GetHealth();
+    state.heading = entity->GetHeading();
+    state.hasShield = entity->GetShield() != nullptr;
+    return true;
+}
+
+bool GameHudServices::GetWeaponSlots(const qlr::Entity* unit, std::vector<WeaponSlot>& weapons) const
+{
+    const auto* entity = dynamic_cast<const game::InteractiveEntity*>(unit);
+    const game::EquipmentRack* rack = entity ? entity->GetRack() : nullptr;
+    if (!rack)
+        return false;
+    weapons.clear();
+    for (game::Item* item : rack->GetItems()) {
+        if (!item || !item->IsWeapon())
+            continue;
+        WeaponSlot weapon;
+        weapon.slot = game::EquipmentRack::OrderOf(item);
+        weapon.level = item->GetAmmoCapacity() > 0 ? item->GetAmmoFraction() : 1.0f;
+        weapons.push_back(weapon);
+    }
+    return true;
+}
+
+int GameHudServices::GetCurrentIslandIndex() const
+{
+    CGame* game = HudGame();
+    return game ? game->GetCurrentIslandNumber() : -1;
+}
+
+const char* GameHudServices::GetIslandName(int index) const
+{
+    CGame* game = HudGame();
+    return game && index >= 0 ? game->GetIslandName(index) : nullptr;
+}
+
+namespace {
+
+const game::CameraController* HudCamera()
+{
+    const CGame* game = HudGame();
+    return game ? dynamic_cast<const game::CameraController*>(game->GetCurrentCamera()) : nullptr;
+}
+
+} // namespace
+
+bool GameHudServices::GetAimView(AimView& view) const
+{
+    const game::CameraController* camera = HudCamera();
+    if (!camera)
+        return false;
+    view.position = camera->GetCameraPosition();
+    view.axis = camera->GetCameraAxis();
+    const auto* action = dynamic_cast<const game::ActionCamera*>(camera);
+    view.zoomRatio = action ? action->GetZoomRatio() : 0.0f;
+    return true;
+}
+
+bool GameHudServices::ProjectToScreen(const qlr::Vector3& point, float& x, float& y) const
+{
+    const game::CameraController* camera = HudCamera();
+    if (!camera)
+        return false;
+    const qlr::Vector3 screen = camera->ProjectPoint(point);
+    x = screen.x;
+    y = screen.y;
+    return true;
+}
+
+qlr::Vector3 GameHudServices::GetHudPoint(const qlr::Entity* entity) const
+{
+    auto* target = dynamic_cast<game::GameEntity*>(const_cast<qlr::Entity*>(entity));
+    return target ? target->GetOrigin() : qlr::Vector3(0.0f, 0.0f, 0.0f);
 }
 
 } // namespace frontend

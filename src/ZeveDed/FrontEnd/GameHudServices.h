@@ -23,6 +23,17 @@ public:
     // No side registers a cruise missile yet.
     bool GetCruiseMissileTime(float& seconds) const override;
     UpgradeState GetUpgradeState() const override;
+    // Units carry no energy and no sight values yet: full energy that never
+    // warns, a white opaque sight.
+    bool GetUnitState(const qlr::Entity* unit, UnitState& state) const override;
+    // A weapon's slot is its Item row's Order; its level the ammunition's
+    // fill (1 for a weapon without a magazine).
+    bool GetWeaponSlots(const qlr::Entity* unit, std::vector<WeaponSlot>& weapons) const override;
+    int GetCurrentIslandIndex() const override;
+    const char* GetIslandName(int index) const override;
+    bool GetAimView(AimView& view) const override;
+    bool ProjectToScreen(const qlr::Vector3& point, float& x, float& y) const override;
+    qlr::Vector3 GetHudPoint(const qlr::Entity* entity) const override;
 
 private:
     const UIManagerImpl& m_ui;

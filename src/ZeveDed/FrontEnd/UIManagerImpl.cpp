@@ -288,6 +288,25 @@ void UIManagerImpl::SelectHudPanel(int id)
         hud->SelectPanel(id);
 }
 
+void UIManagerImpl::SetHudMotion(const qlr::Vector3& angles, float speed, float second, float reference,
+                                 float elevation, float heat)
+{
+    if (m_hud)
+        m_hud->SetMotion(angles, speed, second, reference, elevation, heat);
+}
+
+void UIManagerImpl::AimHud(qlr::Entity* target, float assist, float timeSlice, float depth)
+{
+    if (HudFrame* frame = m_hud ? m_hud->GetFrame() : nullptr)
+        frame->AimAt(target, assist, timeSlice, depth);
+}
+
+void UIManagerImpl::CentreHudAim(float depth)
+{
+    if (HudFrame* frame = m_hud ? m_hud->GetFrame() : nullptr)
+        frame->CentreAim(depth);
+}
+
 int UIManagerImpl::GetLiveFeedState() const
 {
     const auto* feed = dynamic_cast<const LiveFeed*>(m_liveFeed.get());

@@ -1,5 +1,6 @@
 #include "ZeveDed/HUD/HudFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -117,6 +118,7 @@ void HudFrame::Clear()
     m_upgradeIcon.clear();
     m_attackWarning = m_cruiseMissile = nullptr;
     m_attackText = m_cruiseCounter = nullptr;
+    m_cursors.reset();
     for (HudWaypointMarker& marker : m_markers) {
         marker.SetImage(nullptr);
         marker.SetText(nullptr);
@@ -168,6 +170,9 @@ bool HudFrame::LoadLayout(const char* path)
     m_cruiseCounter = BindFrameWidget<qlr::TextWidget>(root, "CruiseMissileCounter");
     ShowFrameWidget(m_cruiseMissile, false);
 
+    m_cursors = std::make_unique<HudCameraCursors>(m_widgets, m_services);
+    m_cursors->Bind(root);
+
     Show(false);
     return true;
 }
@@ -184,6 +189,8 @@ void HudFrame::Show(bool visible)
     if (visible) {
         RefreshUpgradeIndicator();
     } else {
+        if (m_cursors)
+            m_cursors->SetCursor(HudCameraCursors::NONE, 0);
         HideAttackWarning();
     }
 }
@@ -203,6 +210,55 @@ void HudFrame::Update(float t)
         UpdateAttackWarning(t);
     if (m_cruiseShown)
         UpdateCruiseMissile();
+    if (m_cursors)
+        m_cursors->Update(t);
+}
+
+void HudFrame::CentreAim(float depth)
+{
+    if (m_cursors && m_widgets)
+        m_cursors->PlaceSet(m_widgets->HUnscale(static_cast<float>(m_widgets->GetWidth()) * 0.5f),
+                            m_widgets->VUnscale(static_cast<float>(m_widgets->GetHeight()) * 0.5f), depth);
+}
+
+void HudFrame::AimAt(qlr::Entity* target, float assist, float timeSlice, float depth)
+{
+    HudServices::AimView view;
+    if (!m_services || !m_widgets || !m_services->GetAimView(view))
+        return;
+    const float zoom = 1.0f - view.zoomRatio;
+    m_aimBlend = std::clamp(m_aimBlend + (target ? 5.0f * timeSlice : -2.5f * timeSlice), 0.0f, 1.0f);
+    if (assist == 0.0f)
+        m_aimBlend = 0.0f;
+    const qlr::Vector3 axis = view.axis.Normalized();
+    if (target) {
+        m_targetPoint = m_services->GetHudPoint(target);
+        m_farPoint = view.position + axis * qlr::Vector3::Distance(view.position, m_targetPoint);
+    } else {
+        m_farPoint = view.position + axis * 32000.0f;
+        if (m_targetPoint.x == 0.0f && m_targetPoint.y == 0.0f && m_targetPoint.z == 0.0f)
+            m_targetPoint = m_farPoint;
+    }
+    m_aimTarget = target;
+    m_aimPoint = m_farPoint + (m_targetPoint - m_farPoint) * (m_aimBlend * zoom);
+    if (target)
+        depth = qlr::Vector3::Distance(view.position, m_aimPoint);
+
+    float x = 0.0f, y = 0.0f;
+    if (!m_services->ProjectToScreen(m_aimPoint, x, y))
+        return;
+    x = std::clamp(x, 0.0f, static_cast<float>(m_widgets->GetWidth()));
+    y = std::clamp(y, 0.0f, static_cast<float>(m_widgets->GetHeight()));
+    float u = m_widgets->HUnscale(x), v = m_widgets->VUnscale(y);
+    const float cu = m_widgets->HUnscale(static_cast<float>(m_widgets->GetWidth()) * 0.5f);
+    const float cv = m_widgets->VUnscale(static_cast<float>(m_widgets->GetHeight()) * 0.5f);
+    if (std::fabs(u - cu) < 1.0f)
+        u = cu;
+    if (std::fabs(v - cv) < 1.0f)
+        v = cv;
+    if (m_cursors)
+        m_cursors->PlaceSet(u, v, depth);
+    m_aimOffCentre = u != cu || v != cv;
 }
 
 void HudFrame::UpdateLockPulse(float t)

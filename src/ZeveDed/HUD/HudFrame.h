@@ -3,14 +3,17 @@
 // (every one optional: a missing or wrongly typed widget is skipped), the
 // waypoint markers, the timed action's progress, the incoming-missile
 // warning, the cruise missile's flight time, the unit upgrade the island
-// calls for, the lock-on pulse and the blink clock the HUD's blinking
-// widgets follow. While a frame exists it is the current HUD frame.
+// calls for, the lock-on pulse, the blink clock the HUD's blinking
+// widgets follow, and the camera cursors with the aim cursor, whose sight
+// glides from the screen centre onto what the controlled unit aims at. While a frame exists it is the current HUD frame.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "ZeveDed/HUD/HudCameraCursors.h"
 #include "ZeveDed/HUD/HudWaypointMarker.h"
 #include "ZeveDed/Shell/HUDWidgetEventHandler.h"
 
@@ -70,6 +73,11 @@ public:
     void RefreshTexts();
     // Recomputed on every show.
     void RefreshUpgradeIndicator();
+    // The current sight at the screen centre.
+    void CentreAim(float depth);
+    // The sight's secondary image towards the target's HUD point (none:
+    // back to the centre); assist 0 keeps it centred.
+    void AimAt(qlr::Entity* target, float assist, float timeSlice, float depth);
 
     bool IsShown() const { return m_shown; }
     float GetBlinkValue() const { return m_blinkValue; }
@@ -85,6 +93,10 @@ public:
     bool IsOverlayEnabled() const { return m_overlayEnabled; }
     void SetOverlayEnabled(bool enabled) { m_overlayEnabled = enabled; }
     HudWaypointMarker& GetMarker(Marker marker) { return m_markers[marker]; }
+    HudCameraCursors* GetCursors() const { return m_cursors.get(); }
+    float GetAimBlend() const { return m_aimBlend; }
+    bool IsAimOffCentre() const { return m_aimOffCentre; }
+    const qlr::Vector3& GetAimPoint() const { return m_aimPoint; }
 
     qlr::ImageWidget* GetRadarGround() const { return m_radarGround; }
     qlr::Widget* GetRadar() const { return m_radar; }
@@ -129,4 +141,13 @@ private:
     float m_lockPulse = 1.0f;
     bool m_lockPulseRunning = false;
     bool m_overlayEnabled = true;
+    std::unique_ptr<HudCameraCursors> m_cursors;
+    // The aim cursor: what it aims at (never dereferenced), its points and
+    // how far the sight has glided from the far point onto the target.
+    const qlr::Entity* m_aimTarget = nullptr;
+    qlr::Vector3 m_aimPoint{0.0f, 0.0f, 0.0f};
+    qlr::Vector3 m_farPoint{0.0f, 0.0f, 0.0f};
+    qlr::Vector3 m_targetPoint{0.0f, 0.0f, 0.0f};
+    float m_aimBlend = 0.0f;
+    bool m_aimOffCentre = false;
 };

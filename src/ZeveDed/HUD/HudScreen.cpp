@@ -52,14 +52,15 @@ bool HudScreen::LoadFrom(const std::vector<const CCameraHudTemplate*>& records)
     for (const CCameraHudTemplate* record : records) {
         if (!record)
             continue;
-        std::unique_ptr<HudPanel> panel(m_makePanel ? m_makePanel(m_widgets) : new HudPanel(m_widgets));
+        std::unique_ptr<UnitStatusPanel> panel(m_makePanel ? m_makePanel(m_widgets, m_services)
+                                                         : new UnitStatusPanel(m_widgets, m_services));
         panel->LoadFromTemplate(*record);
         m_panels.push_back(std::move(panel));
     }
     m_frame = std::make_unique<HudFrame>(m_widgets, m_services);
     const bool frameLoaded = m_frame->LoadLayout(HudFrame::LAYOUT);
     int loaded = 0;
-    for (const std::unique_ptr<HudPanel>& panel : m_panels)
+    for (const std::unique_ptr<UnitStatusPanel>& panel : m_panels)
         loaded += panel->IsLoaded() ? 1 : 0;
     qlr::LogSeamF(0, "HUD: %d panels from the CameraHud records (%d with their layout), frame %s",
                   static_cast<int>(m_panels.size()), loaded, frameLoaded ? "loaded" : "without its layout");
@@ -80,7 +81,7 @@ void HudScreen::SelectPanel(int id)
         m_current->Show(false);
         m_current = nullptr;
     }
-    for (const std::unique_ptr<HudPanel>& panel : m_panels) {
+    for (const std::unique_ptr<UnitStatusPanel>& panel : m_panels) {
         if (panel->HasTemplateId(id))
             m_current = panel.get();
     }
@@ -97,6 +98,9 @@ void HudScreen::SelectPanel(int id)
                       unit && m_services ? m_services->DescribeUnit(unit) : "no unit");
     } else {
         pathVisible = m_services && m_services->IsCurrentCameraFree();
+        qlr::Entity* unit = m_services ? m_services->GetCurrentUnit() : nullptr;
+        if (unit)
+            qlr::LogSeamF(0, "HUD: no panel (camera HUD id %d) for %s", id, m_services->DescribeUnit(unit));
     }
     if (m_frame)
         m_frame->SetWaypointVisibility(pathVisible);
@@ -167,6 +171,16 @@ void HudScreen::Step(float timeSlice)
     if (m_currentUnit && m_current->HasWeaponSlotMarkers())
         m_current->UpdateWeaponSlotLevels(m_currentUnit);
     m_current->Update(timeSlice);
+    // What the panel shows, at the 1st, 10th, 100th ... frame it is fed.
+    if (++m_panelSteps == m_nextStatusLog) {
+        m_nextStatusLog *= 10;
+        const char* weapon = readout->GetWeaponName();
+        qlr::LogSeamF(0, "HUD: status %s health %d shield %d energy %d speed %d weapon %s (panel %d, frame %u)",
+                      m_currentUnit ? m_services->DescribeUnit(m_currentUnit) : "no unit",
+                      readout->GetHealthPercent(), readout->GetShieldPercent(), readout->GetEnergyPercent(),
+                      static_cast<int>(m_motion[0]), weapon && *weapon ? weapon : "none",
+                      m_current->GetTemplateId(), m_panelSteps);
+    }
 }
 
 void HudScreen::SetMotion(const qlr::Vector3& angles, float speed, float second, float secondReference,
@@ -200,7 +214,7 @@ void HudScreen::RefreshTexts()
         readout->RequestRefresh();
     if (m_frame)
         m_frame->RefreshTexts();
-    for (const std::unique_ptr<HudPanel>& panel : m_panels)
+    for (const std::unique_ptr<UnitStatusPanel>& panel : m_panels)
         panel->RefreshTexts();
     Update(0.0f);
 }
@@ -209,7 +223,7 @@ void HudScreen::ResetForNewGame()
 {
     if (m_frame)
         m_frame->GetMarker(HudFrame::MARKER_CUSTOM).Clear();
-    for (const std::unique_ptr<HudPanel>& panel : m_panels)
+    for (const std::unique_ptr<UnitStatusPanel>& panel : m_panels)
         panel->Reset();
 }
 
@@ -219,6 +233,18 @@ void HudScreen::OnEntityRemoved(qlr::Entity* entity)
         m_currentUnit = nullptr;
     if (m_announcedUnit == entity)
         m_announcedUnit = nullptr;
+}
+
+void HudScreen::SetCursor(int kind, unsigned flags)
+{
+    if (HudCameraCursors* cursors = m_frame ? m_frame->GetCursors() : nullptr)
+        cursors->SetCursor(kind, flags);
+}
+
+void HudScreen::SelectCursorSet(int key)
+{
+    if (HudCameraCursors* cursors = m_frame ? m_frame->GetCursors() : nullptr)
+        cursors->SelectSet(key);
 }
 
 void HudScreen::Save(qlr::SerializeOutputAdapter& out)

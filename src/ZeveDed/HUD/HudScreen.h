@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ZeveDed/HUD/HudFrame.h"
-#include "ZeveDed/HUD/HudPanel.h"
+#include "ZeveDed/HUD/UnitStatusPanel.h"
 #include "ZeveDed/Shell/HUDWidgetEventHandler.h"
 #include "math/qlr_vector.h"
 
@@ -21,10 +21,10 @@ class HudServices;
 class HudScreen : public HUDWidgetEventHandler {
 public:
     // Makes the panel of a CameraHud record; the HUD owns it.
-    using PanelMaker = HudPanel* (*)(qlr::IWidgetManager* widgets);
+    using PanelMaker = UnitStatusPanel* (*)(qlr::IWidgetManager* widgets, HudServices* services);
 
-    // Services may be null (no game); without a maker the panels are of
-    // the base kind.
+    // Services may be null (no game); without a maker the panels are
+    // unit status panels.
     HudScreen(qlr::IWidgetManager* widgets, HudServices* services, PanelMaker makePanel = nullptr);
     ~HudScreen() override;
 
@@ -54,11 +54,15 @@ public:
     // The custom waypoint cleared and every panel reset.
     void ResetForNewGame();
     void OnEntityRemoved(qlr::Entity* entity);
+    // The camera cursors' kind with its blink flags, and the sight of a
+    // camera's CameraCursor record; nothing before the frame loads.
+    void SetCursor(int kind, unsigned flags);
+    void SelectCursorSet(int key);
 
     HudFrame* GetFrame() const { return m_frame.get(); }
-    HudPanel* GetCurrentPanel() const { return m_current; }
+    UnitStatusPanel* GetCurrentPanel() const { return m_current; }
     int GetPanelCount() const { return static_cast<int>(m_panels.size()); }
-    HudPanel* GetPanel(int i) const { return m_panels[static_cast<std::size_t>(i)].get(); }
+    UnitStatusPanel* GetPanel(int i) const { return m_panels[static_cast<std::size_t>(i)].get(); }
     bool IsSuppressed() const { return m_suppressed; }
     // Speed, second readout, heading, pitch as last handed to the panel.
     const float* GetMotionValues() const { return m_motion; }
@@ -73,8 +77,8 @@ private:
     qlr::IWidgetManager* m_widgets;
     HudServices* m_services;
     PanelMaker m_makePanel;
-    std::vector<std::unique_ptr<HudPanel>> m_panels;
-    HudPanel* m_current = nullptr;
+    std::vector<std::unique_ptr<UnitStatusPanel>> m_panels;
+    UnitStatusPanel* m_current = nullptr;
     std::unique_ptr<HudFrame> m_frame;
     qlr::Entity* m_currentUnit = nullptr;
     qlr::Entity* m_announcedUnit = nullptr;
@@ -83,5 +87,7 @@ private:
     bool m_enabled = true;
     unsigned m_steps = 0;
     unsigned m_widgetsDrawn = 0;
+    unsigned m_panelSteps = 0;
+    unsigned m_nextStatusLog = 1;
     double m_stepSeconds = 0.0;
 };

@@ -2,9 +2,16 @@
 // shown, the live feed's state, the controlled player's unit readout and
 // current unit, the current camera's free flag, the player's cruise missile
 // and what the upgrade indicator reads of the player, its unit and its
-// island. The game answers through its own object; null services stand
-// for no game, and every step that needs one then does nothing.
+// island; what the status panel and the camera cursors read of a unit, its
+// weapons and the island the player is at; and the current camera as the
+// aim cursor projects through it. The game answers through its own object;
+// null services stand for no game, and every step that needs one then does
+// nothing.
 #pragma once
+
+#include <vector>
+
+#include "math/qlr_vector.h"
 
 namespace qlr {
 class Entity;
@@ -29,6 +36,34 @@ public:
         unsigned upgradeFlags = 0;
     };
 
+    // What the panel and the cursors read of a unit.
+    struct UnitState {
+        // Health and energy 0..1; the energy at and below which the unit
+        // warns (its template's percentage x 0.01).
+        float health = 1.0f;
+        float energy = 1.0f;
+        float energyThreshold = 0.0f;
+        // Degrees: the angle of the first row of the unit's matrix.
+        float heading = 0.0f;
+        bool hasShield = false;
+        // The camera sight's tint (0 white .. 1 red) and opacity, 0..1.
+        float sightTint = 0.0f;
+        float sightOpacity = 1.0f;
+    };
+    // A weapon of a unit's equipment: its slot number (-1 without one) and
+    // its level 0..1.
+    struct WeaponSlot {
+        int slot = -1;
+        float level = 1.0f;
+    };
+    // The current camera as the aim cursor sees it.
+    struct AimView {
+        qlr::Vector3 position{0.0f, 0.0f, 0.0f};
+        qlr::Vector3 axis{0.0f, 1.0f, 0.0f};
+        // 0 unzoomed .. 1 fully zoomed.
+        float zoomRatio = 0.0f;
+    };
+
     virtual ~HudServices() = default;
     virtual bool IsMapShown() const = 0;
     // 1 small, 2 full, 3 shrinking, 4 growing; 0 without a live feed.
@@ -48,4 +83,21 @@ public:
     // flight left (0 while it does not fly).
     virtual bool GetCruiseMissileTime(float& seconds) const = 0;
     virtual UpgradeState GetUpgradeState() const = 0;
+
+    // False when the entity is no unit the game knows.
+    virtual bool GetUnitState(const qlr::Entity* unit, UnitState& state) const = 0;
+    // The weapons among the unit's equipment in its order; false when the
+    // unit has no equipment list.
+    virtual bool GetWeaponSlots(const qlr::Entity* unit, std::vector<WeaponSlot>& weapons) const = 0;
+    // The index of the island the player is at (-1 none) and the name of
+    // the game's island of an index (null when there is none).
+    virtual int GetCurrentIslandIndex() const = 0;
+    virtual const char* GetIslandName(int index) const = 0;
+    // False without a current camera.
+    virtual bool GetAimView(AimView& view) const = 0;
+    // The point in screen pixels through the current camera; false without
+    // one.
+    virtual bool ProjectToScreen(const qlr::Vector3& point, float& x, float& y) const = 0;
+    // Where the HUD draws an entity's marker and aims at it.
+    virtual qlr::Vector3 GetHudPoint(const qlr::Entity* entity) const = 0;
 };

@@ -189,6 +189,12 @@ public:
     // aim item (an equipment item, or none).
     bool TraceAim(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, game::GameEntity* item,
                   AimHit& hit) override;
+    // The controlled entity's aim, to the heads-up display's aim cursor:
+    // towards the locked target by the lock's strength, or held at the
+    // screen centre at the range of what the aim met.
+    void ShowHUDLock(game::GameEntity* target, float lock, float timeSlice, const qlr::Vector3& aimPoint,
+                     game::GameEntity* item) override;
+    void ShowHUDRange(float range) override;
     // The object (or the alternative object) of the session's component
     // preload of the row, with a reference for the caller; none for a row
     // the session has no preload of, or while no session runs.

@@ -15,6 +15,7 @@
 #include "ZeveDed/Session/SessionGroundTrace.h"
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Shell/SessionTables.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -201,4 +202,22 @@ void CGame::RaiseCampaignEvent(const char* name, qlr::Instance* building, qlr::I
         CampaignEvents::OnBuildingDestroy(building);
     else if (event == "OnIslandRevelation" && GetCurrentIsland())
         CampaignEvents::OnIslandRevelation(GetCurrentIsland()->GetEntity());
+}
+
+void CGame::ShowHUDLock(game::GameEntity* target, float lock, float timeSlice, const qlr::Vector3& aimPoint,
+                        game::GameEntity*)
+{
+    UIManager* ui = GetUIManager();
+    if (!ui)
+        return;
+    // Without a target the sight rests at the distance of the aim point.
+    const qlr::Entity* camera = GetCurrentCamera();
+    const float depth = camera ? (aimPoint - camera->GetOrigin()).Length() : 640.0f;
+    ui->AimHud(target, lock, timeSlice, depth);
+}
+
+void CGame::ShowHUDRange(float range)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->CentreHudAim(range);
 }

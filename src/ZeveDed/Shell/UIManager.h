@@ -9,7 +9,9 @@
 
 namespace qlr {
 class BaseWorld;
+class Entity;
 class Instance;
+class Vector3;
 } // namespace qlr
 
 class DialogPlayer;
@@ -135,6 +137,17 @@ public:
     // The heads-up display's panel of a CameraHud id (-1 none): the camera
     // a unit takes, or none as control is released.
     virtual void SelectHudPanel(int) {}
+    // The controlled unit's motion for the heads-up display's panel:
+    // angles in degrees (heading, pitch, roll), the second readout in world
+    // units with the reference below which it warns.
+    virtual void SetHudMotion(const qlr::Vector3&, float /*speed*/, float /*second*/, float /*reference*/,
+                              float /*elevation*/, float /*heat*/)
+    {
+    }
+    // The aim cursor: towards a target (none: back to the centre) by the
+    // assist, or held at the centre; depths in world units.
+    virtual void AimHud(qlr::Entity* /*target*/, float /*assist*/, float /*timeSlice*/, float /*depth*/) {}
+    virtual void CentreHudAim(float /*depth*/) {}
 };
 
 // The UI manager; null while none exists.

@@ -744,6 +744,18 @@ void VHPlayer::SetCurrentUnit(qlr::Entity* unit)
     m_previous = m_current;
     m_current = unit;
     m_readout.RequestRefresh();
+    // The controlled side's units leave and take direct control with the
+    // choice: the unit that takes it announces its HUD panel.
+    if (!IsControlled())
+        return;
+    if (auto* left = dynamic_cast<game::Unit*>(m_previous)) {
+        left->OnControlReleased();
+        left->LeaveControl();
+    }
+    if (auto* taken = dynamic_cast<game::Unit*>(unit)) {
+        taken->EnterControl();
+        taken->OnControlTaken();
+    }
 }
 
 qlr::Entity* VHPlayer::SetCurrentObject(qlr::Entity* object, bool force, bool /*keepLiveFeed*/, bool clearGroup)

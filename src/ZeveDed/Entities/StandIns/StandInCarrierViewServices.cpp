@@ -1,9 +1,21 @@
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 
+#include "ZeveDed/Shell/UIManager.h"
+#include "datalib/DataTemplateStore.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 
 namespace game {
+
+void StandInCarrierViewServices::SwitchHUDLayout(int cameraId)
+{
+    layouts.push_back(cameraId);
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CCameraTemplateList* cameras = store ? store->GetCameraList() : nullptr;
+    const CCameraTemplate* row = cameras && cameraId >= 0 ? cameras->GetById(cameraId) : nullptr;
+    if (UIManager* ui = GetUIManager())
+        ui->SelectHudPanel(row && row->ID != -1 && row->HudRef ? row->HudRef->ID : -1);
+}
 
 void StandInCarrierViewServices::GetMouseDeltas(const UnitOwner* owner, float& dx, float& dy)
 {

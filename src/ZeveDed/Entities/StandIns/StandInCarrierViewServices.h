@@ -20,7 +20,9 @@ public:
     void GetMouseDeltas(const UnitOwner* owner, float& dx, float& dy) override;
     float GetCameraSensitivity() override { return sensitivity; }
     void ShowEngineDisplay(float left, float right, float rudder, float speed, float depth) override;
-    void SwitchHUDLayout(int cameraId) override { layouts.push_back(cameraId); }
+    // Noted, and the HUD shows the panel of the camera row's CameraHud
+    // row (none for a camera without one).
+    void SwitchHUDLayout(int cameraId) override;
     void SwitchCamera(GameEntity* entity, const char* name) override;
     void QueueRadio(int message, int argument) override { radio.push_back({message, argument}); }
     std::uint32_t StartParticle(GameEntity* owner, int particle, const qlr::Matrix43& at) override;

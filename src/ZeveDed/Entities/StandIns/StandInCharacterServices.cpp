@@ -1,6 +1,15 @@
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 
+#include "ZeveDed/Shell/UIManager.h"
+
 namespace game {
+
+void StandInCharacterServices::SetHUDAngles(float yaw, float pitch, float roll)
+{
+    hudAngles.emplace_back(yaw, pitch, roll);
+    if (UIManager* ui = GetUIManager())
+        ui->SetHudMotion(qlr::Vector3(yaw, pitch, roll), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
 
 namespace {
 // The token a burning effect stands for: never dereferenced.

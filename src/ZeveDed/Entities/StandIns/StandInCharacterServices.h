@@ -24,7 +24,8 @@ public:
     void RemoveBurnEffect(qlr::Entity*) override { ++burnRemoved; }
     void RaiseRoadKill() override { ++roadKills; }
     PlayerInput GetPlayerInput(GameEntity*, bool) override { return input; }
-    void SetHUDAngles(float yaw, float pitch, float roll) override { hudAngles.emplace_back(yaw, pitch, roll); }
+    // Noted, and handed to the heads-up display's panel as the motion.
+    void SetHUDAngles(float yaw, float pitch, float roll) override;
     void Reset() { *this = StandInCharacterServices(); }
 
     std::vector<std::string> footsteps;

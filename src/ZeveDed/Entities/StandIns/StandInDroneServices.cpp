@@ -4,8 +4,19 @@
 #include "AILib/SensorTable.h"
 #include "AILib/TypeSensorQuery.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "math/qlr_vector.h"
 
 namespace game {
+
+void StandInDroneServices::SetHUDTelemetry(GameEntity* drone, float warningHeight, float heading, float height)
+{
+    telemetry.push_back({drone, warningHeight, heading, height});
+    // The panel shows the second readout in metres (world units / 32); its
+    // reference is taken as it comes, so it is given in metres too.
+    if (UIManager* ui = GetUIManager())
+        ui->SetHudMotion(qlr::Vector3(heading, 0.0f, 0.0f), 0.0f, height, warningHeight * 0.03125f, 0.0f, 0.0f);
+}
 
 StandInDroneServices::~StandInDroneServices()
 {

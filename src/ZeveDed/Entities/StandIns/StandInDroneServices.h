@@ -43,10 +43,9 @@ public:
     void FreeFilter(Handle filter) override;
     Handle CreateSensor(EntityAI* ai, float range) override;
     void ShowAutoPilotMessage(GameEntity* drone) override { autoPilotMessages.push_back(drone); }
-    void SetHUDTelemetry(GameEntity* drone, float warningHeight, float heading, float height) override
-    {
-        telemetry.push_back({drone, warningHeight, heading, height});
-    }
+    // Noted, and handed to the heads-up display's panel: the heading, and
+    // the height as the second readout that warns below the warning height.
+    void SetHUDTelemetry(GameEntity* drone, float warningHeight, float heading, float height) override;
     void SetCameraPostProcess(const char* material, float weight) override
     {
         postProcess.emplace_back(material ? material : "", weight);
