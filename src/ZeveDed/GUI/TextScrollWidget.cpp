@@ -6,6 +6,7 @@
 #include "ZeveDed/GUI/TextScrollWidgetClass.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_renderfont.h"
+#include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_widgetsource.h"
 
 namespace {
@@ -82,7 +83,7 @@ float TextScrollWidget::MeasureText() const
     if (!m_font)
         return 0.0f;
     float scale = 1.0f;
-    if (!IsFlagSet(qlr::WF_EXACTTEXT) && GetRect().height != 0.0f)
+    if (!IsFlagSet(qlr::TextWidget::WF_EXACTTEXT) && GetRect().height != 0.0f)
         scale = GetPhysicalRect().height / GetRect().height;
     qlr::PSize size;
     if (!m_font->MeasureText(reinterpret_cast<const qlr::ushort*>(m_text.cstr()), m_text.Length(), &size, scale))
