@@ -182,6 +182,7 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
     bool PadLeft() const { return m_padLeft; }
     bool PadRight() const { return m_padRight; }
     InputActionTagHandler* GetInputActionTag() const { return m_inputActionTag.get(); }
+    qlr::RichTextWidget::TagTranslator* GetRichTextTagTranslator() const override { return m_inputActionTag.get(); }
 
     // The pointer controller, made by Init through the game's parts (null
     // when none is chosen); it holds the shape chosen each frame.

@@ -19,6 +19,8 @@ public:
     FlexibleListboxRow& operator=(const FlexibleListboxRow&) = delete;
 
     qlr::Widget* root = nullptr;
+    // The root's serial, to tell whether the list still holds it.
+    unsigned rootSerial = 0;
     qlr::RichTextWidget* message = nullptr;
     qlr::Widget* messageBack = nullptr;
     int itemIndex = -1;

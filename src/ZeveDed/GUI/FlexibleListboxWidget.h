@@ -57,6 +57,8 @@ public:
     bool OnFocus(const qlr::WidgetEventFocus& event) override;
     bool OnFocusLost(const qlr::WidgetEventFocusLost& event) override;
     bool OnMouseWheel(const qlr::WidgetEventMouseWheel& event) override;
+    // A row's root or the highlight destroyed on its own: the list lets go.
+    void OnChildDestroyed(qlr::Widget* child) override;
 
     // --- what the subclasses override
     // At the end of every layout pass: the colours of the shown rows.
@@ -114,6 +116,8 @@ protected:
     qlr::Widget* CreateRowWidgets();
     // Logs once per list and part that the row template lacks a part.
     void NoteMissingPart(const char* part);
+    // Notes the message and its background when the row lacks them.
+    void CheckRowParts(const FlexibleListboxRow& row);
     // The highlight over the selected row, or hidden.
     void UpdateHighlight();
     // The row at height y counted from the item first, with the part of that
@@ -128,6 +132,8 @@ private:
     int FirstRowFitting(qlr::uint last) const;
     // Line counts before the first visible item, kept with the position.
     void MoveLinesBefore(qlr::uint from, qlr::uint to);
+    // The height of an item of that many lines.
+    float HeightOfLines(uint8_t lines) const;
     void DestroyRows();
 
     std::vector<FlexibleListboxRow*> m_rows;
@@ -143,6 +149,15 @@ private:
     float m_rowBottomMargin = 0.0f;
     float m_messageBackWidth = 0.0f;
     qlr::Rect2D m_templateRect;
+    // Taken from the first row: the height of a line of the message and
+    // what a row adds around its lines, and the tops of the message and of
+    // its background.
+    float m_lineHeight = 0.0f;
+    float m_rowBase = 0.0f;
+    float m_messageY = 0.0f;
+    float m_backY = 0.0f;
+    qlr::uint m_highlightSerial = 0;
+    qlr::uint m_measureSerial = 0;
     uint64_t m_linesBefore = 0;
     bool m_inSliderUpdate = false;
     mutable LayoutCounts m_counts;

@@ -28,7 +28,6 @@ public:
     ~ObjectiveTreeWidget() override;
 
     void InitFromSource(const qlr::WidgetSource* source) override;
-    void ClearItems() override;
     FlexibleListboxRow* CreateRow() override;
     void UpdateRowColours() override;
     float GetItemIndent(qlr::uint index) const override;

@@ -5,6 +5,7 @@
 // animation, which it shows through the UI manager's layouts. The
 // framework's set-up makes it and its teardown deletes it.
 #pragma once
+#include "widgets/qlr_richtextwidget.h"
 
 namespace qlr {
 class BaseWorld;
@@ -119,6 +120,9 @@ public:
     virtual PointerController* GetPointerController() const { return nullptr; }
     // The dialog player the scripts' dialogs play on (null without one).
     virtual DialogPlayer* GetDialogPlayer() const { return nullptr; }
+    // The translator of the game's own rich-text tags that the list rows'
+    // messages use (null without one).
+    virtual qlr::RichTextWidget::TagTranslator* GetRichTextTagTranslator() const { return nullptr; }
 
     // The live feed, the heads-up display's view of the action world: the
     // world it draws (null detaches it), and whether it fills the screen
