@@ -42,7 +42,7 @@ inline std::string P(const char* name, const std::string& value)
 }
 
 // The kinds the game registers now.
-constexpr int kGameWidgetKinds = 3;
+constexpr int kGameWidgetKinds = 6;
 
 struct GameWidgetFixture : texttest::TextFixture {
     void SetUp() override

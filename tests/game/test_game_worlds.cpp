@@ -111,8 +111,9 @@ class GuiSetUp : public BridgeTest {};
 
 // The game's widget factories in the order they are registered, and how
 // many kinds there are.
-constexpr const char* kGameWidgetFactories = "TextScrollWidget 272,GameConsoleWidget 273,HUDGroupWidget 278,";
-constexpr qlr::uint kGameWidgetKinds = 3;
+constexpr const char* kGameWidgetFactories = "TextScrollWidget 272,GameConsoleWidget 273,ShipLogWidget 275,"
+                                            "AchievementsWidget 276,ObjectiveTreeWidget 277,HUDGroupWidget 278,";
+constexpr qlr::uint kGameWidgetKinds = 6;
 
 TEST_F(GuiSetUp, RegistersTheGameWidgetKindsOnceThenRunsTheScript)
 {

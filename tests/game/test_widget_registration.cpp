@@ -35,6 +35,9 @@ TEST_F(WidgetRegistration, EachClassNameMakesItsWidget)
     } cases[] = {
         {"TextScrollWidget", "TextScrollWidget", 272, 3026, "TextScrollWidgetClass"},
         {"GameConsoleWidget", "GameConsoleWidget", 273, 3011, "GameConsoleWidgetClass"},
+        {"ShipLogWidget", "ShipLogWidget", 275, 3021, "ShipLogWidgetClass"},
+        {"AchievementsWidget", "AchievementsWidget", 276, 3021, "AchievementsWidgetClass"},
+        {"ObjectiveTreeWidget", "ObjectiveTreeWidget", 277, 3021, "ObjectiveTreeWidgetClass"},
         {"HUDGroupWidget", "HUDGroupWidget", 278, 3032, "HUDGroupWidgetClass"},
     };
     for (const Case& c : cases) {
@@ -189,6 +192,9 @@ TEST_F(WidgetRegistration, OneFactoryPerKindForTheRun)
     EXPECT_EQ(GameWidgetClasses::HUDGroupWidgetFactory().GetTypeID(), 278u);
     EXPECT_STREQ(GameWidgetClasses::TextScrollWidgetFactory().GetTypeName(), "TextScrollWidget");
     EXPECT_EQ(GameWidgetClasses::GameConsoleWidgetFactory().GetTypeID(), 273u);
+    EXPECT_STREQ(GameWidgetClasses::ShipLogWidgetFactory().GetTypeName(), "ShipLogWidget");
+    EXPECT_EQ(GameWidgetClasses::AchievementsWidgetFactory().GetTypeID(), 276u);
+    EXPECT_EQ(GameWidgetClasses::ObjectiveTreeWidgetFactory().GetTypeID(), 277u);
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "ZeveDed/GUI/GameWidgetClasses.h"
 
+#include "ZeveDed/GUI/AchievementsWidget.h"
+#include "ZeveDed/GUI/AchievementsWidgetClass.h"
 #include "ZeveDed/GUI/GameConsoleWidget.h"
 #include "ZeveDed/GUI/GameConsoleWidgetClass.h"
 #include "ZeveDed/GUI/HUDGroupWidget.h"
 #include "ZeveDed/GUI/HUDGroupWidgetClass.h"
+#include "ZeveDed/GUI/ObjectiveTreeWidget.h"
+#include "ZeveDed/GUI/ObjectiveTreeWidgetClass.h"
+#include "ZeveDed/GUI/ShipLogWidget.h"
+#include "ZeveDed/GUI/ShipLogWidgetClass.h"
 #include "ZeveDed/GUI/TextScrollWidget.h"
 #include "ZeveDed/GUI/TextScrollWidgetClass.h"
 #include "core/qlr_item.h"
@@ -34,6 +40,9 @@ template <class C> qlr::WidgetClass* MakeClass()
 const Kind kKinds[] = {
     {GameWidgetClasses::TextScrollWidgetFactory, MakeClass<TextScrollWidgetClass>},
     {GameWidgetClasses::GameConsoleWidgetFactory, MakeClass<GameConsoleWidgetClass>},
+    {GameWidgetClasses::ShipLogWidgetFactory, MakeClass<ShipLogWidgetClass>},
+    {GameWidgetClasses::AchievementsWidgetFactory, MakeClass<AchievementsWidgetClass>},
+    {GameWidgetClasses::ObjectiveTreeWidgetFactory, MakeClass<ObjectiveTreeWidgetClass>},
     {GameWidgetClasses::HUDGroupWidgetFactory, MakeClass<HUDGroupWidgetClass>},
 };
 
@@ -48,6 +57,24 @@ qlr::ItemFactory& GameWidgetClasses::TextScrollWidgetFactory()
 qlr::ItemFactory& GameWidgetClasses::GameConsoleWidgetFactory()
 {
     static qlr::InstanceFactory<GameConsoleWidget> factory("GameConsoleWidget");
+    return factory;
+}
+
+qlr::ItemFactory& GameWidgetClasses::ShipLogWidgetFactory()
+{
+    static qlr::InstanceFactory<ShipLogWidget> factory("ShipLogWidget");
+    return factory;
+}
+
+qlr::ItemFactory& GameWidgetClasses::AchievementsWidgetFactory()
+{
+    static qlr::InstanceFactory<AchievementsWidget> factory("AchievementsWidget");
+    return factory;
+}
+
+qlr::ItemFactory& GameWidgetClasses::ObjectiveTreeWidgetFactory()
+{
+    static qlr::InstanceFactory<ObjectiveTreeWidget> factory("ObjectiveTreeWidget");
     return factory;
 }
 

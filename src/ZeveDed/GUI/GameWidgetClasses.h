@@ -15,6 +15,9 @@ class GameWidgetClasses {
 public:
     static qlr::ItemFactory& TextScrollWidgetFactory();
     static qlr::ItemFactory& GameConsoleWidgetFactory();
+    static qlr::ItemFactory& ShipLogWidgetFactory();
+    static qlr::ItemFactory& AchievementsWidgetFactory();
+    static qlr::ItemFactory& ObjectiveTreeWidgetFactory();
     static qlr::ItemFactory& HUDGroupWidgetFactory();
 
     // The factories with the manager's collection, then the class objects,
