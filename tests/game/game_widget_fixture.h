@@ -13,6 +13,7 @@
 
 #include "ZeveDed/GUI/GameWidgetClasses.h"
 #include "widgets/draw_fixture.h"
+#include "widgets/qlr_layerloadcallback.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/text_fixture.h"
 
@@ -43,6 +44,18 @@ inline std::string P(const char* name, const std::string& value)
 
 // The kinds the game registers now.
 constexpr int kGameWidgetKinds = 6;
+
+// The loader's complaints, as "code name".
+class LoadErrors : public LayerLoadCallback {
+public:
+    void OnLoadError(int code, const char* name) override
+    {
+        errors.push_back(std::to_string(code) + " " + (name ? name : ""));
+    }
+    void OnSourceLoaded(WidgetSource*, Widget*) override {}
+    void OnImageSet(const char*) override {}
+    std::vector<std::string> errors;
+};
 
 struct GameWidgetFixture : texttest::TextFixture {
     void SetUp() override
@@ -101,10 +114,17 @@ struct GameWidgetFixture : texttest::TextFixture {
     }
 
     // The widgets of the layout (its body inside "<layout>"), a top-level
-    // tree of the manager; null when the layout is refused.
+    // tree of the manager; null when the layout is refused. The loader's
+    // complaints go to loadErrors.
     Widget* Create(const std::string& body)
     {
-        source = LoadLayout(body);
+        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<layout>" + body + "</layout>\n";
+        MemoryBuffer buffer(static_cast<uint>(text.size() + 1));
+        buffer.Write(text.data(), static_cast<uint>(text.size()));
+        buffer.Seek(0);
+        CMemoryInputStream in(&buffer);
+        loadErrors.errors.clear();
+        source = manager->LoadLayout(in, &loadErrors);
         if (!source)
             return nullptr;
         root = manager->CreateWidgets(source, nullptr);
@@ -137,6 +157,8 @@ struct GameWidgetFixture : texttest::TextFixture {
     InstanceFactory<drawtest::DrawingWidget> drawing{"DrawingWidget"};
     WidgetSource* source = nullptr;
     Widget* root = nullptr;
+    // What the last layout's load complained of.
+    LoadErrors loadErrors;
 };
 
 } // namespace gamewidgettest

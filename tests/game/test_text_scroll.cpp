@@ -143,21 +143,24 @@ TEST_F(TextScroll, TheLayoutGivesTextAndFontAndTheConsolePropertiesChangeNothing
         std::string properties;
         const char* text;
         float width;
+        std::vector<std::string> errors;
     } cases[] = {
-        {"text and font", P("text", "HELLO") + P("font", "ui/text"), "HELLO", 54.0f},
+        {"text and font", P("text", "HELLO") + P("font", "ui/text"), "HELLO", 54.0f, {}},
         {"console properties too", P("text", "HELLO") + P("font", "ui/text") + P("scroll speed", "5") +
                                        P("dock lines", "9"),
-         "HELLO", 54.0f},
-        {"a parameter left empty", P("text", "%1 X") + P("font", "ui/text"), " X", 19.0f},
+         "HELLO", 54.0f, {}},
+        {"a property the class lacks", P("text", "HELLO") + P("font", "ui/text") + P("scrollspeed", "5"), "HELLO",
+         54.0f, {"2 scrollspeed"}},
+        {"a parameter left empty", P("text", "%1 X") + P("font", "ui/text"), " X", 19.0f, {}},
         // A font that cannot be loaded leaves the manager's default.
-        {"missing font", P("text", "HELLO") + P("font", "ui/none"), "HELLO", -1.0f},
+        {"missing font", P("text", "HELLO") + P("font", "ui/none"), "HELLO", -1.0f, {}},
     };
     for (const Case& c : cases) {
-        resource_fixture::TakeLog();
         Widget* made = Create("<widget class=\"TextScrollWidget\" name=\"t\">" + P("size", "300 20") +
                               c.properties + "</widget>");
         auto* ticker = TextScrollWidget::SafeCast(made);
         ASSERT_NE(ticker, nullptr) << c.what;
+        EXPECT_EQ(loadErrors.errors, c.errors) << c.what;
         EXPECT_EQ(ticker->GetClassTypeID(), 3026u);
         EXPECT_EQ(texttest::Narrow(ticker->GetText()), c.text) << c.what;
         if (c.width >= 0.0f) {
@@ -165,8 +168,8 @@ TEST_F(TextScroll, TheLayoutGivesTextAndFontAndTheConsolePropertiesChangeNothing
             EXPECT_TRUE(material_identity::SameCounted(ticker->GetFont(), font)) << c.what;
         }
         EXPECT_EQ(ticker->GetScrollMode(), TextScrollWidget::STILL) << c.what;
-        for (const std::string& line : resource_fixture::TakeLog())
-            EXPECT_EQ(line.find("property"), std::string::npos) << c.what << ": " << line;
+        EXPECT_EQ(ticker->GetScrollOffset(), 0.0f) << c.what;
+        EXPECT_EQ(ticker->GetPauseTime(), 0.0f) << c.what;
         root->DestroyWithChildren();
         root = nullptr;
         source->Release();

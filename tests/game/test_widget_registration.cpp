@@ -43,6 +43,7 @@ TEST_F(WidgetRegistration, EachClassNameMakesItsWidget)
     for (const Case& c : cases) {
         Widget* made = Create(std::string("<widget class=\"") + c.layoutClass + "\" name=\"w\"/>");
         ASSERT_NE(made, nullptr) << c.layoutClass;
+        EXPECT_TRUE(loadErrors.errors.empty()) << c.layoutClass;
         EXPECT_STREQ(made->GetTypeName(), c.widgetName);
         EXPECT_EQ(made->GetTypeID(), c.widgetType);
         EXPECT_TRUE(made->HasType(qlr::WIDGETTYPE_WIDGET)) << c.layoutClass;
@@ -63,6 +64,7 @@ TEST_F(WidgetRegistration, TheListBaseIsNoClassALayoutCanName)
     const std::vector<std::string> log = resource_fixture::TakeLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("cannot create class 'FlexibleListboxWidget'"), std::string::npos) << log[0];
+    EXPECT_EQ(loadErrors.errors, std::vector<std::string>{"1 FlexibleListboxWidget"});
     EXPECT_EQ(manager->FindWidgetClass(CStr("FlexibleListboxWidget")), nullptr);
 }
 
