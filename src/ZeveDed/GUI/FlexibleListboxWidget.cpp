@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/qlr_log.h"
+#include "core/qlr_logseam.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_renderfont.h"
 #include "widgets/qlr_richtextwidget.h"
@@ -18,7 +18,7 @@ constexpr float FlexHighlightThreshold = 0.0f;
 bool FlexLive(qlr::Widget* owner, qlr::Widget* widget, qlr::uint serial)
 {
     qlr::IWidgetManager* manager = owner->GetManager();
-    return widget && (!manager || manager->IsLive(widget, serial));
+    return widget && manager && manager->IsLive(widget, serial);
 }
 
 // The parameters of the item being laid out, shared by every list.
@@ -34,24 +34,39 @@ FlexibleListboxWidget::FlexibleListboxWidget() = default;
 
 FlexibleListboxWidget::~FlexibleListboxWidget()
 {
+    // The widgets went in OnRemove, while the manager could still tell
+    // which of them live.
     for (FlexibleListboxItem* item : m_items)
         delete item;
     m_items.clear();
-    DestroyRows();
+    for (FlexibleListboxRow* row : m_rows)
+        delete row;
+    m_rows.clear();
     m_rowTemplate = nullptr;
-    if (m_selectionHighlight && FlexLive(this, m_selectionHighlight, m_highlightSerial))
+    m_totalHeight = 0.0f;
+}
+
+void FlexibleListboxWidget::OnRemove()
+{
+    ReleaseWidgets();
+    BaseListboxWidget::OnRemove();
+}
+
+void FlexibleListboxWidget::ReleaseWidgets()
+{
+    DestroyRows();
+    if (FlexLive(this, m_selectionHighlight, m_highlightSerial))
         m_selectionHighlight->DestroyWithChildren();
     m_selectionHighlight = nullptr;
-    if (m_measureText && FlexLive(this, m_measureText, m_measureSerial))
+    if (FlexLive(this, m_measureText, m_measureSerial))
         m_measureText->DestroyWithChildren();
     m_measureText = nullptr;
-    m_totalHeight = 0.0f;
 }
 
 void FlexibleListboxWidget::DestroyRows()
 {
     for (FlexibleListboxRow* row : m_rows) {
-        if (row->root && FlexLive(this, row->root, row->rootSerial))
+        if (FlexLive(this, row->root, row->rootSerial))
             row->root->DestroyWithChildren();
         delete row;
     }
@@ -99,7 +114,8 @@ void FlexibleListboxWidget::NoteMissingPart(const char* part)
     if (std::find(m_missingParts.begin(), m_missingParts.end(), name) != m_missingParts.end())
         return;
     m_missingParts.push_back(name);
-    qlr::LogF(3, "!!! %s: the row template lacks '%s'; that part is left out", GetName().cstr(), name.c_str());
+    const char* list = GetName().cstr();
+    qlr::LogSeamF(3, "!!! %s: the row template lacks '%s'; that part is left out", list ? list : "", name.c_str());
 }
 
 qlr::Widget* FlexibleListboxWidget::CreateRowWidgets()
@@ -215,9 +231,15 @@ qlr::uint FlexibleListboxWidget::InsertItem(FlexibleListboxItem* item, qlr::uint
     if (!item)
         return static_cast<qlr::uint>(-1);
     index = std::min(index, GetNumItems());
-    if (index < GetPosition())
-        m_linesBefore += item->GetLineCount();
     m_items.insert(m_items.begin() + index, item);
+    // The position stays: an item above it pushes the item before it to
+    // the first visible place.
+    const qlr::uint position = GetPosition();
+    if (index < position) {
+        m_linesBefore += item->GetLineCount();
+        if (position < m_items.size())
+            m_linesBefore -= m_items[position]->GetLineCount();
+    }
     m_totalHeight += HeightOfLines(item->GetLineCount()) + static_cast<float>(m_itemSpacer);
     RecalcSlider();
     return index;
@@ -228,9 +250,14 @@ void FlexibleListboxWidget::RemoveItemAt(qlr::uint index)
     if (index >= GetNumItems())
         return;
     FlexibleListboxItem* item = m_items[index];
-    if (index < GetPosition())
-        m_linesBefore -= item->GetLineCount();
     m_items.erase(m_items.begin() + index);
+    // The position stays: the first visible item moves above it.
+    const qlr::uint position = GetPosition();
+    if (index < position) {
+        m_linesBefore -= item->GetLineCount();
+        if (position <= m_items.size())
+            m_linesBefore += m_items[position - 1]->GetLineCount();
+    }
     m_totalHeight -= HeightOfLines(item->GetLineCount()) + static_cast<float>(m_itemSpacer);
     if (m_items.empty())
         m_totalHeight = 0.0f;

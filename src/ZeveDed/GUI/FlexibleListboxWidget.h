@@ -59,6 +59,8 @@ public:
     bool OnMouseWheel(const qlr::WidgetEventMouseWheel& event) override;
     // A row's root or the highlight destroyed on its own: the list lets go.
     void OnChildDestroyed(qlr::Widget* child) override;
+    // The rows, the highlight and the measuring widget go with the list.
+    void OnRemove() override;
 
     // --- what the subclasses override
     // At the end of every layout pass: the colours of the shown rows.
@@ -135,6 +137,7 @@ private:
     // The height of an item of that many lines.
     float HeightOfLines(uint8_t lines) const;
     void DestroyRows();
+    void ReleaseWidgets();
 
     std::vector<FlexibleListboxRow*> m_rows;
     std::vector<FlexibleListboxItem*> m_items;

@@ -18,7 +18,7 @@ struct ShipLogStamp {
     bool operator==(const ShipLogStamp&) const = default;
 };
 
-ShipLogStamp StampOf(const MessageLogEntry& entry)
+ShipLogStamp ShipLogStampOf(const MessageLogEntry& entry)
 {
     return ShipLogStamp{entry.GetTime(0), entry.GetTime(1), entry.GetTime(2)};
 }
@@ -51,7 +51,7 @@ int ShipLogWidget::AddEntry(uint32_t entryIndex, bool atFront)
         const auto* top = static_cast<const ShipLogEntryItem*>(GetItem(0));
         const MessageLogEntry* topEntry = top->GetEntry();
         shaded = top->IsShaded();
-        if (!topEntry || !(StampOf(*topEntry) == StampOf(*entry)))
+        if (!topEntry || !(ShipLogStampOf(*topEntry) == ShipLogStampOf(*entry)))
             shaded = !shaded;
     }
     const qlr::uint lines = std::min<qlr::uint>(MeasureLineCount(entry->GetText(), entry->GetArgs()), 255u);
@@ -83,8 +83,13 @@ void ShipLogWidget::UpdateRowColours()
             row->messageBack->SetColor(back);
         if (row->timeBack)
             row->timeBack->SetColor(back);
-        const ShipLogStamp stamp = StampOf(*entry);
-        if (qlr::Widget* holder = row->time ? row->time->GetParent() : nullptr) {
+        const ShipLogStamp stamp = ShipLogStampOf(*entry);
+        // The stamp's holder, or the stamp itself where it sits on the row
+        // directly: hiding the row's root would hide the whole entry.
+        qlr::Widget* holder = row->time ? row->time->GetParent() : nullptr;
+        if (holder == row->root)
+            holder = row->time;
+        if (holder) {
             // The stamp shows once per block of the same minute.
             if (stamp == previous) {
                 holder->Show(false);
