@@ -899,6 +899,13 @@ if ! grep -Eq '^start-up [0-9]+\.[0-9] ms: ([1-9][0-9]*) shader permutations req
   echo "run.sh: the game did not report its start-up time with the shader permutations requested and bound" >&2
   exit 1
 fi
+# The GUI set-up taught the widget manager the game's six widget kinds
+# (ticker text, message console, ship log, achievements, objective tree,
+# HUD group) before the first layout, once.
+if (( $(grep -c '^GUI: 6 widget classes registered$' "$log" || true) != 1 )); then
+  echo "run.sh: the GUI set-up did not register the game's six widget classes once" >&2
+  exit 1
+fi
 # The live feed drew the test world through the action camera: the device
 # took the base meshes of its tiles and the detail meshes of its blocks and
 # its grass clusters, into the picture and into the depth, in each of the

@@ -20,6 +20,7 @@
 #include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
 #include "ZeveDed/Entities/Records/TemplateCaches.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
+#include "ZeveDed/GUI/GameWidgetClasses.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/IslandAI/StandIns/StandInTacticUnitSpawner.h"
@@ -151,6 +152,7 @@ void ChooseGameParts()
     parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
     parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
     parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
+    parts.registerWidgetClasses = GameWidgetClasses::Register;
     parts.createHud = gamestandins::MakeHud;
     parts.createStrategicView = gamestandins::MakeStrategicView;
     parts.createStrategicData = gamestandins::MakeStrategicData;

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "ZeveDed/GUI/GameWidgetClasses.h"
 #include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "bridge_fixture.h"
 #include "recording_effects.h"
@@ -107,11 +109,21 @@ namespace {
 
 class GuiSetUp : public BridgeTest {};
 
-TEST_F(GuiSetUp, RegistersTheWidgetFactoriesOnceThenRunsTheScript)
+// The game's widget factories in the order they are registered, and how
+// many kinds there are.
+constexpr const char* kGameWidgetFactories = "TextScrollWidget 272,GameConsoleWidget 273,ShipLogWidget 275,"
+                                            "AchievementsWidget 276,ObjectiveTreeWidget 277,HUDGroupWidget 278,";
+constexpr qlr::uint kGameWidgetKinds = 6;
+
+TEST_F(GuiSetUp, RegistersTheGameWidgetKindsOnceThenRunsTheScript)
 {
+    GameParts parts = GetGameParts();
+    parts.registerWidgetClasses = GameWidgetClasses::Register;
+    SetGameParts(parts);
     ASSERT_TRUE(Load("int guiReady;\nvoid InitGUI()\n{\n    guiReady = guiReady + 1;\n}\n", false));
     std::unique_ptr<qlr::WidgetManager> widgets(qlr::CreateWidgetManager(nullptr, 1280, 720));
     ASSERT_NE(widgets, nullptr);
+    const qlr::uint classesBefore = widgets->GetNumWidgetClasses();
     for (int run = 1; run <= 2; ++run) {
         GameWorldManager::InitGUI(widgets.get());
         EXPECT_EQ(IntOf("guiReady"), run);
@@ -123,8 +135,9 @@ TEST_F(GuiSetUp, RegistersTheWidgetFactoriesOnceThenRunsTheScript)
         if (f->GetTypeID() >= 272 && f->GetTypeID() <= 278)
             listed += std::string(f->GetTypeName()) + " " + std::to_string(f->GetTypeID()) + ",";
     }
-    EXPECT_EQ(listed, "TextScrollWidget 272,GameConsoleWidget 273,ShipLogWidget 275,AchievementsWidget 276,"
-                      "ObjectiveTreeWidget 277,HUDGroupWidget 278,");
+    EXPECT_EQ(listed, kGameWidgetFactories);
+    // A second set-up adds no class object of its own.
+    EXPECT_EQ(widgets->GetNumWidgetClasses(), classesBefore + kGameWidgetKinds);
     // Without a widget manager the script still runs.
     GameWorldManager::InitGUI(nullptr);
     EXPECT_EQ(IntOf("guiReady"), 3);

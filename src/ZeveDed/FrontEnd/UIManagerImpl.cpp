@@ -18,6 +18,7 @@
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CreditsScreen.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/SessionFrame.h"
@@ -95,6 +96,10 @@ UIManagerImpl* UIManagerImpl::CreateForEngine()
         if (widgets)
             engine->InsertModule(widgets);
     }
+    // The game's widget classes, then the script's own set-up of the GUI,
+    // before the screens load their layouts.
+    if (engine)
+        GameWorldManager::InitGUI(widgets);
     // The engine's events reach it as one of the engine's modules.
     if (engine)
         engine->InsertModule(manager);

@@ -10,6 +10,7 @@ class Class;
 class Entity;
 class ScriptModule;
 class World;
+class WidgetManager;
 } // namespace qlr
 
 class Achievements;
@@ -105,6 +106,10 @@ struct GameParts {
     VideoPlayer* (*createVideoPlayer)() = nullptr;
     // A splash screen's video with its cutscene.
     SplashVideo* (*createSplashVideo)() = nullptr;
+    // Teaches the widget manager the game's own widget kinds (their
+    // factories and class objects) before any layout is loaded; answers
+    // how many of them it knows then.
+    int (*registerWidgetClasses)(qlr::WidgetManager* widgets) = nullptr;
 };
 
 void SetGameParts(const GameParts& parts);

@@ -10,9 +10,11 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "shell/qlr_log.h"
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_postprocesseffect.h"
 #include "world/qlr_postprocessmanagerbase.h"
+#include "widgets/qlr_widgetmanager.h"
 #include "world/qlr_world.h"
 
 namespace {
@@ -31,12 +33,6 @@ void Attach(qlr::BaseWorld* world, qlr::PostProcessManagerBase* effects, qlr::ui
 {
     GameWorldManager::AttachEffect(world, effects, slot, effect, material, priority, false);
 }
-
-// The factory of one of the game's widget classes.
-class GameWidgetFactory : public qlr::ItemFactory {
-public:
-    GameWidgetFactory(const char* name, qlr::uint id) : qlr::ItemFactory(name, id) {}
-};
 
 } // namespace
 
@@ -62,32 +58,12 @@ bool GameWorldManager::AttachEffect(qlr::BaseWorld* world, qlr::PostProcessManag
     return attach;
 }
 
-qlr::ItemFactory* const* GameWorldManager::GetWidgetFactories(qlr::uint& count)
-{
-    static GameWidgetFactory factories[] = {
-        {"TextScrollWidget", 272},    {"GameConsoleWidget", 273},   {"ShipLogWidget", 275},
-        {"AchievementsWidget", 276}, {"ObjectiveTreeWidget", 277}, {"HUDGroupWidget", 278},
-    };
-    static qlr::ItemFactory* const list[] = {&factories[0], &factories[1], &factories[2],
-                                             &factories[3], &factories[4], &factories[5]};
-    count = 6;
-    return list;
-}
-
 void GameWorldManager::InitGUI(qlr::WidgetManagerService* widgets)
 {
-    if (widgets) {
-        qlr::uint count = 0;
-        qlr::ItemFactory* const* factories = GetWidgetFactories(count);
-        qlr::ClassFactoryCollection& collection = widgets->GetFactories();
-        for (qlr::uint i = 0; i < count; ++i) {
-            bool known = false;
-            for (qlr::uint k = 0; k < collection.GetNumFactories(); ++k)
-                known = known || collection.GetFactory(k) == factories[i];
-            if (!known)
-                collection.Register(*factories[i]);
-        }
-    }
+    qlr::WidgetManager* manager = qlr::WidgetManager::SafeCast(widgets);
+    const GameParts& parts = GetGameParts();
+    if (manager && parts.registerWidgetClasses)
+        qlr::LogF(0, "GUI: %d widget classes registered", parts.registerWidgetClasses(manager));
     if (qlr::g_pScript)
         qlr::g_pScript->CallFunction("InitGUI");
 }

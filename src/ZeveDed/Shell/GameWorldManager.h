@@ -13,7 +13,6 @@
 #include "world/qlr_worldmanager.h"
 
 namespace qlr {
-class ItemFactory;
 class PostProcessManagerBase;
 class WidgetManagerService;
 } // namespace qlr
@@ -30,14 +29,10 @@ public:
     // with its effects; null when no world can be made.
     qlr::BaseWorld* CreateWorld(qlr::CStr className, qlr::CStr scriptFile) override;
 
-    // Registers the factories of the game's six widget classes with the
-    // widget manager (when there is one), in the order of their type
-    // numbers 272, 273, 275 to 278, then runs the engine script context's
-    // "InitGUI". The widgets themselves are not built yet: their factories
-    // make nothing.
+    // Has the game's parts teach the widget manager (when there is one) the
+    // game's own widget kinds, logging how many it knows, then runs the
+    // engine script context's "InitGUI".
     static void InitGUI(qlr::WidgetManagerService* widgets);
-    // The factories, made once for the run.
-    static qlr::ItemFactory* const* GetWidgetFactories(qlr::uint& count);
 
     // Puts the effect of the manager (made when missing) with the material
     // into the world's post-process slot; the slot takes its own

@@ -594,8 +594,6 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
     // is drawn through; the engine keeps it as its pipeline.
     if (qlr::Renderer* renderer = m_engine->GetRender())
         m_engine->InsertModule(new qlr::DefaultPipeline(renderer, GamePipelineDescription()));
-    // The game's widget classes, then the script's own set-up of the GUI.
-    GameWorldManager::InitGUI(m_engine->GetWidgetManager());
     m_animations = new qlr::AnimationSystem();
     m_engine->InsertModule(m_animations);
     if (!g_scriptAnimHandler)
