@@ -680,7 +680,8 @@ echo "AI flight pilots: $aiflight (flyers on the aircraft controller, Rizirs and
 # one's kind, side and the way it covered from where it was first seen,
 # and the time of the world's AI updates with every piloted unit in it
 # (aim below 2 ms; told, never checked). The way covered is told, not
-# checked: the test world's terrain gives the units' bodies no ground.
+# checked: units placed in the test world get no physics bodies to drive
+# or fly with, and its terrain has no collision to stand a body on.
 for unit in "PilotRoriduMe Roridu Me" "PilotRoriduEnemy Roridu Enemy" "PilotRizirMe Rizir Me" \
             "PilotRizirEnemy Rizir Enemy" "PilotDroneMe drone Me" "PilotDroneEnemy drone Enemy"; do
   read -r name kind side <<< "$unit"
