@@ -115,7 +115,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -419,12 +419,12 @@ fi
 # raider, the carrier, the gate, the ruin, the courier, the duel's two
 # turrets, the repair pad's patient, the beam's target drone, the carrier
 # gun's target drone and the deck's Roridu and Rizir, the ward's two
-# Roridus and the six piloted units of both sides hold twenty-three
+# Roridus and the eight piloted units of both sides hold twenty-five
 # places, the
 # island defence's units as many as it spawned), and with markers for them by
 # side.
 defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
-if ! grep -q "^Spawner: $((489 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
+if ! grep -q "^Spawner: $((487 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -674,8 +674,8 @@ if [[ -z "$aiflight" ]] || ! awk '{ exit !($1 >= 1) }' <<< "$aiflight"; then
   exit 1
 fi
 echo "AI flight pilots: $aiflight (flyers on the aircraft controller, Rizirs and drones that flew pilots' goals, highest goal)"
-# The test world's piloted units, a Roridu, a Rizir and a drone of each
-# side, were handed to the AI script's behaviour "PilotWay", which
+# The test world's piloted units, a Roridu, a Rizir, a drone and a walker
+# of each side, were handed to the AI script's behaviour "PilotWay", which
 # sent each on by a movement action; as the world ended the game told each
 # one's kind, side and the way it covered from where it was first seen,
 # and the time of the world's AI updates with every piloted unit in it
@@ -683,7 +683,8 @@ echo "AI flight pilots: $aiflight (flyers on the aircraft controller, Rizirs and
 # checked: units placed in the test world get no physics bodies to drive
 # or fly with, and its terrain has no collision to stand a body on.
 for unit in "PilotRoriduMe Roridu Me" "PilotRoriduEnemy Roridu Enemy" "PilotRizirMe Rizir Me" \
-            "PilotRizirEnemy Rizir Enemy" "PilotDroneMe drone Me" "PilotDroneEnemy drone Enemy"; do
+            "PilotRizirEnemy Rizir Enemy" "PilotDroneMe drone Me" "PilotDroneEnemy drone Enemy" \
+            "WalkerMe character Me" "WalkerEnemy character Enemy"; do
   read -r name kind side <<< "$unit"
   if ! grep -q "^'AI script: $name sent on its way'\$" "$log" ||
      ! grep -Eq "^Pilot: $name, a $kind of $side, covered [0-9]+\.[0-9] units of its way from \(-?[0-9.]+, -?[0-9.]+\)\$" "$log"; then
@@ -691,7 +692,7 @@ for unit in "PilotRoriduMe Roridu Me" "PilotRoriduEnemy Roridu Enemy" "PilotRizi
     exit 1
   fi
 done
-grep -E '^Pilot: Pilot[A-Za-z]+, a ' "$log" | head -n 6
+grep -E '^Pilot: (Pilot|Walker)[A-Za-z]+, a ' "$log" | head -n 8
 if ! grep -Eq '^Pilot: AI update with [1-9][0-9]* piloted units \([0-9]+ Roridus, [0-9]+ characters, [0-9]+ Rizirs, [0-9]+ drones\): median [0-9]+\.[0-9]{3} ms, max [0-9]+\.[0-9]{3} ms over [1-9][0-9]* updates$' "$log"; then
   echo "run.sh: the world's AI did not tell its update time with its piloted units" >&2
   exit 1
