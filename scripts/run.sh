@@ -115,7 +115,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -260,10 +260,10 @@ fi
 # base, single- and multi-object handlers and the squads link all of
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
 # groups, combat solvers and sequences, experts and their memory, the AI weapons, the target
-# selectors and the objects' targeting, covers), and the two behaviours the AI script derives.
+# selectors and the objects' targeting, covers), and the three behaviours the AI script derives.
 if ! grep -q '^AI script natives: 127 of 161 methods and 23 of 23 global functions linked, 34 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, Object\.GetHitZonePosition$' "$log" ||
-   ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
+   ! grep -q '^AI behaviours: 3 registered: HoldBehavior, IslandCrossing, PilotWay$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
 fi
@@ -441,12 +441,13 @@ fi
 # templates up to the tracked limit (the command post, the two turrets, the
 # raider, the carrier, the gate, the ruin, the courier, the duel's two
 # turrets, the repair pad's patient, the beam's target drone, the carrier
-# gun's target drone and the deck's Roridu and Rizir and the ward's two
-# Roridus hold seventeen places, the
+# gun's target drone and the deck's Roridu and Rizir, the ward's two
+# Roridus and the eight piloted units of both sides hold twenty-five
+# places, the
 # island defence's units as many as it spawned), and with markers for them by
 # side.
 defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
-if ! grep -q "^Spawner: $((495 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
+if ! grep -q "^Spawner: $((487 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -673,23 +674,18 @@ if [[ -z "$aitime" ]]; then
 fi
 echo "$aitime (aim below 2 ms a frame with 200 units following paths, not checked)"
 # The Roridus plan their motion through their pilot chains (path
-# steering, the yield pilot and the drive pilot); how many got 64 units
-# from where they stood and how many were reported stuck is told.
+# steering, the yield pilot and the drive pilot), and so do the characters
+# (path steering, avoidance, the facing pilot and the animation pilot,
+# which plays their locomotion); how many of each got 64 units from where
+# they stood, of how many sides at once, and how many Roridus were
+# reported stuck is told.
 aipilots=$(grep -E '^AI pilots: [1-9][0-9]* Roridus drove through their pilot chains, [0-9]+ of them 64 units or more, of [0-9]+ sides at once; [0-9]+ reported stuck$' "$log" | tail -1)
-if [[ -z "$aipilots" ]]; then
-  echo "run.sh: no Roridu of the test world planned its motion through its pilot chain" >&2
+aichars=$(grep -E '^AI pilots: [0-9]+ characters walked through their pilot chains, [0-9]+ of them 64 units or more, of [0-9]+ sides at once$' "$log" | tail -1)
+if [[ -z "$aipilots" || -z "$aichars" ]]; then
+  echo "run.sh: the world's AI did not tell how its Roridus drove and its characters walked through their pilot chains" >&2
   exit 1
 fi
 echo "$aipilots"
-# The characters plan their motion through their pilot chains too (path
-# steering, avoidance, the facing pilot and the animation pilot, which
-# plays their locomotion); how many of them got 64 units from where they
-# stood, and of how many sides at once, is told.
-aichars=$(grep -E '^AI pilots: [0-9]+ characters walked through their pilot chains, [0-9]+ of them 64 units or more, of [0-9]+ sides at once$' "$log" | tail -1)
-if [[ -z "$aichars" ]]; then
-  echo "run.sh: the world's AI did not tell how its characters walked through their pilot chains" >&2
-  exit 1
-fi
 echo "$aichars"
 # The flyers (the Rizirs and the drones) plan with the aircraft motion
 # controller and their flight pilots; how many of them flew a goal of their
@@ -701,16 +697,41 @@ if [[ -z "$aiflight" ]] || ! awk '{ exit !($1 >= 1) }' <<< "$aiflight"; then
   exit 1
 fi
 echo "AI flight pilots: $aiflight (flyers on the aircraft controller, Rizirs and drones that flew pilots' goals, highest goal)"
+# The test world's piloted units, a Roridu, a Rizir, a drone and a walker
+# of each side, were handed to the AI script's behaviour "PilotWay", which
+# sent each on by a movement action; as the world ended the game told each
+# one's kind, side and the way it covered from where it was first seen,
+# and the time of the world's AI updates with every piloted unit in it
+# (aim below 2 ms; told, never checked). The way covered is told, not
+# checked: units placed in the test world get no physics bodies to drive
+# or fly with, and its terrain has no collision to stand a body on.
+for unit in "PilotRoriduMe Roridu Me" "PilotRoriduEnemy Roridu Enemy" "PilotRizirMe Rizir Me" \
+            "PilotRizirEnemy Rizir Enemy" "PilotDroneMe drone Me" "PilotDroneEnemy drone Enemy" \
+            "WalkerMe character Me" "WalkerEnemy character Enemy"; do
+  read -r name kind side <<< "$unit"
+  if ! grep -q "^'AI script: $name sent on its way'\$" "$log" ||
+     ! grep -Eq "^Pilot: $name, a $kind of $side, covered [0-9]+\.[0-9] units of its way from \(-?[0-9.]+, -?[0-9.]+\)\$" "$log"; then
+    echo "run.sh: the AI script did not send $name, a $kind of $side, on its way through its pilots" >&2
+    exit 1
+  fi
+done
+grep -E '^Pilot: (Pilot|Walker)[A-Za-z]+, a ' "$log" | head -n 8
+if ! grep -Eq '^Pilot: AI update with [1-9][0-9]* piloted units \([0-9]+ Roridus, [0-9]+ characters, [0-9]+ Rizirs, [0-9]+ drones\): median [0-9]+\.[0-9]{3} ms, max [0-9]+\.[0-9]{3} ms over [1-9][0-9]* updates$' "$log"; then
+  echo "run.sh: the world's AI did not tell its update time with its piloted units" >&2
+  exit 1
+fi
+echo "$(grep -E '^Pilot: AI update with ' "$log" | head -n 1) (aim below 2 ms, not checked)"
 # Two more runs of the test world with the AI's threads kept in step with
 # its updates ("aisync"), the same seed and a fixed time slice: the same
 # frames stand the units the motion controllers move in the same places,
-# told as each world's AI goes.
+# told as each world's AI goes, and tell the same ways of the piloted
+# units.
 for run in 1 2; do
   mkdir -p "$home/aisync$run"
   (cd build/release/tidegame &&
    HOME="$home/aisync$run" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -aisync -seed 7 -timeslice 20) > "$home/aisync$run.log" 2>&1 ||
     { echo "run.sh: the game's aisync run $run did not exit 0" >&2; exit 1; }
-  grep '^AI position' "$home/aisync$run.log" > "$home/aisync$run.positions" || true
+  grep -E '^AI position|^Pilot: [A-Za-z0-9]+(, a | stuck)' "$home/aisync$run.log" > "$home/aisync$run.positions" || true
 done
 if ! grep -Eq '^AI positions after [1-9][0-9]* world updates: digest [0-9a-f]{16} of [1-9][0-9]* units$' "$home/aisync1.positions" ||
    ! cmp -s "$home/aisync1.positions" "$home/aisync2.positions"; then

@@ -455,6 +455,29 @@ class IslandCrossing extends Behavior
     }
 }
 
+// The test world's piloted units, a Roridu, a Rizir, a drone and a walker
+// of each side: each one the game hands this behaviour is sent on by a
+// movement action to the point where its way ends, as far on as its kind
+// goes; the order is told in the log.
+class PilotWay extends Behavior
+{
+    void OnEnabledForAgent(Object agent)
+    {
+        string name = agent.GetName();
+        vector way = "0 -600 0";
+        if (name == "PilotRoriduMe")
+            way = "200 0 0";
+        if (name == "PilotRoriduEnemy")
+            way = "-200 0 0";
+        if (name == "WalkerMe")
+            way = "100 0 0";
+        if (name == "WalkerEnemy")
+            way = "-100 0 0";
+        agent.PlanAction(CreateMovementAction(agent.GetPosition() + way), 1, 0);
+        Print("AI script: " + name + " sent on its way");
+    }
+}
+
 void OnWorldGameData()
 {
     WalkRoute("HallPatrol");

@@ -833,3 +833,41 @@ class TestWard extends ScriptedEntity
         Print("Ward: " + wardWounded.GetName() + " drives off at health " + Tenths(wardWounded.GetHealth()));
     }
 }
+
+// The piloted units of both sides: each is switched on as it loads and
+// handed to the AI script's behaviour that sends it on its way.
+class TestPilotRoridu extends Roridu
+{
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+        EnableBehavior("PilotWay");
+    }
+}
+
+class TestPilotRizir extends Rizir
+{
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+        EnableBehavior("PilotWay");
+    }
+}
+
+class TestPilotDrone extends Drone
+{
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+        EnableBehavior("PilotWay");
+    }
+}
+
+class TestWalker extends Character
+{
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+        EnableBehavior("PilotWay");
+    }
+}

@@ -9,6 +9,7 @@
 
 #include "ZeveDed/Bridge/func_terrain.h"
 #include "ZeveDed/Core/AngleValue.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/IslandAI/Trigger.h"
 #include "bridge_fixture.h"
 #include "world/qlr_entitydata.h"
@@ -143,6 +144,54 @@ TEST_F(EntityCreation, FuncTerrainStandsAtItsCoordinates)
         EXPECT_EQ(terrain->GetOrigin().y, expected[i][1]);
         EXPECT_EQ(terrain->GetOrigin().z, expected[i][2]);
         terrain->Delete();
+    }
+    data->Release();
+}
+
+// The data root's definitions let a world file place characters, of the
+// native class and of a script class over it: the reader resolves both
+// records (no "Unknown entity") and the manager makes each a character of
+// the record's class, standing at its coordinates and facing its angle.
+class CharacterRecords : public BridgeTest {};
+
+TEST_F(CharacterRecords, TheDataRootsDefinitionsPlaceCharactersFromAWorldFile)
+{
+    delete manager;
+    fsfix::Write(folder.File("data/scripts/entities.xml"), ReadDataRoot("scripts/entities.xml"));
+    manager = new GameEntityManager();
+    manager->SetCurrent();
+    ASSERT_TRUE(manager->LoadEntityDefinitions(qlr::CStr("scripts/entities.xml")));
+    ASSERT_TRUE(LoadAndBind("class TestWalker extends Character\n{\n}\n"));
+    fsfix::Write(folder.File("data/worlds/walkers.ent"),
+                 "$ent Character Bare {\n coords \"10 20 30\"\n angle \"90\"\n}\n"
+                 "$ent TestWalker Walker {\n coords \"-5 6 0\"\n angle \"-45\"\n player \"1\"\n style \"2010\"\n"
+                 " spawn \"8\"\n}\n");
+    qlr::EntityData* data =
+        manager->LoadEntityData(qlr::CStr("worlds/walkers.ent"), qlr::EntityManager::MODE_RUNTIME, nullptr);
+    ASSERT_NE(data, nullptr);
+    for (const std::string& line : Logged(4))
+        EXPECT_EQ(line.find("Unknown entity"), std::string::npos) << line;
+    const struct {
+        const char* cls;
+        const char* name;
+        qlr::Vector3 at;
+        float heading;
+    } expected[] = {
+        {"Character", "Bare", {10.0f, 20.0f, 30.0f}, 90.0f},
+        {"TestWalker", "Walker", {-5.0f, 6.0f, 0.0f}, 315.0f}, // the angle taken into [0, 360)
+    };
+    for (unsigned i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        auto* character =
+            dynamic_cast<game::Character*>(manager->CreateEntity(nullptr, data->GetEntity(i), qlr::CStr()));
+        ASSERT_NE(character, nullptr);
+        EXPECT_STREQ(character->GetClass()->GetName(), expected[i].cls);
+        EXPECT_STREQ(character->GetName(), expected[i].name);
+        EXPECT_EQ(character->GetOrigin().x, expected[i].at.x);
+        EXPECT_EQ(character->GetOrigin().y, expected[i].at.y);
+        EXPECT_EQ(character->GetOrigin().z, expected[i].at.z);
+        EXPECT_FLOAT_EQ(character->GetViewHeading(), expected[i].heading);
+        character->Delete();
     }
     data->Release();
 }

@@ -874,6 +874,42 @@ TEST_F(CharacterMoveTest, TheProbeFlattensTheTerrainsGrassUnderFoot)
     }
 }
 
+// The probe keeps the surface kind it meets, and a surface word beyond the
+// kinds (a terrain's flag byte, 192) as no surface: the character's save
+// record then reads back, where 192 made the reader refuse it and every
+// record after it in a save game.
+TEST_F(CharacterMoveTest, TheProbeKeepsOnlyKnownSurfaceKindsSoTheRecordReadsBack)
+{
+    const struct {
+        int met;
+        int kept;
+    } cases[] = {{10, 10}, {game::Character::LastSurfaceKind, game::Character::LastSurfaceKind},
+                 {192, game::Unit::NoSurface}, {-1, game::Unit::NoSurface}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.met);
+        game.ground = [&c](const qlr::Vector3& from, const qlr::Vector3&, bool,
+                           game::InteractiveSession::GroundHit& hit) {
+            hit.point = qlr::Vector3(from.x, from.y, 0.0f);
+            hit.surface = c.met;
+            hit.terrain = true;
+            return true;
+        };
+        auto character = Walker();
+        character->SetOrigin(qlr::Vector3(10.0f, 0.0f, 0.0f));
+        character->EOnFrame(nullptr, 0);
+        EXPECT_EQ(character->m_surfaceKind, c.kept);
+
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { character->Serialize(out); }));
+        auto back = MakeCharacter();
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            back->Serialize(in);
+            EXPECT_FALSE(in.HasReadError());
+        }));
+        EXPECT_EQ(back->m_surfaceKind, c.kept);
+    }
+}
+
 TEST_F(CharacterMoveTest, WaterStepsLeaveDecalsAheadOfTheFeet)
 {
     auto tables = CharacterTables();

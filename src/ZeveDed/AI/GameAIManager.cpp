@@ -251,6 +251,7 @@ void GameAIManager::UpdateWorld(float timeSlice)
     m_runCounts.withController = std::max(m_runCounts.withController, controlled);
     NotePilotedRoridus(objects);
     NotePilotedCharacters(objects);
+    m_pilotRun.Note(objects, manager->GetWorldTime(), m_updateMs.back());
     if (const auto* monitor = dynamic_cast<const tideai::CollisionMonitor*>(manager->GetCollisionMonitor())) {
         const tideai::CollisionMonitor::Counts& counts = monitor->GetCounts();
         m_runCounts.collisionMembers = monitor->GetMembers().Count();
@@ -964,6 +965,8 @@ void GameAIManager::ResetWorldGlobals()
 {
     qlr::LogSeamF(0, "AI ResetWorldGlobals");
     LogPositions();
+    m_pilotRun.Log();
+    m_pilotRun = PilotRunLog();
     // The flight graph reads the world AI's shapes: it goes first, the
     // ships' searches over it before; the world's graphs stop reading its
     // threat maps.

@@ -59,6 +59,7 @@
 #include "AILib/Pathfinding/NavWorldQuery.h"
 #include "AILib/Pathfinding/TerrainGrid.h"
 #include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/AI/PilotRunLog.h"
 #include "ZeveDed/AI/FlightNavigationSetUp.h"
 #include "ZeveDed/AI/PathMeshSetUp.h"
 #include "ZeveDed/Shell/AICombatants.h"
@@ -497,6 +498,8 @@ private:
     std::map<std::uint32_t, PilotedRoridu> m_piloted;
     // Each piloted character by its object's serial, as the Roridus.
     std::map<std::uint32_t, PilotedRoridu> m_pilotedCharacters;
+    // Every named piloted unit, told unit by unit at the end.
+    PilotRunLog m_pilotRun;
     std::vector<IslandEntry> m_islandMap;
     // The unit widgets and agents by the entity's serial.
     std::set<unsigned> m_unitWidgets;

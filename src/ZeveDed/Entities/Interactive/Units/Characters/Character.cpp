@@ -622,7 +622,7 @@ bool Character::ReadClassRecord(qlr::SerializeInputAdapter& in)
             read->bones.push_back(bone);
         }
     }
-    bool ok = !in.HasReadError() && read->surface <= 20u && read->blinkMode >= 0 && read->blinkMode <= 4 &&
+    bool ok = !in.HasReadError() && read->surface <= unsigned(LastSurfaceKind) && read->blinkMode >= 0 && read->blinkMode <= 4 &&
               (read->leanRequest == 0 || read->leanRequest == LeanLeft || read->leanRequest == LeanRight);
     for (float value : read->floats)
         ok = ok && std::isfinite(value);

@@ -70,6 +70,9 @@ public:
     // The surface kinds the character reacts to: water and lava.
     static constexpr int SurfaceLiquid = 5;
     static constexpr int SurfaceLava = 16;
+    // The highest surface kind a saved record may hold; a ground probe
+    // that meets a surface word beyond it finds no known surface.
+    static constexpr int LastSurfaceKind = 20;
     // Event masks of the character's states.
     static constexpr qlr::uint ModelEvents = 0x40000c0;
     static constexpr qlr::uint ServerModelEvents = 0x8000000;

@@ -122,7 +122,10 @@ void Character::ProbeGround()
     const bool found = session && session->TraceGround(probe + qlr::Vector3(0.0f, 0.0f, 32.0f),
                                                        probe - qlr::Vector3(0.0f, 0.0f, 64.0f), this, false, hit);
     if (found) {
-        m_surfaceKind = hit.surface;
+        // The top byte of a surface word that is no surface kind (a
+        // terrain's flags) names no surface; kept, it would make the
+        // character's save record unreadable.
+        m_surfaceKind = hit.surface >= 0 && hit.surface <= LastSurfaceKind ? hit.surface : NoSurface;
         if (hit.terrain)
             FlattenGrassAt(probe);
         float level = 0.0f;
