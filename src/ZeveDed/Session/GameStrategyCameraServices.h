@@ -11,6 +11,10 @@
 
 class CGame;
 
+namespace qlr {
+class Entity;
+}
+
 namespace control {
 class PlayerController;
 }
