@@ -455,6 +455,72 @@ class IslandCrossing extends Behavior
     }
 }
 
+// The world's route of that name when its start lies within 512 of the
+// agent; none otherwise.
+RouteInst NearRoute(Object agent, string name)
+{
+    RouteInst none;
+    RouteInst route = FindRouteByName(name);
+    if (!route || !route.GetFirstNode())
+        return none;
+    if (VectorLength(route.GetFirstNode().GetPosition() - agent.GetPosition()) > 512)
+        return none;
+    return route;
+}
+
+// A side's squad: the agent, with its side's units within 256 of it, goes
+// into a squad built in a formation, ordered along the route whose start
+// lies within 512 of it, and then to wait two seconds at its end (the
+// leader's own wait, queued after the route). An agent already in a squad
+// (its side's squad took it) forms none.
+class SideSquad extends Behavior
+{
+    void OnEnabledForAgent(Object agent)
+    {
+        if (!agent.GetHandler() || agent.GetHandler().GetTopParent() != agent.GetHandler())
+            return;
+        RouteInst route = NearRoute(agent, "SquadWest");
+        if (!route)
+            route = NearRoute(agent, "SquadEast");
+        if (!route)
+        {
+            Print("AI script: no squad route near " + agent.GetName());
+            return;
+        }
+        Object units[16];
+        int count;
+        int i;
+        QueryUnitsBySphere(agent.GetPosition(), 256, units, count);
+        SquadHandler squad = CreateEmptySquad();
+        if (!squad)
+        {
+            Print("AI script: no squad for the route " + route.GetName());
+            return;
+        }
+        int members = 0;
+        for (i = 0; i < count; i++)
+        {
+            if (units[i].GetPlayer() == agent.GetPlayer() && units[i].GetHandler())
+            {
+                units[i].GetHandler().SetParent(squad);
+                members = members + 1;
+            }
+        }
+        string built = "not built";
+        if (squad.Build(-1))
+            built = "built";
+        squad.PlanAction(CreateRouteFollowAction(route, 1, 0, -1, -1), 1, 0);
+        Object leader = squad.GetLeader();
+        Unit leaderUnit;
+        if (leader)
+            leaderUnit = leader.GetEntity();
+        if (leaderUnit)
+            leaderUnit.Wait(2, 1);
+        Print("AI script: squad of " + itoa(members) + " units along " + route.GetName() + ", " + built + ", then a wait");
+    }
+
+}
+
 void OnWorldGameData()
 {
     WalkRoute("HallPatrol");
