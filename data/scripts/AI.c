@@ -468,10 +468,12 @@ RouteInst NearRoute(Object agent, string name)
     return route;
 }
 
-// A side's squad: the agent, with its side's units within 256 of it, goes
+// A side's squad: the agent, with its side's units of its kind within 128
+// of it, goes
 // into a squad built in a formation, ordered along the route whose start
-// lies within 512 of it, and then to wait two seconds at its end (the
-// leader's own wait, queued after the route). An agent already in a squad
+// lies within 512 of it, and then to wait (the leader's own wait, queued
+// after the route: its three and a half seconds count from now, so that
+// the members close up on their slots once the leader stops). An agent already in a squad
 // (its side's squad took it) forms none.
 class SideSquad extends Behavior
 {
@@ -490,7 +492,7 @@ class SideSquad extends Behavior
         Object units[16];
         int count;
         int i;
-        QueryUnitsBySphere(agent.GetPosition(), 256, units, count);
+        QueryUnitsBySphere(agent.GetPosition(), 128, units, count);
         SquadHandler squad = CreateEmptySquad();
         if (!squad)
         {
@@ -500,7 +502,7 @@ class SideSquad extends Behavior
         int members = 0;
         for (i = 0; i < count; i++)
         {
-            if (units[i].GetPlayer() == agent.GetPlayer() && units[i].GetHandler())
+            if (units[i].GetPlayer() == agent.GetPlayer() && units[i].GetType() == agent.GetType() && units[i].GetHandler())
             {
                 units[i].GetHandler().SetParent(squad);
                 members = members + 1;
@@ -515,7 +517,7 @@ class SideSquad extends Behavior
         if (leader)
             leaderUnit = leader.GetEntity();
         if (leaderUnit)
-            leaderUnit.Wait(2, 1);
+            leaderUnit.Wait(3.5, 1);
         Print("AI script: squad of " + itoa(members) + " units along " + route.GetName() + ", " + built + ", then a wait");
     }
 
