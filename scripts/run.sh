@@ -237,10 +237,10 @@ fi
 # base, single- and multi-object handlers and the squads link all of
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
 # groups, combat solvers and sequences, experts and their memory, the AI weapons, the target
-# selectors and the objects' targeting, covers), and the two behaviours the AI script derives.
+# selectors and the objects' targeting, covers), and the three behaviours the AI script derives.
 if ! grep -q '^AI script natives: 127 of 161 methods and 23 of 23 global functions linked, 34 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, Object\.GetHitZonePosition$' "$log" ||
-   ! grep -q '^AI behaviours: 2 registered: HoldBehavior, IslandCrossing$' "$log"; then
+   ! grep -q '^AI behaviours: 3 registered: HoldBehavior, IslandCrossing, SideSquad$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
 fi
@@ -791,6 +791,31 @@ fi
 if ! grep -Eq '^Save check run_check: AI handlers: [1-9][0-9]* units, [0-9]+ plans saved$' "$log"; then
   echo "run.sh: the save check found no unit whose AI plans through a handler" >&2
   grep -E '^Save check run_check: AI handlers' "$log" >&2 || true
+  exit 1
+fi
+# Each side's two Roridus went into a squad of their own, built in a
+# formation, ordered along their side's route and then to wait; the
+# western squad's leader ended the route, then the wait (in that order),
+# and the squad told its arrival with its members' distance from their
+# slots. The save check played 30 frames after its save and as many after
+# its load, and told how far apart they left the AI's units, none missing.
+if ! grep -q "^'AI script: squad of 2 units along SquadWest, built, then a wait'$" "$log" ||
+   ! grep -q "^'AI script: squad of 2 units along SquadEast, built, then a wait'$" "$log"; then
+  echo "run.sh: the AI scripts did not form and order each side's squad" >&2
+  grep -E "^'AI script: (squad|no squad)" "$log" >&2 || true
+  exit 1
+fi
+route_done=$(grep -n '^AI action done: RouteFollowAction of WestRoriduA$' "$log" | head -1 | cut -d: -f1)
+wait_done=$(grep -n '^AI action done: WaitAction of WestRoriduA$' "$log" | head -1 | cut -d: -f1)
+arrived=$(grep -En '^AI squad WestRoriduA arrived in formation: max slot error [0-9]+\.[0-9]$' "$log" | head -1 | cut -d: -f1)
+if [[ -z "$route_done" || -z "$wait_done" || -z "$arrived" ]] || (( route_done >= wait_done || wait_done >= arrived )); then
+  echo "run.sh: the western squad did not end its route, then its wait, and arrive" >&2
+  grep -E '^AI (action done|squad)' "$log" >&2 || true
+  exit 1
+fi
+if ! grep -Eq '^Save check run_check: 30 frames after the save and after the load the AI units stand at most [0-9]+\.[0-9]{2} apart \([A-Za-z0-9_-]+\), ([1-9][0-9]*) units before, \1 after, 0 missing; [0-9]+\.[0-9]{3} s of world time before, [0-9]+\.[0-9]{3} s after$' "$log"; then
+  echo "run.sh: the save check did not play the same frames after its save and its load" >&2
+  grep -E '^Save check run_check: 30 frames' "$log" >&2 || true
   exit 1
 fi
 # The input script's map key switched the session to the strategic map;

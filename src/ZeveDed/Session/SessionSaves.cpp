@@ -812,6 +812,12 @@ void SessionSaves::RunSaveCheck()
     m_saveCheckPositions = DescribeAIUnitPositions(m_saveCheckUnits);
     m_saveCheckStage = 1;
     m_saveCheckFramesLeft = SaveCheckFrames;
+    m_saveCheckSpanStart = ActionWorldTime();
+}
+
+double SessionSaves::ActionWorldTime() const
+{
+    return m_game.m_actionWorld ? m_game.m_actionWorld->GetTime() : 0.0;
 }
 
 void SessionSaves::StepSaveCheck()
@@ -822,12 +828,14 @@ void SessionSaves::StepSaveCheck()
         // Where the frames since the save took the AI's units; the load
         // goes back to the save, and the same frames are played again.
         m_saveCheckUnsaved = AIUnitPositions();
+        m_saveCheckSpanBefore = ActionWorldTime() - m_saveCheckSpanStart;
         m_saveCheckStage = 2;
         m_saveCheckFramesLeft = SaveCheckFrames;
         if (CGameManager* manager = GetGameManager())
             manager->LoadGame("run_check");
         else
             m_saveCheckStage = 0;
+        m_saveCheckSpanStart = ActionWorldTime();
         return;
     }
     m_saveCheckStage = 0;
@@ -847,10 +855,12 @@ void SessionSaves::StepSaveCheck()
             worstName = name;
         }
     }
+    // The frames' world time is told as well: frames of other lengths
+    // take moving units other distances.
     qlr::LogSeamF(0,
                   "Save check run_check: %d frames after the save and after the load the AI units stand at most %.2f "
-                  "apart (%s), %zu units before, %zu after, %zu missing",
+                  "apart (%s), %zu units before, %zu after, %zu missing; %.3f s of world time before, %.3f s after",
                   SaveCheckFrames, static_cast<double>(worst), worstName.c_str(), m_saveCheckUnsaved.size(),
-                  reloaded.size(), missing);
+                  reloaded.size(), missing, m_saveCheckSpanBefore / 1000.0, (ActionWorldTime() - m_saveCheckSpanStart) / 1000.0);
     m_saveCheckUnsaved.clear();
 }

@@ -96,6 +96,7 @@ private:
     static std::string DescribeAIUnitPositions(std::size_t& count);
     // The AI's living units by name with their positions.
     static std::map<std::string, qlr::Vector3> AIUnitPositions();
+    double ActionWorldTime() const;
 
     CGame& m_game;
     // The content described before the save check's save, and the count
@@ -111,6 +112,10 @@ private:
     int m_saveCheckStage = 0;
     int m_saveCheckFramesLeft = 0;
     std::map<std::string, qlr::Vector3> m_saveCheckUnsaved;
+    // The action world's time (ms) where the span being played began, and
+    // the length of the span before the load.
+    double m_saveCheckSpanStart = 0.0;
+    double m_saveCheckSpanBefore = 0.0;
     // How many units the last load gave back a plan that holds actions.
     std::size_t m_plansRead = 0;
 };
