@@ -25,7 +25,7 @@
 namespace {
 
 // A pair: the leader's slot, and one 100 behind it.
-constexpr const char* kFormations = R"(<?xml version="1.0"?>
+constexpr const char* kSquadFormations = R"(<?xml version="1.0"?>
 <formations>
   <formation id="0" coherence="2.0">
     <slot x="0" y="0" z="0"/>
@@ -35,8 +35,8 @@ constexpr const char* kFormations = R"(<?xml version="1.0"?>
 )";
 
 // A unit's body, named, facing +x.
-struct Body : tideai::AIEntityFace {
-    explicit Body(std::string name) : name(std::move(name)) {}
+struct SquadBody : tideai::AIEntityFace {
+    explicit SquadBody(std::string name) : name(std::move(name)) {}
     qlr::Vector3 position{0.0f, 0.0f, 0.0f};
     qlr::Vector3 velocity{0.0f, 0.0f, 0.0f};
     void GetMatrix(qlr::Matrix43& out) const override
@@ -58,8 +58,8 @@ struct Body : tideai::AIEntityFace {
 // The unit's drive: heads for the request's first waypoint (its point once
 // none is left) at 200 units a second, and tells the request's move
 // reached within 4 of its point.
-struct Drive : ControlProcessor {
-    explicit Drive(Body& body) : body(body) {}
+struct SquadDrive : ControlProcessor {
+    explicit SquadDrive(SquadBody& body) : body(body) {}
     void Process(ChannelOwner& owner, ControlInput& input, ControlOutput&, float timeSlice) override
     {
         auto& request = static_cast<MoveTarget&>(input);
@@ -82,11 +82,11 @@ struct Drive : ControlProcessor {
         if (request.GetMoveId() >= 0 && left.x * left.x + left.y * left.y < 16.0f)
             object.MarkMoveReached(request.GetMoveId());
     }
-    Body& body;
+    SquadBody& body;
 };
 
-struct Member {
-    Member(const std::string& name, int type, const qlr::Vector3& at) : body(name)
+struct SquadMember {
+    SquadMember(const std::string& name, int type, const qlr::Vector3& at) : body(name)
     {
         body.position = at;
         object = new Object(type, &body);
@@ -94,26 +94,26 @@ struct Member {
         auto* motion = new ControlChannel(ControlChannel::kMotion);
         motion->SetInput(std::make_unique<MoveTarget>());
         motion->SetOutput(std::make_unique<MotionOutput>());
-        motion->SetProcessor(std::make_unique<Drive>(body));
+        motion->SetProcessor(std::make_unique<SquadDrive>(body));
         object->AddChannel(motion);
         handler = new SingleObjectHandler(object);
         object->SetHandler(handler);
     }
-    ~Member()
+    ~SquadMember()
     {
         object->Detach();
         object->ReleaseReference();
     }
-    Member(const Member&) = delete;
-    Member& operator=(const Member&) = delete;
+    SquadMember(const SquadMember&) = delete;
+    SquadMember& operator=(const SquadMember&) = delete;
 
-    Body body;
+    SquadBody body;
     Object* object = nullptr;
     SingleObjectHandler* handler = nullptr;
 };
 
 // What the game's listener hears, in order.
-struct Heard : AIEventListener {
+struct SquadHeard : AIEventListener {
     void NotifyActionDone(Object* owner, qlr::Instance*) override { lines.push_back("done " + NameOf(owner)); }
     void NotifyPlanEmpty(Object* owner) override { lines.push_back("empty " + NameOf(owner)); }
     static std::string NameOf(Object* owner)
@@ -127,9 +127,9 @@ struct Heard : AIEventListener {
 TEST(SquadOrders, ARouteThenAWaitEndInOrderAndTheSquadArrivesInFormation)
 {
     TempFolder folder;
-    fsfix::Write(folder.File("scripts/formations.xml"), kFormations);
+    fsfix::Write(folder.File("scripts/formations.xml"), kSquadFormations);
     FormationLibrary library(folder.File("scripts/formations.xml"));
-    Heard heard;
+    SquadHeard heard;
     ailayers::AIWorld ai;
     ai.manager->SetEventSink(std::make_unique<game::GameAIEventSink>(&heard));
     RouteInst* route = new RouteInst(nullptr, "Run");
@@ -138,14 +138,14 @@ TEST(SquadOrders, ARouteThenAWaitEndInOrderAndTheSquadArrivesInFormation)
     route->AddNode("C", qlr::Vector3(800.0f, 500.0f, 0.0f));
     ASSERT_TRUE(ai.manager->AddRoute(route));
 
-    std::deque<Member> members;
+    std::deque<SquadMember> members;
     members.emplace_back("Lead", 1, qlr::Vector3(300.0f, 500.0f, 0.0f));
     members.emplace_back("Wing", 2, qlr::Vector3(150.0f, 500.0f, 0.0f));
     auto* squad = new SquadHandler(library);
-    for (Member& member : members)
+    for (SquadMember& member : members)
         ASSERT_TRUE(member.handler->SetParent(squad));
     ASSERT_TRUE(squad->Build(-1));
-    ASSERT_EQ(Heard::NameOf(squad->GetLeader()), "Lead");
+    ASSERT_EQ(SquadHeard::NameOf(squad->GetLeader()), "Lead");
 
     LogCapture log;
     float t = 0.0f;
@@ -154,10 +154,14 @@ TEST(SquadOrders, ARouteThenAWaitEndInOrderAndTheSquadArrivesInFormation)
     // The wait counts from its taking into the plan: 4 s, past the route's
     // end (500 units at 200 a second), so the member closes up meanwhile.
     squad->PlanAction(new WaitAction(4000.0f), true, false);
-    // 0.05 s frames for 6 s: the route, the wait and more.
+    // 0.05 s frames for 6 s (the route, the wait and more), each as the
+    // manager steps them: the squad, then the units' channels.
     for (int frame = 0; frame < 120; ++frame) {
         t += 50.0f;
-        ai.Frame(t);
+        ai.SetTime(t);
+        squad->Update(0.05f);
+        for (SquadMember& member : members)
+            member.object->Update(t, 0.05f);
     }
     EXPECT_FALSE(squad->HasActions());
     EXPECT_EQ(heard.lines, (std::vector<std::string>{"done Lead", "done Lead", "empty Lead"}));
@@ -169,11 +173,14 @@ TEST(SquadOrders, ARouteThenAWaitEndInOrderAndTheSquadArrivesInFormation)
     EXPECT_EQ(told[0], "0 AI action done: RouteFollowAction of Lead");
     EXPECT_EQ(told[1], "0 AI action done: WaitAction of Lead");
     EXPECT_EQ(told[2].rfind("0 AI squad Lead arrived in formation: max slot error ", 0), 0u) << told[2];
-    // The leader stands at the route's end, the member on its slot 100
-    // behind.
+    // The leader stands at the route's end; the member, led ahead of its
+    // slot (100 behind) while the leader moved, stopped with it, no further
+    // off than it was led.
     EXPECT_NEAR(members[0].body.position.x, 800.0f, 4.0f);
-    EXPECT_NEAR(members[1].body.position.x, 700.0f, 16.0f);
-    EXPECT_LT(squad->GetMaxSlotError(), 16.0f);
+    EXPECT_NEAR(members[1].body.position.x, 700.0f + SquadHandler::kLeadDistance, 4.0f);
+    EXPECT_NEAR(members[1].body.position.y, 500.0f, 1.0f);
+    EXPECT_LE(squad->GetMaxSlotError(), SquadHandler::kLeadDistance + 4.0f);
+    EXPECT_GT(squad->GetMaxSlotError(), 0.0f);
 }
 
 } // namespace

@@ -20,10 +20,15 @@ protected:
         // only names.
         ASSERT_TRUE(Build("class Handler;\n"
                           "class Agent\n{\n    Handler held;\n"
-                          "    Handler GetHandler() { return held; }\n}\n"))
+                          "    Handler GetHandler()\n    {\n        return held;\n    }\n}\n"))
             << (log.lines.empty() ? "" : log.lines[0]);
         child = context->CreateModule("ai", module, 1 << 18);
         ASSERT_NE(child, nullptr);
+        // The child's own class of that name, made ahead as a module's set-up
+        // makes its native classes, for its script to give the body.
+        auto* own = new Class(child, "Handler", 16, nullptr);
+        ASSERT_TRUE(child->AddClass(own, 0));
+        own->SetFlags(own->GetFlags() | CF_OPEN);
     }
     void TearDown() override
     {
@@ -51,8 +56,8 @@ protected:
 TEST_F(DeclaredAhead, TheChildCallsItsOwnClassesMethodsOnTheParentsValues)
 {
     ASSERT_TRUE(CompileChild("class Handler\n{\n    int n;\n    Handler top;\n"
-                             "    int Count() { return n; }\n"
-                             "    Handler GetTop() { return top; }\n}\n"
+                             "    int Count()\n    {\n        return n;\n    }\n"
+                             "    Handler GetTop()\n    {\n        return top;\n    }\n}\n"
                              "class Keeper\n{\n    Agent agent;\n}\n"
                              "int count;\nint same;\nint differ;\nint stored;\n"
                              "void main()\n{\n"
