@@ -2,8 +2,9 @@
 // combat solver and sequence, a tactic and its manager, an expert, a target
 // selector, a fight group), one behaviour, the fight group the AI asks for
 // when two or more attack one target, the world's routes walked by name
-// once the AI has made them, told in the log, and the island crossing that
-// the game hands its landed units to.
+// once the AI has made them, told in the log, the island crossing that
+// the game hands its landed units to, and each side's squad that the test
+// world's Roridus form along their side's route.
 #include "scripts/ainatives.h"
 
 // A side of the battle.
@@ -469,12 +470,12 @@ RouteInst NearRoute(Object agent, string name)
 }
 
 // A side's squad: the agent, with its side's units of its kind within 128
-// of it, goes
-// into a squad built in a formation, ordered along the route whose start
-// lies within 512 of it, and then to wait (the leader's own wait, queued
-// after the route: its three and a half seconds count from now, so that
-// the members close up on their slots once the leader stops). An agent already in a squad
-// (its side's squad took it) forms none.
+// of it, goes into a squad built in a formation, ordered along the route
+// whose start lies within 512 of it, and then to wait (the leader's own
+// wait, queued after the route: its three and a half seconds count from
+// now, so that the members close up on their slots once the leader
+// stops). An agent already in a squad (its side's squad took it) forms
+// none.
 class SideSquad extends Behavior
 {
     void OnEnabledForAgent(Object agent)
@@ -520,7 +521,6 @@ class SideSquad extends Behavior
             leaderUnit.Wait(3.5, 1);
         Print("AI script: squad of " + itoa(members) + " units along " + route.GetName() + ", " + built + ", then a wait");
     }
-
 }
 
 void OnWorldGameData()
