@@ -99,10 +99,6 @@ void Roridu::InitFromSource(const qlr::EntitySource* source)
 
 void Roridu::EnableComplex()
 {
-    // A Roridu the world placed on the ground drives by the same body as
-    // one that left its bay: it gets that body once it takes part.
-    if ((m_flags & PlaceOnGround) && !GetWheeledBody() && !IsWreckNow())
-        CreatePhysics(32);
     GroundVehicle::EnableComplex();
     SetFlags(qlr::TFL_VISIBLE | qlr::TFL_SOLID);
     SetDriveState(RoriduDriveState::Braked);
