@@ -115,7 +115,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -239,9 +239,9 @@ if ! grep -Eq '^AI flight navigation: terrain 0 height grid [1-9][0-9]* x [1-9][
 fi
 # The AI made the test world's routes (the hall's patrol, a ring of three
 # points, the quay's run back and forth between two, and the island's
-# crossing, an open way of three) and its two waypoints, and read the
-# formations file.
-if ! grep -q '^AI routes: 3 routes (1 rings) of 8 nodes, 2 waypoints$' "$log" ||
+# crossing, an open way of three, and the two sides' squads' ways of two)
+# and its two waypoints, and read the formations file.
+if ! grep -q '^AI routes: 5 routes (1 rings) of 12 nodes, 2 waypoints$' "$log" ||
    ! grep -q '^AI formations: 6 formations from scripts/formations.xml$' "$log"; then
   echo "run.sh: the AI did not make the test world's routes and waypoints or read its formations" >&2
   exit 1
@@ -263,7 +263,7 @@ fi
 # selectors and the objects' targeting, covers), and the three behaviours the AI script derives.
 if ! grep -q '^AI script natives: 127 of 161 methods and 23 of 23 global functions linked, 34 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, Object\.GetHitZonePosition$' "$log" ||
-   ! grep -q '^AI behaviours: 3 registered: HoldBehavior, IslandCrossing, PilotWay$' "$log"; then
+   ! grep -q '^AI behaviours: 4 registered: HoldBehavior, IslandCrossing, PilotWay, SideSquad$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
 fi
@@ -442,12 +442,12 @@ fi
 # raider, the carrier, the gate, the ruin, the courier, the duel's two
 # turrets, the repair pad's patient, the beam's target drone, the carrier
 # gun's target drone and the deck's Roridu and Rizir, the ward's two
-# Roridus and the eight piloted units of both sides hold twenty-five
-# places, the
+# Roridus, the eight piloted units of both sides and the squads' four
+# Roridus hold twenty-nine places, the
 # island defence's units as many as it spawned), and with markers for them by
 # side.
 defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
-if ! grep -q "^Spawner: $((487 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
+if ! grep -q "^Spawner: $((483 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -835,6 +835,24 @@ fi
 if ! grep -Eq '^Save check run_check: AI handlers: [1-9][0-9]* units, [0-9]+ plans saved$' "$log"; then
   echo "run.sh: the save check found no unit whose AI plans through a handler" >&2
   grep -E '^Save check run_check: AI handlers' "$log" >&2 || true
+  exit 1
+fi
+# Each side's two Roridus went into a squad of their own, built in a
+# formation, ordered along their side's route and then to wait (the
+# world's Roridus have no drive body of their own: the squads stand). The
+# save check played 30 frames after its save and as many after its load,
+# and told how far apart they left the AI's units (the frames after a load
+# run longer in world time: their distance is told, not judged), none
+# missing.
+if ! grep -q "^'AI script: squad of 2 units along SquadWest, built, then a wait'$" "$log" ||
+   ! grep -q "^'AI script: squad of 2 units along SquadEast, built, then a wait'$" "$log"; then
+  echo "run.sh: the AI scripts did not form and order each side's squad" >&2
+  grep -E "^'AI script: (squad|no squad)" "$log" >&2 || true
+  exit 1
+fi
+if ! grep -Eq '^Save check run_check: 30 frames after the save and after the load the AI units stand at most [0-9]+\.[0-9]{2} apart \([A-Za-z0-9_-]+\), ([1-9][0-9]*) units before, \1 after, 0 missing; [0-9]+\.[0-9]{3} s of world time before, [0-9]+\.[0-9]{3} s after$' "$log"; then
+  echo "run.sh: the save check did not play the same frames after its save and its load" >&2
+  grep -E '^Save check run_check: 30 frames' "$log" >&2 || true
   exit 1
 fi
 # The input script's map key switched the session to the strategic map;

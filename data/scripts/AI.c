@@ -2,8 +2,9 @@
 // combat solver and sequence, a tactic and its manager, an expert, a target
 // selector, a fight group), one behaviour, the fight group the AI asks for
 // when two or more attack one target, the world's routes walked by name
-// once the AI has made them, told in the log, and the island crossing that
-// the game hands its landed units to.
+// once the AI has made them, told in the log, the island crossing that
+// the game hands its landed units to, and each side's squad that the test
+// world's Roridus form along their side's route.
 #include "scripts/ainatives.h"
 
 // A side of the battle.
@@ -475,6 +476,73 @@ class PilotWay extends Behavior
             way = "-100 0 0";
         agent.PlanAction(CreateMovementAction(agent.GetPosition() + way), 1, 0);
         Print("AI script: " + name + " sent on its way");
+    }
+}
+
+// The world's route of that name when its start lies within 512 of the
+// agent; none otherwise.
+RouteInst NearRoute(Object agent, string name)
+{
+    RouteInst none;
+    RouteInst route = FindRouteByName(name);
+    if (!route || !route.GetFirstNode())
+        return none;
+    if (VectorLength(route.GetFirstNode().GetPosition() - agent.GetPosition()) > 512)
+        return none;
+    return route;
+}
+
+// A side's squad: the agent, with its side's units of its kind within 128
+// of it, goes into a squad built in a formation, ordered along the route
+// whose start lies within 512 of it, and then to wait (the leader's own
+// wait, queued after the route: its three and a half seconds count from
+// now, so that the members close up on their slots once the leader
+// stops). An agent already in a squad (its side's squad took it) forms
+// none.
+class SideSquad extends Behavior
+{
+    void OnEnabledForAgent(Object agent)
+    {
+        if (!agent.GetHandler() || agent.GetHandler().GetTopParent() != agent.GetHandler())
+            return;
+        RouteInst route = NearRoute(agent, "SquadWest");
+        if (!route)
+            route = NearRoute(agent, "SquadEast");
+        if (!route)
+        {
+            Print("AI script: no squad route near " + agent.GetName());
+            return;
+        }
+        Object units[16];
+        int count;
+        int i;
+        QueryUnitsBySphere(agent.GetPosition(), 128, units, count);
+        SquadHandler squad = CreateEmptySquad();
+        if (!squad)
+        {
+            Print("AI script: no squad for the route " + route.GetName());
+            return;
+        }
+        int members = 0;
+        for (i = 0; i < count; i++)
+        {
+            if (units[i].GetPlayer() == agent.GetPlayer() && units[i].GetType() == agent.GetType() && units[i].GetHandler())
+            {
+                units[i].GetHandler().SetParent(squad);
+                members = members + 1;
+            }
+        }
+        string built = "not built";
+        if (squad.Build(-1))
+            built = "built";
+        squad.PlanAction(CreateRouteFollowAction(route, 1, 0, -1, -1), 1, 0);
+        Object leader = squad.GetLeader();
+        Unit leaderUnit;
+        if (leader)
+            leaderUnit = leader.GetEntity();
+        if (leaderUnit)
+            leaderUnit.Wait(3.5, 1);
+        Print("AI script: squad of " + itoa(members) + " units along " + route.GetName() + ", " + built + ", then a wait");
     }
 }
 

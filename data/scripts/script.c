@@ -794,6 +794,48 @@ class TestWounded extends Roridu
     }
 }
 
+// The Roridus of the test world's two squads, two of each side; a fifth of
+// a second into the world the squads' post hands each to the AI's side
+// squad, which puts it with its side's Roridus near it into a squad.
+Unit squadRoridus[4];
+int squadRoriduCount;
+
+class TestSquadRoridu extends Roridu
+{
+    void OnLoad(GameEntity world)
+    {
+        if (squadRoriduCount < 4) {
+            squadRoridus[squadRoriduCount] = this;
+            squadRoriduCount = squadRoriduCount + 1;
+        }
+    }
+}
+
+class TestSquads extends ScriptedEntity
+{
+    float clock;
+    int handed;
+
+    void OnLoad(GameEntity world)
+    {
+        EnableComplex();
+    }
+    void OnFrame(GameEntity actor, float slice)
+    {
+        if (handed)
+            return;
+        clock = clock + slice;
+        if (clock < 0.2)
+            return;
+        handed = 1;
+        int i;
+        for (i = 0; i < squadRoriduCount; i++) {
+            squadRoridus[i].EnableComplex();
+            squadRoridus[i].EnableBehavior("SideSquad");
+        }
+    }
+}
+
 class TestMedic extends Roridu
 {
     void OnLoad(GameEntity world)

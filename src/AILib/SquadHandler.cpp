@@ -230,6 +230,23 @@ void SquadHandler::Update(float timeSlice)
     KeepFormation(direction);
 }
 
+float SquadHandler::GetMaxSlotError() const
+{
+    const FormationAssignment* assignment = m_formation.GetAssignment();
+    if (!assignment)
+        return 0.0f;
+    float maxGap = 0.0f;
+    for (const auto& slot : assignment->GetSlots()) {
+        const Object* object = SlotObject(*slot);
+        if (!object || object == m_leader.Get())
+            continue;
+        qlr::Vector3 position;
+        object->GetPositionLocked(position);
+        maxGap = std::fmax(maxGap, GapSquared(position, SlotTarget(*slot)));
+    }
+    return std::sqrt(maxGap);
+}
+
 void SquadHandler::KeepFormation(const qlr::Vector3& leaderDirection)
 {
     const FormationAssignment* assignment = m_formation.GetAssignment();

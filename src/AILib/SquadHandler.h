@@ -91,6 +91,9 @@ public:
     std::uint32_t GetCatchUpMask() const { return m_catchUpMask; }
     int GetFormationId() const { return m_formationId; }
     const FormationHolder& GetFormation() const { return m_formation; }
+    // How far (in x and y) the member furthest from its slot stands from
+    // it; 0 without a formation or followers.
+    float GetMaxSlotError() const;
 
     // ---- handler operations
     void Update(float timeSlice) override;

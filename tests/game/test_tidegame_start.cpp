@@ -102,11 +102,13 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // carrier's deck with its Roridu and Rizir, its launch bay, the drone its
     // gun fights, the ward with its two Roridus, the island's two decks, and
     // the Roridu, the Rizir, the drone and the walker of each side that the
-    // AI script sends on their ways) heard "OnLoad";
+    // AI script sends on their ways, and the two sides' squads: their two
+    // routes with a further point each, their four Roridus and the post
+    // that hands them to the AI) heard "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     std::string loads;
-    for (int i = 0; i < 59; ++i)
+    for (int i = 0; i < 68; ++i)
         loads += "OnLoad ";
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart " + loads + "OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
@@ -124,7 +126,7 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // It made the test world's routes (a ring of three points, a run of two
     // walked back and forth and an open way of three across the island) and
     // its two waypoints, and read the formations file.
-    const size_t routes = run.output.find("\nAI routes: 3 routes (1 rings) of 8 nodes, 2 waypoints\n");
+    const size_t routes = run.output.find("\nAI routes: 5 routes (1 rings) of 12 nodes, 2 waypoints\n");
     const size_t formations = run.output.find("\nAI formations: 6 formations from scripts/formations.xml\n");
     EXPECT_LT(loading, routes);
     EXPECT_LT(routes, formations);

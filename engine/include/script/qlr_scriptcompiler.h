@@ -490,6 +490,11 @@ protected:
     void ParseProto();
     void ParseTypeDef();
     Class* AddClass(const char* name);
+    // A class another module declared ahead without a body, used here
+    // through a value of that module's (a native's result): the class of
+    // that name this module sees with a body, if any; otherwise the class
+    // itself.
+    Class* ResolveDeclaredAhead(Class* cls) const;
     Funct* AddFunction(const char* name, uint flags, Class* cls);
     Variable* AddVariable(const char* name, VarType* type, Funct* function, Class* cls, int count, uint flags,
                           int length = 1);

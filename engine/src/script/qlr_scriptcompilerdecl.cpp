@@ -794,6 +794,16 @@ Class* CCompiler::AddClass(const char* name)
     return static_cast<Class*>(type);
 }
 
+Class* CCompiler::ResolveDeclaredAhead(Class* cls) const
+{
+    if (!cls || !(cls->GetFlags() & CF_OPEN) || cls->GetModule() == m_pModule)
+        return cls;
+    VarType* type = m_pModule->FindType(cls->GetName(), false);
+    if (!type || type == cls || type->GetVType() != VT_CLASS || (static_cast<Class*>(type)->GetFlags() & CF_OPEN))
+        return cls;
+    return static_cast<Class*>(type);
+}
+
 void CCompiler::ParseClassDef()
 {
     m_pParser->NextToken(false);

@@ -887,7 +887,7 @@ Variable* CCompiler::ParseOneOperand(VarType* expected, Variable*& subscript, bo
                 Error(NotClassPtrError, NameOf(v));
                 return nullptr;
             }
-            auto* cls = static_cast<Class*>(v->GetType());
+            auto* cls = ResolveDeclaredAhead(static_cast<Class*>(v->GetType()));
             // Each step of a chain keeps its instance in a register of its
             // own (saved around the calls that follow), never in a place
             // that another step or a call could take over.

@@ -501,11 +501,16 @@ bool ScriptContext::PopBlock(ScriptThread* thread, uint opcode, const Variable* 
         }
     } else {
         // A block of instances goes only into a variable of their class: a
-        // data stack loaded from a save may name another object there.
+        // data stack loaded from a save may name another object there. A
+        // class only declared ahead (a native's result, whose body another
+        // module gives) names no class an instance could be of: it takes
+        // any.
         if (kind == VT_CLASS) {
             const VarType* type = variable->GetType();
             const auto* declared =
                 type && type->GetVType() == VT_CLASS ? static_cast<const Class*>(type) : nullptr;
+            if (declared && (declared->GetFlags() & CF_OPEN))
+                declared = nullptr;
             for (uint i = 0; declared && i < count; ++i) {
                 const auto* instance = reinterpret_cast<const Instance*>(data[i]);
                 if (instance && IsRegisteredInstance(instance) && !instance->InstanceOf(declared)) {

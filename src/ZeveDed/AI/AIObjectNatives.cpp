@@ -15,6 +15,19 @@ int GetType(EntityAI& ai)
     return ai.GetType();
 }
 
+// The AI library's objects share the class: these reach the game AI
+// object through Self as the others do, never by taking the instance for
+// one.
+float GetRelHealth(EntityAI& ai)
+{
+    return ai.GetHealth();
+}
+
+qlr::Instance* GetPlayer(EntityAI& ai)
+{
+    return ai.GetPlayer();
+}
+
 qlr::Instance* GetEntity(EntityAI& ai)
 {
     return ai.GetEntity();
@@ -74,6 +87,8 @@ void AIObjectNatives::Link(qlr::ScriptModule* module)
 {
     if (!module)
         return;
+    LinkMethod(module, "GetRelHealth", &GetRelHealth);
+    LinkMethod(module, "GetPlayer", &GetPlayer);
     LinkMethod(module, "GetType", &GetType);
     LinkMethod(module, "GetEntity", &GetEntity);
     LinkMethod(module, "IsAlive", &IsAlive);

@@ -3,6 +3,8 @@
 #include "AILib/AIEntityFace.h"
 #include "AILib/AIEventListener.h"
 #include "AILib/Object.h"
+#include "AILib/ObjectHandlerBase.h"
+#include "AILib/SquadHandler.h"
 #include "AILib/UnitAI/UnitAction.h"
 #include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -44,6 +46,16 @@ void GameAIEventSink::OnUnitActionDone(Object* object, UnitAction& action)
 
 void GameAIEventSink::OnPlanEmpty(Object* object)
 {
+    // The leader of a built squad done with its orders: the squad arrived,
+    // told with how far its furthest member stands from its slot.
+    const auto* handler = object ? dynamic_cast<const ObjectHandlerBase*>(object->GetHandler()) : nullptr;
+    const auto* squad = handler ? dynamic_cast<const SquadHandler*>(handler->GetParent()) : nullptr;
+    if (squad && squad->IsBuilt() && squad->GetLeader() == object) {
+        const tideai::AIEntityFace* entity = object->GetEntity();
+        const char* leader = entity ? entity->GetName() : nullptr;
+        qlr::LogSeamF(0, "AI squad %s arrived in formation: max slot error %.1f", leader && *leader ? leader : "-",
+                      static_cast<double>(squad->GetMaxSlotError()));
+    }
     if (AIEventListener* listener = Listener())
         listener->NotifyPlanEmpty(object);
 }

@@ -5,6 +5,9 @@
 // ...), never inside the AI's update. Each action done is also told in the
 // log as it ends, with the action's class and its unit:
 //   AI action done: WaitAction of Walker
+// A built squad's leader left without orders tells the squad's arrival,
+// named by its leader, with the largest distance of a member from its slot:
+//   AI squad Walker arrived in formation: max slot error 4.2
 // The listener is the one the game's AI manager holds at the time of the
 // notice; without one the notice goes nowhere. The other notices keep the
 // library's own steps: the listener hears of damage and of unreachable

@@ -56,6 +56,11 @@ void CGame::RunSaveCheck()
     m_subsystems.saves.RunSaveCheck();
 }
 
+void CGame::StepSaveCheck()
+{
+    m_subsystems.saves.StepSaveCheck();
+}
+
 void CGame::Serialize(qlr::SerializeOutputAdapter& out)
 {
     if (qlr::Instance* campaign = GetCampaign()) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -707,6 +708,27 @@ void SessionSaves::FinishRestore()
     game.m_loadingGame = false;
 }
 
+std::map<std::string, qlr::Vector3> SessionSaves::AIUnitPositions()
+{
+    std::map<std::string, qlr::Vector3> places;
+    if (const tideai::AIManager* ai = tideai::AIManager::GetInstance()) {
+        for (const Object* object : ai->GetDynamicObjects()) {
+            const tideai::AIEntityFace* entity = object ? object->GetEntity() : nullptr;
+            const char* named = entity ? entity->GetName() : nullptr;
+            if (!named || !*named || !object->IsAlive())
+                continue;
+            const auto* unit = dynamic_cast<const qlr::Entity*>(object->GetEntityInstance());
+            qlr::Vector3 at;
+            if (unit)
+                at = unit->GetOrigin();
+            else
+                object->GetPositionLocked(at);
+            places[named] = at;
+        }
+    }
+    return places;
+}
+
 std::string SessionSaves::DescribeAIUnitPositions(std::size_t& count)
 {
     // The units of the AI's objects, by name, so that the order the AI
@@ -788,5 +810,57 @@ void SessionSaves::RunSaveCheck()
     m_saveCheck = content;
     m_saveCheckTracked = m_game.m_trackedEntities.size();
     m_saveCheckPositions = DescribeAIUnitPositions(m_saveCheckUnits);
-    manager->LoadGame("run_check");
+    m_saveCheckStage = 1;
+    m_saveCheckFramesLeft = SaveCheckFrames;
+    m_saveCheckSpanStart = ActionWorldTime();
+}
+
+double SessionSaves::ActionWorldTime() const
+{
+    return m_game.m_actionWorld ? m_game.m_actionWorld->GetTime() : 0.0;
+}
+
+void SessionSaves::StepSaveCheck()
+{
+    if (m_saveCheckStage == 0 || --m_saveCheckFramesLeft > 0)
+        return;
+    if (m_saveCheckStage == 1) {
+        // Where the frames since the save took the AI's units; the load
+        // goes back to the save, and the same frames are played again.
+        m_saveCheckUnsaved = AIUnitPositions();
+        m_saveCheckSpanBefore = ActionWorldTime() - m_saveCheckSpanStart;
+        m_saveCheckStage = 2;
+        m_saveCheckFramesLeft = SaveCheckFrames;
+        if (CGameManager* manager = GetGameManager())
+            manager->LoadGame("run_check");
+        else
+            m_saveCheckStage = 0;
+        m_saveCheckSpanStart = ActionWorldTime();
+        return;
+    }
+    m_saveCheckStage = 0;
+    const std::map<std::string, qlr::Vector3> reloaded = AIUnitPositions();
+    float worst = 0.0f;
+    std::string worstName = "-";
+    std::size_t missing = 0;
+    for (const auto& [name, at] : m_saveCheckUnsaved) {
+        const auto found = reloaded.find(name);
+        if (found == reloaded.end()) {
+            ++missing;
+            continue;
+        }
+        const float apart = (found->second - at).Length();
+        if (apart > worst) {
+            worst = apart;
+            worstName = name;
+        }
+    }
+    // The frames' world time is told as well: frames of other lengths
+    // take moving units other distances.
+    qlr::LogSeamF(0,
+                  "Save check run_check: %d frames after the save and after the load the AI units stand at most %.2f "
+                  "apart (%s), %zu units before, %zu after, %zu missing; %.3f s of world time before, %.3f s after",
+                  SaveCheckFrames, static_cast<double>(worst), worstName.c_str(), m_saveCheckUnsaved.size(),
+                  reloaded.size(), missing, m_saveCheckSpanBefore / 1000.0, (ActionWorldTime() - m_saveCheckSpanStart) / 1000.0);
+    m_saveCheckUnsaved.clear();
 }

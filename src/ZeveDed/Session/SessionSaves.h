@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "math/qlr_vector.h"
 
 class CGame;
 class CustomObjectSet;
@@ -46,10 +49,16 @@ public:
     // The session restored from "$saves:<name>.save". A refused load
     // leaves the session's message and changes nothing.
     bool LoadGame(const char* name);
-    // The automatic exit's check: saves "run_check", has the game manager
-    // load it, and tells whether the loaded game holds what was saved and
-    // whether the AI's units stand where they stood.
+    // The automatic exit's check: saves "run_check"; SaveCheckFrames
+    // frames later has the game manager load it, and tells whether the
+    // loaded game holds what was saved and whether the AI's units stand
+    // where they stood; as many frames after the load tells how far the
+    // AI's units stand from where the same frames took them before the
+    // load.
     void RunSaveCheck();
+    // A frame after RunSaveCheck.
+    void StepSaveCheck();
+    static constexpr int SaveCheckFrames = 30;
     // The display name of a save: blanks for '_', the first letter upper case.
     static std::string GetSaveDisplayName(const char* name);
     // One block per custom game object of the set (none for null), named
@@ -85,6 +94,9 @@ private:
     // The AI's living units by name with their positions; count takes how
     // many.
     static std::string DescribeAIUnitPositions(std::size_t& count);
+    // The AI's living units by name with their positions.
+    static std::map<std::string, qlr::Vector3> AIUnitPositions();
+    double ActionWorldTime() const;
 
     CGame& m_game;
     // The content described before the save check's save, and the count
@@ -94,6 +106,16 @@ private:
     // The AI's units where they stood before that save, and how many.
     std::string m_saveCheckPositions;
     std::size_t m_saveCheckUnits = 0;
+    // The save check's frames left before its load (stage 1) or before its
+    // comparison (stage 2); where the frames before the load took the AI's
+    // units.
+    int m_saveCheckStage = 0;
+    int m_saveCheckFramesLeft = 0;
+    std::map<std::string, qlr::Vector3> m_saveCheckUnsaved;
+    // The action world's time (ms) where the span being played began, and
+    // the length of the span before the load.
+    double m_saveCheckSpanStart = 0.0;
+    double m_saveCheckSpanBefore = 0.0;
     // How many units the last load gave back a plan that holds actions.
     std::size_t m_plansRead = 0;
 };

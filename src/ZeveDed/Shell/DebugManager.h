@@ -17,8 +17,11 @@ public:
         virtual bool GetSetPos(float out[3]) = 0;
         virtual void ClearSetPos() = 0;
         virtual void MoveCurrentCamera(const float pos[3]) = 0;
-        // The automatic exit's save check: the game saved and loaded again.
+        // The automatic exit's save check: the game saved, played on a few
+        // frames, loaded again and played the same frames again.
         virtual void RunSaveCheck() {}
+        // A frame of the automatic exit's wait after the save check began.
+        virtual void StepSaveCheck() {}
     };
     // Seconds into the automatic exit's wait at which the save check runs:
     // late in the wait, once what the world's start set going (the input

@@ -18,8 +18,6 @@ bool AIObjectClass::Bind(qlr::ScriptModule* module)
 {
     if (!BindByName(module, "Object"))
         return false;
-    module->LinkMethod("Object", "GetRelHealth", &EntityAI::GetHealth);
-    module->LinkMethod("Object", "GetPlayer", &EntityAI::GetPlayer);
     return true;
 }
 

@@ -850,8 +850,13 @@ void EntityAI::RequestFollowMotion()
         request->SetUsePath(CanPathBetween(origin, point));
     }
     // What the unit reads back: the velocity planned, and the way it faces
-    // unless an action asked for one.
-    movement.vector = steering ? GetMoveVector() : qlr::Vector3(0.0f, 0.0f, 0.0f);
+    // unless an action asked for one. Without the follow component the
+    // velocity is the one the controller planned for whoever else wrote
+    // the request (a route followed, a squad's slot kept; none: it stands),
+    // unless the request it took last was the follow's.
+    const bool followWrote = m_followWroteRequest;
+    m_followWroteRequest = steering && request;
+    movement.vector = steering || !followWrote ? GetMoveVector() : qlr::Vector3(0.0f, 0.0f, 0.0f);
     const float speed = movement.vector.Length();
     if (!movement.facingSet && speed > 0.0f)
         movement.facing = movement.vector * (1.0f / speed);

@@ -587,6 +587,9 @@ private:
     // Whether the follow component runs for a move action of the plan, and
     // the move's point it was sent to.
     bool m_followsMove = false;
+    // The follow component wrote the motion request that the controller
+    // took last: its velocity is the follow's, which stops with it.
+    bool m_followWroteRequest = false;
     qlr::Vector3 m_followedPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
     // The target's object a read record named, until the entities are read.
     EntityAI* m_savedTarget = nullptr;
