@@ -115,7 +115,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -177,8 +177,9 @@ if ! grep -Eq '^AI island set-up: [0-9]+ island AIs, [0-9]+ tactics (started|not
   exit 1
 fi
 # The test world's island AI: its guard and strike-back tactics linked and
-# started, the guard's missing power spawned as defenders at the island's
-# guard post, the guard's limits told to its script; then the landing
+# started, the guard's missing power spawned as defenders at the world's
+# landing spawn point (before the island defence takes its slots), the
+# guard's limits told to its script; then the landing
 # place's triggers saw the other side's units come and the tactics' scripts
 # heard of them, and the strike-back tactic heard that its activator (the
 # raider, under the gate turret's fire) was attacked.
@@ -429,7 +430,7 @@ echo "island crossing: $(sed -E "s/^'(.*)'\$/\\1/" <<< "$cover")"
 # points over the world's one spawn point (group A) and spawned it by force
 # points at once: units of the first group's types, each costing at least a
 # point.
-if ! grep -Eq '^Island defence of Medusa: 6 points over groups A Landing, B IsleGuardPost, [1-6] units spawned$' "$log"; then
+if ! grep -Eq '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log"; then
   echo "run.sh: the island defence of the test world was not composed and spawned by force points" >&2
   exit 1
 fi
@@ -441,7 +442,7 @@ fi
 # Roridus hold seventeen places, the
 # island defence's units as many as it spawned), and with markers for them by
 # side.
-defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, B IsleGuardPost, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
+defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
 if ! grep -q "^Spawner: $((495 - defence - isle)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
@@ -1348,7 +1349,7 @@ worldline '^ruin stage 6: 2\.0[0-9] s real, 8\.[01][0-9] s strategic$' "the test
 worldline '^ruin stage 7: 3\.0[0-9] s real, 12\.[01][0-9] s strategic$' "the test world's ruin did not finish in 3 s"
 worldline '^ruin run: Ruin of style 2019 on worlds/Test\.ent built for Me by its script under time warp 4 through stages 3 4 5 6 7 \(BuildSpeed 0\.5 minutes of strategic time\); standing, its script heard the shield raised once and the building built once$' \
   "the test world's ruin was not built by its script through its stages"
-worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me on formation slots [1-6] to [3-8] at (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0$' \
+worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me on formation slots [1-9][0-9]* to [3-9][0-9]* at (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0$' \
   "the test world's spawn point did not spawn three units in its formation"
 # Then a drone of the template of the world's scout drone "Scout" (style
 # 2017) stands for that side on a ledge 400 units high laid into the world
