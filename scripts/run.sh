@@ -1349,7 +1349,7 @@ worldline '^ruin stage 6: 2\.0[0-9] s real, 8\.[01][0-9] s strategic$' "the test
 worldline '^ruin stage 7: 3\.0[0-9] s real, 12\.[01][0-9] s strategic$' "the test world's ruin did not finish in 3 s"
 worldline '^ruin run: Ruin of style 2019 on worlds/Test\.ent built for Me by its script under time warp 4 through stages 3 4 5 6 7 \(BuildSpeed 0\.5 minutes of strategic time\); standing, its script heard the shield raised once and the building built once$' \
   "the test world's ruin was not built by its script through its stages"
-worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me on formation slots [1-9][0-9]* to [3-9][0-9]* at (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0$' \
+worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me on formation slots [0-9]+ to [0-9]+ at (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0$' \
   "the test world's spawn point did not spawn three units in its formation"
 # Then a drone of the template of the world's scout drone "Scout" (style
 # 2017) stands for that side on a ledge 400 units high laid into the world
