@@ -100,12 +100,13 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // the beam's caster, its target and the beam range, the three routes with
     // their five further points, the two waypoints among them, the
     // carrier's deck with its Roridu and Rizir, its launch bay, the drone its
-    // gun fights, the ward with its two Roridus, and the island's two decks)
-    // heard "OnLoad";
+    // gun fights, the ward with its two Roridus, the island's two decks, and
+    // the island AI with its guard and strike-back tactics and the landing
+    // place's two triggers) heard "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     std::string loads;
-    for (int i = 0; i < 51; ++i)
+    for (int i = 0; i < 56; ++i)
         loads += "OnLoad ";
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart " + loads + "OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");
