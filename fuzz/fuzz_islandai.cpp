@@ -317,7 +317,7 @@ constexpr int kTacticCount = 5;
 // Every request must ask for a missing power within the bounds.
 class CheckingSpawner : public game::TacticUnitSpawner {
 public:
-    void SpawnTacticUnits(const Request& request, game::IslandTactic& tactic) override
+    int SpawnTacticUnits(const Request& request, game::IslandTactic& tactic) override
     {
         if (request.missingPower < 0 || request.missingPower > game::IslandTactic::Limit ||
             tactic.GetTotalPower() <= 0)
@@ -328,6 +328,7 @@ public:
         if (points == 0)
             __builtin_trap();
         ++asked;
+        return 0;
     }
     int asked = 0;
 };

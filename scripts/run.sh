@@ -115,7 +115,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -199,6 +199,26 @@ if ! grep -Eq '^AI island set-up: [0-9]+ island AIs, [0-9]+ tactics (started|not
   echo "run.sh: the game's AI of the world did not read the world's island AI, groups and key points" >&2
   exit 1
 fi
+# The test world's island AI: its guard and strike-back tactics linked and
+# started, the guard's missing power spawned as defenders at the world's
+# landing spawn point (before the island defence takes its slots), the
+# guard's limits told to its script; then the landing
+# place's triggers saw the other side's units come and the tactics' scripts
+# heard of them, and the strike-back tactic heard that its activator (the
+# raider, under the gate turret's fire) was attacked.
+isle=$(sed -nE 's/^Island AI IsleAI: spawned ([0-9]+) defenders$/\1/p' "$log" | head -1)
+if ! grep -Eq '^AI island set-up: [1-9][0-9]* island AIs, 2 tactics started, [0-9]+ groups$' "$log" ||
+   [[ -z "$isle" ]] || (( isle < 1 )) ||
+   ! grep -q "^'AI script: guard tactic IsleGuard limits 2 1 0'$" "$log" ||
+   ! grep -Eq "^'Trigger LandingWatch: OnFirstEntered by [A-Za-z0-9]+'$" "$log" ||
+   ! grep -Eq "^'AI script: guard tactic IsleGuard: [A-Za-z0-9]+ entered LandingWatch, [1-9][0-9]* inside'$" "$log" ||
+   ! grep -Eq "^'AI script: strike-back tactic IsleStrikeBack: [A-Za-z0-9]+ entered LandingShore, [1-9][0-9]* inside'$" "$log" ||
+   ! grep -q "^'AI script: strike-back tactic IsleStrikeBack: Raider is attacked'$" "$log"; then
+  grep -E "^(AI island set-up|Island AI|Island tactic|'Trigger |'AI script: (guard|strike-back) tactic)" "$log" >&2 || true
+  echo "run.sh: the island AI did not spawn its defenders, or its triggers and tactics did not answer the landing" >&2
+  exit 1
+fi
+echo "island AI: $isle defenders spawned; $(grep -Eo "^'Trigger LandingWatch: OnFirstEntered by [A-Za-z0-9]+'$" "$log" | head -1)"
 # The action world's AI ran its own "Pathfinder" thread from the world's
 # activation until its AI went.
 if ! grep -q '^AI: the "Pathfinder" thread started$' "$log" ||
@@ -444,10 +464,10 @@ fi
 # gun's target drone and the deck's Roridu and Rizir, the ward's two
 # Roridus, the eight piloted units of both sides and the squads' four
 # Roridus hold twenty-nine places, the
-# island defence's units as many as it spawned), and with markers for them by
+# island defence's units and the island AI's defenders as many as they spawned), and with markers for them by
 # side.
 defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
-if ! grep -q "^Spawner: $((483 - defence)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
+if ! grep -q "^Spawner: $((483 - defence - isle)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -732,11 +752,20 @@ for run in 1 2; do
    HOME="$home/aisync$run" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -aisync -seed 7 -timeslice 20) > "$home/aisync$run.log" 2>&1 ||
     { echo "run.sh: the game's aisync run $run did not exit 0" >&2; exit 1; }
   grep -E '^AI position|^Pilot: [A-Za-z0-9]+(, a | stuck)' "$home/aisync$run.log" > "$home/aisync$run.positions" || true
+  grep -E "^(AI island set-up|Island AI|Island tactic|'Trigger |'AI script: (guard|strike-back) tactic)" "$home/aisync$run.log" > "$home/aisync$run.island" || true
 done
 if ! grep -Eq '^AI positions after [1-9][0-9]* world updates: digest [0-9a-f]{16} of [1-9][0-9]* units$' "$home/aisync1.positions" ||
    ! cmp -s "$home/aisync1.positions" "$home/aisync2.positions"; then
   echo "run.sh: two aisync runs of the same frames did not stand the units in the same places" >&2
   diff "$home/aisync1.positions" "$home/aisync2.positions" >&2 || true
+  exit 1
+fi
+# The island AI's lines are the same in both: set up, spawned, and its
+# tactics' scripts answering in the same order.
+if ! grep -Eq '^Island AI IsleAI: spawned [1-9][0-9]* defenders$' "$home/aisync1.island" ||
+   ! cmp -s "$home/aisync1.island" "$home/aisync2.island"; then
+  echo "run.sh: two aisync runs of the same frames did not tell the same of the island AI" >&2
+  diff "$home/aisync1.island" "$home/aisync2.island" >&2 || true
   exit 1
 fi
 echo "aisync: two runs of the test world told the same $(grep -c '^AI position:' "$home/aisync1.positions") unit positions ($(head -1 "$home/aisync1.positions"))"
@@ -1399,7 +1428,7 @@ worldline '^ruin stage 6: 2\.0[0-9] s real, 8\.[01][0-9] s strategic$' "the test
 worldline '^ruin stage 7: 3\.0[0-9] s real, 12\.[01][0-9] s strategic$' "the test world's ruin did not finish in 3 s"
 worldline '^ruin run: Ruin of style 2019 on worlds/Test\.ent built for Me by its script under time warp 4 through stages 3 4 5 6 7 \(BuildSpeed 0\.5 minutes of strategic time\); standing, its script heard the shield raised once and the building built once$' \
   "the test world's ruin was not built by its script through its stages"
-worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me on formation slots [1-6] to [3-8] at (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0$' \
+worldline '^spawn point: Landing of worlds/Test\.ent spawned 3 units of style 2007 for Me on formation slots [0-9]+ to [0-9]+ at (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0, (91\.9|160\.0|228\.1) -?[0-9.]+ 32\.0$' \
   "the test world's spawn point did not spawn three units in its formation"
 # Then a drone of the template of the world's scout drone "Scout" (style
 # 2017) stands for that side on a ledge 400 units high laid into the world

@@ -3,8 +3,9 @@
 // selector, a fight group), one behaviour, the fight group the AI asks for
 // when two or more attack one target, the world's routes walked by name
 // once the AI has made them, told in the log, the island crossing that
-// the game hands its landed units to, and each side's squad that the test
-// world's Roridus form along their side's route.
+// the game hands its landed units to, each side's squad that the test
+// world's Roridus form along their side's route, and the island AI's
+// tactics manager and tactics.
 #include "scripts/ainatives.h"
 
 // A side of the battle.
@@ -543,6 +544,133 @@ class SideSquad extends Behavior
         if (leaderUnit)
             leaderUnit.Wait(3.5, 1);
         Print("AI script: squad of " + itoa(members) + " units along " + route.GetName() + ", " + built + ", then a wait");
+    }
+}
+
+// The island AI: each island's tactics manager and the four kinds of its
+// tactics. The native side reads a tactic's keys into these calls, hands it
+// the triggers that watch its ground and tells it of intruders; the
+// tactics keep what they are given and tell the log of what they hear.
+class IslandTacticsManager extends TacticsManager
+{
+}
+
+class IslandScriptTactic extends Tactic
+{
+    UnitRandomizerInstance RandomUnit;
+    int ChildTrigCnt;
+    int RouteCnt;
+    int ReinfTactsCnt;
+    int priority;
+    int returnToBase;
+    int originalPower;
+    int intruders;
+    int attackReports;
+
+    int Validate()
+    {
+        return 1;
+    }
+    void SetBasePriority(int value)
+    {
+        priority = value;
+    }
+    void SetReturnToBaseFlag(int value)
+    {
+        returnToBase = value;
+    }
+    void SetOriginalPower(int value)
+    {
+        originalPower = value;
+    }
+    void RegisterChildTrigger(Trigger trigger)
+    {
+        ChildTrigCnt = ChildTrigCnt + 1;
+    }
+    void AssignRoute(RouteInst route)
+    {
+        RouteCnt = RouteCnt + 1;
+    }
+    void Reinforce(Tactic other)
+    {
+        ReinfTactsCnt = ReinfTactsCnt + 1;
+    }
+    string Kind()
+    {
+        return "island";
+    }
+    void OnChildTriggerEntered(Trigger trigger, Object agent)
+    {
+        intruders = intruders + 1;
+        string who = "a unit";
+        if (agent)
+            who = agent.GetName();
+        Print("AI script: " + Kind() + " tactic " + GetName() + ": " + who + " entered " + trigger.GetName() + ", " + itoa(intruders) + " inside");
+    }
+    void OnChildTriggerLeft(Trigger trigger, Object agent)
+    {
+        if (intruders > 0)
+            intruders = intruders - 1;
+        string who = "a unit";
+        if (agent)
+            who = agent.GetName();
+        Print("AI script: " + Kind() + " tactic " + GetName() + ": " + who + " left " + trigger.GetName() + ", " + itoa(intruders) + " inside");
+    }
+    // Told at every tick while a watched object is under attack: the log
+    // hears of the first report.
+    void OnGuardedObjectAttacked(Object agent)
+    {
+        attackReports = attackReports + 1;
+        if (attackReports > 1)
+            return;
+        string who = "an object";
+        if (agent)
+            who = agent.GetName();
+        Print("AI script: " + Kind() + " tactic " + GetName() + ": " + who + " is attacked");
+    }
+}
+
+// Holds its ground and its routes: how many of each it was given is told
+// with its limits.
+class GuardTactic extends IslandScriptTactic
+{
+    string Kind()
+    {
+        return "guard";
+    }
+    void SetLimits(int first, int second, int third)
+    {
+        Print("AI script: guard tactic " + GetName() + " limits " + itoa(first) + " " + itoa(second) + " " + itoa(third));
+    }
+}
+
+class AmbushTactic extends IslandScriptTactic
+{
+    string Kind()
+    {
+        return "ambush";
+    }
+}
+
+class ReinforcementsTactic extends IslandScriptTactic
+{
+    int flags;
+
+    string Kind()
+    {
+        return "reinforcements";
+    }
+    void SetFlags(int value)
+    {
+        flags = value;
+    }
+}
+
+class StrikeBackTactic extends IslandScriptTactic
+{
+    string Kind()
+    {
+        return "strike-back";
     }
 }
 

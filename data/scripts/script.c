@@ -913,3 +913,28 @@ class TestWalker extends Character
         EnableBehavior("PilotWay");
     }
 }
+
+// The island AI's watch over the landing place: it tells the log who came
+// first once the ground is occupied, and when it is empty again.
+class TestLandingTrigger extends Trigger
+{
+    string firstIn;
+    int noted;
+
+    void OnEntered(GameEntity unit)
+    {
+        if (!noted && unit) {
+            firstIn = unit.GetName();
+            noted = 1;
+        }
+    }
+    void OnFirstEntered()
+    {
+        Print("Trigger " + GetName() + ": OnFirstEntered by " + firstIn);
+    }
+    void OnLastLeft()
+    {
+        Print("Trigger " + GetName() + ": OnLastLeft");
+        noted = 0;
+    }
+}

@@ -182,9 +182,10 @@ public:
         Request request;
         game::IslandTactic* tactic;
     };
-    void SpawnTacticUnits(const Request& request, game::IslandTactic& tactic) override
+    int SpawnTacticUnits(const Request& request, game::IslandTactic& tactic) override
     {
         asked.push_back({request, &tactic});
+        return 0;
     }
     std::vector<Asked> asked;
 };

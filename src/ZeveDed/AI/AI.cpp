@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AILib/AICoverWorld.h"
@@ -140,6 +141,8 @@ void AI::LoadGameDataFromWorld(qlr::BaseWorld* world)
     const bool loadingSave = game && game->IsLoadingGame();
     m_keyPoints.clear();
     std::vector<game::IslandTactic*> behaviours;
+    // Each island AI with the index of its first tactic in behaviours.
+    std::vector<std::pair<game::IslandAI*, std::size_t>> islandTactics;
     std::size_t islands = 0, groups = 0;
     for (qlr::Entity* entity = world->GetNextEntity(nullptr, nullptr); entity;
          entity = world->GetNextEntity(entity, nullptr)) {
@@ -149,6 +152,7 @@ void AI::LoadGameDataFromWorld(qlr::BaseWorld* world)
             // A saved game brings its island AI back linked.
             if (loadingSave)
                 continue;
+            islandTactics.emplace_back(island, behaviours.size());
             LinkIslandAI(*world, *island, behaviours);
             ++islands;
         } else if (dynamic_cast<game::KeyPoint*>(entity)) {
@@ -167,9 +171,18 @@ void AI::LoadGameDataFromWorld(qlr::BaseWorld* world)
     }
     // Nothing of the island AI starts in a game with a network host.
     const bool netHost = game && game->GetNetHost();
-    if (!netHost)
+    if (!netHost) {
         for (game::IslandTactic* behaviour : behaviours)
             behaviour->PostInit();
+        for (std::size_t i = 0; i < islandTactics.size(); ++i) {
+            const std::size_t end = i + 1 < islandTactics.size() ? islandTactics[i + 1].second : behaviours.size();
+            int spawned = 0;
+            for (std::size_t t = islandTactics[i].second; t < end; ++t)
+                spawned += behaviours[t]->GetSpawnedAtStart();
+            const char* name = islandTactics[i].first->GetName();
+            qlr::LogSeamF(0, "Island AI %s: spawned %d defenders", name ? name : "", spawned);
+        }
+    }
     qlr::LogSeamF(0, "AI island set-up: %zu island AIs, %zu tactics %s, %zu groups", islands, behaviours.size(),
                   netHost ? "not started (network game)" : "started", groups);
     std::vector<qlr::Vector2> points;

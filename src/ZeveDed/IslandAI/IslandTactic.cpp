@@ -347,7 +347,7 @@ void IslandTactic::SpawnMissingForces()
     request.techLevel = tech ? tech->value.i : 0;
     request.weightB = GetSpawnWeightB();
     request.weightC = GetSpawnWeightC();
-    spawner->SpawnTacticUnits(request, *this);
+    m_spawnedAtStart += spawner->SpawnTacticUnits(request, *this);
 }
 
 void IslandTactic::MakeRandomizer()

@@ -101,6 +101,8 @@ public:
     int GetBackupPower() const { return m_backupPower; }
     int GetUnitTypes() const { return m_unitTypes; }
     int GetPrimaryAttackType() const { return m_primaryAttackType; }
+    // The units the post-init step had spawned for the missing forces.
+    int GetSpawnedAtStart() const { return m_spawnedAtStart; }
     // The island AI's tactics manager took the script tactic: it deletes it.
     void SetTacticManaged() { m_tacticManaged = true; }
 
@@ -146,6 +148,7 @@ private:
     int m_backupPower = 0;
     int m_unitTypes = 7;
     int m_primaryAttackType = 3;
+    int m_spawnedAtStart = 0;
     qlr::InstanceRef m_randomizer;
     qlr::InstanceRef m_tactic;
     bool m_tacticManaged = false;

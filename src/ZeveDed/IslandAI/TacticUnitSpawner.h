@@ -35,7 +35,8 @@ public:
     static TacticUnitSpawner* Get();
     static void Choose(TacticUnitSpawner* spawner);
 
-    virtual void SpawnTacticUnits(const Request& request, IslandTactic& tactic) = 0;
+    // The number of units it spawned.
+    virtual int SpawnTacticUnits(const Request& request, IslandTactic& tactic) = 0;
 };
 
 } // namespace game

@@ -11,7 +11,7 @@
 
 namespace game {
 
-void StandInTacticUnitSpawner::SpawnTacticUnits(const Request& request, IslandTactic& tactic)
+int StandInTacticUnitSpawner::SpawnTacticUnits(const Request& request, IslandTactic& tactic)
 {
     struct Source {
         SpawnPoint* point;
@@ -31,6 +31,10 @@ void StandInTacticUnitSpawner::SpawnTacticUnits(const Request& request, IslandTa
     UnitOwner* islandOwner = nullptr;
     if (InteractiveSession* session = InteractiveSession::Get(); session && session->GetCurrentIslandOwner(islandOwner))
         owner = islandOwner ? islandOwner->GetOwnerObject() : nullptr;
+    // An island nobody holds is defended by the neutral side.
+    if (InteractiveSession* session = InteractiveSession::Get(); session && !owner)
+        if (UnitOwner* neutral = session->GetPlayerByNumber(0))
+            owner = neutral->GetOwnerObject();
     double missing = request.missingPower;
     int spawned = 0;
     bool spawning = true;
@@ -57,6 +61,7 @@ void StandInTacticUnitSpawner::SpawnTacticUnits(const Request& request, IslandTa
     m_spawned += spawned;
     qlr::LogSeamF(0, "Island tactic %s: %d units spawned, %d power missing", tactic.GetName(), spawned,
               missing > 0.0 ? IslandTactic::FloorBounded(missing) : 0);
+    return spawned;
 }
 
 } // namespace game
