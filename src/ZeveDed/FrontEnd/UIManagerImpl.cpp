@@ -288,6 +288,13 @@ void UIManagerImpl::SelectHudPanel(int id)
         hud->SelectPanel(id);
 }
 
+void UIManagerImpl::SetHudMotion(qlr::Entity*, const qlr::Vector3& angles, float speed, float second,
+                                 float secondReference, float elevation, float heat)
+{
+    if (HudScreen* hud = EnsureHud())
+        hud->SetMotion(angles, speed, second, secondReference, elevation, heat);
+}
+
 int UIManagerImpl::GetLiveFeedState() const
 {
     const auto* feed = dynamic_cast<const LiveFeed*>(m_liveFeed.get());

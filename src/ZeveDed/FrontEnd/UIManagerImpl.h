@@ -120,6 +120,8 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
     HudScreen* EnsureHud();
     // The panel of a CameraHud id selected (-1 none).
     void SelectHudPanel(int id) override;
+    void SetHudMotion(qlr::Entity* source, const qlr::Vector3& angles, float speed, float second,
+                      float secondReference, float elevation, float heat) override;
     // The live feed's state; 0 without one.
     int GetLiveFeedState() const;
     // Deletes the screens of kinds 0-4 and 21 and the heads-up screens; the

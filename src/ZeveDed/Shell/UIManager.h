@@ -9,7 +9,9 @@
 
 namespace qlr {
 class BaseWorld;
+class Entity;
 class Instance;
+class Vector3;
 } // namespace qlr
 
 class DialogPlayer;
@@ -135,6 +137,10 @@ public:
     // The heads-up display's panel of a CameraHud id (-1 none): the camera
     // a unit takes, or none as control is released.
     virtual void SelectHudPanel(int) {}
+    // The heads-up display's motion readout of the current panel from the
+    // camera or unit that feeds it: angles in degrees (heading, pitch,
+    // roll), speed, the second readout and its reference, elevation, heat.
+    virtual void SetHudMotion(qlr::Entity*, const qlr::Vector3&, float, float, float, float, float) {}
 };
 
 // The UI manager; null while none exists.
