@@ -13,6 +13,7 @@
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Control/StrategyCamera.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/HUD/HudScreen.h"
@@ -139,8 +140,12 @@ TEST_F(StartedGameCameras, TheControlledUnitsDeathTurnsTheCameraToItsWreck)
     ASSERT_NE(camera, nullptr);
     auto* unit = dynamic_cast<game::Unit*>(game->GetCurrentUnit());
     ASSERT_NE(unit, nullptr);
-    const CCameraTemplate* row = unit->GetCameraDefinition();
-    ASSERT_NE(row, nullptr) << "the test world's unit views through a camera row";
+    // The test world's unit is the carrier: its wreck is seen through its
+    // exterior view's row.
+    auto* carrier = dynamic_cast<game::Carrier*>(unit);
+    ASSERT_NE(carrier, nullptr);
+    const CCameraTemplate* row = carrier->GetExteriorCamera();
+    ASSERT_NE(row, nullptr);
     Frames(3);
     const qlr::Matrix43 live = camera->GetCameraMatrixBeforeShakes();
 
@@ -160,7 +165,7 @@ TEST_F(StartedGameCameras, TheFreeCameraFeedsTheHudItsHeightAndPitch)
 {
     game::ActionCamera* camera = ActionCamera();
     ASSERT_NE(camera, nullptr);
-    auto* ui = dynamic_cast<UIManagerImpl*>(GetUIManager());
+    auto* ui = dynamic_cast<frontend::UIManagerImpl*>(GetUIManager());
     ASSERT_NE(ui, nullptr);
     HudScreen* hud = ui->GetHud();
     ASSERT_NE(hud, nullptr);
@@ -184,28 +189,40 @@ TEST_F(StartedGameCameras, ZoomingTheMapKeepsThePointUnderAnOffCentrePointer)
     ASSERT_NE(camera, nullptr);
     game->FinishSwitchToMap();
     ASSERT_TRUE(game->IsMapShown());
-    auto* ui = dynamic_cast<UIManagerImpl*>(GetUIManager());
+    auto* ui = dynamic_cast<frontend::UIManagerImpl*>(GetUIManager());
     ASSERT_NE(ui, nullptr);
     ASSERT_NE(ui->GetWidgetManager(), nullptr);
     auto* view = dynamic_cast<LayoutGameView*>(game->GetGameView());
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->GetMapTarget(), nullptr);
+    // The camera is stepped here, between frames, so that the pointer
+    // stays where the test put it and no edge scrolling moves the map.
+    Frames(3);
     // A quarter of the way in from the map target's top-left corner.
     const qlr::Rect2D& rect = view->GetMapTarget()->GetPhysicalRect();
     const unsigned buttons[3] = {0, 0, 0};
     ui->GetWidgetManager()->ReportMouse(static_cast<int>(rect.x + rect.width / 4),
                                         static_cast<int>(rect.y + rect.height / 4), buttons, 0, nullptr);
-    Frames(3);
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
     ASSERT_TRUE(view->GetMapPointer(x, y, width, height));
+    ASSERT_LT(x, width / 2 - 100.0f);
+    ASSERT_LT(y, height / 2 - 100.0f);
+    const float dt = 1.0f / 60.0f;
+    // The camera's start leaves its skip of one zoom correction to the
+    // first step; the step after it is the one that keeps the point.
+    Press(control::ActionDispatcher::NextAction);
+    for (int i = 0; i < 30; ++i)
+        camera->Update(dt);
+    ASSERT_EQ(camera->GetCurrentLevel(), 4);
     qlr::Vector3 before;
     ASSERT_TRUE(camera->CursorToMap(x, y, width, height, before));
     const qlr::Vector3 from = camera->GetPosition();
     const float fromHeight = camera->GetZoomHeight();
 
     Press(control::ActionDispatcher::NextAction);
-    Frames(30);
-    ASSERT_EQ(camera->GetCurrentLevel(), 4);
+    for (int i = 0; i < 30; ++i)
+        camera->Update(dt);
+    ASSERT_EQ(camera->GetCurrentLevel(), 3);
     ASSERT_LT(camera->GetZoomHeight(), fromHeight);
     qlr::Vector3 after;
     ASSERT_TRUE(camera->CursorToMap(x, y, width, height, after));

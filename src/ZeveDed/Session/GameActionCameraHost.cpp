@@ -176,6 +176,9 @@ bool GameActionCameraHost::GetDeathView(game::GameEntity* entity, qlr::Matrix43&
 {
     auto* unit = dynamic_cast<game::Unit*>(entity);
     const CCameraTemplate* row = unit ? unit->GetCameraDefinition() : nullptr;
+    // A carrier's wreck is seen from its exterior view's row.
+    if (auto* carrier = dynamic_cast<game::Carrier*>(entity); carrier && !row)
+        row = carrier->GetExteriorCamera();
     if (!row)
         return false;
     view = unit->GetViewMatrix(*row, view);

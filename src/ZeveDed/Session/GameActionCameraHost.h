@@ -46,8 +46,8 @@ public:
     void PlayGameSound(const char* name) override;
 
     bool GetSubjectView(game::GameEntity* entity, qlr::Matrix43& view) override;
-    // A unit with a camera row orbits its wreck from the start given; other
-    // entities give none.
+    // A unit with a camera row (a carrier: its exterior row) orbits its
+    // wreck from the start given; other entities give none.
     bool GetDeathView(game::GameEntity* entity, qlr::Matrix43& view) override;
     qlr::Vector3 TraceWorld(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* ignored) override;
 
