@@ -1,7 +1,8 @@
 // The session's cameras in a started game of the test world: the action
 // camera follows the controlled unit and writes the action world's camera,
-// the map shows through the strategy camera, a zoom key steps the map one
-// level, and a save keeps both cameras' records.
+// turns to the wreck when that unit dies and feeds the HUD while it flies
+// freely; the map shows through the strategy camera, a zoom key steps the
+// map one level about the pointer, and a save keeps both cameras' records.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,15 +13,23 @@
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Control/StrategyCamera.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/FrontEnd/UIManagerImpl.h"
+#include "ZeveDed/HUD/HudScreen.h"
+#include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/SaveInfo.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "support/game_root_copy.h"
 #include "support/game_start.h"
 #include "support/log_capture.h"
 #include "support/save_writer.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_camera.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_rendertargetwidget.h"
 
 namespace {
 
@@ -123,6 +132,107 @@ TEST_F(StartedGameCameras, TheMapShowsThroughTheStrategyCameraAndAZoomKeyStepsIt
     Press(control::ActionDispatcher::PrevAction);
     Frames(30);
     EXPECT_EQ(camera->GetCurrentLevel(), 5);
+}
+
+TEST_F(StartedGameCameras, TheControlledUnitsDeathTurnsTheCameraToItsWreck)
+{
+    game::ActionCamera* camera = ActionCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* unit = dynamic_cast<game::Unit*>(game->GetCurrentUnit());
+    ASSERT_NE(unit, nullptr);
+    // The test world's unit is the carrier: its wreck is seen through its
+    // exterior view's row.
+    auto* carrier = dynamic_cast<game::Carrier*>(unit);
+    ASSERT_NE(carrier, nullptr);
+    const CCameraTemplate* row = carrier->GetExteriorCamera();
+    ASSERT_NE(row, nullptr);
+    Frames(3);
+    const qlr::Matrix43 live = camera->GetCameraMatrixBeforeShakes();
+
+    game::Unit::ResetDefaultView();
+    unit->Kill();
+    const qlr::Matrix43 shown = camera->GetCameraMatrixBeforeShakes();
+    EXPECT_FALSE(SameMatrix(shown, live)) << "the live view is left";
+    EXPECT_TRUE(SameMatrix(game->GetActionWorld()->GetCamera(0).m_Camera, shown));
+    // The unit's own view, orbiting from the centre of the wreck's box.
+    qlr::Matrix43 start = unit->IGetMatrix();
+    start.m[3] = (unit->GetBBox().min + unit->GetBBox().max) * 0.5f;
+    game::Unit::ResetDefaultView();
+    EXPECT_TRUE(SameMatrix(shown, unit->GetViewMatrix(*row, start)));
+}
+
+TEST_F(StartedGameCameras, TheFreeCameraFeedsTheHudItsHeightAndPitch)
+{
+    game::ActionCamera* camera = ActionCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* ui = dynamic_cast<frontend::UIManagerImpl*>(GetUIManager());
+    ASSERT_NE(ui, nullptr);
+    HudScreen* hud = ui->GetHud();
+    ASSERT_NE(hud, nullptr);
+    // The player lets go of the unit: the camera flies from where it was.
+    game->GetControlledPlayer()->SetCurrentUnit(nullptr);
+    ASSERT_EQ(game->GetCurrentUnit(), nullptr);
+    hud->SelectPanel(3);
+    ASSERT_NE(hud->GetCurrentPanel(), nullptr);
+    Frames(2);
+    EXPECT_TRUE(camera->IsFreeCamera());
+    const float height = camera->GetCameraMatrixBeforeShakes().m[3].z;
+    ASSERT_NE(height, 0.0f);
+    const float* motion = hud->GetMotionValues();
+    EXPECT_EQ(motion[0], 0.0f) << "no speed";
+    EXPECT_FLOAT_EQ(motion[1], height * 0.03125f) << "the height as the second readout";
+}
+
+TEST_F(StartedGameCameras, ZoomingTheMapKeepsThePointUnderAnOffCentrePointer)
+{
+    game::StrategyCamera* camera = game->GetStrategyCamera();
+    ASSERT_NE(camera, nullptr);
+    game->FinishSwitchToMap();
+    ASSERT_TRUE(game->IsMapShown());
+    auto* ui = dynamic_cast<frontend::UIManagerImpl*>(GetUIManager());
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->GetWidgetManager(), nullptr);
+    auto* view = dynamic_cast<LayoutGameView*>(game->GetGameView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetMapTarget(), nullptr);
+    // The camera is stepped here, between frames, so that the pointer
+    // stays where the test put it and no edge scrolling moves the map.
+    Frames(3);
+    // A quarter of the way in from the map target's top-left corner.
+    const qlr::Rect2D& rect = view->GetMapTarget()->GetPhysicalRect();
+    const unsigned buttons[3] = {0, 0, 0};
+    ui->GetWidgetManager()->ReportMouse(static_cast<int>(rect.x + rect.width / 4),
+                                        static_cast<int>(rect.y + rect.height / 4), buttons, 0, nullptr);
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    ASSERT_TRUE(view->GetMapPointer(x, y, width, height));
+    ASSERT_LT(x, width / 2 - 100.0f);
+    ASSERT_LT(y, height / 2 - 100.0f);
+    const float dt = 1.0f / 60.0f;
+    // The camera's start leaves its skip of one zoom correction to the
+    // first step; the step after it is the one that keeps the point.
+    Press(control::ActionDispatcher::NextAction);
+    for (int i = 0; i < 30; ++i)
+        camera->Update(dt);
+    ASSERT_EQ(camera->GetCurrentLevel(), 4);
+    qlr::Vector3 before;
+    ASSERT_TRUE(camera->CursorToMap(x, y, width, height, before));
+    const qlr::Vector3 from = camera->GetPosition();
+    const float fromHeight = camera->GetZoomHeight();
+
+    Press(control::ActionDispatcher::NextAction);
+    for (int i = 0; i < 30; ++i)
+        camera->Update(dt);
+    ASSERT_EQ(camera->GetCurrentLevel(), 3);
+    ASSERT_LT(camera->GetZoomHeight(), fromHeight);
+    qlr::Vector3 after;
+    ASSERT_TRUE(camera->CursorToMap(x, y, width, height, after));
+    const float tolerance = fromHeight * 1e-4f;
+    EXPECT_NEAR(after.x, before.x, tolerance);
+    EXPECT_NEAR(after.y, before.y, tolerance);
+    // The camera itself moved towards the point to keep it there.
+    EXPECT_LT(qlr::Vector2::DistanceSq(qlr::Vector2(camera->GetPosition().x, camera->GetPosition().y),
+                                       qlr::Vector2(before.x, before.y)),
+              qlr::Vector2::DistanceSq(qlr::Vector2(from.x, from.y), qlr::Vector2(before.x, before.y)));
 }
 
 TEST_F(StartedGameCameras, ASavedGameKeepsBothCamerasRecords)

@@ -101,6 +101,29 @@ TEST(GameSettings, MiscAddsEnglishAndFallsBackToTheFirstLanguage)
     EXPECT_EQ(misc.controlsPreset, 3);
 }
 
+TEST(GameSettings, TheDeveloperActionsAreOnOnlyWhenTheSettingSaysSo)
+{
+    const struct Case {
+        const char* config;
+        bool on;
+    } cases[] = {
+        {"<config/>", false},
+        {"<config><misc/></config>", false},
+        {"<config><misc developeractions=\"0\"/></config>", false},
+        {"<config><misc developeractions=\"yes\"/></config>", false},
+        {"<config><misc developeractions=\"1\"/></config>", true},
+    };
+    for (const Case& c : cases) {
+        Settings s(c.config);
+        LogCapture log;
+        EXPECT_EQ(ApplyMiscSettings(s.Root()).developerActions, c.on) << c.config;
+    }
+    // A missing switch is not written into the settings.
+    Settings plain("<config/>");
+    ApplyMiscSettings(plain.Root());
+    EXPECT_STREQ(plain.Get("misc")->Attribute("developeractions", "absent").cstr(), "absent");
+}
+
 TEST(GameProfiles, NamesFollowTheRule)
 {
     for (const char* good : {"Player", "a", "Jo Smith_2", "0123456789abcdef"})

@@ -351,13 +351,27 @@ void StrategyCamera::SetWorldRectangle(const qlr::Vector2& min, const qlr::Vecto
     m_rectMax = max;
 }
 
+qlr::Vector2 StrategyCamera::ScreenToMap(const qlr::Vector2& p, float height, float w, float h)
+{
+    const float aspect = w / h;
+    return qlr::Vector2((p.x - w / 2.0f) * height * aspect / w, -(p.y - h / 2.0f) * height / h);
+}
+
 qlr::Vector2 StrategyCamera::ScreenToMap(const qlr::Vector2& p, float height) const
 {
     float w = 0.0f, h = 0.0f;
     if (!Services().GetViewSize(w, h) || !(w > 0.0f) || !(h > 0.0f))
         return qlr::Vector2(0.0f, 0.0f);
-    const float aspect = w / h;
-    return qlr::Vector2((p.x - w / 2.0f) * height * aspect / w, -(p.y - h / 2.0f) * height / h);
+    return ScreenToMap(p, height, w, h);
+}
+
+bool StrategyCamera::CursorToMap(float x, float y, float width, float height, qlr::Vector3& point) const
+{
+    if (!(width > 0.0f) || !(height > 0.0f))
+        return false;
+    const qlr::Vector2 offset = ScreenToMap(qlr::Vector2(x, y), m_height, width, height);
+    point = qlr::Vector3(m_position.x + offset.x, m_position.y + offset.y, 0.0f);
+    return true;
 }
 
 qlr::Vector2 StrategyCamera::MapOffset(const qlr::Vector2& cursor, float height, const qlr::Vector2& previous,

@@ -80,6 +80,10 @@ public:
     float ZoomClip(float x) const;
     bool CanSelectIsland() const;
     bool CanSelectUnit() const;
+    // The map point (z = 0) under the pixel (x, y) from the top-left corner
+    // of a map view of width x height pixels at the present height: the
+    // view's middle shows the camera's position. False for an empty view.
+    bool CursorToMap(float x, float y, float width, float height, qlr::Vector3& point) const;
 
     // ---- moving and zooming
     // With the flag the camera also takes its altitude and the zoom input
@@ -159,6 +163,7 @@ private:
     void FinishLevelStep();
     // The map point of a screen point at a height, relative to the camera.
     qlr::Vector2 ScreenToMap(const qlr::Vector2& p, float height) const;
+    static qlr::Vector2 ScreenToMap(const qlr::Vector2& p, float height, float w, float h);
     qlr::Vector2 MapOffset(const qlr::Vector2& cursor, float height, const qlr::Vector2& previous,
                            float previousHeight) const;
     void ApplyScrollLimit(float r, float s, float threshold, const qlr::Vector3& own, const qlr::Vector3& enemy,

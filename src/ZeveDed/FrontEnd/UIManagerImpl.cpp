@@ -296,8 +296,8 @@ void UIManagerImpl::SelectHudPanel(int id)
 void UIManagerImpl::SetHudMotion(const qlr::Vector3& angles, float speed, float second, float reference,
                                  float elevation, float heat)
 {
-    if (m_hud)
-        m_hud->SetMotion(angles, speed, second, reference, elevation, heat);
+    if (HudScreen* hud = EnsureHud())
+        hud->SetMotion(angles, speed, second, reference, elevation, heat);
 }
 
 void UIManagerImpl::AimHud(qlr::Entity* target, float assist, float timeSlice, float depth)

@@ -2,6 +2,8 @@
 
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/PlayerController.h"
+#include "ZeveDed/Entities/Buildings/Building.h"
+#include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
@@ -9,9 +11,11 @@
 #include "ZeveDed/Entities/Interactive/Units/Turret.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SessionGroundTrace.h"
+#include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/UIManager.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "world/qlr_baseworld.h"
 
 control::PlayerController* GameActionCameraHost::Controller() const
@@ -54,6 +58,12 @@ bool GameActionCameraHost::IsNetworkSession() const
 bool GameActionCameraHost::IsClient() const
 {
     return m_game.IsClient();
+}
+
+bool GameActionCameraHost::AllowsDeveloperActions() const
+{
+    const Framework* framework = GetFramework();
+    return framework && framework->AllowsDeveloperActions();
 }
 
 qlr::BaseWorld* GameActionCameraHost::GetCurrentWorld() const
@@ -120,6 +130,12 @@ void GameActionCameraHost::SelectHUDPanel(int panel)
         hud->ShowHUDMessage(panel);
 }
 
+void GameActionCameraHost::SetHUDMotion(qlr::Entity* /*camera*/, const qlr::Vector3& angles, float height)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->SetHudMotion(angles, 0.0f, height, 0.0f, 0.0f, 0.0f);
+}
+
 void GameActionCameraHost::AddMessage(const char* text)
 {
     m_game.AddMessage(text, -1, 2, nullptr, nullptr, nullptr, nullptr);
@@ -156,6 +172,19 @@ bool GameActionCameraHost::GetSubjectView(game::GameEntity* entity, qlr::Matrix4
     return false;
 }
 
+bool GameActionCameraHost::GetDeathView(game::GameEntity* entity, qlr::Matrix43& view)
+{
+    auto* unit = dynamic_cast<game::Unit*>(entity);
+    const CCameraTemplate* row = unit ? unit->GetCameraDefinition() : nullptr;
+    // A carrier's wreck is seen from its exterior view's row.
+    if (auto* carrier = dynamic_cast<game::Carrier*>(entity); carrier && !row)
+        row = carrier->GetExteriorCamera();
+    if (!row)
+        return false;
+    view = unit->GetViewMatrix(*row, view);
+    return true;
+}
+
 qlr::Vector3 GameActionCameraHost::TraceWorld(const qlr::Vector3& from, const qlr::Vector3& to,
                                               game::GameEntity* ignored)
 {
@@ -163,4 +192,34 @@ qlr::Vector3 GameActionCameraHost::TraceWorld(const qlr::Vector3& from, const ql
     if (SessionGroundTrace::Run(m_game.GetActionWorld(), from, to, ignored, false, hit))
         return hit.point;
     return to;
+}
+
+void GameActionCameraHost::TeleportCurrentObject(const qlr::Vector3& position, float yaw)
+{
+    const VHPlayer* player = m_game.GetControlledPlayer();
+    if (auto* object = player ? dynamic_cast<game::InteractiveEntity*>(player->GetCurrentUnit()) : nullptr)
+        object->Teleport(position, yaw);
+}
+
+bool GameActionCameraHost::IsInCaptureZone(const qlr::Vector3& position)
+{
+    return m_game.FindTrackedAt(position, 0) != nullptr;
+}
+
+void GameActionCameraHost::CaptureAt(const qlr::Vector3& position, bool flag)
+{
+    auto* building = dynamic_cast<game::Building*>(m_game.FindTrackedAt(position, flag ? 1 : 0));
+    if (building)
+        building->TryCapture(nullptr, m_game.GetControlledPlayer(), 3520);
+}
+
+void GameActionCameraHost::UseOn(qlr::Instance* instance, const qlr::Vector3& cameraPosition)
+{
+    if (dynamic_cast<game::CommandCenter*>(instance))
+        return;
+    VHPlayer* player = m_game.GetControlledPlayer();
+    if (!player)
+        return;
+    if (game::GameEntity* nearest = m_game.FindNearestTracked(player, cameraPosition, nullptr, nullptr))
+        player->SetCurrentObject(nearest, false, false, false);
 }

@@ -26,8 +26,8 @@ public:
     bool IsGameOver() const override;
     bool IsNetworkSession() const override;
     bool IsClient() const override;
-    // No developer setting turns the teleport and capture actions on here.
-    bool AllowsDeveloperActions() const override { return false; }
+    // The settings' developer switch ("developeractions" of "misc").
+    bool AllowsDeveloperActions() const override;
     qlr::BaseWorld* GetCurrentWorld() const override;
     game::GameEntity* GetCurrentUnit() const override;
     void SetCurrentCamera(qlr::Entity* camera) override;
@@ -38,24 +38,26 @@ public:
     bool IsFreeLookOn() const override;
 
     void SelectHUDPanel(int panel) override;
-    // The heads-up display keeps no free-flight readout.
-    void SetHUDMotion(qlr::Entity*, const qlr::Vector3&, float) override {}
+    // The free flight's heading and pitch, its height as the second readout.
+    void SetHUDMotion(qlr::Entity* camera, const qlr::Vector3& angles, float height) override;
     // The player keeps no target lock that follows the camera.
     void UpdateTargetLock(game::GameEntity*, bool) override {}
     void AddMessage(const char* text) override;
     void PlayGameSound(const char* name) override;
 
     bool GetSubjectView(game::GameEntity* entity, qlr::Matrix43& view) override;
-    // No unit gives a view of its own wreck.
-    bool GetDeathView(game::GameEntity*, qlr::Matrix43&) override { return false; }
+    // A unit with a camera row (a carrier: its exterior row) orbits its
+    // wreck from the start given; other entities give none.
+    bool GetDeathView(game::GameEntity* entity, qlr::Matrix43& view) override;
     qlr::Vector3 TraceWorld(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* ignored) override;
 
-    // The developer actions never act (see AllowsDeveloperActions).
-    void TeleportCurrentObject(const qlr::Vector3&, float) override {}
-    bool IsInCaptureZone(const qlr::Vector3&) override { return false; }
-    void CaptureAt(const qlr::Vector3&, bool) override {}
-    // The player entity nearest the camera: no use step answers it yet.
-    void UseOn(qlr::Instance*, const qlr::Vector3&) override {}
+    void TeleportCurrentObject(const qlr::Vector3& position, float yaw) override;
+    // A tracked building whose zone holds the position.
+    bool IsInCaptureZone(const qlr::Vector3& position) override;
+    void CaptureAt(const qlr::Vector3& position, bool flag) override;
+    // The controlled player's own entity nearest the camera becomes its
+    // current object (a command centre's own use is not answered here).
+    void UseOn(qlr::Instance* instance, const qlr::Vector3& cameraPosition) override;
 
 private:
     control::PlayerController* Controller() const;

@@ -3,6 +3,7 @@
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/GameView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -95,6 +96,22 @@ bool GameStrategyCameraServices::GetEnemyCarrierPosition(qlr::Vector3& position)
 bool GameStrategyCameraServices::GetCurrentUnitPosition(qlr::Vector3& position) const
 {
     return MapPositionOf(m_game.GetCurrentUnit(), position);
+}
+
+qlr::Vector2 GameStrategyCameraServices::GetCursorPos() const
+{
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    const GameView* view = m_game.GetGameView();
+    if (view && view->GetMapPointer(x, y, width, height))
+        return qlr::Vector2(x, y);
+    return qlr::Vector2(0.0f, 0.0f);
+}
+
+bool GameStrategyCameraServices::GetViewSize(float& width, float& height) const
+{
+    float x = 0.0f, y = 0.0f;
+    const GameView* view = m_game.GetGameView();
+    return view && view->GetMapPointer(x, y, width, height) && width > 0.0f && height > 0.0f;
 }
 
 bool GameStrategyCameraServices::IsMapInputAllowed() const

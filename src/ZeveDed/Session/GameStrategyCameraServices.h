@@ -36,7 +36,12 @@ public:
     bool GetEnemyCarrierPosition(qlr::Vector3& position) const override;
     bool GetCurrentUnitPosition(qlr::Vector3& position) const override;
 
+    // The pointer over the game view's map target, in pixels from its
+    // top-left corner, and the target's size; false (and the corner)
+    // before a pointer was reported.
+    qlr::Vector2 GetCursorPos() const override;
     bool IsMapInputAllowed() const override;
+    bool GetViewSize(float& width, float& height) const override;
 
     void TakeMapAxes(float& x, float& y) override;
     bool IsMapDragging() const override;

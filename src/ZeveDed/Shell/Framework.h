@@ -67,6 +67,9 @@ public:
     void SetStringLoader(StringFileLoader loader) { m_strings = std::move(loader); }
     // The localised texts, made with the framework.
     qlr::StringTable* GetStringTable() const { return m_stringTable; }
+    // The settings' developer switch for the free camera's teleport and
+    // capture actions.
+    bool AllowsDeveloperActions() const { return m_misc.developerActions; }
     int GetLanguageCount() const { return static_cast<int>(m_misc.languages.size()); }
     // The name, or "English" for an index outside the list.
     const char* GetLanguageName(int index) const;

@@ -109,6 +109,8 @@ MiscSettings ApplyMiscSettings(qlr::TiXmlElement* root)
         misc->SetAttribute("subtitles", "0");
     int subtitles = 0;
     settings.subtitles = ReadInt(misc, "subtitles", subtitles) && subtitles != 0;
+    int developer = 0;
+    settings.developerActions = ReadInt(misc, "developeractions", developer) && developer != 0;
     const qlr::TiXmlElement* controls = root->FirstChildElement("controls");
     int value = 0;
     settings.joypadPreferred = ReadInt(controls, "joypadpreferred", value) && value != 0;

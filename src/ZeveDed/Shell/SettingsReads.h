@@ -42,6 +42,9 @@ VideoSettings ReadVideoSettings(const qlr::TiXmlElement* video);
 struct MiscSettings {
     bool loaded = false;
     bool subtitles = false;
+    // The misc attribute "developeractions" (absent: off): the free
+    // camera's teleport and capture actions act.
+    bool developerActions = false;
     bool joypadPreferred = false;
     bool joypadHints = false;
     int controlsPreset = 0;
