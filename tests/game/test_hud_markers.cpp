@@ -1,16 +1,26 @@
 // Screen markers on a 1280 x 720 screen: where a projected point is drawn,
 // pinned to which edge and turned how far, how the marker fades and scales,
-// where its label goes, and the depth a stereoscopic display gives it.
+// where its label goes, and the depth a stereoscopic display gives it; and
+// the entity markers of units: their images by kind, side colours, radar
+// icons, and the frame's lock-on and selection markers.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 
+#include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/HUD/HudFrame.h"
 #include "ZeveDed/HUD/HudMarker.h"
+#include "ZeveDed/HUD/HudTargetMarker.h"
 #include "hud_fixture.h"
 #include "hud_view_fake.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_textwidget.h"
+#include "world/qlr_entity.h"
 
 namespace {
 
@@ -18,7 +28,7 @@ class HudMarkerTest : public HudTest {
 protected:
     qlr::Widget* NewImage()
     {
-        return widgets->CreateWidget(qlr::ImageWidget::CLASS_TYPE_ID, nullptr, qlr::Rect2D(0.0f, 0.0f, 64.0f, 64.0f),
+        return widgets->CreateWidget(qlr::ImageWidget::CLASS_TYPE_ID, nullptr, qlr::Rect2D{0.0f, 0.0f, 64.0f, 64.0f},
                                      0, 0xFFFFFFFFu, 0);
     }
     HudViewFake view;
@@ -167,7 +177,7 @@ TEST_F(HudMarkerTest, TheLabelKeepsClearOfThePinnedEdge)
         HudMarker marker;
         marker.SetWidget(NewImage());
         qlr::Widget* label = widgets->CreateWidget(qlr::TextWidget::CLASS_TYPE_ID, nullptr,
-                                                   qlr::Rect2D(0.0f, 0.0f, 100.0f, 40.0f), 0, 0xFFFFFFFFu, 0);
+                                                   qlr::Rect2D{0.0f, 0.0f, 100.0f, 40.0f}, 0, 0xFFFFFFFFu, 0);
         marker.Project(view, c.point, true, true, false, 3.0f);
         const qlr::Vector3 at = marker.PlaceLabel(label);
         EXPECT_FLOAT_EQ(at.x, c.x);
@@ -204,4 +214,208 @@ TEST_F(HudMarkerTest, ViewDepthFollowsTheAngleToTheCameraAxis)
     EXPECT_FLOAT_EQ(HudMarker::ViewDepth(view, view.cameraPosition + qlr::Vector3(5, 0, 0)), 0.0f)
         << "nearer than the stereo screen";
     EXPECT_FLOAT_EQ(HudMarker::ViewDepth(view, view.cameraPosition), 0.0f) << "at the camera itself";
+}
+
+// ---- entity markers
+
+namespace {
+
+class MarkerHostFake : public HudMarkerHost {
+public:
+    Side GetOwnerSide(const qlr::Entity* entity) const override
+    {
+        auto found = sides.find(entity);
+        return found == sides.end() ? SIDE_NONE : found->second;
+    }
+    bool IsStatic(const qlr::Entity* entity) const override { return statics.count(entity) != 0; }
+    qlr::Vector3 GetHudPoint(const qlr::Entity*) const override { return hudPoint; }
+    qlr::IWidgetManager* GetWidgets() override { return widgets; }
+    qlr::Widget* GetMarkerParent() override { return nullptr; }
+    void SetRadarIcon(qlr::Entity* entity, bool shown) override
+    {
+        if (shown)
+            icons.insert(entity);
+        else
+            icons.erase(entity);
+        ++iconCalls;
+    }
+    bool HasRadarIcon(const qlr::Entity* entity) const override { return icons.count(entity) != 0; }
+
+    qlr::IWidgetManager* widgets = nullptr;
+    std::map<const qlr::Entity*, Side> sides;
+    std::set<const qlr::Entity*> statics;
+    std::set<const qlr::Entity*> icons;
+    int iconCalls = 0;
+    qlr::Vector3 hudPoint{0, 0, 0};
+};
+
+class TargetMarkerTest : public HudTest {
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        host.widgets = widgets.get();
+        rizir = std::make_unique<game::Rizir>(nullptr, nullptr);
+        roridu = std::make_unique<game::Roridu>(nullptr, nullptr);
+    }
+    void DropObjects() override
+    {
+        frame.reset();
+        rizir.reset();
+        roridu.reset();
+    }
+    HudFrame& Frame()
+    {
+        frame = std::make_unique<HudFrame>(widgets.get(), &fake);
+        frame->SetMarkerHost(&host);
+        return *frame;
+    }
+
+    MarkerHostFake host;
+    std::unique_ptr<game::Rizir> rizir;
+    std::unique_ptr<game::Roridu> roridu;
+    std::unique_ptr<HudFrame> frame;
+};
+
+} // namespace
+
+TEST_F(TargetMarkerTest, SideColoursByOwner)
+{
+    const std::pair<HudMarkerHost::Side, std::uint32_t> cases[] = {
+        {HudMarkerHost::SIDE_NONE, 0xFFFFFFFFu},
+        {HudMarkerHost::SIDE_LOCAL, 0xFFA1E8F5u},
+        {HudMarkerHost::SIDE_NEUTRAL, 0xFF808080u},
+        {HudMarkerHost::SIDE_OTHER, 0xFFFF3333u},
+    };
+    for (const auto& [side, colour] : cases) {
+        EXPECT_EQ(HudTargetMarker::SideColour(side), colour) << side;
+        host.sides[roridu.get()] = side;
+        HudTargetMarker marker(roridu.get(), &host);
+        ASSERT_NE(marker.GetImage(), nullptr);
+        EXPECT_EQ(marker.GetImage()->GetColor(), colour) << side;
+    }
+}
+
+// A building gets no image and stays out of the overlay, but its radar icon
+// still comes and goes, and goes with the marker.
+TEST_F(TargetMarkerTest, ABuildingHasNoImageButARadarIcon)
+{
+    qlr::Entity building;
+    {
+        HudTargetMarker marker(&building, &host);
+        EXPECT_EQ(marker.GetImage(), nullptr);
+        EXPECT_EQ(marker.GetImagesMade(), 0);
+        EXPECT_EQ(marker.GetFlags(), HudEntityMarker::SIGHTED_COPY | HudEntityMarker::RADAR_OPTION);
+        marker.SetOnRadar(true);
+        EXPECT_EQ(host.icons.count(&building), 1u);
+        marker.SetSighted(true);
+        EXPECT_EQ(marker.GetFlags() & (HudEntityMarker::SIGHTED | HudEntityMarker::SIGHTED_COPY),
+                  HudEntityMarker::SIGHTED | HudEntityMarker::SIGHTED_COPY);
+        marker.SetSighted(false);
+        EXPECT_EQ(marker.GetFlags() & HudEntityMarker::SIGHTED_COPY, 0u);
+    }
+    EXPECT_EQ(host.icons.count(&building), 0u) << "the icon goes with the marker";
+
+    host.statics.insert(&building);
+    HudTargetMarker fixed(&building, &host);
+    EXPECT_EQ(fixed.GetOptions() & HudTargetMarker::STAYS_SIGHTED, HudTargetMarker::STAYS_SIGHTED);
+    fixed.SetFlag(HudEntityMarker::RADAR_OPTION, false);
+    const int calls = host.iconCalls;
+    fixed.SetOnRadar(true);
+    EXPECT_EQ(host.iconCalls, calls) << "without the radar option no icon is asked for";
+}
+
+// A Rizir shows the air target frame, hidden and unturned until the overlay
+// places it; selecting it loads the selected air frame, selecting a Roridu
+// then reloads the ground one into the same image.
+TEST_F(TargetMarkerTest, SelectionReloadsTheImageByKind)
+{
+    host.sides[rizir.get()] = HudMarkerHost::SIDE_OTHER;
+    HudTargetMarker marker(rizir.get(), &host);
+    ASSERT_NE(marker.GetImage(), nullptr);
+    EXPECT_EQ(marker.GetImageName(), "set:vhgui_quellar image:HudAirTarget");
+    EXPECT_FALSE(marker.GetImage()->IsVisible());
+    EXPECT_FALSE(marker.GetMarker().GetRotate());
+    EXPECT_EQ(marker.GetImage()->GetColor(), 0xFFFF3333u);
+    EXPECT_EQ(marker.GetFlags() & HudEntityMarker::OVERLAY_OPTION, HudEntityMarker::OVERLAY_OPTION);
+
+    HudTargetMarker roriduMarker(roridu.get(), &host);
+    EXPECT_EQ(roriduMarker.GetImageName(), "set:vhgui_quellar image:HudGroundTarget");
+
+    HudFrame& f = Frame();
+    marker.ShowSelection(true);
+    HudTargetMarker& selection = f.GetSelectionMarker();
+    EXPECT_EQ(selection.GetEntity(), rizir.get());
+    EXPECT_EQ(selection.GetImageName(), "set:vhgui_quellar image:HudAirTargetSelected");
+    qlr::ImageWidget* image = selection.GetImage();
+    roriduMarker.ShowSelection(true);
+    EXPECT_EQ(selection.GetEntity(), roridu.get());
+    EXPECT_EQ(selection.GetImageName(), "set:vhgui_quellar image:HudGroundTargetSelected");
+    EXPECT_EQ(selection.GetImage(), image);
+    EXPECT_EQ(selection.GetImagesMade(), 1);
+    roriduMarker.ShowSelection(false);
+    EXPECT_EQ(selection.GetEntity(), nullptr);
+    EXPECT_EQ(selection.GetImageName(), "set:vhgui_quellar image:HudGroundTargetSelected")
+        << "dropping the entity leaves the image";
+}
+
+// Locking the same unit again changes nothing; losing the lock drops the
+// entity and stops the pulse; a deleted entity is dropped by the frame.
+TEST_F(TargetMarkerTest, LockingTwiceRecreatesNothing)
+{
+    HudFrame& f = Frame();
+    host.sides[rizir.get()] = HudMarkerHost::SIDE_NEUTRAL;
+    HudTargetMarker marker(rizir.get(), &host);
+    f.StartLockPulse();
+    marker.ShowLock(true);
+    HudTargetMarker& lock = f.GetLockMarker();
+    EXPECT_EQ(lock.GetEntity(), rizir.get());
+    EXPECT_EQ(lock.GetImageName(), "set:vhgui_quellar image:HudLock");
+    ASSERT_NE(lock.GetImage(), nullptr);
+    EXPECT_EQ(lock.GetImage()->GetColor(), 0xFF808080u);
+
+    host.sides[rizir.get()] = HudMarkerHost::SIDE_OTHER;
+    marker.ShowLock(true);
+    EXPECT_EQ(lock.GetImagesMade(), 1);
+    EXPECT_EQ(lock.GetImage()->GetColor(), 0xFF808080u) << "the same unit is not recoloured";
+
+    marker.ShowLock(false);
+    EXPECT_EQ(lock.GetEntity(), nullptr);
+    EXPECT_FALSE(f.IsLockPulseRunning());
+
+    marker.ShowLock(true);
+    EXPECT_EQ(lock.GetImagesMade(), 1) << "a later lock reuses the image";
+    EXPECT_EQ(lock.GetImage()->GetColor(), 0xFFFF3333u);
+    f.OnEntityDeleted(rizir.get());
+    EXPECT_EQ(lock.GetEntity(), nullptr);
+}
+
+// For the overlay the marker goes to its entity's HUD point at the
+// distance from the camera, hidden when off screen; a change of owner
+// recolours the image and a shown radar icon.
+TEST_F(TargetMarkerTest, ProjectionAndOwnerChange)
+{
+    HudViewFake view;
+    view.cameraPosition = qlr::Vector3(640, 360 - 30, 0.5f + 40);
+    host.hudPoint = qlr::Vector3(640, 360, 0.5f);
+    HudTargetMarker marker(rizir.get(), &host);
+    marker.Project(view);
+    EXPECT_TRUE(marker.GetMarker().IsOnScreen());
+    EXPECT_TRUE(marker.GetImage()->IsVisible());
+    EXPECT_FLOAT_EQ(marker.GetImage()->GetViewZ(), 50.0f);
+    host.hudPoint = qlr::Vector3(-40, 360, 0.5f);
+    marker.Project(view);
+    EXPECT_FALSE(marker.GetImage()->IsVisible());
+
+    marker.SetOnRadar(true);
+    marker.SetFlag(HudEntityMarker::RADAR_ICON, true);
+    const int calls = host.iconCalls;
+    host.sides[rizir.get()] = HudMarkerHost::SIDE_LOCAL;
+    marker.OnOwnerChanged();
+    EXPECT_EQ(marker.GetImage()->GetColor(), 0xFFA1E8F5u);
+    EXPECT_GT(host.iconCalls, calls);
+    EXPECT_EQ(host.icons.count(rizir.get()), 1u);
+    host.sides.erase(rizir.get());
+    marker.OnOwnerChanged();
+    EXPECT_EQ(marker.GetImage()->GetColor(), 0xFFFFFFFFu) << "white without an owner";
 }

@@ -51,9 +51,9 @@ protected:
     {
         HudTest::SetUp();
         image = qlr::ImageWidget::SafeCast(widgets->CreateWidget(
-            qlr::ImageWidget::CLASS_TYPE_ID, nullptr, qlr::Rect2D(0, 0, 64, 64), 0, 0xFFFFFFFFu, 0));
+            qlr::ImageWidget::CLASS_TYPE_ID, nullptr, qlr::Rect2D{0, 0, 64, 64}, 0, 0xFFFFFFFFu, 0));
         text = qlr::MultilineTextWidget::SafeCast(widgets->CreateWidget(
-            qlr::MultilineTextWidget::CLASS_TYPE_ID, nullptr, qlr::Rect2D(0, 0, 100, 40), 0, 0xFFFFFFFFu, 0));
+            qlr::MultilineTextWidget::CLASS_TYPE_ID, nullptr, qlr::Rect2D{0, 0, 100, 40}, 0, 0xFFFFFFFFu, 0));
         ASSERT_NE(image, nullptr);
         ASSERT_NE(text, nullptr);
         marker.SetImage(image);
