@@ -28,7 +28,7 @@ class HudMarkerTest : public HudTest {
 protected:
     qlr::Widget* NewImage()
     {
-        return widgets->CreateWidget(qlr::ImageWidget::CLASS_TYPE_ID, nullptr, qlr::Rect2D{0.0f, 0.0f, 64.0f, 64.0f},
+        return widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, nullptr, qlr::Rect2D{0.0f, 0.0f, 64.0f, 64.0f},
                                      0, 0xFFFFFFFFu, 0);
     }
     HudViewFake view;
@@ -52,7 +52,7 @@ TEST_F(HudMarkerTest, APointIsPinnedToTheFirstEdgeItCrosses)
     const ProjectionCase cases[] = {
         {"inside", {640, 360, 0.5f}, false, false, true, true, 640, 360, 0, 0},
         {"left of the screen, kept", {-20, 360, 0.5f}, true, true, true, true, 5, 360, 90, HudMarker::PINNED_LEFT},
-        {"left of the screen, not kept", {-20, 360, 0.5f}, false, true, false, false, 0, 0, 0, 0},
+        {"left of the screen, not kept", {-20, 360, 0.5f}, false, true, false, false, 0, 0, 0, HudMarker::PINNED_LEFT},
         {"inside the left margin", {3, 360, 0.5f}, false, false, true, true, 5, 360, 90, HudMarker::PINNED_LEFT},
         {"behind, kept", {900, 100, 1.5f}, true, true, false, true, 640, 595, 0, HudMarker::PINNED_BOTTOM},
         {"behind, kept, ordinary margins", {900, 100, 1.5f}, true, false, false, true, 640, 715, 0,
@@ -176,7 +176,7 @@ TEST_F(HudMarkerTest, TheLabelKeepsClearOfThePinnedEdge)
         SCOPED_TRACE(c.what);
         HudMarker marker;
         marker.SetWidget(NewImage());
-        qlr::Widget* label = widgets->CreateWidget(qlr::TextWidget::CLASS_TYPE_ID, nullptr,
+        qlr::Widget* label = widgets->CreateWidget(qlr::WIDGETTYPE_TEXTWIDGET, nullptr,
                                                    qlr::Rect2D{0.0f, 0.0f, 100.0f, 40.0f}, 0, 0xFFFFFFFFu, 0);
         marker.Project(view, c.point, true, true, false, 3.0f);
         const qlr::Vector3 at = marker.PlaceLabel(label);

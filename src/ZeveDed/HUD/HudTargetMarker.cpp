@@ -90,7 +90,7 @@ qlr::ImageWidget* HudTargetMarker::MakeImage()
     if (!widgets)
         return nullptr;
     qlr::Widget* parent = m_host->GetMarkerParent();
-    qlr::Widget* made = widgets->CreateWidget(qlr::ImageWidget::CLASS_TYPE_ID, parent,
+    qlr::Widget* made = widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, parent,
                                               qlr::Rect2D{0.0f, 0.0f, 64.0f, 64.0f}, 0x4008u, 0xFFFFFFFFu,
                                               parent ? parent->GetSort() + 1 : 1);
     auto* image = qlr::ImageWidget::SafeCast(made);
