@@ -17,7 +17,7 @@
 #include "ZeveDed/HUD/HudMarker.h"
 #include "ZeveDed/HUD/HudTargetMarker.h"
 #include "hud_fixture.h"
-#include "hud_view_fake.h"
+#include "hud_marker_fakes.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_textwidget.h"
 #include "world/qlr_entity.h"
@@ -28,8 +28,8 @@ class HudMarkerTest : public HudTest {
 protected:
     qlr::Widget* NewImage()
     {
-        return widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, nullptr, qlr::Rect2D{0.0f, 0.0f, 64.0f, 64.0f},
-                                     0, 0xFFFFFFFFu, 0);
+        return widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, nullptr, qlr::Rect2D{0.0f, 0.0f, 64.0f, 64.0f}, 0,
+                                     0xFFFFFFFFu, 0);
     }
     HudViewFake view;
 };
@@ -52,17 +52,50 @@ TEST_F(HudMarkerTest, APointIsPinnedToTheFirstEdgeItCrosses)
     const ProjectionCase cases[] = {
         {"inside", {640, 360, 0.5f}, false, false, true, true, 640, 360, 0, 0},
         {"left of the screen, kept", {-20, 360, 0.5f}, true, true, true, true, 5, 360, 90, HudMarker::PINNED_LEFT},
-        {"left of the screen, not kept", {-20, 360, 0.5f}, false, true, false, false, 0, 0, 0, HudMarker::PINNED_LEFT},
+        {"left of the screen, not kept",
+         {-20, 360, 0.5f},
+         false,
+         true,
+         false,
+         false,
+         0,
+         0,
+         0,
+         HudMarker::PINNED_LEFT},
         {"inside the left margin", {3, 360, 0.5f}, false, false, true, true, 5, 360, 90, HudMarker::PINNED_LEFT},
         {"behind, kept", {900, 100, 1.5f}, true, true, false, true, 640, 595, 0, HudMarker::PINNED_BOTTOM},
-        {"behind, kept, ordinary margins", {900, 100, 1.5f}, true, false, false, true, 640, 715, 0,
+        {"behind, kept, ordinary margins",
+         {900, 100, 1.5f},
+         true,
+         false,
+         false,
+         true,
+         640,
+         715,
+         0,
          HudMarker::PINNED_BOTTOM},
         {"behind, not kept", {900, 100, 1.5f}, false, true, false, false, 0, 0, 0, 0},
         {"above", {300, -30, 0.5f}, true, false, true, true, 300, 5, 180, HudMarker::PINNED_TOP},
-        {"above and left: the top wins", {-10, -10, 0.5f}, true, false, true, true, 0, 5, 180,
+        {"above and left: the top wins",
+         {-10, -10, 0.5f},
+         true,
+         false,
+         true,
+         true,
+         0,
+         5,
+         180,
          HudMarker::PINNED_TOP},
         {"right", {1300, 200, 0.5f}, true, true, true, true, 1268, 200, -90, HudMarker::PINNED_RIGHT},
-        {"below the waypoint margin", {300, 650, 0.5f}, false, true, true, true, 300, 595, 0,
+        {"below the waypoint margin",
+         {300, 650, 0.5f},
+         false,
+         true,
+         true,
+         true,
+         300,
+         595,
+         0,
          HudMarker::PINNED_BOTTOM},
     };
     for (const ProjectionCase& c : cases) {
@@ -166,10 +199,8 @@ TEST_F(HudMarkerTest, TheLabelKeepsClearOfThePinnedEdge)
         qlr::Vector3 point;
         float x, y;
     } cases[] = {
-        {"unpinned", {640, 360, 0.5f}, 640, 380},
-        {"bottom", {640, 360, 1.5f}, 640, 715 - 40},
-        {"top", {640, -10, 0.5f}, 640, 5 + 40},
-        {"left", {-10, 360, 0.5f}, 5 + 30, 360},
+        {"unpinned", {640, 360, 0.5f}, 640, 380},     {"bottom", {640, 360, 1.5f}, 640, 715 - 40},
+        {"top", {640, -10, 0.5f}, 640, 5 + 40},       {"left", {-10, 360, 0.5f}, 5 + 30, 360},
         {"right", {1300, 360, 0.5f}, 1275 - 30, 360},
     };
     for (const Case& c : cases) {
@@ -200,12 +231,9 @@ TEST_F(HudMarkerTest, ViewDepthFollowsTheAngleToTheCameraAxis)
         qlr::Vector3 direction;
         float depth;
     } cases[] = {
-        {"ahead", {1, 0, 0}, 90.0f},
-        {"c = 0.4", {0.4f, std::sqrt(1.0f - 0.16f), 0}, 90.0f},
-        {"at right angles", {0, 1, 0}, 0.0f},
-        {"c = 0.05", {0.05f, std::sqrt(1.0f - 0.0025f), 0}, 0.0f},
-        {"behind", {-1, 0, 0}, 0.0f},
-        {"c = 0.225", {0.225f, side, 0}, std::pow(0.5f, 8.0f) * 90.0f},
+        {"ahead", {1, 0, 0}, 90.0f},          {"c = 0.4", {0.4f, std::sqrt(1.0f - 0.16f), 0}, 90.0f},
+        {"at right angles", {0, 1, 0}, 0.0f}, {"c = 0.05", {0.05f, std::sqrt(1.0f - 0.0025f), 0}, 0.0f},
+        {"behind", {-1, 0, 0}, 0.0f},         {"c = 0.225", {0.225f, side, 0}, std::pow(0.5f, 8.0f) * 90.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

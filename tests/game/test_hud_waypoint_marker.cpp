@@ -4,56 +4,28 @@
 // what a deleted target and a re-bind after load do.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "ZeveDed/HUD/HudWaypointMarker.h"
-#include "ZeveDed/HUD/HudWaypointServices.h"
 #include "hud_fixture.h"
-#include "hud_view_fake.h"
+#include "hud_marker_fakes.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "world/qlr_entity.h"
 
 namespace {
 
-class WaypointGameFake : public HudWaypointServices {
-public:
-    bool IsLoadingGame() const override { return loading; }
-    qlr::Vector3 GetPlayerPosition() const override { return player; }
-    qlr::Vector3 GetTargetPosition(qlr::Entity* entity) const override
-    {
-        auto found = positions.find(entity);
-        return found == positions.end() ? qlr::Vector3(0, 0, 0) : found->second;
-    }
-    qlr::Vector3 GetHudPoint(qlr::Entity*) const override { return hudPoint; }
-    qlr::Entity* FindEntity(std::uint32_t id) const override
-    {
-        auto found = byId.find(id);
-        return found == byId.end() ? nullptr : found->second;
-    }
-    qlr::Vector3 MapPointToWorld(const qlr::Vector2& point) const override
-    {
-        return qlr::Vector3(point.x, point.y, 0.5f);
-    }
-
-    bool loading = false;
-    qlr::Vector3 player{0, 0, 0};
-    qlr::Vector3 hudPoint{0, 0, 0};
-    std::map<const qlr::Entity*, qlr::Vector3> positions;
-    std::map<std::uint32_t, qlr::Entity*> byId;
-};
-
 class WaypointMarkerTest : public HudTest {
 protected:
     void SetUp() override
     {
         HudTest::SetUp();
-        image = qlr::ImageWidget::SafeCast(widgets->CreateWidget(
-            qlr::WIDGETTYPE_IMAGEWIDGET, nullptr, qlr::Rect2D{0, 0, 64, 64}, 0, 0xFFFFFFFFu, 0));
-        text = qlr::MultilineTextWidget::SafeCast(widgets->CreateWidget(
-            qlr::WIDGETTYPE_MULTILINETEXTWIDGET, nullptr, qlr::Rect2D{0, 0, 100, 40}, 0, 0xFFFFFFFFu, 0));
+        image = qlr::ImageWidget::SafeCast(widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, nullptr,
+                                                                 qlr::Rect2D{0, 0, 64, 64}, 0, 0xFFFFFFFFu, 0));
+        text =
+            qlr::MultilineTextWidget::SafeCast(widgets->CreateWidget(qlr::WIDGETTYPE_MULTILINETEXTWIDGET, nullptr,
+                                                                     qlr::Rect2D{0, 0, 100, 40}, 0, 0xFFFFFFFFu, 0));
         ASSERT_NE(image, nullptr);
         ASSERT_NE(text, nullptr);
         marker.SetImage(image);

@@ -21,8 +21,8 @@ public:
     // Edge flags, cleared by every projection, and the flag of a marker
     // whose image comes from the layout (it fades towards the screen centre
     // and scales with its distance from it).
-    static constexpr std::uint32_t PINNED_TOP = 0x01, PINNED_BOTTOM = 0x02, PINNED_LEFT = 0x04,
-                                   PINNED_RIGHT = 0x08, PINNED_MASK = 0x0F, LAYOUT_IMAGE = 0x100;
+    static constexpr std::uint32_t PINNED_TOP = 0x01, PINNED_BOTTOM = 0x02, PINNED_LEFT = 0x04, PINNED_RIGHT = 0x08,
+                                   PINNED_MASK = 0x0F, LAYOUT_IMAGE = 0x100;
     // Edge margins of ordinary markers, of waypoint markers, and the gap
     // between a marker and its label.
     static constexpr float POI_MARGIN = 5.0f;

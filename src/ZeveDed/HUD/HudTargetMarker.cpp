@@ -90,9 +90,9 @@ qlr::ImageWidget* HudTargetMarker::MakeImage()
     if (!widgets)
         return nullptr;
     qlr::Widget* parent = m_host->GetMarkerParent();
-    qlr::Widget* made = widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, parent,
-                                              qlr::Rect2D{0.0f, 0.0f, 64.0f, 64.0f}, 0x4008u, 0xFFFFFFFFu,
-                                              parent ? parent->GetSort() + 1 : 1);
+    qlr::Widget* made =
+        widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, parent, qlr::Rect2D{0.0f, 0.0f, 64.0f, 64.0f}, 0x4008u,
+                              0xFFFFFFFFu, parent ? parent->GetSort() + 1 : 1);
     auto* image = qlr::ImageWidget::SafeCast(made);
     if (!image)
         return nullptr;
@@ -190,8 +190,7 @@ void HudTargetMarker::Follow(qlr::Entity* entity, bool selection)
         const bool had = GetImage() != nullptr;
         if (!had && MakeImage()) {
             m_marker.SetRotate(false);
-            if (!selection)
-                LoadImage(LOCK);
+            LoadImage(LOCK);
         }
         if (selection) {
             if (IsAir(entity))
