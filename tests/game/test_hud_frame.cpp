@@ -13,8 +13,10 @@
 
 #include "ZeveDed/HUD/HudBlink.h"
 #include "ZeveDed/HUD/HudFrame.h"
+#include "ZeveDed/HUD/HudTargetMarker.h"
 #include "core/qlr_serialize.h"
 #include "hud_fixture.h"
+#include "hud_marker_fakes.h"
 #include "support/memory_save.h"
 #include "widgets/qlr_framewidget.h"
 #include "widgets/qlr_imagewidget.h"
@@ -376,4 +378,30 @@ TEST(HudBlink, ItsLevelScalesTheFramesBlinkAboveItsBase)
     EXPECT_FLOAT_EQ(blink.GetValue(1.0f), 0.75f);
     blink.Step(1.0f);
     EXPECT_FALSE(blink.IsActive());
+}
+
+// With a camera the frame refreshes its active target marker each update,
+// and a deleted entity clears the markers and the lock-on marker that
+// follow it.
+TEST_F(HudFrameTest, TheFrameRefreshesAndDropsItsMarkers)
+{
+    HudFrame& f = Load(shipped);
+    HudViewFake view;
+    WaypointGameFake game;
+    f.SetMarkerContext(&view, &game);
+    qlr::Entity target;
+    game.positions[&target] = qlr::Vector3(600, 360, 0.5f);
+    HudWaypointMarker& marker = f.GetMarker(HudFrame::MARKER_TARGET);
+    marker.SetTarget(&target);
+    ASSERT_TRUE(marker.IsActive());
+    game.player = qlr::Vector3(600, 360 + 320, 0);
+    f.Update(0.1f);
+    EXPECT_EQ(marker.GetDistance(), 10) << "refreshed by the update";
+
+    f.GetLockMarker().FollowLock(&target);
+    f.OnEntityDeleted(&target);
+    EXPECT_FALSE(marker.IsActive());
+    EXPECT_EQ(marker.GetTarget(), nullptr);
+    EXPECT_EQ(f.GetLockMarker().GetEntity(), nullptr);
+    EXPECT_FALSE(f.GetMarker(HudFrame::MARKER_CUSTOM).IsActive());
 }

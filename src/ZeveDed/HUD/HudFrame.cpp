@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "ZeveDed/HUD/HudServices.h"
+#include "ZeveDed/HUD/HudTargetMarker.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "core/qlr_serialize.h"
 #include "widgets/qlr_framewidget.h"
@@ -85,13 +86,17 @@ unsigned TerrainOfIslandClass(int islandClass)
 } // namespace
 
 HudFrame::HudFrame(qlr::IWidgetManager* widgets, HudServices* services)
-    : HUDWidgetEventHandler(ID_HUD_FRAME), m_widgets(widgets), m_services(services)
+    : HUDWidgetEventHandler(ID_HUD_FRAME), m_widgets(widgets), m_services(services),
+      m_lockMarker(std::make_unique<HudTargetMarker>(nullptr, nullptr)),
+      m_selectionMarker(std::make_unique<HudTargetMarker>(nullptr, nullptr))
 {
     g_currentHudFrame = this;
 }
 
 HudFrame::~HudFrame()
 {
+    m_lockMarker->FollowLock(nullptr);
+    m_selectionMarker->FollowSelection(nullptr);
     Clear();
     if (g_currentHudFrame == this)
         g_currentHudFrame = nullptr;
@@ -123,6 +128,8 @@ void HudFrame::Clear()
         marker.SetImage(nullptr);
         marker.SetText(nullptr);
     }
+    m_lockMarker->DropImage();
+    m_selectionMarker->DropImage();
 }
 
 bool HudFrame::LoadLayout(const char* path)
@@ -212,6 +219,10 @@ void HudFrame::Update(float t)
         UpdateCruiseMissile();
     if (m_cursors)
         m_cursors->Update(t);
+    if (m_markerView)
+        for (Marker marker : {MARKER_CUSTOM, MARKER_TARGET, MARKER_MEASURING})
+            if (m_markers[marker].IsActive())
+                m_markers[marker].Refresh();
 }
 
 void HudFrame::CentreAim(float depth)
@@ -259,6 +270,31 @@ void HudFrame::AimAt(qlr::Entity* target, float assist, float timeSlice, float d
     if (m_cursors)
         m_cursors->PlaceSet(u, v, depth);
     m_aimOffCentre = u != cu || v != cv;
+}
+
+void HudFrame::SetMarkerContext(const HudView* view, HudWaypointServices* services)
+{
+    m_markerView = view;
+    for (HudWaypointMarker& marker : m_markers)
+        marker.SetContext(view, services);
+}
+
+void HudFrame::SetMarkerHost(HudMarkerHost* host)
+{
+    m_lockMarker->SetHost(host);
+    m_selectionMarker->SetHost(host);
+}
+
+void HudFrame::OnEntityDeleted(const qlr::Entity* entity)
+{
+    for (HudWaypointMarker& marker : m_markers)
+        marker.OnEntityDeleted(entity);
+    if (!entity)
+        return;
+    if (m_lockMarker->GetEntity() == entity)
+        m_lockMarker->FollowLock(nullptr);
+    if (m_selectionMarker->GetEntity() == entity)
+        m_selectionMarker->FollowSelection(nullptr);
 }
 
 void HudFrame::UpdateLockPulse(float t)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,7 +27,11 @@ class SimpleProgressBarWidget;
 class TextWidget;
 } // namespace qlr
 
+class HudMarkerHost;
 class HudServices;
+class HudTargetMarker;
+class HudView;
+class HudWaypointServices;
 
 class HudFrame : public HUDWidgetEventHandler {
 public:
@@ -97,6 +102,17 @@ public:
     float GetAimBlend() const { return m_aimBlend; }
     bool IsAimOffCentre() const { return m_aimOffCentre; }
     const qlr::Vector3& GetAimPoint() const { return m_aimPoint; }
+    // The camera and game the waypoint markers project through; with a
+    // view, each update refreshes the active custom, target and measuring
+    // markers.
+    void SetMarkerContext(const HudView* view, HudWaypointServices* services);
+    // The markers that follow the player's lock-on target and selected
+    // unit; they make their images through the host.
+    void SetMarkerHost(HudMarkerHost* host);
+    HudTargetMarker& GetLockMarker() { return *m_lockMarker; }
+    HudTargetMarker& GetSelectionMarker() { return *m_selectionMarker; }
+    // Every waypoint marker that points at the entity is cleared.
+    void OnEntityDeleted(const qlr::Entity* entity);
 
     qlr::ImageWidget* GetRadarGround() const { return m_radarGround; }
     qlr::Widget* GetRadar() const { return m_radar; }
@@ -122,6 +138,9 @@ private:
     qlr::Widget* m_radar = nullptr;
     qlr::Widget* m_currentObjective = nullptr;
     std::array<HudWaypointMarker, MARKER_COUNT> m_markers{};
+    const HudView* m_markerView = nullptr;
+    std::unique_ptr<HudTargetMarker> m_lockMarker;
+    std::unique_ptr<HudTargetMarker> m_selectionMarker;
     qlr::SimpleProgressBarWidget* m_actionProgress = nullptr;
     qlr::TextWidget* m_actionText = nullptr;
     qlr::TextWidget* m_actionInfo = nullptr;
