@@ -544,10 +544,11 @@ if ! grep -q '^Carrier Flagship mount 0 fires at GunTarget$' "$log"; then
   exit 1
 fi
 # The same world, input script and spawner played twice more with the
-# generator seeded and the time slice fixed (a sixtieth of a second): the
+# generator seeded, the time slice fixed (a sixtieth of a second) and the
+# AI's threads kept in step with its updates: the
 # carrier sails the same course, every second's position and speed as in
 # the other run.
-carrierargs="-seed 7 -timeslice 16.667"
+carrierargs="-seed 7 -timeslice 16.667 -aisync"
 for run in 1 2; do
   mkdir -p "$home/carrier$run"
   (cd build/release/tidegame &&
@@ -1025,9 +1026,10 @@ fi
 # The Warden's shield tells each hit it absorbs, each emptying that counts
 # one of its recharges down and each regeneration: it absorbs, goes down and
 # regenerates in that order.
-# The second run fights the same fight: its hit, kill, shield and summary
-# lines are those of the first.
-fightargs="-seed 7 -timeslice 16.667"
+# The second run fights the same fight (the AI's threads kept in step with
+# its updates, so that a loaded machine changes nothing): its hit, kill,
+# shield and summary lines are those of the first.
+fightargs="-seed 7 -timeslice 16.667 -aisync"
 for run in 1 2; do
   mkdir -p "$home/fight$run"
   (cd build/release/tidegame &&
