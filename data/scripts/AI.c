@@ -488,7 +488,8 @@ RouteInst NearRoute(Object agent, string name)
     RouteInst route = FindRouteByName(name);
     if (!route || !route.GetFirstNode())
         return none;
-    if (VectorLength(route.GetFirstNode().GetPosition() - agent.GetPosition()) > 512)
+    vector apart = route.GetFirstNode().GetPosition() - agent.GetPosition();
+    if (apart[0] * apart[0] + apart[1] * apart[1] + apart[2] * apart[2] > 512 * 512)
         return none;
     return route;
 }
