@@ -489,7 +489,9 @@ RouteInst NearRoute(Object agent, string name)
     if (!route || !route.GetFirstNode())
         return none;
     vector apart = route.GetFirstNode().GetPosition() - agent.GetPosition();
-    if (apart[0] * apart[0] + apart[1] * apart[1] + apart[2] * apart[2] > 512 * 512)
+    float apartSq = apart[0] * apart[0] + apart[1] * apart[1] + apart[2] * apart[2];
+    // 512 squared.
+    if (apartSq > 262144)
         return none;
     return route;
 }
