@@ -9,6 +9,10 @@
 
 #include "ZeveDed/Control/StrategyCameraServices.h"
 
+namespace qlr {
+class Entity;
+}
+
 class CGame;
 
 namespace control {
