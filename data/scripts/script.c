@@ -710,15 +710,15 @@ class TestDeck extends ScriptedEntity
 
 // The Flagship's repair crew, which the launch bay's frame runs: once the
 // carrier's repair system is up, its repairs are switched on and the
-// engines (zone index 1, which carry the carrier's health) take the top
-// priority, which is repaired down to an eighth of the carrier's health.
-// When the engines are hit, the crew tells how far they came back over how
-// many frames.
-int repairEnginesIndex = 1;
+// flight deck (zone index 2, which carries the carrier's health) takes the
+// top priority, which is repaired down to an eighth of the carrier's
+// health. When the deck is hit, the crew tells how far it came back over
+// how many frames.
+int repairDeckIndex = 2;
 int repairStage;
 int repairFrames;
 float repairFrom;
-InteractiveRepairZone repairEngines;
+InteractiveRepairZone repairDeck;
 
 // Hundredths of a value as text: "0.62" for 0.62.
 string Hundredths(float value)
@@ -744,28 +744,28 @@ void RepairCrewFrame()
         RepairSystem repairs = flagship.GetRepairSystem();
         if (!repairs)
             return;
-        repairEngines = flagship.GetLocalRepairZone(repairEnginesIndex);
-        if (!repairEngines)
+        repairDeck = flagship.GetLocalRepairZone(repairDeckIndex);
+        if (!repairDeck)
             return;
         repairs.EnableRepairs(1);
-        repairEngines.SetPriority(3);
+        repairDeck.SetPriority(3);
         repairStage = 1;
         return;
     }
     if (repairStage == 1) {
-        if (repairEngines.GetHealth() >= 1)
+        if (repairDeck.GetHealth() >= 1)
             return;
-        repairFrom = repairEngines.GetHealth();
+        repairFrom = repairDeck.GetHealth();
         repairFrames = 0;
         repairStage = 2;
         return;
     }
     if (repairStage == 2) {
         repairFrames = repairFrames + 1;
-        float now = repairEngines.GetHealth();
+        float now = repairDeck.GetHealth();
         float risen = now - repairFrom;
         if (risen >= 0.09 || now >= 1) {
-            Print("Repair: zone Engines " + Hundredths(repairFrom) + " -> " + Hundredths(now) + " over " + itoa(repairFrames) + " frames");
+            Print("Repair: zone FlightDeck " + Hundredths(repairFrom) + " -> " + Hundredths(now) + " over " + itoa(repairFrames) + " frames");
             repairStage = 3;
         }
     }
