@@ -392,6 +392,18 @@ if ! grep -Eq '^Interactive Flagship: Carrier style 2016 of player Me, enabled, 
   echo "run.sh: the test world's carrier, drone or gate did not reload equal, its stored unit was not damaged, its wreck not taken out on its timer, or its gate's use did not finish" >&2
   exit 1
 fi
+# The Flagship's repair system: the drill's hit fell on its flight deck,
+# the zone its health follows, and the carrier's repair system (switched on
+# by the launch bay's repair crew, the deck at the top priority) repaired it
+# over game time, some frames on.
+repair=$(grep -E "^'Repair: zone FlightDeck 0\.20 -> [01]\.[0-9]{2} over [1-9][0-9]* frames'$" "$log" | head -1 || true)
+if [[ -z "$repair" ]]; then
+  grep -E "^'Repair|^Hit Flagship" "$log" >&2 || true
+  echo "run.sh: the Flagship's repair system did not repair its hit flight deck over game time" >&2
+  exit 1
+fi
+echo "${repair//\'/}"
+
 # The Flagship's saved block read into its copy: the copy stands where the
 # carrier stood, turned the same way, with its drones and deploy orders,
 # and took its side's carrier record.

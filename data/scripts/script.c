@@ -708,6 +708,69 @@ class TestDeck extends ScriptedEntity
     }
 }
 
+// The Flagship's repair crew, which the launch bay's frame runs: once the
+// carrier's repair system is up, its repairs are switched on and the
+// flight deck (zone index 2, which carries the carrier's health) takes the
+// top priority, which is repaired down to an eighth of the carrier's
+// health. When the deck is hit, the crew tells how far it came back over
+// how many frames.
+int repairDeckIndex = 2;
+int repairStage;
+int repairFrames;
+float repairFrom;
+InteractiveRepairZone repairDeck;
+
+// Hundredths of a value as text: "0.62" for 0.62.
+string Hundredths(float value)
+{
+    float scaled = value * 100.0 + 0.5;
+    int hundredths = scaled;
+    int whole = hundredths / 100;
+    int rest = hundredths - (whole * 100);
+    if (rest < 10)
+        return itoa(whole) + ".0" + itoa(rest);
+    return itoa(whole) + "." + itoa(rest);
+}
+
+void RepairCrewFrame()
+{
+    if (repairStage == 0) {
+        VHPlayer side = GetGame().GetPlayer(1);
+        if (!side)
+            return;
+        Carrier flagship = side.GetCarrier();
+        if (!flagship)
+            return;
+        RepairSystem repairs = flagship.GetRepairSystem();
+        if (!repairs)
+            return;
+        repairDeck = flagship.GetLocalRepairZone(repairDeckIndex);
+        if (!repairDeck)
+            return;
+        repairs.EnableRepairs(1);
+        repairDeck.SetPriority(3);
+        repairStage = 1;
+        return;
+    }
+    if (repairStage == 1) {
+        if (repairDeck.GetHealth() >= 1)
+            return;
+        repairFrom = repairDeck.GetHealth();
+        repairFrames = 0;
+        repairStage = 2;
+        return;
+    }
+    if (repairStage == 2) {
+        repairFrames = repairFrames + 1;
+        float now = repairDeck.GetHealth();
+        float risen = now - repairFrom;
+        if (risen >= 0.09 || now >= 1) {
+            Print("Repair: zone FlightDeck " + Hundredths(repairFrom) + " -> " + Hundredths(now) + " over " + itoa(repairFrames) + " frames");
+            repairStage = 3;
+        }
+    }
+}
+
 // The carrier's launch bay of the test world: on the player's word (the
 // key L) two defence drones are loaded into the hold of the Flagship, the
 // carrier of the first side, and the carrier launches them; then it takes
@@ -740,6 +803,7 @@ class TestLaunchBay extends ScriptedEntity
     }
     void OnFrame(GameEntity actor, float slice)
     {
+        RepairCrewFrame();
         if (stage == 0) {
             if (!KeyState(launchKey))
                 return;

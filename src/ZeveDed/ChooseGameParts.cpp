@@ -43,6 +43,7 @@
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
+#include "ZeveDed/Strategy/CarrierRepairSystemMaker.h"
 #include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
@@ -240,6 +241,9 @@ void ChooseSessionParts()
     UnitActionReceiver::Choose(&unitActions);
     static game::StandInNavalRecordServices navalRecords;
     game::NavalRecordServices::Choose(&navalRecords);
+    // The carrier records' repair systems.
+    static CarrierRepairSystemMaker repairSystems;
+    game::RepairSystemMaker::Choose(&repairSystems);
     // The strategic map's Voronoi diagrams of the island regions.
     VoronoiGenerator::ChooseMaker(FortuneVoronoiGenerator::Make);
     // The AI's key-point grid is such a diagram of the world's key points.

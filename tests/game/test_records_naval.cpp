@@ -17,7 +17,7 @@
 #include "ZeveDed/Entities/Records/NavalRecordHost.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
-#include "ZeveDed/Entities/StandIns/StandInRepairSystem.h"
+#include "ZeveDed/Strategy/CarrierRepairSystem.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -45,7 +45,7 @@ constexpr qlr::uint kSaveTag = qlr::MakeTypeCode('S', 'A', 'V', 'E');
 constexpr qlr::uint kRecordTag = qlr::MakeTypeCode('T', 'S', 'N', 'I');
 constexpr qlr::uint kRepairTag = qlr::MakeTypeCode('S', 'Y', 'S', 'R');
 
-// One record saved in memory and read back. The reader makes a stand-in
+// One record saved in memory and read back. The reader makes a carrier's
 // repair system for each "RSYS" object block and restores it from its
 // data; the ones no record took are deleted with the reader.
 class NavalSave {
@@ -113,7 +113,7 @@ private:
         {
             if (type != kRepairTag)
                 return static_cast<qlr::Instance*>(&m_record);
-            made.push_back(std::make_unique<game::StandInRepairSystem>(nullptr));
+            made.push_back(std::make_unique<CarrierRepairSystem>());
             return static_cast<game::RepairSystem*>(made.back().get());
         }
         void RestoreObject(void* object, qlr::uint type, const char*) override
@@ -125,7 +125,7 @@ private:
             m_record.Serialize(*this);
             failed = HasReadError();
         }
-        std::vector<std::unique_ptr<game::StandInRepairSystem>> made;
+        std::vector<std::unique_ptr<CarrierRepairSystem>> made;
         bool failed = false;
 
     private:
@@ -223,9 +223,9 @@ TEST_F(NavalRecordTest, ACarrierBlockWithItsRepairSystemComesBackByteForByte)
     carrier.SetEnemyDetected(true);
     carrier.AddInstalledItem(6223);
     carrier.AddInstalledItem(13203);
-    carrier.CreateRepairSystem(nullptr);
+    carrier.CreateRepairSystem();
     ASSERT_NE(carrier.GetRepairSystem(), nullptr);
-    static_cast<game::StandInRepairSystem*>(carrier.GetRepairSystem())->EnableRepairs(true);
+    dynamic_cast<::RepairSystem&>(*carrier.GetRepairSystem()).EnableRepairs(true);
 
     NavalSave save;
     const std::vector<unsigned char> first = save.Write(carrier);
@@ -253,7 +253,7 @@ TEST_F(NavalRecordTest, ACarrierBlockWithItsRepairSystemComesBackByteForByte)
     EXPECT_EQ(loaded.GetEngineVector(), qlr::Vector3(0.5f, -1.0f, 0.25f));
     EXPECT_EQ(loaded.GetInstalledItems(), (std::vector<std::int32_t>{6223, 13203}));
     ASSERT_NE(loaded.GetRepairSystem(), nullptr);
-    EXPECT_TRUE(static_cast<game::StandInRepairSystem*>(loaded.GetRepairSystem())->AreRepairsEnabled());
+    EXPECT_TRUE(dynamic_cast<::RepairSystem&>(*loaded.GetRepairSystem()).IsRepairEnabled());
     ASSERT_NE(loaded.GetMapObject(), nullptr);
     EXPECT_EQ(loaded.GetMapObject()->GetType(), 11);
     EXPECT_EQ(identity::SerialOf(OwnerRecordOf(loaded.GetMapObject())), identity::SerialOf(&loaded));
@@ -267,7 +267,7 @@ TEST_F(NavalRecordTest, ACarrierWithoutRepairSystemSavesOnlyANullReferenceAndLos
     ASSERT_FALSE(bytes.empty());
 
     CarrierBasic loaded;
-    loaded.CreateRepairSystem(nullptr);
+    loaded.CreateRepairSystem();
     ASSERT_NE(loaded.GetRepairSystem(), nullptr);
     ASSERT_TRUE(save.Read(loaded, bytes)) << LogText();
     EXPECT_EQ(save.repairBlocks, 0u) << "no object block";
@@ -281,7 +281,7 @@ TEST_F(NavalRecordTest, ACarrierWithoutRepairSystemSavesOnlyANullReferenceAndLos
 TEST_F(NavalRecordTest, ARepairSystemReferenceToAnotherKindOfObjectIsRefused)
 {
     CarrierBasic carrier;
-    carrier.CreateRepairSystem(nullptr);
+    carrier.CreateRepairSystem();
     NavalSave save;
     std::vector<unsigned char> bytes = save.Write(carrier);
     const std::string from = "RSYS", to = "INST";

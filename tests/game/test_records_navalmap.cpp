@@ -18,7 +18,6 @@
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
-#include "ZeveDed/Entities/StandIns/StandInRepairSystem.h"
 #include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "interactive_bench.h"

@@ -274,10 +274,17 @@ void RepairSystem::HitZoneNear(InteractiveRepairZone* zone, const qlr::Vector3& 
 void RepairSystem::TakePartDamage(game::InteractiveEntity* entity, float amount, const game::HitRecord& hit, int)
 {
     HitAt(entity ? entity->CoordToLocal(hit.point) : hit.point, amount);
+    // The carrier's health follows the zones at once, so the damage path
+    // sees the hit's effect.
+    Recompute();
 }
 
 float RepairSystem::GetIntegrity() const
 {
+    // A carrier whose template has no zones keeps its whole integrity:
+    // its hits are not the zones' to take.
+    if (m_zones.empty())
+        return 1.0f;
     float sum = 0.0f;
     for (const auto& zone : m_zones)
         sum += zone->GetHealth();
@@ -378,6 +385,45 @@ void RepairSystem::ReleaseAll()
 {
     for (const auto& zone : m_zones)
         zone->ReleaseHitZones();
+}
+
+// ---- the carrier record's and entity's side
+
+bool RepairSystem::TakeChange(int which)
+{
+    bool& flag = (which & 1) ? m_healthChanged : m_changed;
+    const bool was = flag;
+    flag = false;
+    return was;
+}
+
+void RepairSystem::StepFrame(float step)
+{
+    if (std::isfinite(step) && step > 0.0f)
+        Update(step);
+    Recompute();
+}
+
+bool RepairSystem::GetZoneHealth(int kind, float& health) const
+{
+    const InteractiveRepairZone* zone = FindZone(kind);
+    if (!zone)
+        return false;
+    health = zone->GetHealth();
+    return true;
+}
+
+void RepairSystem::HitZone(int kind, const qlr::Vector3& localPoint, float damage)
+{
+    HitZoneNear(FindZone(kind), localPoint, damage);
+}
+
+void RepairSystem::DestroyZones()
+{
+    m_enabled = false;
+    for (const auto& zone : m_zones)
+        if (zone->GetHealth() > 0.0f)
+            zone->SetHealth(0.0f, false);
 }
 
 // ---- saves

@@ -7,8 +7,9 @@
 // carrier land on the hit zone nearest to them. Only one zone holds
 // priority 3 at a time.
 //
-// It is a script instance of the class "RepairSystem", and it is the face
-// through which the carrier's damage books the hits of its part zones.
+// It is a script instance of the class "RepairSystem", it is the face
+// through which the carrier's damage books the hits of its part zones, and
+// it is the repair system the carrier's record holds and saves.
 //
 // Saved record: Reference "INST" owner; Bool repairs enabled; Bool
 // changed; Bool health changed; UInt32 level; UInt32 zone count, every
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/RepairBook.h"
+#include "ZeveDed/Entities/Records/RepairSystem.h"
 #include "ZeveDed/Strategy/InteractiveRepairZone.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
@@ -35,7 +37,7 @@ class SerializeOutputAdapter;
 class ShapeCollection;
 } // namespace qlr
 
-class RepairSystem : public qlr::Instance, public game::RepairBook {
+class RepairSystem : public qlr::Instance, public game::RepairBook, public game::RepairSystem {
 public:
     // The carrier health a level's zones need to be repaired (levels 0-3).
     static constexpr float LevelThreshold[4] = {0.75f, 0.5f, 0.25f, 0.125f};
@@ -55,7 +57,7 @@ public:
     bool IsLocalSide() const;
 
     // The repairs of the game-time step (game seconds).
-    void Update(float step);
+    void Update(float step) override;
     // Changed cleared; the level is the highest priority of the active
     // zones; the carrier's health becomes the overall health.
     void Recompute();
@@ -115,13 +117,33 @@ public:
 
     // ---- the carrier's damage
     void TakePartDamage(game::InteractiveEntity* entity, float amount, const game::HitRecord& hit, int zone) override;
+    // With no zones there is nothing to lose: 1.
     float GetIntegrity() const override;
 
-    void Write(qlr::SerializeOutputAdapter& out) const;
+    // ---- the carrier record's and entity's side
+    const char* GetSaveClassName() const override { return "RepairSystem"; }
+    // 0: the changed flag, 1: the health-changed flag.
+    bool TakeChange(int which) override;
+    // The owner is the carrier's; a system made for a record has nothing
+    // to keep of it.
+    void TakeRecord(game::CarrierBasic*) override {}
+    bool HasZones() const override { return !m_zones.empty(); }
+    // Update, then Recompute.
+    void StepFrame(float step) override;
+    bool GetZoneHealth(int kind, float& health) const override;
+    void HitZone(int kind, const qlr::Vector3& localPoint, float damage) override;
+    void DestroyZones() override;
+    qlr::Instance* GetZoneObject(int kind) const override { return FindZone(kind); }
+
+    void Write(qlr::SerializeOutputAdapter& out) const override;
     // Reads a whole record before anything changes: false (and the system
     // as it was) when it is cut short. Rows are found by ID; saved active
     // indices that name no zone are passed over.
-    bool Read(qlr::SerializeInputAdapter& in);
+    bool Read(qlr::SerializeInputAdapter& in) override;
+
+protected:
+    // A system whose owner is set once its maker is built around it.
+    void SetOwner(RepairOwner* owner) { m_owner = owner; }
 
 private:
     std::vector<std::unique_ptr<InteractiveRepairZone>> m_zones;

@@ -212,6 +212,12 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
         return;
     }
     RepairBook* repairs = GetRepairBook();
+    if (repairs && !m_ai && dmg > 0.0f) {
+        // A repair system books the hit whether or not an AI object
+        // knows the entity's zones.
+        repairs->TakePartDamage(this, scale * hit.damage, hit, -1);
+        dmg = 0.0f;
+    }
     if (m_ai && dmg > 0.0f) {
         const int zone = m_ai->FindZone(CoordToLocal(hit.point));
         const bool partZone = zone >= 0 && zone != m_ai->GetDefaultZone() && !IsBuilding();

@@ -7,6 +7,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Records/NavalRecordHost.h"
 #include "ZeveDed/Entities/Records/NavalRecordServices.h"
+#include "ZeveDed/Entities/Records/RepairSystemMaker.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "core/qlr_serialize.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -81,14 +82,16 @@ void CarrierBasic::ResetEngineLevel()
         host->SetEngineLevel(0.0f);
 }
 
-void CarrierBasic::CreateRepairSystem(qlr::Instance* context)
+void CarrierBasic::CreateRepairSystem()
 {
-    NavalRecordServices* services = NavalRecordServices::Get();
-    if (!services)
+    RepairSystemMaker* maker = RepairSystemMaker::Get();
+    if (!maker)
         return;
-    std::unique_ptr<RepairSystem> made = services->MakeRepairSystem(context);
-    if (made && made->Hold())
+    std::unique_ptr<RepairSystem> made = maker->Make(*this);
+    if (made && made->Hold()) {
         m_repairSystem = std::move(made);
+        m_repairSystem->TakeRecord(this);
+    }
 }
 
 void CarrierBasic::StoreLastPosition()
@@ -179,6 +182,8 @@ bool CarrierBasic::ReadBlock(qlr::SerializeInputAdapter& in, OwnerLookup owners,
         LogRefusedBlock("its repair system is another record's");
     else
         m_repairSystem.reset(repairs);
+    if (m_repairSystem)
+        m_repairSystem->TakeRecord(this);
     return true;
 }
 

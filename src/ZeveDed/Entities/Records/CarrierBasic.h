@@ -73,9 +73,9 @@ public:
     bool IsDockedAt(std::int32_t area) const;
 
     // The record's own operations.
-    // The repair system made through the game with the context, in place of
-    // the one held; nothing without the game's services.
-    void CreateRepairSystem(qlr::Instance* context);
+    // The repair system made through the game for this record, in place
+    // of the one held; nothing without the game's maker.
+    void CreateRepairSystem();
     RepairSystem* GetRepairSystem() const { return m_repairSystem.get(); }
     // The last position becomes the entity's, or 0,0,0 without one.
     void StoreLastPosition();

@@ -200,7 +200,8 @@ void CarrierBasic::Process()
 
     // 1. The repair system; its first change concerns the bays' doors,
     // which the carrier entity reads from the zones itself.
-    if (m_repairSystem) {
+    // A carrier entity steps its record's repair system itself.
+    if (m_repairSystem && !GetEntity()) {
         m_repairSystem->Update(dt);
         m_repairSystem->TakeChange(0);
     }

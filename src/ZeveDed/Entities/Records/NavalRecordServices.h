@@ -1,20 +1,15 @@
 // What the naval unit records ask of the strategy layer and the game: the
-// carrier's repair system, the strategic map objects (made for an owner,
+// strategic map objects (made for an owner,
 // released, registered under a player) and the path followers. The real
 // parts implement it; the game's set-up chooses the one for the process.
 #pragma once
 
 #include <memory>
 
-namespace qlr {
-class Instance;
-}
-
 namespace game {
 
 class MapObjectOwner;
 class PathFollower;
-class RepairSystem;
 class StrategyMapObject;
 class UnitOwner;
 
@@ -26,8 +21,6 @@ public:
     static NavalRecordServices* Get();
     static void Choose(NavalRecordServices* services);
 
-    // A repair system made with the context (a save reader passes none).
-    virtual std::unique_ptr<RepairSystem> MakeRepairSystem(qlr::Instance* context) = 0;
     // The owner's map object of a type (-1: the type the owner answers):
     // the one it holds, or a new one initialised with the type and the
     // icon and handed to the owner's SetMapObject.

@@ -4,14 +4,22 @@
 // block. The strategy layer's repair system implements it. A save reader
 // makes the object of the block; the one record that names it takes it
 // (a second record naming the same object is refused it).
+//
+// The carrier entity reaches its zones through it by zone kind (the
+// RepairZone row ID of the carrier's zone).
 #pragma once
 
+#include "math/qlr_vector.h"
+
 namespace qlr {
+class Instance;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
 } // namespace qlr
 
 namespace game {
+
+class CarrierBasic;
 
 class RepairSystem {
 public:
@@ -26,6 +34,22 @@ public:
     // Its two change flags (0: the zones' doors, 1: the carrier's range),
     // each cleared as it is read.
     virtual bool TakeChange(int which) = 0;
+    // The record that holds it (made for it, or taken from a save).
+    virtual void TakeRecord(CarrierBasic* record) = 0;
+
+    // ---- the carrier entity's side
+    // It keeps zones (a carrier template without RepairZone rows has none).
+    virtual bool HasZones() const = 0;
+    // The repairs and the carrier's health of a game-time step (seconds).
+    virtual void StepFrame(float step) = 0;
+    // The health of the zone of the kind (false without the zone).
+    virtual bool GetZoneHealth(int kind, float& health) const = 0;
+    // A hit on the zone of the kind at a point of the carrier's frame.
+    virtual void HitZone(int kind, const qlr::Vector3& localPoint, float damage) = 0;
+    // Repairs end and every zone falls to health 0 (the carrier died).
+    virtual void DestroyZones() = 0;
+    // The zone of the kind as the scripts' object (null without it).
+    virtual qlr::Instance* GetZoneObject(int kind) const = 0;
 
     // Marks the object as held by a record; false when one holds it.
     bool Hold()

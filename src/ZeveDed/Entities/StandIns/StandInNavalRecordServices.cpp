@@ -4,15 +4,8 @@
 
 #include "ZeveDed/Entities/Records/MapObjectOwner.h"
 #include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
-#include "ZeveDed/Entities/StandIns/StandInRepairSystem.h"
 
 namespace game {
-
-std::unique_ptr<RepairSystem> StandInNavalRecordServices::MakeRepairSystem(qlr::Instance* context)
-{
-    ++repairSystemsMade;
-    return std::make_unique<StandInRepairSystem>(context);
-}
 
 StrategyMapObject* StandInNavalRecordServices::CreateMapObject(MapObjectOwner& owner, int type, int icon)
 {

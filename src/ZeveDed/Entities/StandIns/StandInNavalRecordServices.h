@@ -1,5 +1,5 @@
 // Stand-in: what the naval records ask of the strategy layer and the game
-// until those land. It makes stand-in repair systems and path followers,
+// until those land. It makes stand-in path followers,
 // owns the map objects it makes (an owner's own is reused), and records the
 // releases and the registrations with their players.
 #pragma once
@@ -20,7 +20,6 @@ public:
         UnitOwner* player = nullptr;
     };
 
-    std::unique_ptr<RepairSystem> MakeRepairSystem(qlr::Instance* context) override;
     StrategyMapObject* CreateMapObject(MapObjectOwner& owner, int type, int icon) override;
     void ReleaseMapObject(StrategyMapObject* object) override;
     void RegisterMapObject(StrategyMapObject* object, UnitOwner* player) override;
@@ -30,7 +29,6 @@ public:
     std::size_t GetLiveMapObjects() const { return m_objects.size(); }
     // The registrations of the map objects still alive, oldest first.
     const std::vector<Registration>& GetRegistrations() const { return m_registrations; }
-    unsigned repairSystemsMade = 0;
     unsigned mapObjectsMade = 0;
     unsigned mapObjectsReleased = 0;
     unsigned mapObjectsUnlisted = 0;

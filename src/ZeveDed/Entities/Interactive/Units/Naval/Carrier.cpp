@@ -7,12 +7,14 @@
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
+#include "ZeveDed/Entities/Interactive/RepairBook.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/PathFollower.h"
+#include "ZeveDed/Entities/Records/RepairSystem.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -172,6 +174,9 @@ void Carrier::UpdateFrame(float dt)
         UpdateRemoval();
         return;
     }
+    EnsureRepairSystem();
+    if (RepairSystem* repairs = GetZoneSystem(); repairs && !IsOnClient() && GetHealth() > 0.0f)
+        repairs->StepFrame(dt);
     // The engine level follows the speed, and the follower's while it
     // holds a path on the strategic map.
     const CNavalVehicleTemplate* row = GetNavalRow();
@@ -284,6 +289,7 @@ void Carrier::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
         record->ClearFlags(EntityBasic::FlagDestroyed);
         record->SetFlags(EntityBasic::FlagActive);
     }
+    EnsureRepairSystem();
 }
 
 void Carrier::Activate()
@@ -305,7 +311,9 @@ void Carrier::Deactivate()
 void Carrier::OnKilled(float health)
 {
     CarrierServices& services = CarrierServices::Get();
-    if (services.HasRepairSystem(this))
+    if (RepairSystem* repairs = GetZoneSystem())
+        repairs->DestroyZones();
+    else if (services.HasRepairSystem(this))
         services.DestroyZones(this);
     if (EntityBasic* record = GetOwner())
         record->SetFlags(EntityBasic::FlagDestroyed);
@@ -356,7 +364,39 @@ int Carrier::RepairZoneKind(unsigned index)
 bool Carrier::GetRepairZoneHealth(unsigned index, float& health) const
 {
     const int kind = RepairZoneKind(index);
-    return kind >= 0 && CarrierServices::Get().GetZoneHealth(this, kind, health);
+    if (kind < 0)
+        return false;
+    if (const RepairSystem* repairs = GetZoneSystem())
+        return repairs->GetZoneHealth(kind, health);
+    return CarrierServices::Get().GetZoneHealth(this, kind, health);
+}
+
+RepairSystem* Carrier::GetZoneSystem() const
+{
+    const CarrierBasic* record = GetCarrierRecord();
+    RepairSystem* repairs = record ? record->GetRepairSystem() : nullptr;
+    return repairs && repairs->HasZones() ? repairs : nullptr;
+}
+
+void Carrier::EnsureRepairSystem()
+{
+    CarrierBasic* record = GetCarrierRecord();
+    if (!record || record->GetRepairSystem() || record->GetEntity() != this)
+        return;
+    if (const GameSession* game = GetGame(); game && game->IsLoadingGame())
+        return;
+    record->CreateRepairSystem();
+}
+
+RepairBook* Carrier::GetRepairBook()
+{
+    return dynamic_cast<RepairBook*>(GetZoneSystem());
+}
+
+qlr::Instance* Carrier::GetRepairSystem()
+{
+    const CarrierBasic* record = GetCarrierRecord();
+    return record ? dynamic_cast<qlr::Instance*>(record->GetRepairSystem()) : nullptr;
 }
 
 float Carrier::GetRepairZoneHealth(int index) const
@@ -486,7 +526,10 @@ void Carrier::ApplyCollisionDamage()
 {
     CarrierServices& services = CarrierServices::Get();
     float health = 0.0f;
-    if (services.HasRepairSystem(this) && GetRepairZoneHealth(kHullZone, health) && health > 0.0f)
+    if (RepairSystem* repairs = GetZoneSystem()) {
+        if (GetRepairZoneHealth(kHullZone, health) && health > 0.0f)
+            repairs->HitZone(RepairZoneKind(kHullZone), m_contactPoint, m_collisionDamage);
+    } else if (services.HasRepairSystem(this) && GetRepairZoneHealth(kHullZone, health) && health > 0.0f)
         services.HitZone(this, RepairZoneKind(kHullZone), m_contactPoint, m_collisionDamage);
     m_collisionDamage = 0.0f;
 }

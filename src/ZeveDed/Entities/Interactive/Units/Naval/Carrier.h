@@ -35,6 +35,8 @@ class EntityBasic;
 class EquipmentStorage;
 class HangarBays;
 class InteractiveEntity;
+class RepairBook;
+class RepairSystem;
 class Item;
 class UnitOwner;
 class Weapon;
@@ -204,6 +206,11 @@ public:
     void Activate() override;
     void Deactivate() override;
     void OnKilled(float health) override;
+    // The repair system of its record books the hits of its part zones
+    // while it keeps zones (a template without zones takes hits whole).
+    RepairBook* GetRepairBook() override;
+    // The record's repair system as the scripts' object (null: none).
+    qlr::Instance* GetRepairSystem() override;
     // Taken out of the game by its owner (the owner no longer holds its
     // carrier): the frame then runs the removal step only.
     void SetRemoved() { m_removed = true; }
@@ -573,6 +580,12 @@ private:
     // The carrier record that holds the engine vector (first throttle,
     // turn, second throttle); null without one.
     CarrierBasic* GetCarrierRecord() const;
+    // The repair system its record holds, when it keeps zones (null:
+    // none; the carrier's services answer for its zones). A started
+    // carrier whose record holds none has one made, unless a save is being
+    // read (the save brings its own).
+    RepairSystem* GetZoneSystem() const;
+    void EnsureRepairSystem();
     void LoadHullShaders();
     void PlayHullSound(qlr::XSoundShader* shader, const qlr::Vector3& at);
 

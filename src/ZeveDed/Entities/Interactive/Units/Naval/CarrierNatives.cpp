@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierGameServices.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/RepairSystem.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 
 namespace game {
@@ -80,6 +82,8 @@ qlr::Instance* Carrier::GetLocalRepairZone(int index)
 {
     if (index < 0 || index >= int(RepairZoneCount))
         return nullptr;
+    if (const RepairSystem* repairs = GetZoneSystem())
+        return repairs->GetZoneObject(RepairZoneKind(unsigned(index)));
     return CarrierGameServices::Get().GetRepairZone(this, RepairZoneKind(unsigned(index)));
 }
 
