@@ -60,7 +60,7 @@
 #include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
-#include "ZeveDed/Entities/StandIns/StandInRepairSystem.h"
+#include "ZeveDed/Strategy/CarrierRepairSystem.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -379,6 +379,13 @@ void ReadRecordNet(const uint8_t* data, size_t size)
 
 const uint kRepairSystemTag = MakeTypeCode('S', 'Y', 'S', 'R');
 
+// A carrier's repair system as a save makes it, with a mark the harness
+// tells the systems apart by.
+class MarkedRepairSystem : public CarrierRepairSystem {
+public:
+    float mark = 0.0f;
+};
+
 void CheckNaval(const game::NavalBasic& record)
 {
     const auto finite3 = [](const Vector3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); };
@@ -428,21 +435,21 @@ struct NavalObjects {
         std::vector<unsigned> holders(repairs.size(), 0u);
         std::vector<float> kept;
         for (std::size_t i = 0; i < repairs.size(); ++i) {
-            auto* marked = static_cast<game::StandInRepairSystem*>(repairs[i]);
-            kept.push_back(marked->updatedTime);
-            marked->updatedTime = -float(i + 1);
+            auto* marked = static_cast<MarkedRepairSystem*>(repairs[i]);
+            kept.push_back(marked->mark);
+            marked->mark = -float(i + 1);
         }
         for (game::NavalBasic* record : records) {
             const auto* carrier = dynamic_cast<const game::CarrierBasic*>(record);
             const auto* held =
-                carrier ? dynamic_cast<const game::StandInRepairSystem*>(carrier->GetRepairSystem()) : nullptr;
+                carrier ? dynamic_cast<const MarkedRepairSystem*>(carrier->GetRepairSystem()) : nullptr;
             // A system no save object made reads a count of zero or more.
-            const float mark = held ? -held->updatedTime : 0.0f;
+            const float mark = held ? -held->mark : 0.0f;
             if (mark >= 1.0f && mark <= float(repairs.size()))
                 ++holders[std::size_t(mark) - 1];
         }
         for (std::size_t i = 0; i < repairs.size(); ++i)
-            static_cast<game::StandInRepairSystem*>(repairs[i])->updatedTime = kept[i];
+            static_cast<MarkedRepairSystem*>(repairs[i])->mark = kept[i];
         return holders;
     }
 };
@@ -456,7 +463,7 @@ public:
     void* CreateObject(uint, uint type, const char*) override
     {
         if (type == kRepairSystemTag) {
-            game::RepairSystem* made = new game::StandInRepairSystem(nullptr);
+            game::RepairSystem* made = new MarkedRepairSystem();
             m_objects.repairs.push_back(made);
             return made;
         }

@@ -41,7 +41,7 @@ public:
     qlr::Vector3 GetPlayerPosition() const override { return player; }
     qlr::Vector3 GetTargetPosition(qlr::Entity* entity) const override
     {
-        auto found = positions.find(entity);
+        auto found = entity ? positions.find(entity->GetSerial()) : positions.end();
         return found == positions.end() ? qlr::Vector3(0, 0, 0) : found->second;
     }
     qlr::Vector3 GetHudPoint(qlr::Entity*) const override { return hudPoint; }
@@ -58,6 +58,7 @@ public:
     bool loading = false;
     qlr::Vector3 player{0, 0, 0};
     qlr::Vector3 hudPoint{0, 0, 0};
-    std::map<const qlr::Entity*, qlr::Vector3> positions;
+    // By the entities' serials.
+    std::map<unsigned, qlr::Vector3> positions;
     std::map<std::uint32_t, qlr::Entity*> byId;
 };

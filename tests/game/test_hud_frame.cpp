@@ -390,7 +390,7 @@ TEST_F(HudFrameTest, TheFrameRefreshesAndDropsItsMarkers)
     WaypointGameFake game;
     f.SetMarkerContext(&view, &game);
     qlr::Entity target;
-    game.positions[&target] = qlr::Vector3(600, 360, 0.5f);
+    game.positions[target.GetSerial()] = qlr::Vector3(600, 360, 0.5f);
     HudWaypointMarker& marker = f.GetMarker(HudFrame::MARKER_TARGET);
     marker.SetTarget(&target);
     ASSERT_TRUE(marker.IsActive());

@@ -262,27 +262,30 @@ class MarkerHostFake : public HudMarkerHost {
 public:
     Side GetOwnerSide(const qlr::Entity* entity) const override
     {
-        auto found = sides.find(entity);
+        auto found = entity ? sides.find(entity->GetSerial()) : sides.end();
         return found == sides.end() ? SIDE_NONE : found->second;
     }
-    bool IsStatic(const qlr::Entity* entity) const override { return statics.count(entity) != 0; }
+    bool IsStatic(const qlr::Entity* entity) const override { return entity && statics.count(entity->GetSerial()) != 0; }
     qlr::Vector3 GetHudPoint(const qlr::Entity*) const override { return hudPoint; }
     qlr::IWidgetManager* GetWidgets() override { return widgets; }
     qlr::Widget* GetMarkerParent() override { return nullptr; }
     void SetRadarIcon(qlr::Entity* entity, bool shown) override
     {
+        if (!entity)
+            return;
         if (shown)
-            icons.insert(entity);
+            icons.insert(entity->GetSerial());
         else
-            icons.erase(entity);
+            icons.erase(entity->GetSerial());
         ++iconCalls;
     }
-    bool HasRadarIcon(const qlr::Entity* entity) const override { return icons.count(entity) != 0; }
+    bool HasRadarIcon(const qlr::Entity* entity) const override { return entity && icons.count(entity->GetSerial()) != 0; }
 
     qlr::IWidgetManager* widgets = nullptr;
-    std::map<const qlr::Entity*, Side> sides;
-    std::set<const qlr::Entity*> statics;
-    std::set<const qlr::Entity*> icons;
+    // By the entities' serials.
+    std::map<unsigned, Side> sides;
+    std::set<unsigned> statics;
+    std::set<unsigned> icons;
     int iconCalls = 0;
     qlr::Vector3 hudPoint{0, 0, 0};
 };
@@ -327,7 +330,7 @@ TEST_F(TargetMarkerTest, SideColoursByOwner)
     };
     for (const auto& [side, colour] : cases) {
         EXPECT_EQ(HudTargetMarker::SideColour(side), colour) << side;
-        host.sides[roridu.get()] = side;
+        host.sides[roridu->GetSerial()] = side;
         HudTargetMarker marker(roridu.get(), &host);
         ASSERT_NE(marker.GetImage(), nullptr);
         EXPECT_EQ(marker.GetImage()->GetColor(), colour) << side;
@@ -345,16 +348,16 @@ TEST_F(TargetMarkerTest, ABuildingHasNoImageButARadarIcon)
         EXPECT_EQ(marker.GetImagesMade(), 0);
         EXPECT_EQ(marker.GetFlags(), HudEntityMarker::SIGHTED_COPY | HudEntityMarker::RADAR_OPTION);
         marker.SetOnRadar(true);
-        EXPECT_EQ(host.icons.count(&building), 1u);
+        EXPECT_EQ(host.icons.count(building.GetSerial()), 1u);
         marker.SetSighted(true);
         EXPECT_EQ(marker.GetFlags() & (HudEntityMarker::SIGHTED | HudEntityMarker::SIGHTED_COPY),
                   HudEntityMarker::SIGHTED | HudEntityMarker::SIGHTED_COPY);
         marker.SetSighted(false);
         EXPECT_EQ(marker.GetFlags() & HudEntityMarker::SIGHTED_COPY, 0u);
     }
-    EXPECT_EQ(host.icons.count(&building), 0u) << "the icon goes with the marker";
+    EXPECT_EQ(host.icons.count(building.GetSerial()), 0u) << "the icon goes with the marker";
 
-    host.statics.insert(&building);
+    host.statics.insert(building.GetSerial());
     HudTargetMarker fixed(&building, &host);
     EXPECT_EQ(fixed.GetOptions() & HudTargetMarker::STAYS_SIGHTED, HudTargetMarker::STAYS_SIGHTED);
     fixed.SetFlag(HudEntityMarker::RADAR_OPTION, false);
@@ -368,7 +371,7 @@ TEST_F(TargetMarkerTest, ABuildingHasNoImageButARadarIcon)
 // then reloads the ground one into the same image.
 TEST_F(TargetMarkerTest, SelectionReloadsTheImageByKind)
 {
-    host.sides[rizir.get()] = HudMarkerHost::SIDE_OTHER;
+    host.sides[rizir->GetSerial()] = HudMarkerHost::SIDE_OTHER;
     HudTargetMarker marker(rizir.get(), &host);
     ASSERT_NE(marker.GetImage(), nullptr);
     EXPECT_EQ(marker.GetImageName(), "set:vhgui_quellar image:HudAirTarget");
@@ -402,7 +405,7 @@ TEST_F(TargetMarkerTest, SelectionReloadsTheImageByKind)
 TEST_F(TargetMarkerTest, LockingTwiceRecreatesNothing)
 {
     HudFrame& f = Frame();
-    host.sides[rizir.get()] = HudMarkerHost::SIDE_NEUTRAL;
+    host.sides[rizir->GetSerial()] = HudMarkerHost::SIDE_NEUTRAL;
     HudTargetMarker marker(rizir.get(), &host);
     f.StartLockPulse();
     marker.ShowLock(true);
@@ -412,7 +415,7 @@ TEST_F(TargetMarkerTest, LockingTwiceRecreatesNothing)
     ASSERT_NE(lock.GetImage(), nullptr);
     EXPECT_EQ(lock.GetImage()->GetColor(), 0xFF808080u);
 
-    host.sides[rizir.get()] = HudMarkerHost::SIDE_OTHER;
+    host.sides[rizir->GetSerial()] = HudMarkerHost::SIDE_OTHER;
     marker.ShowLock(true);
     EXPECT_EQ(lock.GetImagesMade(), 1);
     EXPECT_EQ(lock.GetImage()->GetColor(), 0xFF808080u) << "the same unit is not recoloured";
@@ -448,11 +451,11 @@ TEST_F(TargetMarkerTest, ProjectionAndOwnerChange)
     marker.SetOnRadar(true);
     marker.SetFlag(HudEntityMarker::RADAR_ICON, true);
     const int calls = host.iconCalls;
-    host.sides[rizir.get()] = HudMarkerHost::SIDE_LOCAL;
+    host.sides[rizir->GetSerial()] = HudMarkerHost::SIDE_LOCAL;
     marker.OnOwnerChanged();
     EXPECT_EQ(marker.GetImage()->GetColor(), 0xFFA1E8F5u);
     EXPECT_GT(host.iconCalls, calls);
-    EXPECT_EQ(host.icons.count(rizir.get()), 1u);
+    EXPECT_EQ(host.icons.count(rizir->GetSerial()), 1u);
     host.sides.erase(rizir.get());
     marker.OnOwnerChanged();
     EXPECT_EQ(marker.GetImage()->GetColor(), 0xFFFFFFFFu) << "white without an owner";

@@ -69,7 +69,7 @@ TEST_F(WaypointMarkerTest, ANewMarkerIsInactiveWhiteAndShowsItsText)
 TEST_F(WaypointMarkerTest, ATargetShowsItsDistanceFromThePlayer)
 {
     qlr::Entity* target = NewEntity();
-    game.positions[target] = qlr::Vector3(600, 360, 0.5f);
+    game.positions[target->GetSerial()] = qlr::Vector3(600, 360, 0.5f);
     game.player = qlr::Vector3(600 - 320, 360, 900);
     marker.SetEnabled(true);
     marker.SetTarget(target);
@@ -91,7 +91,7 @@ TEST_F(WaypointMarkerTest, ATargetShowsItsDistanceFromThePlayer)
     EXPECT_EQ(marker.GetDistance(), 2) << "truncated";
 
     // Behind the camera it stays on screen at the bottom centre.
-    game.positions[other] = qlr::Vector3(100, 200, 3.0f);
+    game.positions[other->GetSerial()] = qlr::Vector3(100, 200, 3.0f);
     marker.SetTarget(other);
     EXPECT_TRUE(image->IsVisible());
     EXPECT_EQ(marker.GetMarker().GetScreenPosition(), qlr::Vector3(640, 720 - 125, 3.0f));
@@ -102,7 +102,7 @@ TEST_F(WaypointMarkerTest, ATargetShowsItsDistanceFromThePlayer)
 TEST_F(WaypointMarkerTest, TheColourMaskCanFixTheAlpha)
 {
     qlr::Entity* target = NewEntity();
-    game.positions[target] = qlr::Vector3(600, 360, 0.5f);
+    game.positions[target->GetSerial()] = qlr::Vector3(600, 360, 0.5f);
     marker.SetColour(0xFF102030u);
     marker.SetTarget(target);
     marker.Refresh();
@@ -191,7 +191,7 @@ TEST_F(WaypointMarkerTest, ARouteOfOnePointDisablesThePathMarker)
 TEST_F(WaypointMarkerTest, ClearKeepsTheLoadedMarker)
 {
     qlr::Entity* target = NewEntity();
-    game.positions[target] = qlr::Vector3(600, 360, 0.5f);
+    game.positions[target->GetSerial()] = qlr::Vector3(600, 360, 0.5f);
     marker.SetEnabled(true);
     marker.SetTarget(target);
     marker.Show(true);
@@ -220,7 +220,7 @@ TEST_F(WaypointMarkerTest, ARebindFindsTheTargetBySavedIdentifier)
 {
     qlr::Entity* target = NewEntity();
     game.byId[77] = target;
-    game.positions[target] = qlr::Vector3(600, 360, 0.5f);
+    game.positions[target->GetSerial()] = qlr::Vector3(600, 360, 0.5f);
     HudWaypointMarker::State saved;
     saved.name = "Home";
     saved.reserved = 77;
