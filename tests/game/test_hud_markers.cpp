@@ -456,7 +456,7 @@ TEST_F(TargetMarkerTest, ProjectionAndOwnerChange)
     EXPECT_EQ(marker.GetImage()->GetColor(), 0xFFA1E8F5u);
     EXPECT_GT(host.iconCalls, calls);
     EXPECT_EQ(host.icons.count(rizir->GetSerial()), 1u);
-    host.sides.erase(rizir.get());
+    host.sides.erase(rizir->GetSerial());
     marker.OnOwnerChanged();
     EXPECT_EQ(marker.GetImage()->GetColor(), 0xFFFFFFFFu) << "white without an owner";
 }
