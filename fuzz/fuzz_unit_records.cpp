@@ -537,7 +537,7 @@ std::vector<uint8_t> SavedNaval(bool barque, int routeKind = 2)
         made->SetEngineVector(Vector3(0.5f, 0.1f, 0.5f));
         made->AddInstalledItem(6223);
         made->AddInstalledItem(13204);
-        made->CreateRepairSystem(nullptr);
+        made->CreateRepairSystem();
         record = std::move(made);
     }
     record->SetMapHeading(135.0f);

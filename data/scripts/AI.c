@@ -489,8 +489,9 @@ RouteInst NearRoute(Object agent, string name)
     if (!route || !route.GetFirstNode())
         return none;
     vector apart = route.GetFirstNode().GetPosition() - agent.GetPosition();
-    float apartSq = apart[0] * apart[0] + apart[1] * apart[1] + apart[2] * apart[2];
-    // 512 squared.
+    float apartSq = (apart[0] * apart[0]) + (apart[1] * apart[1]) + (apart[2] * apart[2]);
+    // 512 squared (the language combines operands from the left: each
+    // square in its own brackets).
     if (apartSq > 262144)
         return none;
     return route;
