@@ -489,9 +489,16 @@ RouteInst NearRoute(Object agent, string name)
     if (!route || !route.GetFirstNode())
         return none;
     vector apart = route.GetFirstNode().GetPosition() - agent.GetPosition();
-    float apartSq = (apart[0] * apart[0]) + (apart[1] * apart[1]) + (apart[2] * apart[2]);
-    // 512 squared (the language combines operands from the left: each
-    // square in its own brackets).
+    // Each square on its own: the language combines operands from the
+    // left, without precedence.
+    float x = apart[0];
+    float y = apart[1];
+    float z = apart[2];
+    float xx = x * x;
+    float yy = y * y;
+    float zz = z * z;
+    float apartSq = xx + yy + zz;
+    // 512 squared.
     if (apartSq > 262144)
         return none;
     return route;
