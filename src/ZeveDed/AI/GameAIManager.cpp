@@ -315,68 +315,75 @@ void GameAIManager::UpdateWorld(float timeSlice)
             }
 }
 
-void GameAIManager::NotePilotedRoridus(const std::vector<Object*>& objects)
+namespace {
+
+// The pilot of that kind at its place in the object's motion planner;
+// null for an object another chain or none plans.
+template <class Pilot> const Pilot* PilotAt(const Object& object, int at)
 {
-    const int at = PilotChain::IndexOf(PilotedUnit::Roridu, PilotKind::RoriduDrive);
-    // The sides are told apart within this update only.
+    if (at < 0)
+        return nullptr;
+    const ControlChannel* motion = object.GetChannel(ControlChannel::kMotion);
+    const auto* controller = motion ? dynamic_cast<const MotionController*>(motion->GetProcessor()) : nullptr;
+    return controller ? dynamic_cast<const Pilot*>(controller->GetPlanner().GetModifier(std::size_t(at))) : nullptr;
+}
+
+// Notes where each object its pilot of that kind plans started, whether it
+// has moved 64 units from there and whether the pilot ever found it
+// stuck; answers how many sides' objects have moved (the sides are told
+// apart within this update only).
+template <class Pilot, class Tally, class Stuck>
+std::size_t TallyPiloted(const std::vector<Object*>& objects, int at, std::map<std::uint32_t, Tally>& tally,
+                         Stuck stuck)
+{
     std::set<const void*> sides;
     for (const Object* object : objects) {
-        const ControlChannel* motion = object->GetChannel(ControlChannel::kMotion);
-        const auto* controller = motion ? dynamic_cast<const MotionController*>(motion->GetProcessor()) : nullptr;
-        const auto* pilot = controller ? dynamic_cast<const RoriduDrivePilot*>(
-                                             controller->GetPlanner().GetModifier(static_cast<std::size_t>(at)))
-                                       : nullptr;
+        const Pilot* pilot = PilotAt<Pilot>(*object, at);
         if (!pilot)
             continue;
         qlr::Vector3 position;
         object->GetPositionLocked(position);
-        const auto [it, made] = m_piloted.try_emplace(object->GetSerial());
-        PilotedRoridu& seen = it->second;
+        const auto [it, made] = tally.try_emplace(object->GetSerial());
+        Tally& seen = it->second;
         if (made)
             seen.start = position;
         const float dx = position.x - seen.start.x;
         const float dy = position.y - seen.start.y;
         seen.moved = seen.moved || dx * dx + dy * dy >= 64.0f * 64.0f;
-        seen.stuck = seen.stuck || pilot->GetStuckSince() >= 0.0f;
+        seen.stuck = seen.stuck || stuck(*pilot);
         if (seen.moved)
             sides.insert(object->GetPlayer());
     }
+    return sides.size();
+}
+
+template <class Tally> std::size_t CountMoved(const std::map<std::uint32_t, Tally>& tally)
+{
+    return std::size_t(std::count_if(tally.begin(), tally.end(), [](const auto& entry) { return entry.second.moved; }));
+}
+
+} // namespace
+
+void GameAIManager::NotePilotedRoridus(const std::vector<Object*>& objects)
+{
+    const int at = PilotChain::IndexOf(PilotedUnit::Roridu, PilotKind::RoriduDrive);
+    const std::size_t sides = TallyPiloted<RoriduDrivePilot>(
+        objects, at, m_piloted, [](const RoriduDrivePilot& pilot) { return pilot.GetStuckSince() >= 0.0f; });
     m_runCounts.pilotedRoridus = m_piloted.size();
-    m_runCounts.movedRoridus = std::size_t(
-        std::count_if(m_piloted.begin(), m_piloted.end(), [](const auto& entry) { return entry.second.moved; }));
+    m_runCounts.movedRoridus = CountMoved(m_piloted);
     m_runCounts.stuckRoridus = std::size_t(
         std::count_if(m_piloted.begin(), m_piloted.end(), [](const auto& entry) { return entry.second.stuck; }));
-    m_runCounts.movedSides = std::max(m_runCounts.movedSides, sides.size());
+    m_runCounts.movedSides = std::max(m_runCounts.movedSides, sides);
 }
 
 void GameAIManager::NotePilotedCharacters(const std::vector<Object*>& objects)
 {
     const int at = PilotChain::IndexOf(PilotedUnit::Character, PilotKind::CharacterAnimation);
-    std::set<const void*> sides;
-    for (const Object* object : objects) {
-        const ControlChannel* motion = object->GetChannel(ControlChannel::kMotion);
-        const auto* controller = motion ? dynamic_cast<const MotionController*>(motion->GetProcessor()) : nullptr;
-        const auto* pilot = controller && at >= 0 ? dynamic_cast<const CharacterAnimationPilot*>(
-                                                        controller->GetPlanner().GetModifier(std::size_t(at)))
-                                                  : nullptr;
-        if (!pilot)
-            continue;
-        qlr::Vector3 position;
-        object->GetPositionLocked(position);
-        const auto [it, made] = m_pilotedCharacters.try_emplace(object->GetSerial());
-        PilotedRoridu& seen = it->second;
-        if (made)
-            seen.start = position;
-        const float dx = position.x - seen.start.x;
-        const float dy = position.y - seen.start.y;
-        seen.moved = seen.moved || dx * dx + dy * dy >= 64.0f * 64.0f;
-        if (seen.moved)
-            sides.insert(object->GetPlayer());
-    }
+    const std::size_t sides = TallyPiloted<CharacterAnimationPilot>(objects, at, m_pilotedCharacters,
+                                                                     [](const CharacterAnimationPilot&) { return false; });
     m_runCounts.pilotedCharacters = m_pilotedCharacters.size();
-    m_runCounts.movedCharacters = std::size_t(std::count_if(
-        m_pilotedCharacters.begin(), m_pilotedCharacters.end(), [](const auto& entry) { return entry.second.moved; }));
-    m_runCounts.walkingSides = std::max(m_runCounts.walkingSides, sides.size());
+    m_runCounts.movedCharacters = CountMoved(m_pilotedCharacters);
+    m_runCounts.walkingSides = std::max(m_runCounts.walkingSides, sides);
 }
 
 void GameAIManager::LogRunReport() const

@@ -488,16 +488,17 @@ private:
     std::map<std::pair<std::uint32_t, std::size_t>, bool> m_shapeStamps;
     // The serials of the flyers whose pilots had a goal.
     std::set<std::uint32_t> m_pilotedFlyers;
-    // Each piloted Roridu by its object's serial: where it was first seen,
-    // whether it got 64 units from there, whether it was ever stuck.
-    struct PilotedRoridu {
+    // A piloted unit by its object's serial: where it was first seen,
+    // whether it got 64 units from there, whether its pilot ever found it
+    // stuck.
+    struct PilotedUnitTally {
         qlr::Vector3 start{0.0f, 0.0f, 0.0f};
         bool moved = false;
         bool stuck = false;
     };
-    std::map<std::uint32_t, PilotedRoridu> m_piloted;
+    std::map<std::uint32_t, PilotedUnitTally> m_piloted;
     // Each piloted character by its object's serial, as the Roridus.
-    std::map<std::uint32_t, PilotedRoridu> m_pilotedCharacters;
+    std::map<std::uint32_t, PilotedUnitTally> m_pilotedCharacters;
     // Every named piloted unit, told unit by unit at the end.
     PilotRunLog m_pilotRun;
     std::vector<IslandEntry> m_islandMap;
