@@ -21,6 +21,7 @@
 #include "ZeveDed/Entities/Records/TemplateCaches.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/GUI/GameWidgetClasses.h"
+#include "ZeveDed/HUD/GameHud.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/IslandAI/StandIns/StandInTacticUnitSpawner.h"
@@ -83,6 +84,7 @@
 #include "standins/StandInImpactEffects.h"
 #include "standins/StandInImpactLens.h"
 #include "standins/StandInStrategicData.h"
+#include "standins/StandInTimeWarp.h"
 
 void ChooseGameParts()
 {
@@ -154,7 +156,11 @@ void ChooseGameParts()
     parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
     parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
     parts.registerWidgetClasses = GameWidgetClasses::Register;
-    parts.createHud = gamestandins::MakeHud;
+    // The HUD host; the time warp it makes is the stand-in until the real
+    // time warp lands.
+    parts.createHud = []() -> Hud* {
+        return new GameHud([]() -> TimeWarpController* { return new gamestandins::StandInTimeWarp(); });
+    };
     parts.createStrategicView = gamestandins::MakeStrategicView;
     parts.createStrategicData = gamestandins::MakeStrategicData;
     SetGameParts(parts);

@@ -15,7 +15,6 @@ class CpuInfo;
 class CutsceneView;
 class DialogPlayer;
 class EnvironmentManager;
-class Hud;
 class MusicPlayer;
 class PointerController;
 class ScreenFader;
@@ -37,7 +36,6 @@ MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
 CutsceneView* MakeCutsceneView();
 DialogPlayer* MakeDialogPlayer();
-Hud* MakeHud();
 StrategicView* MakeStrategicView();
 // The UI manager's pointer controller, screen fader, advisor panel and the
 // screens of the kinds not built.

@@ -52,7 +52,6 @@
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
-#include "standins/StandInHud.h"
 #include "support/scripted_input.h"
 #include "standins/StandInStrategicView.h"
 #include "standins/StandInTimeWarp.h"

@@ -31,7 +31,6 @@
 #include "resources/qlr_vobject.h"
 #include "standins/GameStandIns.h"
 #include "ZeveDed/AI/GameAIManager.h"
-#include "standins/StandInHud.h"
 #include "standins/StandInPointerController.h"
 #include "standins/StandInStrategicView.h"
 #include "island_identity.h"

@@ -1307,7 +1307,7 @@ TEST_F(SessionWorlds, TheCreditsRunToTheirEndOrUntilAKeyIsLetGo)
 TEST_F(SessionWorlds, TheMessageWidgetHidesDuringCutscenesAndViewChanges)
 {
     ASSERT_TRUE(PlayMissionWithPlayers());
-    auto* hud = dynamic_cast<gamestandins::StandInHud*>(game->GetHud());
+    auto* hud = dynamic_cast<RecordingHud*>(game->GetHud());
     ASSERT_NE(hud, nullptr);
     qlr::Widget message;
     game->UpdateTelemetry(0.0f);
@@ -1350,7 +1350,7 @@ TEST_F(SessionWorlds, TheFrameShowsTelemetryInRangeSwitchesLightsAndFollowsTheSo
     ASSERT_TRUE(game->m_worldActive);
     // The islands in the game are the candidates.
     ASSERT_TRUE(game->ActivateStrategic());
-    auto* hud = dynamic_cast<gamestandins::StandInHud*>(game->GetHud());
+    auto* hud = dynamic_cast<RecordingHud*>(game->GetHud());
     ASSERT_NE(hud, nullptr);
     auto shown = [&] {
         std::vector<std::string> names;
@@ -1656,7 +1656,7 @@ TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
     EXPECT_EQ(value("zoom"), 3);
     EXPECT_EQ(view->m_zoom, 3);
     EXPECT_TRUE(game->IsZoomChosen());
-    EXPECT_TRUE(dynamic_cast<gamestandins::StandInHud*>(game->GetHud())->m_pointsOfInterest);
+    EXPECT_TRUE(dynamic_cast<RecordingHud*>(game->GetHud())->m_pointsOfInterest);
     EXPECT_EQ(value("hintShown"), 1);
     EXPECT_EQ(hud->m_hintId, -1);
     EXPECT_EQ(hud->m_blackScreen, 2);

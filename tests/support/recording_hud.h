@@ -1,14 +1,18 @@
-// A heads-up display for the session's tests: the stand-in's own answers,
-// and it records in the step log what the session asks of the frame, the
-// messages, the hints and the balloon tips, and answers as the test sets it.
+// A heads-up display for the session's tests: it records in the step log
+// what the session asks of the display, the frame, the messages, the hints
+// and the balloon tips, keeps the telemetry and the strategic display's
+// state, and answers as the test sets it. The live feed's world and size go
+// on to the UI manager as the game's own display passes them.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Shell/Hud.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "standins/GameStandIns.h"
-#include "standins/StandInHud.h"
+#include "standins/StandInTimeWarp.h"
 
 // The message's text with its arguments, each after a "|".
 inline std::string RecordedMessageLine(const char* text, const std::vector<std::string>& args)
@@ -19,8 +23,52 @@ inline std::string RecordedMessageLine(const char* text, const std::vector<std::
     return line;
 }
 
-class RecordingHud : public gamestandins::StandInHud {
+class RecordingHud : public Hud {
 public:
+    void SetStrategicMode(int mode) override
+    {
+        gamestandins::StepLog().push_back("StrategicMode " + std::to_string(mode));
+    }
+    void ShowMainWorld(qlr::BaseWorld* world) override
+    {
+        gamestandins::StepLog().emplace_back(world ? "HUD ShowWorld" : "HUD DetachWorld");
+        if (UIManager* ui = GetUIManager())
+            ui->ShowMainWorld(world);
+    }
+    void StopDialog() override { gamestandins::StepLog().emplace_back("StopDialog"); }
+    TimeWarpController* CreateTimeWarp() override
+    {
+        gamestandins::StepLog().emplace_back("CreateTimeWarp");
+        return new gamestandins::StandInTimeWarp();
+    }
+    // Kept, not recorded: it runs every frame.
+    void ResetTelemetry() override
+    {
+        m_telemetry.clear();
+        m_telemetryOpen = true;
+    }
+    void ShowTelemetry(const std::vector<int>& islands, int) override { m_telemetry = islands; }
+    void EndTelemetry() override { m_telemetryOpen = false; }
+    const std::vector<int>& GetTelemetry() const { return m_telemetry; }
+    bool IsTelemetryOpen() const { return m_telemetryOpen; }
+    void ShowPointsOfInterest(bool show) override { m_pointsOfInterest = show; }
+    bool IsStrategicDisplayBusy() const override { return m_strategicDisplayBusy; }
+    // The strategic display's state and its view changes, which end at
+    // once unless m_animated.
+    int GetStrategicDisplayState() const override { return m_displayState; }
+    bool BeginViewChange(bool toMap) override
+    {
+        gamestandins::StepLog().emplace_back(toMap ? "ViewChange map" : "ViewChange action");
+        if (m_animated)
+            m_displayState = 3;
+        return m_animated;
+    }
+    void ShowStrategicDisplay(bool show) override
+    {
+        m_displayState = show ? 1 : 2;
+        if (UIManager* ui = GetUIManager())
+            ui->SetMainWorldFull(!show);
+    }
     void ResetHUD() override { gamestandins::StepLog().push_back("ResetHUD"); }
     void ShowHUDMessage(int set) override { m_hudMessage = set; }
     bool IsRadialMenuActive() const override { return m_radialMenu; }
@@ -62,6 +110,12 @@ public:
     void ShowBlackScreen(int kind) override { m_blackScreen = kind; }
     void ForceScoreBoard(bool on) override { m_scoreBoard = on; }
 
+    bool m_pointsOfInterest = false;
+    bool m_strategicDisplayBusy = false;
+    int m_displayState = 0;
+    bool m_animated = false;
+    std::vector<int> m_telemetry;
+    bool m_telemetryOpen = false;
     int m_hudMessage = 0;
     bool m_radialMenu = false;
     int m_hintId = -1;

@@ -293,6 +293,12 @@ void UIManagerImpl::SelectHudPanel(int id)
         hud->SelectPanel(id);
 }
 
+void UIManagerImpl::RefreshHudSuppression()
+{
+    if (m_hud)
+        m_hud->UpdateSuppression(true);
+}
+
 void UIManagerImpl::SetHudMotion(const qlr::Vector3& angles, float speed, float second, float reference,
                                  float elevation, float heat)
 {

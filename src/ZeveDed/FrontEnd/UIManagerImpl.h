@@ -120,6 +120,7 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
     HudScreen* EnsureHud();
     // The panel of a CameraHud id selected (-1 none).
     void SelectHudPanel(int id) override;
+    void RefreshHudSuppression() override;
     void SetHudMotion(const qlr::Vector3& angles, float speed, float second, float reference, float elevation,
                       float heat) override;
     void AimHud(qlr::Entity* target, float assist, float timeSlice, float depth) override;

@@ -137,6 +137,9 @@ public:
     // The heads-up display's panel of a CameraHud id (-1 none): the camera
     // a unit takes, or none as control is released.
     virtual void SelectHudPanel(int) {}
+    // The heads-up display hidden or shown at once as the map opens or
+    // closes, without waiting for its next step.
+    virtual void RefreshHudSuppression() {}
     // The controlled unit's motion for the heads-up display's panel:
     // angles in degrees (heading, pitch, roll), the second readout in world
     // units with the reference below which it warns.

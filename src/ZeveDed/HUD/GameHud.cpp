@@ -1,0 +1,71 @@
+#include "ZeveDed/HUD/GameHud.h"
+
+#include "ZeveDed/Shell/DialogPlayer.h"
+#include "ZeveDed/Shell/UIManager.h"
+
+void GameHud::SetStrategicMode(int mode)
+{
+    m_mode = mode;
+    // The map hides the panel and the frame at once, the action view shows
+    // them again, without waiting for the next HUD step.
+    if (UIManager* ui = GetUIManager())
+        ui->RefreshHudSuppression();
+}
+
+void GameHud::ShowMainWorld(qlr::BaseWorld* world)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->ShowMainWorld(world);
+}
+
+void GameHud::ShowStrategicDisplay(bool show)
+{
+    m_displayState = show ? 1 : 2;
+    // The live feed sits in its corner over the map and fills the screen in
+    // the action view.
+    if (UIManager* ui = GetUIManager()) {
+        ui->SetMainWorldFull(!show);
+        ui->RefreshHudSuppression();
+    }
+}
+
+void GameHud::StopDialog()
+{
+    const UIManager* ui = GetUIManager();
+    if (DialogPlayer* dialogs = ui ? ui->GetDialogPlayer() : nullptr) {
+        // Every display mode: the subtitle line, the speaker window and the
+        // radio.
+        for (int mode = 0; mode <= 2; ++mode)
+            dialogs->Clear(mode);
+    }
+}
+
+TimeWarpController* GameHud::CreateTimeWarp()
+{
+    return m_makeTimeWarp ? m_makeTimeWarp() : nullptr;
+}
+
+void GameHud::ResetTelemetry()
+{
+    m_telemetry.clear();
+    m_telemetryPlayer = -1;
+    m_telemetryOpen = true;
+}
+
+void GameHud::ShowTelemetry(const std::vector<int>& islands, int player)
+{
+    m_telemetry = islands;
+    m_telemetryPlayer = player;
+}
+
+void GameHud::ResetHUD()
+{
+    if (UIManager* ui = GetUIManager())
+        ui->SelectHudPanel(-1);
+}
+
+void GameHud::ShowHUDMessage(int id)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->SelectHudPanel(id);
+}

@@ -1,0 +1,118 @@
+// The session's heads-up display host over a UI manager that records what
+// reaches it: the live feed's world and size, the panel of a camera's HUD
+// id, the HUD's suppression refreshed as the view switches, the dialogs
+// stopped in every display mode, and the time warp from the maker it was
+// given.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/HUD/GameHud.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
+#include "standins/GameStandIns.h"
+#include "standins/StandInTimeWarp.h"
+#include "support/recording_ui.h"
+
+namespace {
+
+class HostUIManager : public RecordingUIManager {
+public:
+    void ShowMainWorld(qlr::BaseWorld* world) override { calls.push_back(world ? "feed world" : "feed none"); }
+    void SetMainWorldFull(bool full) override { calls.push_back(full ? "feed full" : "feed small"); }
+    void SelectHudPanel(int id) override { calls.push_back("panel " + std::to_string(id)); }
+    void RefreshHudSuppression() override { calls.emplace_back("suppression"); }
+    std::vector<std::string> calls;
+};
+
+class HudHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gamestandins::StepLog().clear();
+        SetUIManager(&ui);
+    }
+    void TearDown() override { SetUIManager(nullptr); }
+
+    HostUIManager ui;
+    GameHud hud{[]() -> TimeWarpController* { return new gamestandins::StandInTimeWarp(); }};
+};
+
+TEST_F(HudHost, SessionCallsReachTheLiveFeedAndTheHudObject)
+{
+    qlr::BaseWorld* const world = reinterpret_cast<qlr::BaseWorld*>(&ui);
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        std::vector<std::string> calls;
+        int displayState;
+    };
+    const Case cases[] = {
+        {"a world shown", [&] { hud.ShowMainWorld(world); }, {"feed world"}, 0},
+        {"the world detached", [&] { hud.ShowMainWorld(nullptr); }, {"feed none"}, 0},
+        {"the map shown", [&] { hud.ShowStrategicDisplay(true); }, {"feed small", "suppression"}, 1},
+        {"the action view shown", [&] { hud.ShowStrategicDisplay(false); }, {"feed full", "suppression"}, 2},
+        {"the action mode", [&] { hud.SetStrategicMode(2); }, {"suppression"}, 2},
+        {"a camera's panel", [&] { hud.ShowHUDMessage(5); }, {"panel 5"}, 2},
+        {"the frame reset", [&] { hud.ResetHUD(); }, {"panel -1"}, 2},
+    };
+    EXPECT_EQ(hud.GetStrategicDisplayState(), 0) << "no switch yet";
+    for (const Case& c : cases) {
+        ui.calls.clear();
+        c.call();
+        EXPECT_EQ(ui.calls, c.calls) << c.name;
+        EXPECT_EQ(hud.GetStrategicDisplayState(), c.displayState) << c.name;
+    }
+    EXPECT_EQ(hud.GetStrategicMode(), 2);
+    EXPECT_FALSE(hud.BeginViewChange(true)) << "the session finishes each switch at once";
+    EXPECT_FALSE(hud.IsStrategicDisplayBusy());
+}
+
+TEST_F(HudHost, StopDialogClearsEveryDisplayModeOfTheDialogPlayer)
+{
+    hud.StopDialog();
+    const std::vector<std::string> expected = {"Dialog clear 0.00", "Dialog clear 1.00", "Dialog clear 2.00"};
+    EXPECT_EQ(gamestandins::StepLog(), expected);
+}
+
+TEST_F(HudHost, WithoutUIManagerEveryCallIsQuiet)
+{
+    SetUIManager(nullptr);
+    hud.ShowMainWorld(nullptr);
+    hud.ShowStrategicDisplay(true);
+    hud.SetStrategicMode(1);
+    hud.StopDialog();
+    hud.ShowHUDMessage(3);
+    hud.ResetHUD();
+    EXPECT_EQ(hud.GetStrategicDisplayState(), 1);
+    EXPECT_TRUE(gamestandins::StepLog().empty());
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(HudHost, TimeWarpComesFromTheGivenMaker)
+{
+    std::unique_ptr<TimeWarpController> warp(hud.CreateTimeWarp());
+    ASSERT_NE(warp, nullptr);
+    EXPECT_EQ(warp->GetFactor(), 1.0f);
+    GameHud without(nullptr);
+    EXPECT_EQ(without.CreateTimeWarp(), nullptr);
+}
+
+TEST_F(HudHost, TelemetryOfAFrameReplacesTheLastFrames)
+{
+    hud.ResetTelemetry();
+    hud.ShowTelemetry({1, 4}, 2);
+    hud.EndTelemetry();
+    hud.ResetTelemetry();
+    EXPECT_TRUE(hud.GetTelemetry().empty()) << "a new frame starts empty";
+    EXPECT_TRUE(hud.IsTelemetryOpen());
+    hud.ShowTelemetry({3}, 1);
+    hud.EndTelemetry();
+    EXPECT_EQ(hud.GetTelemetry(), std::vector<int>({3}));
+    EXPECT_EQ(hud.GetTelemetryPlayer(), 1);
+    EXPECT_FALSE(hud.IsTelemetryOpen());
+}
+
+} // namespace
