@@ -21,6 +21,12 @@ public:
     int GetLiveFeedState() const override { return liveFeedState; }
     UnitReadout* GetControlledReadout() override { return hasPlayer ? &readout : nullptr; }
     qlr::Entity* GetCurrentUnit() override { return hasPlayer ? unit : nullptr; }
+    bool GetCommandCursor(int& kind, unsigned& flags) const override
+    {
+        kind = commandCursor;
+        flags = commandFlags;
+        return hasPlayer;
+    }
     const char* DescribeUnit(const qlr::Entity*) const override { return "the test unit"; }
     bool IsAmmunitionInPercent() const override { return ammoInPercent; }
     bool IsCurrentCameraFree() const override { return cameraFree; }
@@ -70,6 +76,9 @@ public:
     bool mapShown = false;
     int liveFeedState = 2;
     bool hasPlayer = true;
+    // The command mode's cursor kind and blink flags (13: none).
+    int commandCursor = 13;
+    unsigned commandFlags = 0;
     UnitReadout readout;
     qlr::Entity* unit = nullptr;
     bool ammoInPercent = false;

@@ -182,6 +182,31 @@ TEST_F(HudCursorsTest, ASightStaysHiddenUnderAModeCursorUntilItsKind)
     EXPECT_FALSE(Find("Cursor50")->IsVisible());
 }
 
+TEST_F(HudCursorsTest, ShowingTheFrameBringsBackTheCommandModesCursor)
+{
+    HudCameraCursors& c = Make();
+    c.SelectSet(50);
+    fake.commandCursor = HudCameraCursors::SET;
+    frame->Show(false);
+    frame->Show(true);
+    EXPECT_EQ(c.GetKind(), HudCameraCursors::SET);
+    EXPECT_TRUE(Find("Cursor50")->IsVisible());
+    // A blinking mode cursor as the mode asks, gone with the frame and back
+    // with it.
+    fake.commandCursor = 4;
+    fake.commandFlags = 0x10000u;
+    frame->Show(true);
+    EXPECT_EQ(c.GetKind(), 4);
+    EXPECT_TRUE(c.GetModeCursor(4)->IsVisible());
+    EXPECT_FALSE(Find("Cursor50")->IsVisible());
+    frame->Show(false);
+    EXPECT_FALSE(c.GetModeCursor(4)->IsVisible());
+    // Without a controlled player the frame leaves the cursor as it is.
+    fake.hasPlayer = false;
+    frame->Show(true);
+    EXPECT_EQ(c.GetKind(), HudCameraCursors::NONE);
+}
+
 // The sight goes from white to red by the unit's tint, with its opacity as
 // alpha; only while the sight is the cursor kind.
 TEST_F(HudCursorsTest, TheSightTakesTheUnitsTint)

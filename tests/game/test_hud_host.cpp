@@ -2,14 +2,16 @@
 // reaches it: the live feed's world and size, the panel of a camera's HUD
 // id, the HUD's suppression refreshed as the view switches, the dialogs
 // stopped in every display mode, and the time warp from the maker it was
-// given.
+// given; and the cursor kind each command mode shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ZeveDed/FrontEnd/GameHudServices.h"
 #include "ZeveDed/HUD/GameHud.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "standins/GameStandIns.h"
@@ -113,6 +115,22 @@ TEST_F(HudHost, TelemetryOfAFrameReplacesTheLastFrames)
     EXPECT_EQ(hud.GetTelemetry(), std::vector<int>({3}));
     EXPECT_EQ(hud.GetTelemetryPlayer(), 1);
     EXPECT_FALSE(hud.IsTelemetryOpen());
+}
+
+TEST(HudCommandCursor, EachCommandModeShowsItsCursorKind)
+{
+    const struct {
+        std::uint32_t mode;
+        bool hasObject;
+        int kind;
+    } cases[] = {
+        {0, true, 14},       {0, false, 13}, {1, true, 1},   {2, true, 2},   {3, true, 3},
+        {4, true, 5},        {5, true, 4},   {6, true, 6},   {11, false, 11}, {12, true, 14},
+        {0x10005, true, 4},  {0x100, false, 13},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frontend::GameHudServices::CursorKindForMode(c.mode, c.hasObject), c.kind)
+            << "mode 0x" << std::hex << c.mode << (c.hasObject ? " with" : " without") << " an object";
 }
 
 } // namespace

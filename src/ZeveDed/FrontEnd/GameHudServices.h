@@ -3,6 +3,8 @@
 // readout, current unit and upgrades, and the current camera.
 #pragma once
 
+#include <cstdint>
+
 #include "ZeveDed/HUD/HudServices.h"
 
 namespace frontend {
@@ -17,6 +19,10 @@ public:
     int GetLiveFeedState() const override;
     UnitReadout* GetControlledReadout() override;
     qlr::Entity* GetCurrentUnit() override;
+    bool GetCommandCursor(int& kind, unsigned& flags) const override;
+    // The cursor kind of a command mode (its low byte the action under the
+    // cursor, bit 0x10000 its blink) with or without a current object.
+    static int CursorKindForMode(std::uint32_t mode, bool hasObject);
     const char* DescribeUnit(const qlr::Entity* unit) const override;
     bool IsAmmunitionInPercent() const override;
     bool IsCurrentCameraFree() const override;

@@ -299,6 +299,25 @@ void UIManagerImpl::RefreshHudSuppression()
         m_hud->UpdateSuppression(true);
 }
 
+void UIManagerImpl::SetHudCursor(int kind, unsigned flags)
+{
+    if (m_hud)
+        m_hud->SetCursor(kind, flags);
+}
+
+void UIManagerImpl::SelectHudCursorSet(int key)
+{
+    if (m_hud)
+        m_hud->SelectCursorSet(key);
+}
+
+void UIManagerImpl::SetHudNavalValues(qlr::Entity* unit, float left, float right, float steering, float collision,
+                                      float depth)
+{
+    if (m_hud)
+        m_hud->SetNavalValues(unit, left, right, steering, collision, depth);
+}
+
 void UIManagerImpl::SetHudMotion(const qlr::Vector3& angles, float speed, float second, float reference,
                                  float elevation, float heat)
 {

@@ -121,6 +121,10 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
     // The panel of a CameraHud id selected (-1 none).
     void SelectHudPanel(int id) override;
     void RefreshHudSuppression() override;
+    void SetHudCursor(int kind, unsigned flags) override;
+    void SelectHudCursorSet(int key) override;
+    void SetHudNavalValues(qlr::Entity* unit, float left, float right, float steering, float collision,
+                           float depth) override;
     void SetHudMotion(const qlr::Vector3& angles, float speed, float second, float reference, float elevation,
                       float heat) override;
     void AimHud(qlr::Entity* target, float assist, float timeSlice, float depth) override;

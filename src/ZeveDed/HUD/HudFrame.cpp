@@ -194,6 +194,11 @@ void HudFrame::Show(bool visible)
         ShowFrameWidget(m_actionProgress, visible);
     }
     if (visible) {
+        // The cursor of the command mode comes back with the frame.
+        int kind = HudCameraCursors::NONE;
+        unsigned flags = 0;
+        if (m_cursors && m_services && m_services->GetCommandCursor(kind, flags))
+            m_cursors->SetCursor(kind, flags);
         RefreshUpgradeIndicator();
     } else {
         if (m_cursors)

@@ -72,6 +72,9 @@ public:
     virtual UnitReadout* GetControlledReadout() = 0;
     // The controlled player's current unit; null without one.
     virtual qlr::Entity* GetCurrentUnit() = 0;
+    // The camera cursor kind the controlled player's command mode shows,
+    // with its blink flags; false without a controlled player.
+    virtual bool GetCommandCursor(int& kind, unsigned& flags) const = 0;
     // A name of the unit for the log.
     virtual const char* DescribeUnit(const qlr::Entity* unit) const = 0;
     // The controlled unit has a current weapon, which counts its

@@ -140,6 +140,17 @@ public:
     // The heads-up display hidden or shown at once as the map opens or
     // closes, without waiting for its next step.
     virtual void RefreshHudSuppression() {}
+    // The camera cursors: the kind the command mode shows with its blink
+    // flags, and the sight of a camera's CameraCursor row.
+    virtual void SetHudCursor(int /*kind*/, unsigned /*flags*/) {}
+    virtual void SelectHudCursorSet(int /*key*/) {}
+    // A ship's engine gauges, steering (each 0 to 1), the distance to
+    // collision ahead and the depth under the keel, for the panel; the unit
+    // may be null.
+    virtual void SetHudNavalValues(qlr::Entity* /*unit*/, float /*left*/, float /*right*/, float /*steering*/,
+                                   float /*collision*/, float /*depth*/)
+    {
+    }
     // The controlled unit's motion for the heads-up display's panel:
     // angles in degrees (heading, pitch, roll), the second readout in world
     // units with the reference below which it warns.

@@ -13,8 +13,11 @@ void StandInCarrierViewServices::SwitchHUDLayout(int cameraId)
     const DataTemplateStore* store = DataTemplateStore::GetInstance();
     const CCameraTemplateList* cameras = store ? store->GetCameraList() : nullptr;
     const CCameraTemplate* row = cameras && cameraId >= 0 ? cameras->GetById(cameraId) : nullptr;
-    if (UIManager* ui = GetUIManager())
-        ui->SelectHudPanel(row && row->ID != -1 && row->HudRef ? row->HudRef->ID : -1);
+    if (UIManager* ui = GetUIManager()) {
+        const bool known = row && row->ID != -1;
+        ui->SelectHudPanel(known && row->HudRef ? row->HudRef->ID : -1);
+        ui->SelectHudCursorSet(known && row->CursorRef ? row->CursorRef->ID : -1);
+    }
 }
 
 void StandInCarrierViewServices::GetMouseDeltas(const UnitOwner* owner, float& dx, float& dy)
@@ -26,6 +29,10 @@ void StandInCarrierViewServices::GetMouseDeltas(const UnitOwner* owner, float& d
 void StandInCarrierViewServices::ShowEngineDisplay(float left, float right, float rudder, float speed, float depth)
 {
     engineDisplays.push_back({left, right, rudder, speed, depth});
+    // Beyond the panel's collision range: nothing ahead.
+    constexpr float kNothingAhead = 1.0e6f;
+    if (UIManager* ui = GetUIManager())
+        ui->SetHudNavalValues(nullptr, left, right, rudder, kNothingAhead, depth);
 }
 
 void StandInCarrierViewServices::SwitchCamera(GameEntity*, const char* name)

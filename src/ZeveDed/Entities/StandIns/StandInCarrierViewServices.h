@@ -19,9 +19,13 @@ class StandInCarrierViewServices : public CarrierViewServices {
 public:
     void GetMouseDeltas(const UnitOwner* owner, float& dx, float& dy) override;
     float GetCameraSensitivity() override { return sensitivity; }
+    // Noted, and the gauges and the depth go on to the HUD's panel; the
+    // carrier reports no obstacle ahead, so the collision readout stays
+    // out of range.
     void ShowEngineDisplay(float left, float right, float rudder, float speed, float depth) override;
     // Noted, and the HUD shows the panel of the camera row's CameraHud
-    // row (none for a camera without one).
+    // row (none for a camera without one) and the sight of its CameraCursor
+    // row.
     void SwitchHUDLayout(int cameraId) override;
     void SwitchCamera(GameEntity* entity, const char* name) override;
     void QueueRadio(int message, int argument) override { radio.push_back({message, argument}); }
