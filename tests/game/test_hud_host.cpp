@@ -13,6 +13,7 @@
 
 #include "ZeveDed/FrontEnd/GameHudServices.h"
 #include "ZeveDed/HUD/GameHud.h"
+#include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInTimeWarp.h"
@@ -26,6 +27,13 @@ public:
     void SetMainWorldFull(bool full) override { calls.push_back(full ? "feed full" : "feed small"); }
     void SelectHudPanel(int id) override { calls.push_back("panel " + std::to_string(id)); }
     void RefreshHudSuppression() override { calls.emplace_back("suppression"); }
+    void SetHudNavalValues(qlr::Entity* unit, float left, float right, float steering, float collision,
+                           float depth) override
+    {
+        calls.push_back(std::string("naval ") + (unit ? "unit" : "none"));
+        naval = {left, right, steering, collision, depth};
+    }
+    std::vector<float> naval;
     std::vector<std::string> calls;
 };
 
@@ -115,6 +123,19 @@ TEST_F(HudHost, TelemetryOfAFrameReplacesTheLastFrames)
     EXPECT_EQ(hud.GetTelemetry(), std::vector<int>({3}));
     EXPECT_EQ(hud.GetTelemetryPlayer(), 1);
     EXPECT_FALSE(hud.IsTelemetryOpen());
+}
+
+TEST_F(HudHost, TheCarriersEngineDisplayReachesThePanelWithNothingAhead)
+{
+    game::StandInCarrierViewServices views;
+    views.ShowEngineDisplay(0.25f, 0.75f, 0.5f, 42.0f, 12.0f);
+    EXPECT_EQ(ui.calls, std::vector<std::string>({"naval none"}));
+    ASSERT_EQ(ui.naval.size(), 5u);
+    EXPECT_EQ(ui.naval[0], 0.25f);
+    EXPECT_EQ(ui.naval[1], 0.75f);
+    EXPECT_EQ(ui.naval[2], 0.5f);
+    EXPECT_GE(ui.naval[3], 300.0f) << "the collision readout stays out of range, not the speed";
+    EXPECT_EQ(ui.naval[4], 12.0f);
 }
 
 TEST(HudCommandCursor, EachCommandModeShowsItsCursorKind)
