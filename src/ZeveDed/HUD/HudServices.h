@@ -73,8 +73,9 @@ public:
     // The controlled player's current unit; null without one.
     virtual qlr::Entity* GetCurrentUnit() = 0;
     // The camera cursor kind the controlled player's command mode shows,
-    // with its blink flags; false without a controlled player.
-    virtual bool GetCommandCursor(int& kind, unsigned& flags) const = 0;
+    // with its blink flags; false without a controlled player (and where
+    // no player object answers).
+    virtual bool GetCommandCursor(int& /*kind*/, unsigned& /*flags*/) const { return false; }
     // A name of the unit for the log.
     virtual const char* DescribeUnit(const qlr::Entity* unit) const = 0;
     // The controlled unit has a current weapon, which counts its
