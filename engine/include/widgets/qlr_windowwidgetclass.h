@@ -32,6 +32,11 @@ public:
     };
     static uint TITLE, TITLE_VISIBLE;
 
+    // The state and item names, null-terminated, in the order of the enums;
+    // other classes drawn with a window's frame name theirs the same way.
+    static const char* const* StateNames();
+    static const char* const* ItemNames();
+
     WindowWidgetClass();
 };
 

@@ -15,6 +15,16 @@ const char* const g_WindowItems[] = {
 
 } // namespace
 
+const char* const* WindowWidgetClass::StateNames()
+{
+    return g_WindowStates;
+}
+
+const char* const* WindowWidgetClass::ItemNames()
+{
+    return g_WindowItems;
+}
+
 WindowWidgetClass::WindowWidgetClass()
 {
     TITLE = AddVariableDef(BaseVariableDef(DVT_STRING, "title", "", "localeeditbox", nullptr, "Title", nullptr));

@@ -18,9 +18,9 @@ int Round(float value)
 
 // The frame's pieces in reading order.
 const qlr::uint kFrame[qlr::UIWidget::PIECE_COUNT] = {
-    GameConsoleWidgetClass::LEFTTOP,    GameConsoleWidgetClass::TOP,    GameConsoleWidgetClass::RIGHTTOP,
-    GameConsoleWidgetClass::LEFT,       GameConsoleWidgetClass::CENTER, GameConsoleWidgetClass::RIGHT,
-    GameConsoleWidgetClass::LEFTBOTTOM, GameConsoleWidgetClass::BOTTOM, GameConsoleWidgetClass::RIGHTBOTTOM,
+    qlr::WindowWidgetClass::LEFTTOP,    qlr::WindowWidgetClass::TOP,    qlr::WindowWidgetClass::RIGHTTOP,
+    qlr::WindowWidgetClass::LEFT,       qlr::WindowWidgetClass::CENTER, qlr::WindowWidgetClass::RIGHT,
+    qlr::WindowWidgetClass::LEFTBOTTOM, qlr::WindowWidgetClass::BOTTOM, qlr::WindowWidgetClass::RIGHTBOTTOM,
 };
 
 } // namespace
@@ -171,8 +171,8 @@ void GameConsoleWidget::Render(const qlr::DrawContext& ctx)
     qlr::WidgetStyle* style = GetStyle();
     if (!style || !style->GetImageSet())
         return;
-    const qlr::uint state = IsFlagSet(qlr::WF_DISABLED) ? GameConsoleWidgetClass::DISABLED
-                                                        : GameConsoleWidgetClass::NORMAL;
+    const qlr::uint state = IsFlagSet(qlr::WF_DISABLED) ? qlr::WindowWidgetClass::DISABLED
+                                                        : qlr::WindowWidgetClass::NORMAL;
     SetRenderMode(true, true, qlr::RENDERMODE_BLEND);
     BeginImageSet(style->GetImageSet());
     if (BeginQuads()) {
@@ -187,7 +187,7 @@ void GameConsoleWidget::Render(const qlr::DrawContext& ctx)
     const bool begun =
         IsFlagSet(qlr::WF_CLIPCHILDREN) ? font->BeginDraw(qlr::FONT_CLIP, &rect) : font->BeginDraw(0, nullptr);
     if (begun) {
-        const float left = rect.x + style->GetImage(state, GameConsoleWidgetClass::LEFTTOP).width;
+        const float left = rect.x + style->GetImage(state, qlr::WindowWidgetClass::LEFTTOP).width;
         for (const Line& line : m_lines)
             font->DrawText(Round(left + (rect.width - line.width) * 0.5f), Round(rect.y + line.y),
                            reinterpret_cast<const qlr::ushort*>(line.text.cstr()), line.text.Length(), line.colour,

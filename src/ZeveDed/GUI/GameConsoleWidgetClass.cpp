@@ -9,12 +9,6 @@ GameConsoleWidgetClass::GameConsoleWidgetClass()
         qlr::BaseVariableDef(qlr::DVT_INT, "dock lines", "3", "editbox", "0 100 1", "num dock lines", nullptr));
     SCROLLSPEED = AddVariableDef(
         qlr::BaseVariableDef(qlr::DVT_INT, "scroll speed", "900", "editbox", "0 100 1", "scroll speed", nullptr));
-    static const char* const states[] = {"Normal", "Disabled", nullptr};
-    static const char* const images[] = {"LeftTop",       "Top",           "RightTop",         "Right",
-                                         "RightBottom",   "Bottom",        "LeftBottom",       "Left",
-                                         "Center",        "TitleLeftTop",  "TitleTop",         "TitleRightTop",
-                                         "TitleRight",    "TitleRightBottom", "TitleBottom",   "TitleLeftBottom",
-                                         "TitleLeft",     "TitleCenter",   nullptr};
-    SetStates(states);
-    SetImages(images);
+    SetStates(qlr::WindowWidgetClass::StateNames());
+    SetImages(qlr::WindowWidgetClass::ItemNames());
 }
