@@ -1277,8 +1277,8 @@ expected4=(
   "the raider's and the duel turrets' hull parts come from their style's entity world, and such parts are not yet written into a save with their entity: its in-memory record and the run's save name a part they do not store"
   "^Cannot find any language from section <misc> in vhsettings\.xml, using English as default$"
   "the network client's settings file, which this script writes, names its profile and no language"
-  "^Material 'material/carriermetal' has bad type reference 'metal'$"
-  "the physics materials are read as the engine starts, before any script names the material types; the carrier's metal is kept untyped, which its hull needs"
+  "^Entity '(PilotRizirMe|PilotRizirEnemy|PilotDroneMe|PilotDroneEnemy|Courier|Patient|BeamTarget|Raider|GateTurret|TowerTurret)' has no physics geometry for object ''$"
+  "the test world's Rizirs, drones and turrets ask for their bodies as they are switched on, and their models in the data root have no collision geometry"
 )
 checkerrors() { # checkerrors <log> <run>: every error line of the log is expected
   local line text i known
