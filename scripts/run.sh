@@ -735,9 +735,7 @@ echo "AI flight pilots: $aiflight (flyers on the aircraft controller, Rizirs and
 # sent each on by a movement action; as the world ended the game told each
 # one's kind, side and the way it covered from where it was first seen,
 # and the time of the world's AI updates with every piloted unit in it
-# (aim below 2 ms; told, never checked). The way covered is told, not
-# checked: units placed in the test world get no physics bodies to drive
-# or fly with, and its terrain has no collision to stand a body on.
+# (aim below 2 ms; told, never checked). The way covered is told for all.
 for unit in "PilotRoriduMe Roridu Me" "PilotRoriduEnemy Roridu Enemy" "PilotRizirMe Rizir Me" \
             "PilotRizirEnemy Rizir Enemy" "PilotDroneMe drone Me" "PilotDroneEnemy drone Enemy" \
             "WalkerMe character Me" "WalkerEnemy character Enemy"; do
@@ -749,6 +747,24 @@ for unit in "PilotRoriduMe Roridu Me" "PilotRoriduEnemy Roridu Enemy" "PilotRizi
   fi
 done
 grep -E '^Pilot: (Pilot|Walker)[A-Za-z]+, a ' "$log" | head -n 8
+# The two piloted Roridus stand on the island, each switched on with the
+# wheeled body its record asks for, set down on the terrain's collision
+# body. The enemy's Roridu drove its way across the island (its side has no
+# carrier whose telemetry range holds it back), arrived near the point its
+# order named, its movement action done, at least 50 units from where it
+# stood.
+if ! grep -Eq "^AI: PilotRoriduEnemy of side 2 arrived at -?[0-9]+ -?[0-9]+, [0-9]+ units from its order's point -1060 75$" "$log" ||
+   ! grep -q '^AI action done: WPMoveAction of PilotRoriduEnemy$' "$log"; then
+  echo "run.sh: the enemy's piloted Roridu did not drive its way across the island to its end" >&2
+  grep -E '^(AI: PilotRoridu|AI action done: .*PilotRoridu|Pilot: PilotRoridu)' "$log" >&2 || true
+  exit 1
+fi
+covered=$(grep -E '^Pilot: PilotRoriduEnemy, a Roridu of Enemy, covered ' "$log" | grep -Eo 'covered [0-9]+' | cut -d' ' -f2)
+if [[ -z "$covered" ]] || (( covered < 50 )); then
+  echo "run.sh: the enemy's piloted Roridu covered ${covered:-no} units of its way, fewer than 50" >&2
+  exit 1
+fi
+echo "piloted Roridus: the enemy's drove ${covered} units across the island and arrived"
 if ! grep -Eq '^Pilot: AI update with [1-9][0-9]* piloted units \([0-9]+ Roridus, [0-9]+ characters, [0-9]+ Rizirs, [0-9]+ drones\): median [0-9]+\.[0-9]{3} ms, max [0-9]+\.[0-9]{3} ms over [1-9][0-9]* updates$' "$log"; then
   echo "run.sh: the world's AI did not tell its update time with its piloted units" >&2
   exit 1
@@ -773,6 +789,16 @@ if ! grep -Eq '^AI positions after [1-9][0-9]* world updates: digest [0-9a-f]{16
   diff "$home/aisync1.positions" "$home/aisync2.positions" >&2 || true
   exit 1
 fi
+# In both, the piloted Roridus end on the island's ground (it lies 2194 to
+# 2218 units up), neither fallen through it nor thrown off.
+for name in PilotRoriduMe PilotRoriduEnemy; do
+  if ! grep -E "^AI position: $name " "$home/aisync1.positions" |
+       awk '{ z = $NF; exit !(z > 2185 && z < 2260) }'; then
+    echo "run.sh: the aisync run did not end with $name on the island's ground" >&2
+    grep -E "^AI position: $name " "$home/aisync1.positions" >&2 || true
+    exit 1
+  fi
+done
 # The island AI's lines are the same in both: set up, spawned, and its
 # tactics' scripts answering in the same order.
 if ! grep -Eq '^Island AI IsleAI: spawned [1-9][0-9]* defenders$' "$home/aisync1.island" ||
@@ -880,8 +906,9 @@ if ! grep -Eq '^Save check run_check: AI handlers: [1-9][0-9]* units, [0-9]+ pla
   exit 1
 fi
 # Each side's two Roridus went into a squad of their own, built in a
-# formation, ordered along their side's route and then to wait (the
-# world's Roridus have no drive body of their own: the squads stand). The
+# formation, ordered along their side's route and then to wait (their
+# Roridus stand over the open sea, where the world has no ground and the
+# Roridus no water plane to hold their bodies up: told, not judged). The
 # save check played 30 frames after its save and as many after its load,
 # and told how far apart they left the AI's units (the frames after a load
 # run longer in world time: their distance is told, not judged), none
@@ -1277,8 +1304,8 @@ expected4=(
   "the raider's and the duel turrets' hull parts come from their style's entity world, and such parts are not yet written into a save with their entity: its in-memory record and the run's save name a part they do not store"
   "^Cannot find any language from section <misc> in vhsettings\.xml, using English as default$"
   "the network client's settings file, which this script writes, names its profile and no language"
-  "^Material 'material/carriermetal' has bad type reference 'metal'$"
-  "the physics materials are read as the engine starts, before any script names the material types; the carrier's metal is kept untyped, which its hull needs"
+  "^Entity '(PilotRizirMe|PilotRizirEnemy|PilotDroneMe|PilotDroneEnemy|Courier|Patient|BeamTarget|Raider|GateTurret|TowerTurret)' has no physics geometry for object ''$"
+  "the test world's Rizirs, drones and turrets ask for their bodies as they are switched on, and their models in the data root have no collision geometry"
 )
 checkerrors() { # checkerrors <log> <run>: every error line of the log is expected
   local line text i known

@@ -75,8 +75,10 @@
 
 namespace {
 
-// The game run's command line, without its automatic exit and checks.
-constexpr const char* kCommandLine = "Test.ent -nosplash -nowaitres 1";
+// The game run's command line, without its automatic exit and checks; the
+// AI's threads keep step with its updates, so that the units its pilots
+// drive on their bodies take the same ways in both runs of the frames.
+constexpr const char* kCommandLine = "Test.ent -nosplash -nowaitres 1 -aisync";
 constexpr float kSlice = 1.0f / 60.0f;
 constexpr int kCourseFrames = 1800;
 // The course lies along x at this y, beyond the world file's entities. The

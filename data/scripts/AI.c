@@ -468,9 +468,9 @@ class PilotWay extends Behavior
         string name = agent.GetName();
         vector way = "0 -600 0";
         if (name == "PilotRoriduMe")
-            way = "200 0 0";
+            way = "120 0 0";
         if (name == "PilotRoriduEnemy")
-            way = "-200 0 0";
+            way = "-120 0 0";
         if (name == "WalkerMe")
             way = "100 0 0";
         if (name == "WalkerEnemy")

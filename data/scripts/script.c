@@ -5,6 +5,27 @@ float materialTime;
 int guiReady;
 // A position written here moves the camera entity there once.
 vector setpos;
+// The surface types of the physics materials ("material/" and the name in
+// lower case): type 0 is the default surface, the terrain's and the
+// world's ground.
+const int MATERIAL_DEFAULT = 0;
+const int MATERIAL_METAL = 1;
+const int MATERIAL_IRON = 2;
+const int MATERIAL_GLASS = 3;
+const int MATERIAL_PLASTIC = 4;
+const int MATERIAL_LIQUID = 5;
+const int MATERIAL_SLIME = 6;
+const int MATERIAL_BETON = 7;
+const int MATERIAL_RUBBER = 8;
+const int MATERIAL_FLESH = 9;
+const int MATERIAL_STONE = 10;
+const int MATERIAL_GRAVEL = 11;
+const int MATERIAL_SAND = 12;
+const int MATERIAL_GRASS = 13;
+const int MATERIAL_WOOD = 14;
+const int MATERIAL_SNOW = 15;
+const int MATERIAL_LAVA = 16;
+const int MATERIAL_FIELD = 17;
 
 #include "scripts/entity.h"
 // The game object and the entity classes the program binds.

@@ -329,9 +329,11 @@ TEST_F(WorldThreatMaps, UnitsGiveTheirFirepowerAndTakeHitsInTheirTargetingsZones
         EXPECT_LT((listed->GetPositionProvider()->GetPosition() - matrix[3]).Length(), 0.05f) << name;
         EXPECT_FLOAT_EQ(listed->GetTargeting().GetFirepower(), float(entity->GetAttackPower())) << name;
         // A unit without zone nodes in its model is hit at its centre: the
-        // zone stands where the centre is in the world.
+        // zone stands where the centre is in the world while the unit stands
+        // upright (the zone keeps its place in the unit's frame, so it tilts
+        // with a body on a slope).
         const tideai::HitZone* first = listed->GetTargeting().GetHitZone(0);
-        if (first && first->GetName().empty()) {
+        if (first && first->GetName().empty() && matrix[2].z > 0.9999f) {
             listed->RefreshSnapshot();
             qlr::Vector3 at;
             listed->GetTargeting().GetHitZone(0)->GetPosition(at);

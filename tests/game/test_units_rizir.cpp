@@ -308,7 +308,8 @@ TEST_F(RizirTest, CargoRefusesTheBoostAndTheBayTakesTheRizirWithoutIt)
     EXPECT_EQ(cargo->unhooked, 1);
     EXPECT_EQ(rizir->GetGearPosition(), 1.0f);
     EXPECT_EQ(rizir->GetEventMask() & 0x84000000u, 0u);
-    EXPECT_NE(slot->GetFlags() & game::Unit::RecordModelled, 0u);
+    EXPECT_TRUE(slot->HasEntityFlag(game::EntityBasic::EntityPhysics)) << "the bay asks for a body";
+    EXPECT_EQ(slot->GetFlags() & game::EntityBasic::Rearming, 0u) << "not a state bit";
     rizir->RequestForsage(true);
     EXPECT_GT(rizir->GetForsageTime(), 0.0f) << "no cargo: the boost runs";
 

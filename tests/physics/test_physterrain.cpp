@@ -261,6 +261,31 @@ TEST_F(TerrainTest, TheRayQueryMeetsTheGroundWithItsNormalAndPaintedMaterial)
     EXPECT_EQ(shape->RayQuery(&orphan, btVector3(2.5f, 2.5f, 4), btVector3(2.5f, 2.5f, -4), normal, record), -2.0f);
 }
 
+TEST_F(TerrainTest, ARaisedTerrainIsMetAtItsOwnHeight)
+{
+    // The island stands 640 units (20 physics units) up, its body with it.
+    Matrix43 raised(true);
+    raised.m[3] = Vector3(0, 0, 640);
+    ground->SetMatrix(raised);
+    terrain->SetTranslation(Vector3(0, 0, 640));
+    BulletTerrainShape* shape = Init();
+    ASSERT_NE(shape, nullptr);
+    btVector3 normal(0, 0, 0);
+    int record = 0;
+    EXPECT_NEAR(shape->RayQuery(Object(), btVector3(2.5f, 2.5f, 24), btVector3(2.5f, 2.5f, 16), normal, record), 0.5f,
+                1e-4f);
+    EXPECT_NEAR(normal.z(), 1.0f, 1e-4f);
+    EXPECT_EQ(shape->RayQuery(Object(), btVector3(2.5f, 2.5f, 4), btVector3(2.5f, 2.5f, -4), normal, record), -1.0f)
+        << "nothing at the height of the grid's own origin";
+    MTrace trace;
+    trace.start = Vector3(2.5f * 32, 2.5f * 32, 704);
+    trace.end = Vector3(2.5f * 32, 2.5f * 32, 576);
+    trace.length = 128;
+    trace.value = ~0u;
+    ASSERT_TRUE(ground->GetPhysics()->TraceMove(&trace));
+    EXPECT_NEAR(trace.fraction, 0.5f, 1e-4f);
+}
+
 TEST_F(TerrainTest, TracesAndTheLibrarysRayTestMeetTheTerrainBody)
 {
     SetPhysType(3, 2, 3);

@@ -182,10 +182,12 @@ float BulletTerrainShape::RayQuery(const btCollisionObject* object, const btVect
     const float inv = m_pTerrain->GetInvCellSize();
     const float hf = m_pTerrain->GetHeightFactor();
     // Terrain coordinates: samples along x and y, raw heights along z (the
-    // shape's heights stand above the raw height SAMPLE_ZERO).
+    // shape's heights stand above the raw height SAMPLE_ZERO, which lies at
+    // the height of the terrain's body).
     const float rawZero = static_cast<float>(Terrain::SAMPLE_ZERO);
-    const Vector3 gs((s.x - origin.x) * inv, (s.y - origin.y) * inv, s.z / hf + rawZero);
-    const Vector3 ge((e.x - origin.x) * inv, (e.y - origin.y) * inv, e.z / hf + rawZero);
+    const float base = object->getWorldTransform().getOrigin().z() * BulletWorld::TO_ENGINE;
+    const Vector3 gs((s.x - origin.x) * inv, (s.y - origin.y) * inv, (s.z - base) / hf + rawZero);
+    const Vector3 ge((e.x - origin.x) * inv, (e.y - origin.y) * inv, (e.z - base) / hf + rawZero);
     // Inside the bounds the grid coordinates lie on the grid, but a terrain
     // too large for floats may still give no number.
     auto onGrid = [&](const Vector3& g) {

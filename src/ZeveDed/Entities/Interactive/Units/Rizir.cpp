@@ -224,6 +224,8 @@ void Rizir::OnUndocked()
     Aircraft::OnUndocked();
     if (qlr::PhysicsController* body = GetPhysics())
         body->SetActive(IsSelected() ? 2 : 1);
+    if (EntityBasic* record = GetOwner())
+        record->SetEntityFlag(EntityBasic::EntityPhysics, false);
     m_restPoint = GetOrigin();
     m_flags = std::uint8_t(m_flags & ~Landed);
     if (!IsWreck())
@@ -269,7 +271,7 @@ void Rizir::PrepareForBay()
     m_gearPosition = 1.0f;
     UpdateGear();
     if (EntityBasic* record = GetOwner())
-        record->SetFlags(RecordModelled);
+        record->SetEntityFlag(EntityBasic::EntityPhysics, true);
     ClearEventMask(qlr::EV_CONTACT | qlr::EV_TICK);
     StopDustEffect(false);
 }

@@ -209,7 +209,7 @@ void Unit::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
     InitEntityBasic();
     GameSession* game = GetGame();
     if (IsFunctional() && !(game && game->IsLoadingGame()))
-        GetOwner()->SetFlags(RecordModelled);
+        GetOwner()->SetEntityFlag(EntityBasic::EntityPhysics, true);
 }
 
 float Unit::GetInstanceAlpha()

@@ -52,9 +52,7 @@ public:
     // The Sort rows of the two armour variants.
     static constexpr int ArmourSortA = 4108;
     static constexpr int ArmourSortB = 4109;
-    // The record's flag words: physics on after a model, AI enabled,
-    // unit present, docking.
-    static constexpr std::uint32_t RecordModelled = 64;
+    // The record's state bits: docked, docking, a destroyed carrier unit.
     static constexpr std::uint32_t RecordDocked = 0x2000;
     static constexpr std::uint32_t RecordDocking = 0x4000;
     static constexpr std::uint32_t RecordDestroyedCarrierUnit = 0x200000;

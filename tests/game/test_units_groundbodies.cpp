@@ -1,0 +1,271 @@
+// Units placed by an entity file over an island terrain: switched on, a
+// Roridu gets its wheeled body from its record's physics flag, is set down
+// on the terrain's collision body and stands and drives on it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/BulletWheeledBody.h"
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "ground_vehicle_bench.h"
+#include "physics/coll_writer.h"
+#include "physics/geometry_model.h"
+#include "physics/qlr_bulletgeometry.h"
+#include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletworld.h"
+#include "terrain/qlr_terrain.h"
+#include "world/qlr_brush.h"
+
+namespace unit_test {
+namespace {
+
+using game::Roridu;
+using game::RoriduDriveState;
+
+// Three axles 64 units apart, the wheels 40 units either side.
+std::array<qlr::Vector3, 6> AxleBones()
+{
+    std::array<qlr::Vector3, 6> bones;
+    for (unsigned i = 0; i < 6; ++i)
+        bones[i] = qlr::Vector3(64.0f - 64.0f * float(i / 2), (i & 1) ? 40.0f : -40.0f, 8.0f);
+    return bones;
+}
+
+class PlacedRoridu : public game::Roridu {
+public:
+    PlacedRoridu() : Roridu(nullptr, nullptr) {}
+    ~PlacedRoridu() override { DestroyPhysics(); }
+    int GetTemplateListId() override { return 617; }
+
+protected:
+    std::array<qlr::Vector3, 6> GetSteeringBonePositions() override { return AxleBones(); }
+};
+
+// The island: 32 x 32 cells of 32 units, its ground at 96 units rising by
+// 4 units a cell along x, shown by an entity whose collision body is the
+// terrain's height field over base material 0.
+class GroundBodiesTest : public GroundVehicleTest {
+protected:
+    void SetUp() override
+    {
+        GroundVehicleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto tables = GroundTables();
+        tables["EntityStyle"][11]["Weight"] = 1000.0f;
+        tables["GroundVehicle"] = {{55,
+                                    {{"Speed", 40.0f},
+                                     {"SNomLength", 1.0f},
+                                     {"SMinLength", 0.25f},
+                                     {"SStiffness", 30.0f},
+                                     {"SDamping", 3.0f},
+                                     {"SCompression", 4.0f},
+                                     {"RollInfluence", 0.1f},
+                                     {"ForwardSpeed", 40.0f},
+                                     {"ForwardPower", 8000.0f},
+                                     {"BackSpeed", 15.0f},
+                                     {"BackPower", 8000.0f},
+                                     {"PlayerSteeringSpeed", 4.0f},
+                                     {"PlayerSteeringMult", 1.0f},
+                                     {"CenterAxleRatio", 0.5f},
+                                     {"RearAxleRatio", -0.25f}}}};
+        for (int i = 4; i <= 6; ++i)
+            tables["EntityDust"][i] = {{"Entity", 617}, {"Hysteresis", 0.3f}};
+        Store(tables);
+
+        manager = new qlr::BulletManager();
+        manager->SetCurrent();
+        physics = static_cast<qlr::BulletWorld*>(manager->CreatePhysicsWorld(qlr::CStr("island")));
+        ASSERT_NE(physics, nullptr);
+        physics->InitWorld(world, false, qlr::AAB(0, 0, 0, 0, 0, 0));
+        world->SetPhysics(physics);
+
+        manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
+        static const char* const names[] = {"hull", "metal", nullptr};
+        qlr_test::CollWriter chassis;
+        chassis.Box(0, 1, 80, 40, 6);
+        geometry =
+            manager->LoadGeometryData(qlr::CStr("models/roridu.xob"), chassis.bytes.data(),
+                                      static_cast<qlr::uint>(chassis.bytes.size()), names, qlr::Vector3(0, 0, 0));
+        ASSERT_NE(geometry, nullptr);
+        model = new qlr_test::GeometryModel("models/roridu.xob", geometry);
+
+        terrain = qlr::Terrain::Create(world, qlr::TERRAIN_MODE_GAME);
+        ASSERT_NE(terrain, nullptr);
+        terrain->SetUnitScale(32.0f);
+        terrain->SetSize(32, 32, 0);
+        std::vector<uint16_t> samples(static_cast<size_t>(terrain->GetSizeX() * terrain->GetSizeY()));
+        for (int y = 0; y < terrain->GetSizeY(); ++y)
+            for (int x = 0; x < terrain->GetSizeX(); ++x)
+                samples[static_cast<size_t>(y * terrain->GetSizeX() + x)] =
+                    static_cast<uint16_t>(32768 + std::lround(GroundAt(float(x) * 32.0f)));
+        terrain->SetHeights(samples.data());
+        ground = std::make_unique<game::GameEntity>(nullptr, nullptr);
+        terrain->SetEntity(ground.get());
+        // The session's ground traces meet the terrain's body.
+        game.ground = [this](const qlr::Vector3& from, const qlr::Vector3& to, bool,
+                             game::InteractiveSession::GroundHit& hit) {
+            qlr::PhysicsController* body = ground->GetPhysics();
+            if (!body)
+                return false;
+            qlr::MTrace trace;
+            trace.start = from;
+            trace.end = to;
+            trace.length = (to - from).Length();
+            trace.value = ~0u;
+            if (!body->TraceMove(&trace) || trace.fraction >= 1.0f)
+                return false;
+            hit.fraction = trace.fraction;
+            hit.point = from + (to - from) * trace.fraction;
+            hit.terrain = true;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        game.localUnit = nullptr;
+        game.ground = nullptr;
+        for (auto& roridu : roridus) {
+            roridu->DestroyPhysics();
+            roridu->SetObject(nullptr, nullptr);
+        }
+        roridus.clear();
+        if (ground && ground->GetPhysics())
+            physics->DestroyBody(ground.get());
+        delete terrain;
+        ground.reset();
+        if (manager)
+            manager->GetBaseMaterials()[0] = nullptr;
+        if (world)
+            world->SetPhysics(nullptr);
+        if (physics)
+            physics->Destroy();
+        delete model;
+        if (geometry)
+            geometry->Release();
+        if (manager)
+            manager->Release();
+        GroundVehicleTest::TearDown();
+    }
+    // The ground's height (units) at x.
+    static float GroundAt(float x) { return 96.0f + x / 8.0f; }
+    // The island's base material 0, then the terrain's body.
+    bool InitTerrain()
+    {
+        manager->GetBaseMaterials()[0] = manager->CloneMaterial(qlr::CStr("material/default"), 0, nullptr);
+        return physics->InitTerrain(terrain);
+    }
+    // A Roridu made from an entity of the file at the point and shown with
+    // the model, as the world makes the units it places.
+    PlacedRoridu* Place(const qlr::Vector3& at)
+    {
+        qlr::EntityData* data = LoadEntities("$ent InteractiveEntity {\n}\n");
+        EXPECT_NE(data, nullptr);
+        auto roridu = std::make_unique<PlacedRoridu>();
+        roridu->InitFromSource(data ? data->GetEntity(0) : nullptr);
+        qlr::Matrix43 matrix(true);
+        matrix.m[3] = at;
+        roridu->SetMatrix(matrix);
+        roridu->SetObject(model, nullptr);
+        roridu->BuildGroundContacts();
+        roridus.push_back(std::move(roridu));
+        return roridus.back().get();
+    }
+    void Frames(PlacedRoridu& roridu, int count)
+    {
+        const float slice = 1.0f / 60.0f;
+        for (int i = 0; i < count; ++i) {
+            Tick(slice);
+            roridu.UpdateDrive();
+            physics->Advance(slice);
+            roridu.EOnPostSimulate(nullptr, slice);
+            roridu.UpdateWheels();
+        }
+    }
+    // Wheels whose contact is the terrain's entity.
+    static int WheelsOnGround(PlacedRoridu& roridu, const game::GameEntity* entity)
+    {
+        auto* body = dynamic_cast<game::BulletWheeledBody*>(roridu.GetWheeledBody());
+        int count = 0;
+        for (unsigned i = 0; body && i < 6; ++i) {
+            qlr::WheelContactInfo info;
+            if (body->GetWheelContact(i, info) && info.type == 1 && info.entity == entity)
+                ++count;
+        }
+        return count;
+    }
+
+    qlr::BulletManager* manager = nullptr;
+    qlr::BulletWorld* physics = nullptr;
+    qlr::ObjectGeometry* geometry = nullptr;
+    qlr_test::GeometryModel* model = nullptr;
+    qlr::Terrain* terrain = nullptr;
+    std::unique_ptr<game::GameEntity> ground;
+    std::vector<std::unique_ptr<PlacedRoridu>> roridus;
+};
+
+TEST_F(GroundBodiesTest, APlacedRoriduGetsItsBodyWhenSwitchedOnAndIsSetDownOnTheTerrain)
+{
+    ASSERT_TRUE(InitTerrain());
+    struct Case {
+        const char* what;
+        float x;
+        float above; // over the ground where it is placed
+    };
+    const Case cases[] = {
+        {"two units above the ground", 300.0f, 2.0f},
+        {"a hundred units above, further up the slope", 600.0f, 100.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacedRoridu* roridu = Place(qlr::Vector3(c.x, 500.0f, GroundAt(c.x) + c.above));
+        ASSERT_EQ(roridu->GetPhysics(), nullptr);
+        ASSERT_TRUE(roridu->GetOwner()->HasEntityFlag(game::EntityBasic::EntityPhysics))
+            << "its model asks its record for a body";
+        roridu->EnableComplex();
+        ASSERT_NE(roridu->GetWheeledBody(), nullptr) << "switched on, it gets its wheeled body";
+        EXPECT_EQ(roridu->GetDriveState(), RoriduDriveState::Braked);
+        // Set down at once: its origin on the ground under its wheels.
+        EXPECT_NEAR(roridu->GetOrigin().z, GroundAt(c.x), 8.0f);
+        EXPECT_GT(roridu->IGetMatrix().m[2].z, 0.99f);
+
+        // Two seconds of steps awake: it stands on its wheels on the island.
+        roridu->GetPhysics()->SetActive(qlr::AS_ACTIVATE);
+        Frames(*roridu, 120);
+        const float z = roridu->GetOrigin().z;
+        EXPECT_GT(z, GroundAt(c.x) - 8.0f) << "not fallen through";
+        EXPECT_LT(z, GroundAt(c.x) + 64.0f);
+        EXPECT_EQ(WheelsOnGround(*roridu, ground.get()), 6);
+        EXPECT_LT(roridu->GetPhysics()->GetVelocity().Length(), 16.0f) << "at rest";
+    }
+}
+
+TEST_F(GroundBodiesTest, ADrivenRoriduClimbsTheSlopeOnTheTerrain)
+{
+    ASSERT_TRUE(InitTerrain());
+    PlacedRoridu* roridu = Place(qlr::Vector3(200.0f, 500.0f, GroundAt(200.0f) + 2.0f));
+    roridu->EnableComplex();
+    ASSERT_NE(roridu->GetWheeledBody(), nullptr);
+    // The player drives it, its AI off.
+    roridu->DisableAI();
+    ASSERT_FALSE(roridu->IsAIDriven());
+    game.localUnit = roridu;
+    GroundServices().hasInput = true;
+    GroundServices().input.throttle[0] = 1.0f;
+    Frames(*roridu, 2 * 60);
+    EXPECT_EQ(roridu->GetDriveState(), RoriduDriveState::Driving) << "the throttle woke its body";
+    const qlr::Vector3 at = roridu->GetOrigin();
+    EXPECT_GT(at.x, 400.0f) << "it drove forwards";
+    ASSERT_LT(at.x, 900.0f) << "still over the island";
+    EXPECT_GT(at.z, GroundAt(at.x) - 8.0f) << "on the ground, not through it";
+    EXPECT_LT(at.z, GroundAt(at.x) + 64.0f);
+    EXPECT_GT(WheelsOnGround(*roridu, ground.get()), 3);
+}
+
+} // namespace
+} // namespace unit_test
