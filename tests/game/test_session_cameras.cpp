@@ -208,31 +208,54 @@ TEST_F(StartedGameCameras, ZoomingTheMapKeepsThePointUnderAnOffCentrePointer)
     ASSERT_LT(x, width / 2 - 100.0f);
     ASSERT_LT(y, height / 2 - 100.0f);
     const float dt = 1.0f / 60.0f;
-    // The camera's start leaves its skip of one zoom correction to the
-    // first step; the step after it is the one that keeps the point.
-    Press(control::ActionDispatcher::NextAction);
-    for (int i = 0; i < 30; ++i)
-        camera->Update(dt);
-    ASSERT_EQ(camera->GetCurrentLevel(), 4);
+    // The first zoom of the session keeps the point from its first frame
+    // on, as every later one does.
     qlr::Vector3 before;
     ASSERT_TRUE(camera->CursorToMap(x, y, width, height, before));
     const qlr::Vector3 from = camera->GetPosition();
     const float fromHeight = camera->GetZoomHeight();
-
-    Press(control::ActionDispatcher::NextAction);
-    for (int i = 0; i < 30; ++i)
-        camera->Update(dt);
-    ASSERT_EQ(camera->GetCurrentLevel(), 3);
-    ASSERT_LT(camera->GetZoomHeight(), fromHeight);
-    qlr::Vector3 after;
-    ASSERT_TRUE(camera->CursorToMap(x, y, width, height, after));
     const float tolerance = fromHeight * 1e-4f;
-    EXPECT_NEAR(after.x, before.x, tolerance);
-    EXPECT_NEAR(after.y, before.y, tolerance);
+    for (const int level : {4, 3}) {
+        Press(control::ActionDispatcher::NextAction);
+        for (int i = 0; i < 30; ++i) {
+            camera->Update(dt);
+            qlr::Vector3 now;
+            ASSERT_TRUE(camera->CursorToMap(x, y, width, height, now));
+            EXPECT_NEAR(now.x, before.x, tolerance) << level << " frame " << i;
+            EXPECT_NEAR(now.y, before.y, tolerance) << level << " frame " << i;
+        }
+        ASSERT_EQ(camera->GetCurrentLevel(), level);
+    }
+    ASSERT_LT(camera->GetZoomHeight(), fromHeight);
     // The camera itself moved towards the point to keep it there.
     EXPECT_LT(qlr::Vector2::DistanceSq(qlr::Vector2(camera->GetPosition().x, camera->GetPosition().y),
                                        qlr::Vector2(before.x, before.y)),
               qlr::Vector2::DistanceSq(qlr::Vector2(from.x, from.y), qlr::Vector2(before.x, before.y)));
+}
+
+TEST_F(StartedGameCameras, TheScriptsCentreAndZoomTheMapThroughTheStrategyCamera)
+{
+    game::StrategyCamera* camera = game->GetStrategyCamera();
+    ASSERT_NE(camera, nullptr);
+    game->CenterMap(qlr::Vector3(1200.0f, 900.0f, 5.0f));
+    EXPECT_EQ(camera->GetPosition().x, 1200.0f);
+    EXPECT_EQ(camera->GetPosition().y, 900.0f);
+    EXPECT_EQ(camera->GetPosition().z, 32.0f * GetGameConstants().Get(3862, 10.0f)) << "at the camera's own altitude";
+    qlr::Entity* unit = game->GetCurrentUnit();
+    ASSERT_NE(unit, nullptr);
+    game->CenterMapTo(unit);
+    EXPECT_EQ(camera->GetPosition().x, unit->IGetTranslation().x);
+    EXPECT_EQ(camera->GetPosition().y, unit->IGetTranslation().y);
+
+    // A chosen level shows at once and is the answer; a level the camera
+    // does not have leaves it where it is.
+    EXPECT_EQ(game->ChooseZoomLevel(2), 2);
+    EXPECT_EQ(camera->GetCurrentLevel(), 2);
+    EXPECT_EQ(camera->GetZoomHeight(), camera->GetLevels()[2].Zoom);
+    EXPECT_TRUE(game->IsZoomChosen());
+    EXPECT_EQ(game->ChooseZoomLevel(static_cast<int>(camera->GetLevels().size())), 2);
+    EXPECT_EQ(game->ChooseZoomLevel(-1), 2);
+    EXPECT_EQ(camera->GetZoomHeight(), camera->GetLevels()[2].Zoom);
 }
 
 TEST_F(StartedGameCameras, ASavedGameKeepsBothCamerasRecords)
