@@ -13,12 +13,14 @@
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Control/StrategyCamera.h"
+#include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/HUD/HudScreen.h"
 #include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/GameActionCameraHost.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -256,6 +258,21 @@ TEST_F(StartedGameCameras, TheScriptsCentreAndZoomTheMapThroughTheStrategyCamera
     EXPECT_EQ(game->ChooseZoomLevel(static_cast<int>(camera->GetLevels().size())), 2);
     EXPECT_EQ(game->ChooseZoomLevel(-1), 2);
     EXPECT_EQ(camera->GetZoomHeight(), camera->GetLevels()[2].Zoom);
+}
+
+TEST_F(StartedGameCameras, UsingACommandCentreFromTheCameraBuildsItForTheControlledPlayer)
+{
+    auto* centre = dynamic_cast<game::CommandCenter*>(game->GetCommandCenter());
+    ASSERT_NE(centre, nullptr) << "the test world has its centre";
+    centre->ResetToSite();
+    ASSERT_TRUE(centre->IsConstructionSite());
+    GameActionCameraHost host(*game);
+    host.UseOn(centre, qlr::Vector3(0.0f, 0.0f, 0.0f));
+    Frames(1);
+    EXPECT_EQ(centre->GetState(), game::Building::Preparing);
+    const auto* owner = dynamic_cast<const VHPlayer*>(centre->GetPendingOwner());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetScriptID(), game->GetControlledPlayer()->GetScriptID());
 }
 
 TEST_F(StartedGameCameras, ASavedGameKeepsBothCamerasRecords)
