@@ -235,6 +235,38 @@ TEST_F(StartedGameCameras, ZoomingTheMapKeepsThePointUnderAnOffCentrePointer)
               qlr::Vector2::DistanceSq(qlr::Vector2(from.x, from.y), qlr::Vector2(before.x, before.y)));
 }
 
+TEST_F(StartedGameCameras, TheMapScrollsOnlyWhileThePointerIsAtTheMapViewsEdge)
+{
+    game::StrategyCamera* camera = game->GetStrategyCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* ui = dynamic_cast<frontend::UIManagerImpl*>(GetUIManager());
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->GetWidgetManager(), nullptr);
+    auto* view = dynamic_cast<LayoutGameView*>(game->GetGameView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetMapTarget(), nullptr);
+    game->FinishSwitchToMap();
+    ASSERT_TRUE(game->IsMapShown());
+    const qlr::Rect2D& rect = view->GetMapTarget()->GetPhysicalRect();
+    const unsigned buttons[3] = {0, 0, 0};
+    auto pointAt = [&](float x, float y) {
+        ui->GetWidgetManager()->ReportMouse(static_cast<int>(rect.x + x), static_cast<int>(rect.y + y), buttons, 0,
+                                            nullptr);
+    };
+    // At rest in the middle of the map the camera stays where it is.
+    pointAt(rect.width / 2, rect.height / 2);
+    Frames(3);
+    const qlr::Vector3 rest = camera->GetPosition();
+    Frames(10);
+    EXPECT_EQ(camera->GetPosition().x, rest.x);
+    EXPECT_EQ(camera->GetPosition().y, rest.y);
+    // At the map's left edge it scrolls west, and only west.
+    pointAt(1.0f, rect.height / 2);
+    Frames(10);
+    EXPECT_LT(camera->GetPosition().x, rest.x);
+    EXPECT_EQ(camera->GetPosition().y, rest.y);
+}
+
 TEST_F(StartedGameCameras, TheScriptsCentreAndZoomTheMapThroughTheStrategyCamera)
 {
     game::StrategyCamera* camera = game->GetStrategyCamera();
