@@ -31,8 +31,8 @@ log="$home/run.log"
 # middle, about 31 units east of Medusa, where the island Gorgon lies (30,
 # 0), a click of the first mouse button there, and "m" again. Before that
 # the movement keys "w" (for 2.5 s) and "a" (0.6 s of it) are held for the
-# carrier the player steers,
-# and "s" is tapped as "w" is let go: back from ahead, the engines stop.
+# carrier the player steers, and "s" is tapped as "w" is let go: back from
+# ahead, the engines stop.
 # First "k" (0.2 s), the key of the carrier's deck, starts the deck.
 printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launches them' \
   '0.1 down k' '0.3 up k' \
@@ -911,9 +911,9 @@ fi
 # projection puts under the pointer (about 31, 0), reached the session's
 # map click (its map point and the island nearest to it, Gorgon, are
 # told); in the move mode of the pointer controller the click sent the
-# controlled carrier
-# there, its waypoints started; the map key again switched back to the
-# action view, in this order and before the automatic exit.
+# controlled carrier there, its waypoints started; the map key again
+# switched back to the action view, in this order and before the
+# automatic exit.
 viewlines=$({ grep -E '^(Strategy camera: shows .*|View switched to the map|View switched to the action view|Map click at .*|Carrier waypoints started: .*)$' "$log" || true; } | tr '\n' '|')
 vieworder='Strategy camera: shows level 5, 24000\.00 units high, from 4[23][0-9]\.[0-9]{2} 160\.[0-9]{2}\|View switched to the map\|Map click at (2[0-9]|3[0-9])\.[0-9]{2} 0\.[0-9]{2}, nearest island Gorgon\|Carrier waypoints started: [1-9][0-9]* \(kinds [^|]*\) to island Gorgon\|View switched to the action view\|'
 if ! [[ "$viewlines" =~ $vieworder ]]; then
