@@ -20,13 +20,19 @@ trap 'rm -rf "$home"' EXIT
 log="$home/run.log"
 # Played by the main run once the island has loaded (the clock counts from
 # the main loop's first frame; the automatic exit comes five seconds of the
-# session's frames later): the map key "m", the pointer 300 pixels right of
-# the middle of the game view's map target (the middle of the 1280 x 720
-# screen; a pixel is a tenth of a map unit, so 30 units east of the map
-# camera's centre, where the island Gorgon lies), a click of the first
-# mouse button there, and "m" again. Before that the movement keys "w" (for
-# 2.5 s) and "a" (0.6 s of it) are held for the carrier the player steers,
-# and "s" is tapped as "w" is let go: back from ahead, the engines stop.
+# session's frames later): the map key "m", which shows the map through the
+# strategy camera at its level 5 (24000 units over the map target's 600
+# rows, 40 units a pixel), centred on the carrier's point (about 431, 160:
+# the camera tells it); the previous key (the semicolon, virtual key 186)
+# with the pointer 2 pixels right of the target's middle (the middle of the
+# 1280 x 720 screen): level 6, where no island is selected, 32000 units
+# high (53.33 a pixel), the point under the pointer kept (the camera moves
+# 2 x 13.33 units west); then the pointer 7 pixels left of and 3 below the
+# middle, about 31 units east of Medusa, where the island Gorgon lies (30,
+# 0), a click of the first mouse button there, and "m" again. Before that
+# the movement keys "w" (for 2.5 s) and "a" (0.6 s of it) are held for the
+# carrier the player steers, and "s" is tapped as "w" is let go: back from
+# ahead, the engines stop.
 # First "k" (0.2 s), the key of the carrier's deck, starts the deck.
 printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launches them' \
   '0.1 down k' '0.3 up k' \
@@ -34,8 +40,8 @@ printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launc
   '# the carrier ahead for 2.5 s, turning left for 0.6 s of it, then its engines stopped' \
   '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
   '# the next unit key (the player controller reports its action)' '3.15 press n' \
-  '# the strategic map, a click on it, back to the action view' \
-  '3.2 press m' '3.5 move 940 360' '3.8 press lbutton' \
+  '# the strategic map, one level out about the pointer, a click on it, back to the action view' \
+  '3.2 press m' '3.25 move 642 360' '3.3 press 186' '3.5 move 633 363' '3.8 press lbutton' \
   '# the next key (the apostrophe, virtual key 222) twice on the map: the map camera two levels closer' \
   '3.9 press 222' '4.05 press 222' '4.2 press m' > "$home/mapclick.txt"
 status=0
@@ -577,12 +583,14 @@ carrierlines "$home/carrier1/run.log" | tail -n 1
 # The action camera followed the carrier the player steers and told its
 # matrix (the bits of its twelve floats) at three fixed frames of the
 # session: the two runs of the same inputs give the same bits. On the map
-# the next key stepped the strategy camera two levels closer.
+# the previous key stepped the strategy camera one level out and the next
+# key back in (and one further, past the three levels told).
 cameralines() { grep -E '^Action camera: frame [0-9]+ matrix ([0-9a-f]{8} ?){12}$' "$1" || true; }
 if ! grep -q '^Action camera: follows Flagship$' "$log" ||
    (( $(cameralines "$home/carrier1/run.log" | wc -l) != 3 )) ||
    [[ "$(cameralines "$home/carrier1/run.log")" != "$(cameralines "$home/carrier2/run.log")" ]] ||
-   ! grep -q '^Strategy camera: zoom level 5 -> 4 -> 3$' "$log"; then
+   ! grep -q '^Strategy camera: zoom level 5 -> 6 -> 5$' "$log" ||
+   ! grep -q '^Strategy camera: level 5 -> 4$' "$log"; then
   diff <(cameralines "$home/carrier1/run.log") <(cameralines "$home/carrier2/run.log") | head -n 20 >&2 || true
   echo "run.sh: the action camera did not follow the Flagship with the same matrices in two runs, or the map's zoom key did not step the strategy camera two levels" >&2
   exit 1
@@ -924,17 +932,19 @@ if ! grep -Eq '^Save check run_check: 30 frames after the save and after the loa
   grep -E '^Save check run_check: 30 frames' "$log" >&2 || true
   exit 1
 fi
-# The input script's map key switched the session to the strategic map;
-# the first mouse button's press and release over the map target, 30 map
-# units east of the camera's centre, reached the session's map click (its
-# map point and the island nearest to it, Gorgon, are told); in the move
-# mode of the pointer controller the click sent the controlled carrier
-# there, its waypoints started; the map key again switched back to the
-# action view, in this order and before the automatic exit.
-viewlines=$({ grep -E '^(View switched to the map|View switched to the action view|Map click at .*|Carrier waypoints started: .*)$' "$log" || true; } | tr '\n' '|')
-vieworder='View switched to the map\|Map click at 30\.00 0\.00, nearest island Gorgon\|Carrier waypoints started: [1-9][0-9]* \(kinds [^|]*\) to island Gorgon\|View switched to the action view\|'
+# The input script's map key switched the session to the strategic map,
+# whose camera told where it shows the map from; the first mouse button's
+# press and release over the map target, at the map point the camera's
+# projection puts under the pointer (about 31, 0), reached the session's
+# map click (its map point and the island nearest to it, Gorgon, are
+# told); in the move mode of the pointer controller the click sent the
+# controlled carrier there, its waypoints started; the map key again
+# switched back to the action view, in this order and before the
+# automatic exit.
+viewlines=$({ grep -E '^(Strategy camera: shows .*|View switched to the map|View switched to the action view|Map click at .*|Carrier waypoints started: .*)$' "$log" || true; } | tr '\n' '|')
+vieworder='Strategy camera: shows level 5, 24000\.00 units high, from 4[23][0-9]\.[0-9]{2} 160\.[0-9]{2}\|View switched to the map\|Map click at (2[0-9]|3[0-9])\.[0-9]{2} 0\.[0-9]{2}, nearest island Gorgon\|Carrier waypoints started: [1-9][0-9]* \(kinds [^|]*\) to island Gorgon\|View switched to the action view\|'
 if ! [[ "$viewlines" =~ $vieworder ]]; then
-  echo "run.sh: the input script did not switch the view to the map, click the map 30 units east onto Gorgon, send the carrier there and switch back to the action view" >&2
+  echo "run.sh: the input script did not switch the view to the map, click the map onto Gorgon, send the carrier there and switch back to the action view" >&2
   exit 1
 fi
 # The carrier's waypoints became its record's route, which was processed

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "math/qlr_vector.h"
-
 #include "standins/GameStandIns.h"
 
 namespace gamestandins {
@@ -23,14 +21,6 @@ void StandInStrategicView::ShowMap(bool map)
 {
     m_map = map;
     StepLog().emplace_back(map ? "ShowMap" : "ShowAction");
-}
-
-bool StandInStrategicView::CursorToMap(float x, float y, float width, float height, qlr::Vector3& point) const
-{
-    // Screen rows grow downwards, the map's y upwards.
-    point = qlr::Vector3(m_center[0] + (x - width * 0.5f) * UnitsPerPixel,
-                         m_center[1] - (y - height * 0.5f) * UnitsPerPixel, 0.0f);
-    return true;
 }
 
 StrategicView* MakeStrategicView()

@@ -13,12 +13,14 @@
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Control/StrategyCamera.h"
+#include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/HUD/HudScreen.h"
 #include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/GameActionCameraHost.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -208,31 +210,101 @@ TEST_F(StartedGameCameras, ZoomingTheMapKeepsThePointUnderAnOffCentrePointer)
     ASSERT_LT(x, width / 2 - 100.0f);
     ASSERT_LT(y, height / 2 - 100.0f);
     const float dt = 1.0f / 60.0f;
-    // The camera's start leaves its skip of one zoom correction to the
-    // first step; the step after it is the one that keeps the point.
-    Press(control::ActionDispatcher::NextAction);
-    for (int i = 0; i < 30; ++i)
-        camera->Update(dt);
-    ASSERT_EQ(camera->GetCurrentLevel(), 4);
+    // The first zoom of the session keeps the point from its first frame
+    // on, as every later one does.
     qlr::Vector3 before;
     ASSERT_TRUE(camera->CursorToMap(x, y, width, height, before));
     const qlr::Vector3 from = camera->GetPosition();
     const float fromHeight = camera->GetZoomHeight();
-
-    Press(control::ActionDispatcher::NextAction);
-    for (int i = 0; i < 30; ++i)
-        camera->Update(dt);
-    ASSERT_EQ(camera->GetCurrentLevel(), 3);
-    ASSERT_LT(camera->GetZoomHeight(), fromHeight);
-    qlr::Vector3 after;
-    ASSERT_TRUE(camera->CursorToMap(x, y, width, height, after));
     const float tolerance = fromHeight * 1e-4f;
-    EXPECT_NEAR(after.x, before.x, tolerance);
-    EXPECT_NEAR(after.y, before.y, tolerance);
+    for (const int level : {4, 3}) {
+        Press(control::ActionDispatcher::NextAction);
+        for (int i = 0; i < 30; ++i) {
+            camera->Update(dt);
+            qlr::Vector3 now;
+            ASSERT_TRUE(camera->CursorToMap(x, y, width, height, now));
+            EXPECT_NEAR(now.x, before.x, tolerance) << level << " frame " << i;
+            EXPECT_NEAR(now.y, before.y, tolerance) << level << " frame " << i;
+        }
+        ASSERT_EQ(camera->GetCurrentLevel(), level);
+    }
+    ASSERT_LT(camera->GetZoomHeight(), fromHeight);
     // The camera itself moved towards the point to keep it there.
     EXPECT_LT(qlr::Vector2::DistanceSq(qlr::Vector2(camera->GetPosition().x, camera->GetPosition().y),
                                        qlr::Vector2(before.x, before.y)),
               qlr::Vector2::DistanceSq(qlr::Vector2(from.x, from.y), qlr::Vector2(before.x, before.y)));
+}
+
+TEST_F(StartedGameCameras, TheMapScrollsOnlyWhileThePointerIsAtTheMapViewsEdge)
+{
+    game::StrategyCamera* camera = game->GetStrategyCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* ui = dynamic_cast<frontend::UIManagerImpl*>(GetUIManager());
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->GetWidgetManager(), nullptr);
+    auto* view = dynamic_cast<LayoutGameView*>(game->GetGameView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetMapTarget(), nullptr);
+    game->FinishSwitchToMap();
+    ASSERT_TRUE(game->IsMapShown());
+    const qlr::Rect2D& rect = view->GetMapTarget()->GetPhysicalRect();
+    const unsigned buttons[3] = {0, 0, 0};
+    auto pointAt = [&](float x, float y) {
+        ui->GetWidgetManager()->ReportMouse(static_cast<int>(rect.x + x), static_cast<int>(rect.y + y), buttons, 0,
+                                            nullptr);
+    };
+    // At rest in the middle of the map the camera stays where it is.
+    pointAt(rect.width / 2, rect.height / 2);
+    Frames(3);
+    const qlr::Vector3 rest = camera->GetPosition();
+    Frames(10);
+    EXPECT_EQ(camera->GetPosition().x, rest.x);
+    EXPECT_EQ(camera->GetPosition().y, rest.y);
+    // At the map's left edge it scrolls west, and only west.
+    pointAt(1.0f, rect.height / 2);
+    Frames(10);
+    EXPECT_LT(camera->GetPosition().x, rest.x);
+    EXPECT_EQ(camera->GetPosition().y, rest.y);
+}
+
+TEST_F(StartedGameCameras, TheScriptsCentreAndZoomTheMapThroughTheStrategyCamera)
+{
+    game::StrategyCamera* camera = game->GetStrategyCamera();
+    ASSERT_NE(camera, nullptr);
+    game->CenterMap(qlr::Vector3(1200.0f, 900.0f, 5.0f));
+    EXPECT_EQ(camera->GetPosition().x, 1200.0f);
+    EXPECT_EQ(camera->GetPosition().y, 900.0f);
+    EXPECT_EQ(camera->GetPosition().z, 32.0f * GetGameConstants().Get(3862, 10.0f)) << "at the camera's own altitude";
+    qlr::Entity* unit = game->GetCurrentUnit();
+    ASSERT_NE(unit, nullptr);
+    game->CenterMapTo(unit);
+    EXPECT_EQ(camera->GetPosition().x, unit->IGetTranslation().x);
+    EXPECT_EQ(camera->GetPosition().y, unit->IGetTranslation().y);
+
+    // A chosen level shows at once and is the answer; a level the camera
+    // does not have leaves it where it is.
+    EXPECT_EQ(game->ChooseZoomLevel(2), 2);
+    EXPECT_EQ(camera->GetCurrentLevel(), 2);
+    EXPECT_EQ(camera->GetZoomHeight(), camera->GetLevels()[2].Zoom);
+    EXPECT_TRUE(game->IsZoomChosen());
+    EXPECT_EQ(game->ChooseZoomLevel(static_cast<int>(camera->GetLevels().size())), 2);
+    EXPECT_EQ(game->ChooseZoomLevel(-1), 2);
+    EXPECT_EQ(camera->GetZoomHeight(), camera->GetLevels()[2].Zoom);
+}
+
+TEST_F(StartedGameCameras, UsingACommandCentreFromTheCameraBuildsItForTheControlledPlayer)
+{
+    auto* centre = dynamic_cast<game::CommandCenter*>(game->GetCommandCenter());
+    ASSERT_NE(centre, nullptr) << "the test world has its centre";
+    centre->ResetToSite();
+    ASSERT_TRUE(centre->IsConstructionSite());
+    GameActionCameraHost host(*game);
+    host.UseOn(centre, qlr::Vector3(0.0f, 0.0f, 0.0f));
+    Frames(1);
+    EXPECT_EQ(centre->GetState(), game::Building::Preparing);
+    const auto* owner = dynamic_cast<const VHPlayer*>(centre->GetPendingOwner());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->GetScriptID(), game->GetControlledPlayer()->GetScriptID());
 }
 
 TEST_F(StartedGameCameras, ASavedGameKeepsBothCamerasRecords)

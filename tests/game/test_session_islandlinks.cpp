@@ -3,6 +3,7 @@
 // shows them while islands can be selected at the camera's zoom and hides
 // them when zoomed out.
 #include "session_worlds_fixture.h"
+#include "ZeveDed/Control/StrategyCamera.h"
 
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/StrategyMap/StandIns/StandInEntities.h"
@@ -31,13 +32,25 @@ protected:
         ASSERT_EQ(game->GetNumIslands(), 3);
         for (int i = 0; i < 3; ++i)
             game->GetIsland(i)->SetEnabledOnMap(true);
-        view = dynamic_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
-        ASSERT_NE(view, nullptr);
+        camera = game->GetStrategyCamera();
+        ASSERT_NE(camera, nullptr);
         static_cast<RecordingUIManager*>(ui.get())->m_cursorMode = true;
     }
     static bool EntityVisible(const game::StrategyLink* link) { return (link->GetFlags() & qlr::TFL_VISIBLE) != 0; }
 
-    gamestandins::StandInStrategicView* view = nullptr;
+    // The first of the map camera's levels that lets islands be selected
+    // (or not).
+    int LevelWhereIslandsAreSelectable(bool selectable) const
+    {
+        const auto& levels = camera->GetLevels();
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (levels[i].CanSelectIsland == selectable)
+                return static_cast<int>(i);
+        ADD_FAILURE() << "no level where islands are " << (selectable ? "" : "not ") << "selectable";
+        return 0;
+    }
+
+    game::StrategyCamera* camera = nullptr;
 };
 
 } // namespace
@@ -107,7 +120,8 @@ TEST_F(IslandLinkLines, TheLinesFollowTheZoomOnlyOnTheMap)
             ASSERT_TRUE(game->ShowMap()) << frame.what;
         else
             ASSERT_TRUE(game->ShowAction()) << frame.what;
-        view->m_islandSelection = frame.islandSelection;
+        camera->SetLevel(LevelWhereIslandsAreSelectable(frame.islandSelection));
+        ASSERT_EQ(camera->CanSelectIsland(), frame.islandSelection) << frame.what;
         game->GetIsland(2)->SetEnabledOnMap(frame.sirenOnMap);
         game->UpdateStrategic(false);
         EXPECT_EQ(links[0]->IsShown(), frame.medusaKraken) << frame.what;

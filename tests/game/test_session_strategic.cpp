@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZeveDed/Control/StrategyCamera.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/NavalBasic.h"
@@ -32,8 +33,8 @@
 #include "standins/GameStandIns.h"
 #include "ZeveDed/AI/GameAIManager.h"
 #include "standins/StandInPointerController.h"
-#include "standins/StandInStrategicView.h"
 #include "island_identity.h"
+#include "support/bench_world.h"
 #include "support/identity.h"
 #include "support/scripted_input.h"
 #include "support/recording_hud.h"
@@ -43,7 +44,9 @@
 #include "support/recording_ui.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_rendertargetwidget.h"
+#include "template_cache.h"
 #include "widgets/qlr_widget.h"
+#include "world/qlr_camera.h"
 
 namespace {
 
@@ -82,7 +85,11 @@ public:
 
 // Islands A (1000, 1000) and B (3000, 1000), radius 100 and area size 100;
 // A is the current island. Player 1 ("Me") is controlled, player 2 the
-// enemy. The strategic view and the heads-up display are the stand-ins,
+// enemy. The map camera is the session's strategy camera in a world of the
+// test, over three zoom levels: level 0 (where it starts) 1200 units high,
+// islands not selectable, their selection at scale 1; level 1 600 high,
+// scale 0.5; level 2 2400 high, scale 2; islands selectable on both.
+// The strategic view and the heads-up display are the stand-ins,
 // the game view is loaded from the data root's layout over a widget
 // manager of its own; the UI answers as each test sets it, the controls
 // module (the map on "m", the function key on "shift") as the test's keys
@@ -132,6 +139,20 @@ protected:
         SetGameParts(parts);
         SetUIManager(&ui);
         SetInputManager(&input);
+        // The game's classes bound: the session makes its map camera of
+        // the scripts' class.
+        ASSERT_TRUE(LoadAndBind("")) << LogText();
+        const std::vector<uint8_t> rows = TemplateCache(
+            {{"CameraZoom",
+              {{1, {{"Zoom", 1200.0f}, {"ScaleIslandSelection", 1.0f}, {"IslandA", 1.0f}, {"IslandB", 1.0f},
+                    {"IslandC", 1.0f}}},
+               {2, {{"Zoom", 600.0f}, {"ScaleIslandSelection", 0.5f}, {"CanSelectIsland", 1.0f}, {"IslandA", 1.0f},
+                    {"IslandB", 1.0f}, {"IslandC", 1.0f}}},
+               {3, {{"Zoom", 2400.0f}, {"ScaleIslandSelection", 2.0f}, {"CanSelectIsland", 1.0f}, {"IslandA", 1.0f},
+                    {"IslandB", 1.0f}, {"IslandC", 1.0f}}}}}},
+            "strategicmap");
+        store = std::make_unique<DataTemplateStore>("", rows.data(), rows.size(), "strategicmap");
+        ASSERT_EQ(store->Result, 0);
         fsfix::Write(folder.File(std::string("data/") + LayoutGameView::LAYOUT),
                      bridge_test::ReadDataRoot(LayoutGameView::LAYOUT));
         widgets.reset(dynamic_cast<qlr::IWidgetManager*>(qlr::CreateWidgetManager(nullptr, 1280, 720)));
@@ -159,6 +180,10 @@ protected:
         me->SetScriptObject(me);
         enemy->SetScriptObject(enemy);
         game->InitIslandMaps();
+        ASSERT_TRUE(game->GetSubsystems().cameras.CreateStrategyCamera(&mapWorld)) << LogText();
+        camera = game->GetStrategyCamera();
+        ASSERT_EQ(camera->GetLevels().size(), 3u);
+        ASSERT_EQ(camera->GetCurrentLevel(), 0);
         hud = static_cast<RecordingHud*>(game->GetHud());
         view = static_cast<RecordingStrategicView*>(game->GetStrategicView());
         gameView = static_cast<LayoutGameView*>(game->GetGameView());
@@ -178,6 +203,11 @@ protected:
             entity->SetOwner(nullptr);
         game->SetTimeWarpController(nullptr);
         game->ClearIslands();
+        game->GetSubsystems().cameras.ForgetStrategyCamera();
+        if (camera) {
+            mapWorld.RemoveEntity(camera);
+            camera->Delete();
+        }
         SetGame(nullptr);
         game.reset();
         widgets.reset();
@@ -188,6 +218,7 @@ protected:
         SetInputManager(nullptr);
         SetUIManager(nullptr);
         SetGameParts(saved);
+        store.reset();
         BridgeTest::TearDown();
     }
     // A marker at the map point showing the unit (none for null), in the
@@ -230,17 +261,16 @@ protected:
     }
     // The cursor at the map point, over the map target (or not), and the
     // frames of the strategic map that follow it: the camera is centred so
-    // that the pointer shows the point.
+    // that, through its projection, the pointer shows the point.
     void PointAt(float x, float y, bool overMap = true)
     {
         PointerOverMap(overMap);
-        int px = 0, py = 0;
-        widgets->GetLastMousePos(&px, &py);
-        const qlr::Rect2D& map = gameView->GetMapTarget()->GetPhysicalRect();
-        const float scale = gamestandins::StandInStrategicView::UnitsPerPixel;
-        const float centre[3] = {x - (float(px) - map.x - map.width / 2) * scale,
-                                 y + (float(py) - map.y - map.height / 2) * scale, 0.0f};
-        view->CenterCamera(centre);
+        qlr::Vector2 offset(0.0f, 0.0f);
+        float px = 0.0f, py = 0.0f, width = 0.0f, height = 0.0f;
+        qlr::Vector3 under;
+        if (gameView->GetMapPointer(px, py, width, height) && camera->CursorToMap(px, py, width, height, under))
+            offset = qlr::Vector2(under.x - camera->GetPosition().x, under.y - camera->GetPosition().y);
+        camera->CenterOn(Vector3(x - offset.x, y - offset.y, 0.0f));
         // The markers read the cursor the hover step stored the frame
         // before.
         game->UpdateStrategic(false);
@@ -301,6 +331,9 @@ protected:
     std::vector<std::unique_ptr<game::InteractiveEntity>> others;
     std::vector<std::unique_ptr<game::EntityBasic>> records;
     std::vector<std::unique_ptr<game::GameEntity>> markers;
+    std::unique_ptr<DataTemplateStore> store;
+    BenchWorld mapWorld;
+    game::StrategyCamera* camera = nullptr;
     VHPlayer* me = nullptr;
     VHPlayer* enemy = nullptr;
     RecordingHud* hud = nullptr;
@@ -325,13 +358,18 @@ std::size_t CountOf(const std::string& text, const char* what)
 TEST_F(StrategicMap, TheMapAndTheActionViewTakeTurns)
 {
     ui.m_menuShown = true;
+    camera->CenterOn(Vector3(250.0f, -75.0f, 0.0f));
+    ASSERT_NE(mapWorld.GetCamera(camera->GetCameraIndex()).m_Camera.m[3].x, 250.0f);
     ASSERT_TRUE(game->ShowMap());
     EXPECT_TRUE(game->IsMapShown());
     EXPECT_FALSE(game->IsActionShown());
     EXPECT_TRUE(game->IsBridgeShown());
     EXPECT_TRUE(Shown(gameView->GetBridgeTarget()) && Shown(gameView->GetMapTarget()));
     EXPECT_TRUE(Shown(gameView->GetInterlaceLine()) && Shown(gameView->GetLeftLight()));
-    EXPECT_EQ(view->m_activations, 1u) << "the strategic camera is the active one";
+    // The map camera is the active one: it wrote the map world's camera.
+    EXPECT_EQ(mapWorld.GetCamera(camera->GetCameraIndex()).m_Camera.m[3], camera->GetPosition());
+    EXPECT_EQ(camera->GetPosition().x, 250.0f);
+    EXPECT_EQ(camera->GetPosition().y, -75.0f);
     EXPECT_TRUE(view->IsMapShown());
     EXPECT_FALSE(ui.m_menuShown) << "an open menu closes";
     EXPECT_EQ(Logged("ViewChange map"), 1u);
@@ -414,22 +452,24 @@ TEST_F(StrategicMap, AnIslandIsHoveredWithinHalfItsAreaScaledByTheZoom)
     ASSERT_TRUE(game->ShowMap());
     game::GameEntity* islandMarker = AddMarker(1000.0f, 1000.0f, nullptr, nullptr);
     islands[0]->SetMarker(islandMarker);
+    // The camera's levels 2, 0 and 1 scale the selection by 2, 1 and 0.5.
     const struct Case {
-        float zoom;
+        int level;
         float x;
         bool hovered;
     } cases[] = {
-        {2.0f, 1099.0f, true},  {2.0f, 1101.0f, false}, {1.0f, 1049.0f, true},
-        {1.0f, 1051.0f, false}, {1.0f, 1000.0f, true},  {0.5f, 1026.0f, false},
+        {2, 1099.0f, true},  {2, 1101.0f, false}, {0, 1049.0f, true},
+        {0, 1051.0f, false}, {0, 1000.0f, true},  {1, 1026.0f, false},
     };
     for (const Case& c : cases) {
-        view->m_zoom16 = c.zoom;
+        camera->SetLevel(c.level);
+        const float zoom = camera->GetZoomLevel(game::StrategyCamera::ScaleIslandSelection);
         PointAt(c.x, 1000.0f);
         EXPECT_EQ(IslandNameOf(game->GetHoveredIsland()), IslandNameOf(c.hovered ? islands[0].get() : nullptr))
-            << c.zoom << " " << c.x;
+            << zoom << " " << c.x;
         EXPECT_EQ((islandMarker->GetEventFlags() & game::GameEntity::EventHoveredIsland) != 0, c.hovered)
-            << c.zoom << " " << c.x;
-        EXPECT_EQ(game->GetCursorPos().x, c.x);
+            << zoom << " " << c.x;
+        EXPECT_FLOAT_EQ(game->GetCursorPos().x, c.x);
     }
     // An island the map does not show is never hovered.
     islands[0]->SetEnabledOnMap(false);
@@ -1019,7 +1059,8 @@ TEST_F(StrategicMap, APressAndAClickGoWhereThePointerControllerAndTheMarkersSay)
     game->SetPointedMarker(nullptr);
     PointAt(3000.0f, 1000.0f);
     ASSERT_EQ(IslandNameOf(game->GetHoveredIsland()), IslandNameOf(islands[1].get()));
-    view->m_islandSelection = true;
+    camera->SetLevel(1);
+    ASSERT_TRUE(camera->CanSelectIsland());
     game->OnMapClick();
     EXPECT_EQ(IslandNameOf(game->GetSelectedIsland()), IslandNameOf(islands[1].get()));
     EXPECT_EQ(view->m_islandInformation, 1);
@@ -1104,28 +1145,33 @@ TEST_F(StrategicMap, ThePointerOverTheMapTargetIsAMapPointAroundTheCameraCentre)
     EXPECT_EQ(game->GetCursorPos().y, 0.0f);
 
     // The map target (960 x 600 at 160, 60) has its middle at 640, 360 of
-    // the 1280 x 720 screen; a pixel is 0.1 map units, x to the right and
-    // y up.
+    // the 1280 x 720 screen. The orthographic camera shows its height over
+    // the target's 600 rows and as many units to a pixel across: x to the
+    // right, y up, at each of its levels' heights.
     const unsigned buttons[3] = {0, 0, 0};
     const struct Case {
         const char* name;
         int x, y;
         float centre[2];
-        float mapX, mapY;
+        int level;
+        float right, up; // pixels from the target's middle
     } cases[] = {
-        {"the middle shows the centre", 640, 360, {0.0f, 0.0f}, 0.0f, 0.0f},
-        {"300 pixels right", 940, 360, {0.0f, 0.0f}, 30.0f, 0.0f},
-        {"100 pixels up", 640, 260, {0.0f, 0.0f}, 0.0f, 10.0f},
-        {"the target's top-left corner", 160, 60, {0.0f, 0.0f}, -48.0f, 30.0f},
-        {"around a moved centre", 940, 460, {100.0f, -50.0f}, 130.0f, -60.0f},
+        {"the middle shows the centre", 640, 360, {0.0f, 0.0f}, 0, 0.0f, 0.0f},
+        {"300 pixels right", 940, 360, {0.0f, 0.0f}, 0, 300.0f, 0.0f},
+        {"100 pixels up", 640, 260, {0.0f, 0.0f}, 0, 0.0f, 100.0f},
+        {"the target's top-left corner", 160, 60, {0.0f, 0.0f}, 0, -480.0f, 300.0f},
+        {"around a moved centre", 940, 460, {100.0f, -50.0f}, 0, 300.0f, -100.0f},
+        {"closer in", 940, 460, {100.0f, -50.0f}, 1, 300.0f, -100.0f},
+        {"farther out", 160, 60, {100.0f, -50.0f}, 2, -480.0f, 300.0f},
     };
     for (const Case& c : cases) {
-        const float centre[3] = {c.centre[0], c.centre[1], 0.0f};
-        view->CenterCamera(centre);
+        camera->SetLevel(c.level);
+        camera->CenterOn(Vector3(c.centre[0], c.centre[1], 0.0f));
         widgets->ReportMouse(c.x, c.y, buttons, 0, nullptr);
         game->UpdateStrategic(false);
-        EXPECT_FLOAT_EQ(game->GetCursorPos().x, c.mapX) << c.name;
-        EXPECT_FLOAT_EQ(game->GetCursorPos().y, c.mapY) << c.name;
+        const float perPixel = camera->GetLevels()[static_cast<size_t>(c.level)].Zoom / 600.0f;
+        EXPECT_FLOAT_EQ(game->GetCursorPos().x, c.centre[0] + c.right * perPixel) << c.name;
+        EXPECT_FLOAT_EQ(game->GetCursorPos().y, c.centre[1] + c.up * perPixel) << c.name;
     }
 }
 
@@ -1175,10 +1221,10 @@ TEST_F(StrategicMap, InTheStandInsMoveModeAClickRightOfTheMiddleSendsTheCarrierT
     ASSERT_TRUE(game->ShowMap());
     ASSERT_EQ(ui.GetPointerControllerState(), 4);
 
-    // The camera centred 30 units short of island B's dock point; the
+    // The camera centred short of island B's dock point (3050, 1000) by
+    // what 300 pixels of the map target's 600 rows show at its height; the
     // pointer 300 pixels right of the map's middle, pressed and let go.
-    const float centre[3] = {3020.0f, 1000.0f, 0.0f};
-    view->CenterCamera(centre);
+    camera->CenterOn(Vector3(3050.0f - 300.0f * camera->GetZoomHeight() / 600.0f, 1000.0f, 0.0f));
     unsigned buttons[3] = {0, 0, 0};
     widgets->ReportMouse(940, 360, buttons, 0, nullptr);
     game->UpdateStrategic(false);

@@ -1643,18 +1643,15 @@ TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
     }
     game->GetControlledPlayer()->SetCarrier(nullptr);
 
-    // The strategic camera ends on the entity, its zoom chosen; the
-    // interface and the music answer and obey.
-    auto* view = dynamic_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
-    ASSERT_NE(view, nullptr);
+    // A mission without the strategic map has no map camera: the zoom is
+    // chosen all the same, and no level answers. The interface and the
+    // music answer and obey.
+    ASSERT_EQ(game->GetStrategyCamera(), nullptr);
     hud->m_hintId = 4;
     screens->m_dialogs.m_dialogId = 7;
     music->Play("music/battle", 0.0f, 0.0f, 0, true);
     ask();
-    EXPECT_EQ(view->m_center[0], 40.0f);
-    EXPECT_EQ(view->m_center[2], -60.0f);
-    EXPECT_EQ(value("zoom"), 3);
-    EXPECT_EQ(view->m_zoom, 3);
+    EXPECT_EQ(value("zoom"), 0);
     EXPECT_TRUE(game->IsZoomChosen());
     EXPECT_TRUE(dynamic_cast<RecordingHud*>(game->GetHud())->m_pointsOfInterest);
     EXPECT_EQ(value("hintShown"), 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,25 +192,36 @@ TEST_F(StrategyCameraTest, ThePointUnderAnOffCentreCursorStaysWhileZooming)
     map.cursor = qlr::Vector2(700.0f, 120.0f);
     game::StrategyCamera* camera = Make();
     camera->MoveTo(qlr::Vector3(1500.0f, -700.0f, 0.0f), false);
-    Settle(camera);
-    // The first height change after the start is not corrected.
-    map.steps = -1.0f;
-    Settle(camera);
-    ASSERT_EQ(camera->GetCurrentLevel(), 4);
-
-    for (const float step : {-1.0f, 1.0f, -1.0f}) {
+    // Zooms one level either way, each checked frame by frame: the first
+    // right at the start, with the wheel turned before the camera's first
+    // frame read the cursor; after it zooms in a row, zooms right after a
+    // chosen level and after a move to an altitude.
+    const struct Step {
+        const char* name;
+        float step;
+        std::function<void()> before;
+    } steps[] = {
+        {"from the start", -1.0f, [] {}},
+        {"in again", -1.0f, [] {}},
+        {"out", 1.0f, [] {}},
+        {"in once more", -1.0f, [] {}},
+        {"after a chosen level", 1.0f, [&] { camera->SetLevel(5); }},
+        {"after a move to the altitude", -1.0f, [&] { camera->MoveTo(qlr::Vector3(-400.0f, 900.0f, 0.0f), true); }},
+    };
+    for (const Step& s : steps) {
+        s.before();
         const qlr::Vector2 before = UnderCursor(camera, map.cursor);
         const float height = camera->GetZoomHeight();
-        map.steps = step;
+        map.steps = s.step;
         bool changed = false;
         for (int i = 0; i < 20; ++i) {
             camera->Update(0.05f);
             changed = changed || camera->GetZoomHeight() != height;
             const qlr::Vector2 now = UnderCursor(camera, map.cursor);
-            EXPECT_NEAR(now.x, before.x, 0.05f) << step << " frame " << i;
-            EXPECT_NEAR(now.y, before.y, 0.05f) << step << " frame " << i;
+            EXPECT_NEAR(now.x, before.x, 0.05f) << s.name << " frame " << i;
+            EXPECT_NEAR(now.y, before.y, 0.05f) << s.name << " frame " << i;
         }
-        EXPECT_TRUE(changed) << step;
+        EXPECT_TRUE(changed) << s.name;
     }
     // A zoom about the centre keeps the position.
     map.cursor = qlr::Vector2(400.0f, 300.0f);

@@ -460,9 +460,14 @@ void StrategyCamera::Update(float dt)
     services.GetCurrentUnitPosition(focus);
 
     if (m_height != heightBefore) {
-        if (m_skipOne) {
-            m_skipOne = false;
-        } else if (m_levels[static_cast<size_t>(m_current)].CenterToIsland && m_height < heightBefore) {
+        // After a jump (the start, a chosen level, a move with the
+        // altitude) the previous cursor is not where the pointer was when
+        // this height was shown: the first correction after it keeps the
+        // map point under the cursor as it is now, and the point stays put
+        // from the zoom's first frame on.
+        const qlr::Vector2 previousCursor = m_skipOne ? m_cursor : m_previousCursor;
+        m_skipOne = false;
+        if (m_levels[static_cast<size_t>(m_current)].CenterToIsland && m_height < heightBefore) {
             const qlr::Vector2 c(cursorPoint.x, cursorPoint.y);
             const float toAnchor = qlr::Vector2::DistanceSq(qlr::Vector2(anchor.x, anchor.y), c);
             const float toOwn = qlr::Vector2::DistanceSq(qlr::Vector2(own.x, own.y), c);
@@ -471,7 +476,7 @@ void StrategyCamera::Update(float dt)
             m_position.y = m_zoomStart.y + (target.y - m_zoomStart.y) * m_blend;
         } else {
             // The map point under the cursor stays under it.
-            const qlr::Vector2 offset = MapOffset(m_cursor, m_height, m_previousCursor, heightBefore);
+            const qlr::Vector2 offset = MapOffset(m_cursor, m_height, previousCursor, heightBefore);
             m_position.x -= offset.x;
             m_position.y -= offset.y;
             m_zoomStart = m_position;

@@ -208,21 +208,19 @@ void CGame::CenterMapTo(qlr::Entity* entity)
 
 void CGame::CenterMap(const qlr::Vector3& point)
 {
-    const float at[3] = {point.x, point.y, point.z};
-    if (m_strategicView)
-        m_strategicView->CenterCamera(at);
     if (game::StrategyCamera* camera = GetStrategyCamera())
         camera->CenterOn(point);
 }
 
 int CGame::ChooseZoomLevel(int level)
 {
-    if (!m_strategicView)
-        return 0;
     m_zoomChosen = true;
-    if (game::StrategyCamera* camera = GetStrategyCamera())
-        camera->SetLevel(level);
-    return m_strategicView->SetZoomLevel(level);
+    game::StrategyCamera* camera = GetStrategyCamera();
+    if (!camera)
+        return 0;
+    // A level the camera does not have leaves it where it is.
+    camera->SetLevel(level);
+    return camera->GetCurrentLevel();
 }
 
 void CGame::ShowPoI(bool show)

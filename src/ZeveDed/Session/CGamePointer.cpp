@@ -2,6 +2,7 @@
 // the map click's action and the display's resize.
 #include <utility>
 
+#include "ZeveDed/Control/StrategyCamera.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/NavalUnit.h"
@@ -194,7 +195,8 @@ void CGame::OnMapClick()
             player->SetCurrentUnit(unit);
         return;
     }
-    const bool islandSelection = m_strategicView && m_strategicView->IsIslandSelection();
+    const game::StrategyCamera* camera = GetStrategyCamera();
+    const bool islandSelection = camera && camera->CanSelectIsland();
     if (m_hoveredIsland && islandSelection) {
         if (m_hoveredIsland != m_selectedIsland && IsControlModeFull())
             SelectIsland(m_hoveredIsland);

@@ -129,12 +129,9 @@ bool CGame::SwitchView()
         (ui && ui->IsMainMenuOpen()) || InCutscene() || IsTimeWarp())
         return false;
     qlr::Entity* current = GetCurrentUnit();
-    if (m_actionShown && IsControlModeFull() && current) {
-        if (m_strategicView)
-            m_strategicView->TrackEntity(current);
+    if (m_actionShown && IsControlModeFull() && current)
         if (game::StrategyCamera* camera = GetStrategyCamera())
             camera->TrackEntity(current);
-    }
     // The display's own state decides; without one, the session's flags.
     const int state = m_hud ? m_hud->GetStrategicDisplayState() : 0;
     const bool onMap = state == 1 || (state == 0 && m_mapShown);
@@ -194,10 +191,8 @@ void CGame::EnterMapView()
     ShowViewOverlay(true);
     if (m_hud)
         m_hud->ShowStrategicDisplay(true);
-    if (m_strategicView) {
+    if (m_strategicView)
         m_strategicView->ShowMap(true);
-        m_strategicView->ActivateCamera();
-    }
     m_subsystems.cameras.ActivateStrategyCamera();
     m_pointedMarker = nullptr;
     m_pointedUnit = nullptr;
@@ -290,9 +285,6 @@ void CGame::UpdateStrategic(bool force)
             RunStrategicViewUpdate();
         return;
     }
-    const UIManager* ui = GetUIManager();
-    if (m_strategicView && !(ui && ui->IsMenuShown()))
-        m_strategicView->ReadCameraInput();
     if (m_strategicRefresh || m_mapShown)
         RunStrategicViewUpdate();
     if (m_mapShown)
@@ -324,7 +316,8 @@ void CGame::RefillIslandImportance()
 void CGame::UpdateIslandLinks()
 {
     // Zoomed out, where no island can be selected, the lines are hidden.
-    const bool hide = !(m_strategicView && m_strategicView->IsIslandSelection());
+    const game::StrategyCamera* camera = GetStrategyCamera();
+    const bool hide = !(camera && camera->CanSelectIsland());
     for (game::StrategyLink* link : m_islandLinks)
         link->UpdateVisibility(false, hide);
 }
@@ -387,8 +380,6 @@ void CGame::RunStrategicViewUpdate()
     qlr::Entity* current = GetCurrentUnit();
     if (m_currentCamera && current && m_actionWorld)
         m_currentCamera->SetOrigin(current->GetOrigin());
-    if (m_strategicView)
-        m_strategicView->UpdateCamera();
     m_subsystems.cameras.StepStrategyCamera();
     UpdateHover();
     if (m_strategyWorld) {
@@ -399,9 +390,11 @@ void CGame::RunStrategicViewUpdate()
 
 void CGame::UpdateMarkers(bool)
 {
-    const float zoom[3] = {m_strategicView ? m_strategicView->GetZoomLevel(13) : 1.0f,
-                           m_strategicView ? m_strategicView->GetZoomLevel(14) : 1.0f,
-                           m_strategicView ? m_strategicView->GetZoomLevel(15) : 1.0f};
+    // The island thresholds of the map camera's zoom (1 without the camera).
+    const game::StrategyCamera* camera = GetStrategyCamera();
+    const float zoom[3] = {camera ? camera->GetZoomLevel(game::StrategyCamera::IslandA) : 1.0f,
+                           camera ? camera->GetZoomLevel(game::StrategyCamera::IslandB) : 1.0f,
+                           camera ? camera->GetZoomLevel(game::StrategyCamera::IslandC) : 1.0f};
     const auto t = static_cast<float>(m_timeSlice);
     game::GameEntity* candidate = nullptr;
     float best = FLT_MAX;
@@ -458,10 +451,12 @@ void CGame::SetPointedMarker(game::GameEntity* marker)
 
 void CGame::UpdateHover()
 {
+    // The map point under the pointer, as the map camera shows it.
+    const game::StrategyCamera* camera = GetStrategyCamera();
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
-    if (m_strategicView && m_gameView && m_gameView->GetMapPointer(x, y, width, height)) {
+    if (camera && m_gameView && m_gameView->GetMapPointer(x, y, width, height)) {
         qlr::Vector3 point;
-        if (m_strategicView->CursorToMap(x, y, width, height, point))
+        if (camera->CursorToMap(x, y, width, height, point))
             m_cursorPos = qlr::Vector3(point.x, point.y, 0.0f);
     }
     if (const UIManager* ui = GetUIManager())
@@ -473,7 +468,8 @@ void CGame::UpdateHover()
     const int nearest = GetCoursePlanner().FindNearestIsland2D(qlr::Vector2(m_cursorPos.x, m_cursorPos.y));
     if (IslandModel* island = GetIsland(nearest); island && island->IsEnabledOnMap()) {
         m_hoveredIndex = nearest;
-        const float reach = island->GetAreaSize() * (m_strategicView ? m_strategicView->GetZoomLevel(16) : 1.0f) * 0.5f;
+        const float scale = camera ? camera->GetZoomLevel(game::StrategyCamera::ScaleIslandSelection) : 1.0f;
+        const float reach = island->GetAreaSize() * scale * 0.5f;
         const float dx = island->GetPosition().x - m_cursorPos.x;
         const float dy = island->GetPosition().y - m_cursorPos.y;
         if (dx * dx + dy * dy <= reach * reach)

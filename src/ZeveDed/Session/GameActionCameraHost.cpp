@@ -215,11 +215,15 @@ void GameActionCameraHost::CaptureAt(const qlr::Vector3& position, bool flag)
 
 void GameActionCameraHost::UseOn(qlr::Instance* instance, const qlr::Vector3& cameraPosition)
 {
-    if (dynamic_cast<game::CommandCenter*>(instance))
-        return;
     VHPlayer* player = m_game.GetControlledPlayer();
     if (!player)
         return;
+    // A command centre is built for the player (a standing one is left as
+    // it is).
+    if (auto* centre = dynamic_cast<game::CommandCenter*>(instance)) {
+        centre->BuildByPlayer(player);
+        return;
+    }
     if (game::GameEntity* nearest = m_game.FindNearestTracked(player, cameraPosition, nullptr, nullptr))
         player->SetCurrentObject(nearest, false, false, false);
 }

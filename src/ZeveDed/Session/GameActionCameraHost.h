@@ -55,8 +55,9 @@ public:
     // A tracked building whose zone holds the position.
     bool IsInCaptureZone(const qlr::Vector3& position) override;
     void CaptureAt(const qlr::Vector3& position, bool flag) override;
-    // The controlled player's own entity nearest the camera becomes its
-    // current object (a command centre's own use is not answered here).
+    // A command centre is built for the controlled player; on anything
+    // else the player's own entity nearest the camera becomes its current
+    // object.
     void UseOn(qlr::Instance* instance, const qlr::Vector3& cameraPosition) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/GameView.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -71,4 +72,23 @@ int GameControllerContext::GetControlledPlayerId() const
 qlr::NetHost* GameControllerContext::GetClientHost() const
 {
     return m_game.GetNetClient();
+}
+
+void GameControllerContext::GetScreenSize(float& width, float& height) const
+{
+    float x = 0.0f, y = 0.0f;
+    const GameView* view = m_game.GetGameView();
+    if (!(view && view->GetMapPointer(x, y, width, height) && width > 0.0f && height > 0.0f))
+        ControllerContext::GetScreenSize(width, height);
+}
+
+void GameControllerContext::GetPointer(float& x, float& y) const
+{
+    float width = 0.0f, height = 0.0f;
+    const GameView* view = m_game.GetGameView();
+    if (view && view->GetMapPointer(x, y, width, height) && width > 0.0f && height > 0.0f)
+        return;
+    ControllerContext::GetScreenSize(width, height);
+    x = width * 0.5f;
+    y = height * 0.5f;
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ZeveDed/Control/StrategyCamera.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
-#include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "widgets/qlr_imagewidget.h"
@@ -224,12 +224,9 @@ bool LayoutGameView::OnDoubleClick(const qlr::WidgetEventMouseDoubleClick& event
         return false;
     const auto* game = dynamic_cast<const CGame*>(GetGame());
     const game::GameEntity* marker = game ? game->GetPointedMarker() : nullptr;
-    StrategicView* view = game ? game->GetStrategicView() : nullptr;
-    if (marker && view) {
-        const qlr::Vector3 centre = marker->GetOrigin();
-        const float point[3] = {centre.x, centre.y, centre.z};
-        view->CenterCamera(point);
-    }
+    game::StrategyCamera* camera = game ? game->GetStrategyCamera() : nullptr;
+    if (marker && camera)
+        camera->CenterOn(marker->GetOrigin());
     return false;
 }
 

@@ -132,6 +132,9 @@ void SessionCameras::ActivateStrategyCamera()
         return;
     m_strategyCamera->TakeControl();
     m_strategyCamera->ApplyCamera();
+    const qlr::Vector3& at = m_strategyCamera->GetPosition();
+    qlr::LogSeamF(0, "Strategy camera: shows level %d, %.2f units high, from %.2f %.2f",
+                  m_strategyCamera->GetCurrentLevel(), m_strategyCamera->GetZoomHeight(), at.x, at.y);
 }
 
 void SessionCameras::StepStrategyCamera()

@@ -57,7 +57,8 @@ public:
     // After the action world's frame: the camera follows the controlled
     // player's current unit (the free camera steps itself).
     void StepActionCamera();
-    // The map camera becomes the active one and writes the world camera.
+    // The map camera becomes the active one and writes the world camera;
+    // it tells its level, its height and the map point it is centred on.
     void ActivateStrategyCamera();
     // The strategy camera's own update, then the map's world camera.
     void StepStrategyCamera();

@@ -8,11 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace qlr {
-class Entity;
-class Vector3;
-} // namespace qlr
-
 class StrategicView {
 public:
     virtual ~StrategicView() = default;
@@ -21,27 +16,8 @@ public:
     // Shows the map (true) or the action view (false).
     virtual void ShowMap(bool map) = 0;
     virtual bool IsMapShown() const = 0;
-    // The strategic camera: centred on a point of the map, and its zoom
-    // level chosen (answered).
-    virtual void CenterCamera(const float point[3]) { (void)point; }
-    virtual int SetZoomLevel(int level) { return level; }
     // Whether the camera's target lets a balloon tip show over the map.
     virtual bool TargetAllowsBalloonTip() const { return true; }
-    // The strategic camera as the session's map frame drives it: made the
-    // active camera, following an entity, reading its input and its own
-    // update; its zoom levels (13 to 16) and zoom fraction, its
-    // island-selection state, and the map plane's point under the pointer
-    // at (x, y) pixels from the top-left corner of the map's view of
-    // width x height pixels (false when the pointer's ray misses it).
-    virtual void ActivateCamera() {}
-    virtual void TrackEntity(qlr::Entity*) {}
-    virtual void ReadCameraInput() {}
-    virtual void UpdateCamera() {}
-    virtual float GetZoomLevel(int) const { return 1.0f; }
-    virtual float GetZoomFraction() const { return 0.0f; }
-    virtual bool IsIslandSelection() const { return false; }
-    virtual bool CursorToMap(float, float, float, float, qlr::Vector3&) const { return false; }
-    virtual void CentreOn(qlr::Entity*) {}
 
     // The island labels shown or hidden, and marked for rebuilding; the
     // island information menu; the command bar and the live feed laid out
