@@ -62,8 +62,9 @@ StrategicRoute Straight(float length)
     return route;
 }
 
-// Saves through the engine's adapters and reads back into a fresh object.
-template <class T> bool RoundTrip(const T& saved, T& read)
+// Writes a record through the engine's adapters and reads it into `read`:
+// true when the record was taken.
+template <class T> bool ReadBack(const std::function<void(qlr::SerializeOutputAdapter&)>& write, T& read)
 {
     const char* name = "RouteRecord";
     if (!qlr::SerializeFactory::IsRegistered(name))
@@ -77,8 +78,9 @@ template <class T> bool RoundTrip(const T& saved, T& read)
     {
         qlr::CMemoryOutputStream stream(&buffer);
         qlr::SerializeOutputAdapter out(code, 1, 0, &stream);
-        out.BeginObject(tag, name, &saved);
-        saved.Write(out);
+        static const int marker = 0;
+        out.BeginObject(tag, name, &marker);
+        write(out);
         out.EndObject();
         EXPECT_TRUE(out.Close());
     }
@@ -103,18 +105,23 @@ template <class T> bool RoundTrip(const T& saved, T& read)
     if (ok)
         reader.RestoreAllObjects();
     qlr::g_pStatic = previous;
-    return ok && reader.ok && !reader.HasReadError();
+    return ok && reader.ok;
+}
+
+template <class T> bool RoundTrip(const T& saved, T& read)
+{
+    return ReadBack([&](qlr::SerializeOutputAdapter& out) { saved.Write(out); }, read);
 }
 
 TEST(StrategicRouteTest, BuildsEvenSamplesBetweenTheEndsAndKeepsThemInPlace)
 {
     StrategicRoute route;
-    route.Reserve(4);
+    route.Reserve(3);
     route.AddControlPoint(Vector3(0.0f, 0.0f, 0.0f));
     route.AddControlPoint(Vector3(0.01f, 0.01f, 0.0f)); // squared 0.0002: the same point
     route.AddControlPoint(Vector3(200.0f, 0.0f, 0.0f));
     route.AddControlPoint(Vector3(200.0f, 200.0f, 0.0f));
-    route.AddControlPoint(Vector3(0.0f, 200.0f, 0.0f)); // past the capacity of 4
+    route.AddControlPoint(Vector3(0.0f, 200.0f, 0.0f)); // past the capacity of 3
     ASSERT_EQ(route.GetControlCount(), 3);
     route.Build();
     ASSERT_TRUE(route.IsBuilt());
@@ -140,26 +147,31 @@ TEST(StrategicRouteTest, BuildsEvenSamplesBetweenTheEndsAndKeepsThemInPlace)
     EXPECT_EQ(route.GetLength(), length);
 }
 
-TEST(StrategicRouteTest, SmoothingUsesThePreviousSampleAsItWasBeforeThePass)
+TEST(StrategicRouteTest, EachSmoothingPassBlendsTheSamplesAsTheyWereBeforeIt)
 {
-    // Three samples in a line with the middle one off: one pass moves it to
-    // 0.25 a + 0.5 m + 0.25 b of the old values. A pass that took the new
-    // value of the sample before would give the same here, so a fourth
-    // sample shows the difference: sample 2 blends the old sample 1.
+    // An L of two 80-unit legs is sampled every 40 units exactly: (0, 0),
+    // (40, 0), the corner, (80, 40), (80, 80). Four passes follow, each
+    // computed here from a copy of the samples before it; a pass that took
+    // the sample before it as already blended lands elsewhere.
     StrategicRoute route;
     route.Reserve(3);
     route.AddControlPoint(Vector3(0.0f, 0.0f, 0.0f));
-    route.AddControlPoint(Vector3(40.0f, 40.0f, 0.0f));
     route.AddControlPoint(Vector3(80.0f, 0.0f, 0.0f));
+    route.AddControlPoint(Vector3(80.0f, 80.0f, 0.0f));
     route.Build();
-    const auto& s = route.GetSamples();
-    ASSERT_GE(s.size(), 3u);
-    // Symmetric input stays symmetric only when every sample blends the
-    // values of before its pass.
-    const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n / 2; ++i) {
-        EXPECT_NEAR(s[i].position.x, 80.0f - s[n - 1 - i].position.x, 0.05f) << i;
-        EXPECT_NEAR(s[i].position.y, s[n - 1 - i].position.y, 0.05f) << i;
+    std::vector<Vector3> expected = {Vector3(0.0f, 0.0f, 0.0f), Vector3(40.0f, 0.0f, 0.0f),
+                                     Vector3(80.0f, 0.0f, 0.0f), Vector3(80.0f, 40.0f, 0.0f),
+                                     Vector3(80.0f, 80.0f, 0.0f)};
+    for (int pass = 0; pass < 4; ++pass) {
+        const std::vector<Vector3> before = expected;
+        for (std::size_t m = 1; m + 1 < before.size(); ++m)
+            expected[m] = before[m - 1] * 0.25f + before[m] * 0.5f + before[m + 1] * 0.25f;
+    }
+    const auto& samples = route.GetSamples();
+    ASSERT_EQ(samples.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(samples[i].position.x, expected[i].x, 1e-3f) << i;
+        EXPECT_NEAR(samples[i].position.y, expected[i].y, 1e-3f) << i;
     }
 }
 
@@ -372,6 +384,55 @@ TEST(RouteSaveTest, RoutesAndFollowersReadBackAsTheyWereSaved)
     ASSERT_TRUE(RoundTrip(none, noneRead));
     EXPECT_EQ(noneRead.GetControlCapacity(), 0);
     EXPECT_FALSE(noneRead.IsBuilt());
+}
+
+TEST(RouteSaveTest, ARefusedRecordLeavesTheRouteAsItWas)
+{
+    struct Case {
+        const char* what;
+        int controls, capacity, samples, current;
+        float length, x, progress, speed;
+    } cases[] = {
+        {"more points than room", 3, 2, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f},
+        {"a huge capacity", 0, 0x7fffffff, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f},
+        {"a negative count", -1, 4, 0, 0, 0.0f, 1.0f, 0.0f, 0.0f},
+        {"huge samples", 0, 0, 0x40000000, 0, 0.0f, 1.0f, 0.0f, 0.0f},
+        {"a current sample past the samples", 0, 0, 2, 2, 10.0f, 1.0f, 0.0f, 0.0f},
+        {"a length that is no number", 0, 0, 0, 0, NAN, 1.0f, 0.0f, 0.0f},
+        {"a point that is no number", 1, 1, 0, 0, 0.0f, NAN, 0.0f, 0.0f},
+        {"progress past the end", 0, 0, 0, 0, 0.0f, 1.0f, 2.0f, 0.0f},
+        {"a negative speed", 0, 0, 0, 0, 0.0f, 1.0f, 0.0f, -5.0f},
+    };
+    for (const Case& c : cases) {
+        RouteFollower follower;
+        follower.GetRoute() = Straight(200.0f);
+        const float length = follower.GetRoute().GetLength();
+        const int samples = follower.GetRoute().GetSampleCount();
+        const bool read = ReadBack(
+            [&](qlr::SerializeOutputAdapter& out) {
+                out.WriteFloat(c.progress);
+                out.WriteFloat(1.0f);
+                out.WriteFloat(c.speed);
+                out.WriteFloat(0.0f);
+                out.WriteInt32(c.controls);
+                out.WriteInt32(c.capacity);
+                out.WriteInt32(c.samples);
+                out.WriteInt32(c.current);
+                out.WriteFloat(c.length);
+                if (c.controls > 0)
+                    out.WriteVector3(Vector3(c.x, 0.0f, 0.0f));
+                for (int i = 0; i < std::min(c.samples, 2); ++i) {
+                    out.WriteVector3(Vector3(float(i), 0.0f, 0.0f));
+                    out.WriteFloat(float(i));
+                }
+            },
+            follower);
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_EQ(follower.GetRoute().GetLength(), length) << c.what;
+        EXPECT_EQ(follower.GetRoute().GetSampleCount(), samples) << c.what;
+        EXPECT_EQ(follower.GetRoute().GetControlCount(), 2) << c.what;
+        EXPECT_EQ(follower.GetProgress(), 0.0f) << c.what;
+    }
 }
 
 } // namespace

@@ -113,8 +113,9 @@ bool RouteFollower::Read(qlr::SerializeInputAdapter& in)
     const float reserved = in.ReadFloat();
     const float speed = in.ReadFloat();
     const float heading = in.ReadFloat();
-    if (in.HasReadError() || !std::isfinite(progress) || !std::isfinite(reserved) || !std::isfinite(speed) ||
-        !std::isfinite(heading))
+    // The progress is a share of the route and the speed never negative.
+    if (in.HasReadError() || !(progress >= 0.0f && progress <= 1.0f) || !std::isfinite(reserved) ||
+        !(speed >= 0.0f) || !std::isfinite(speed) || !std::isfinite(heading))
         return false;
     StrategicRoute route;
     if (!route.Read(in))

@@ -46,8 +46,9 @@ public:
     float ArrivalFactor() const;
 
     void Write(qlr::SerializeOutputAdapter& out) const;
-    // False when the record is cut short or carries a value that is no
-    // number; the follower is then unchanged.
+    // False when the record is cut short, carries a value that is no
+    // number, a progress outside 0..1 or a negative speed; the follower is
+    // then unchanged.
     bool Read(qlr::SerializeInputAdapter& in);
 
     StrategicRoute& GetRoute() { return m_route; }

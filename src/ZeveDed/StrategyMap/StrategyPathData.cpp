@@ -8,7 +8,7 @@ namespace strategymap {
 
 namespace {
 
-StripRecord Record(const qlr::Vector2& centre, const qlr::Vector2& side0, const qlr::Vector2& side1, float v)
+StripRecord PathRecord(const qlr::Vector2& centre, const qlr::Vector2& side0, const qlr::Vector2& side1, float v)
 {
     StripRecord r;
     r.centre = centre;
@@ -77,12 +77,12 @@ int StrategyPathData::BuildStrip()
         qlr::Vector2 d = b - a;
         d.Normalize();
         if (i != n - 1) {
-            m_strip.push_back(Record(b, qlr::Vector2(-j, -j), qlr::Vector2(j, -j), 0.02f));
-            m_strip.push_back(Record(b, qlr::Vector2(-j, j), qlr::Vector2(j, j), 0.25f));
+            m_strip.push_back(PathRecord(b, qlr::Vector2(-j, -j), qlr::Vector2(j, -j), 0.02f));
+            m_strip.push_back(PathRecord(b, qlr::Vector2(-j, j), qlr::Vector2(j, j), 0.25f));
         } else {
             const qlr::Vector2 e((d.x - d.y) * c45, (d.x + d.y) * c45);
-            StripRecord first = Record(b, e * -s, qlr::Vector2(-e.y, e.x) * s, 0.25f);
-            StripRecord second = Record(b, qlr::Vector2(e.y, -e.x) * s, e * s, 0.5f);
+            StripRecord first = PathRecord(b, e * -s, qlr::Vector2(-e.y, e.x) * s, 0.25f);
+            StripRecord second = PathRecord(b, qlr::Vector2(e.y, -e.x) * s, e * s, 0.5f);
             m_strip.push_back(first);
             m_strip.push_back(second);
         }

@@ -52,37 +52,4 @@ private:
     bool m_shown = false;
 };
 
-class StrategyArc : public StrategyTelemetry {
-public:
-    StrategyArc(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
-};
-
-class StrategyRadarLine : public StrategyTelemetry {
-public:
-    StrategyRadarLine(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_strategyRadarLineData = 0;
-};
-
-class CarrierTelemetry : public StrategyTelemetry {
-public:
-    CarrierTelemetry(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_carrierTelemetryData = 0;
-};
-
-class IslandTelemetry : public StrategyTelemetry {
-public:
-    IslandTelemetry(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_islandTelemetryData = 0;
-};
-
-class UnitTelemetry : public StrategyTelemetry {
-public:
-    UnitTelemetry(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_unitTelemetryData = 0;
-};
-
 } // namespace game
