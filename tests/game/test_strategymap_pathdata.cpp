@@ -6,7 +6,11 @@
 #include <cmath>
 #include <string>
 
+#include "ZeveDed/StrategyMap/StrategyPath.h"
 #include "ZeveDed/StrategyMap/StrategyPathData.h"
+#include "ZeveDed/StrategyMap/VObjectPath.h"
+#include "strategy_mesh_fixture.h"
+#include "world/qlr_world.h"
 #include "support/log_capture.h"
 
 using qlr::Vector2;
@@ -104,6 +108,50 @@ TEST(StrategyPathDataTest, TheStripTakesTheAtlasRowsOfEachPart)
     EXPECT_NEAR(s[6].offset[0].y, -k, 1e-4f);
     EXPECT_NEAR(s[7].offset[1].x, -k, 1e-4f);
     EXPECT_NEAR(s[7].offset[1].y, k, 1e-4f);
+}
+
+// The path entity over the headless renderer.
+class StrategyPathTest : public strategy_mesh::MeshTest {
+protected:
+    void SetUp() override
+    {
+        MeshTest::SetUp();
+        world.SetCurrent();
+    }
+    void TearDown() override
+    {
+        qlr::BaseWorld::MakeCurrent(nullptr);
+        MeshTest::TearDown();
+    }
+    qlr::World world;
+};
+
+TEST_F(StrategyPathTest, APathIsDrawnOnlyWithTwoPointsAndItsRebuildWaitsUntilThen)
+{
+    game::StrategyPath path(nullptr, nullptr);
+    EXPECT_EQ(path.GetEventMask(), 8u);
+    path.GetPathData().AppendPoint(Vector2(0.0f, 0.0f));
+    path.Show(true);
+    path.EOnFrame(nullptr, 0);
+    ASSERT_NE(path.GetLine(), nullptr) << "the line object is made on the first frame";
+    EXPECT_EQ(path.GetLine()->GetRecordCount(), 0u) << "one point is never drawn";
+    EXPECT_TRUE(path.GetStateFlags() & game::StrategyPath::FlagRebuild) << "the rebuild stays pending";
+
+    path.GetPathData().AppendPoint(Vector2(100.0f, 0.0f));
+    path.GetPathData().AppendPoint(Vector2(100.0f, 100.0f));
+    path.EOnFrame(nullptr, 0);
+    EXPECT_EQ(path.GetLine()->GetRecordCount(), 10u);
+    EXPECT_TRUE(path.IsFlagSet(qlr::TFL_VISIBLE));
+    EXPECT_FALSE(path.GetStateFlags() & game::StrategyPath::FlagRebuild);
+
+    path.Show(false);
+    path.EOnFrame(nullptr, 0);
+    EXPECT_FALSE(path.IsFlagSet(qlr::TFL_VISIBLE));
+    EXPECT_FALSE(path.GetStateFlags() & game::StrategyPath::FlagShown);
+    path.CleanUp();
+    EXPECT_EQ(path.GetLine(), nullptr);
+    if (qlr::BaseWorld* in = path.GetWorld())
+        in->RemoveEntity(&path);
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ZeveDed/Control/StrategyCamera.h"
-#include "ZeveDed/Entities/TrackingLink.h"
 #include "ZeveDed/StrategyMap/CarrierTelemetry.h"
 #include "ZeveDed/StrategyMap/IslandTelemetry.h"
 #include "ZeveDed/StrategyMap/MapClock.h"
@@ -58,7 +58,8 @@ protected:
     {
         BridgeTest::SetUp();
         ASSERT_TRUE(LoadAndBind(""));
-        world.SetCurrent();
+        world = std::make_unique<qlr::World>();
+        world->SetCurrent();
         strategymap::MapZoom::Choose(&zoom);
         strategymap::MapClock::Choose(&clock);
     }
@@ -70,6 +71,8 @@ protected:
         strategymap::MapZoom::Choose(nullptr);
         strategymap::MapClock::Choose(nullptr);
         qlr::BaseWorld::MakeCurrent(nullptr);
+        // The world goes before the classes its entities were made of.
+        world.reset();
         BridgeTest::TearDown();
     }
     template <class T> T* Make(const char* cls)
@@ -80,9 +83,9 @@ protected:
         return entity;
     }
     // One frame of the world's clock.
-    void Step(double seconds) { time += seconds, world.UpdateTimer(seconds, time); }
+    void Step(double seconds) { time += seconds, world->UpdateTimer(seconds, time); }
 
-    qlr::World world;
+    std::unique_ptr<qlr::World> world;
     FixedZoom zoom;
     FixedClock clock;
     std::vector<qlr::Instance*> made;
@@ -117,7 +120,7 @@ TEST_F(MapTelemetryTest, AUnitRingFadesWithTheZoomAndShowsOnlyWhileSelected)
             // Red and blue exchanged for the material.
             EXPECT_EQ(ring->GetVars().color1 & 0xFFFFFFu, 0x332211u) << c.ratio;
             // The ring grows with the zoom: a unit ring's scale is the ratio.
-            EXPECT_NEAR(ring->GetMatrix().m[1].x, -c.ratio, 1e-4f) << "turned a quarter";
+            EXPECT_NEAR(ring->IGetMatrix().m[1].x, -c.ratio, 1e-4f) << "turned a quarter";
         }
     }
     zoom.ratio = 5.0f;
@@ -175,21 +178,18 @@ TEST_F(MapTelemetryTest, ACarriersRangesFloorAtATenthAndEachRangeShowsOnlyWithIt
         EXPECT_EQ(carrier->GetRangeRing()->GetVars().color1 & 0xFFFFFFu, 0xFFFFFFu) << "the range ring white";
     }
 
-    game::TrackingRef<game::StrategyRadarLine> line;
-    line.Set(carrier->GetRadarLine());
-    game::TrackingRef<game::StrategyTelemetry> mask;
-    mask.Set(carrier->GetInnerMask());
+    // The carrier's telemetry and its four children are the world's.
+    const qlr::uint entities = world->GetNumEntities();
     made.clear();
     carrier->Delete();
-    EXPECT_FALSE(line) << "the children go with the carrier's telemetry";
-    EXPECT_FALSE(mask);
+    EXPECT_EQ(world->GetNumEntities(), entities - 5) << "the children go with the carrier's telemetry";
 }
 
 TEST_F(MapTelemetryTest, TheRadarSweepTurnsClockwiseWithStrategicTime)
 {
     auto* line = Make<game::StrategyRadarLine>("StrategyRadarLine");
     ASSERT_NE(line, nullptr);
-    ASSERT_EQ(line->GetWorld(), &world);
+    ASSERT_EQ(line->GetWorld(), world.get());
     line->CreateMeshes();
     struct Case {
         float factor;
@@ -203,7 +203,7 @@ TEST_F(MapTelemetryTest, TheRadarSweepTurnsClockwiseWithStrategicTime)
         EXPECT_NEAR(line->GetAngle(), c.angle, 1e-4f) << c.factor;
     }
     // Clockwise: the band's direction (1, 0) turns toward negative y.
-    EXPECT_LT(line->GetMatrix().m[0].y, 0.0f);
+    EXPECT_LT(line->IGetMatrix().m[0].y, 0.0f);
 }
 
 TEST_F(MapTelemetryTest, TheSweepFactorUsesEachLinesOwnRadius)
@@ -235,7 +235,7 @@ TEST_F(MapTelemetryTest, AnIslandsCirclesTakeTheirColoursOnlyWhileShownAndFlashT
 {
     auto* island = Make<game::IslandTelemetry>("IslandTelemetry");
     ASSERT_NE(island, nullptr);
-    ASSERT_EQ(island->GetWorld(), &world);
+    ASSERT_EQ(island->GetWorld(), world.get());
     island->CreateMeshes();
     ASSERT_NE(island->GetCircleHighlight(), nullptr);
     ASSERT_NE(island->GetMaxCircle(), nullptr);
@@ -300,8 +300,8 @@ TEST_F(MapTelemetryTest, AnIslandsCirclesTakeTheirColoursOnlyWhileShownAndFlashT
 
     // Placed: the circle's radius is radius x size, the max circle's radius.
     island->Place(qlr::Matrix43(true));
-    EXPECT_FLOAT_EQ(island->GetMatrix().m[0].x, 0.32f);
-    EXPECT_FLOAT_EQ(island->GetMaxCircle()->GetMatrix().m[0].x, 0.64f);
+    EXPECT_FLOAT_EQ(island->IGetMatrix().m[0].x, 0.32f);
+    EXPECT_FLOAT_EQ(island->GetMaxCircle()->IGetMatrix().m[0].x, 0.64f);
     qlr::Vector2 anchor;
     island->GetAnchor(anchor, 1);
     EXPECT_NEAR(anchor.y, (1000.0f - 0.5f) * 0.32f, 1e-2f);

@@ -63,6 +63,8 @@
 #include "ZeveDed/StrategyMap/CarrierTelemetry.h"
 #include "ZeveDed/StrategyMap/IslandTelemetry.h"
 #include "ZeveDed/StrategyMap/StrategyArc.h"
+#include "ZeveDed/StrategyMap/StrategyLink.h"
+#include "ZeveDed/StrategyMap/StrategyPath.h"
 #include "ZeveDed/StrategyMap/StrategyRadarLine.h"
 #include "ZeveDed/StrategyMap/UnitTelemetry.h"
 #include "script/qlr_scriptmodule.h"
