@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -178,11 +179,16 @@ TEST_F(MapTelemetryTest, ACarriersRangesFloorAtATenthAndEachRangeShowsOnlyWithIt
         EXPECT_EQ(carrier->GetRangeRing()->GetVars().color1 & 0xFFFFFFu, 0xFFFFFFu) << "the range ring white";
     }
 
-    // The carrier's telemetry and its four children are the world's.
-    const qlr::uint entities = world->GetNumEntities();
+    // The children go with the carrier's telemetry (the world frees the
+    // deleted entities at its next clean-up).
+    const std::vector<qlr::Entity*> children = {carrier->GetRadarLine(), carrier->GetOuterMask(),
+                                                carrier->GetRangeRing(), carrier->GetInnerMask()};
     made.clear();
     carrier->Delete();
-    EXPECT_EQ(world->GetNumEntities(), entities - 5) << "the children go with the carrier's telemetry";
+    for (const qlr::Entity* child : children)
+        EXPECT_TRUE(child->IsDeleted());
+    EXPECT_EQ(carrier->GetRadarLine(), nullptr);
+    EXPECT_EQ(carrier->GetInnerMask(), nullptr);
 }
 
 TEST_F(MapTelemetryTest, TheRadarSweepTurnsClockwiseWithStrategicTime)
@@ -272,22 +278,22 @@ TEST_F(MapTelemetryTest, AnIslandsCirclesTakeTheirColoursOnlyWhileShownAndFlashT
     EXPECT_FALSE(Shown(island->GetCircleHighlight()));
     EXPECT_FALSE(Shown(island->GetMaxCircle())) << "alpha 0";
 
-    // The flash rises by the world's time slice and falls once stopped.
+    // The flash rises by the world's time slice (a tenth of a second a
+    // frame) and falls once stopped: a second each way.
     island->StartFlash();
-    const float levels[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
-    for (float level : levels) {
-        Step(0.25);
+    for (int frame = 1; frame <= 12; ++frame) {
+        Step(0.1);
         island->SetColors(0xFF0000FFu, 1.0f, 1.0f);
-        EXPECT_FLOAT_EQ(island->GetFlash(), level);
+        EXPECT_NEAR(island->GetFlash(), std::min(0.1f * float(frame), 1.0f), 1e-5f) << frame;
     }
     // Fully flashed with a blink value of 1 the circle is red with alpha 0.
     EXPECT_EQ(island->GetVars().color1, 0x000000FFu);
     island->StopFlash();
     EXPECT_TRUE(island->IsFlashing()) << "until the level is back at 0";
-    for (float level : {0.75f, 0.5f, 0.25f, 0.0f}) {
-        Step(0.25);
+    for (int frame = 1; frame <= 11; ++frame) {
+        Step(0.1);
         island->SetColors(0xFF0000FFu, 1.0f, 1.0f);
-        EXPECT_FLOAT_EQ(island->GetFlash(), level);
+        EXPECT_NEAR(island->GetFlash(), std::max(1.0f - 0.1f * float(frame), 0.0f), 1e-5f) << frame;
     }
     EXPECT_FALSE(island->IsFlashing());
     EXPECT_EQ(island->GetVars().color1, 0xFFFF0000u);
