@@ -18,6 +18,9 @@
 #include "ZeveDed/StrategyMap/MapZoom.h"
 #include "ZeveDed/StrategyMap/StrategyArc.h"
 #include "ZeveDed/StrategyMap/StrategyArcMesh.h"
+#include "ZeveDed/StrategyMap/StrategyLineMesh.h"
+#include "ZeveDed/StrategyMap/StrategyLink.h"
+#include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/StrategyMap/StrategyRadarLine.h"
 #include "ZeveDed/StrategyMap/StrategyRangeMaskMesh.h"
 #include "ZeveDed/StrategyMap/StrategySegmentedRingMesh.h"
@@ -31,8 +34,9 @@ namespace {
 class FixedZoom : public strategymap::MapZoom {
 public:
     float GetZoomRatio() const override { return ratio; }
-    float GetZoomValue(int) const override { return 1.0f; }
+    float GetZoomValue(int) const override { return value; }
     float ratio = 1.0f;
+    float value = 1.0f;
 };
 
 class FixedClock : public strategymap::MapClock {
@@ -320,6 +324,49 @@ TEST_F(MapTelemetryTest, AnArcGetsItsMeshOnlyFromItsMaterial)
     EXPECT_EQ(arc->GetMesh(), nullptr);
     arc->CreateArcMesh("gui/strategic/test");
     EXPECT_NE(dynamic_cast<strategymap::StrategyArcMesh*>(arc->GetMesh()), nullptr);
+}
+
+TEST_F(MapTelemetryTest, ALinksEndsLieOnTheIslandCirclesOutOfTheirGapsExceptNearBy)
+{
+    IslandModel a("A", "", ""), b("B", "", "");
+    a.SetPosition(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    b.SetPosition(qlr::Vector3(1000.0f, 0.0f, 0.0f));
+    a.SetSizeFactor(2.0f);
+    b.SetSizeFactor(2.0f);
+    auto* link = Make<game::StrategyLink>("StrategyLink");
+    ASSERT_NE(link, nullptr);
+    link->SetIslands(&a, &b);
+    auto* line = dynamic_cast<strategymap::StrategyLineMesh*>(link->GetMesh());
+    ASSERT_NE(line, nullptr);
+    zoom.value = 50.0f; // ScaleIslandSize: each circle has the radius 50 x size
+    const float pi = 3.14159265f;
+    // The circles' gaps are 30 / 2 degrees wide; an end in one moves 4
+    // degrees past its edge: 11.5 degrees off the axis.
+    const float off = (7.5f + 4.0f) * pi / 180.0f;
+    struct Case {
+        const char* what;
+        float ratio;
+        bool hide;
+        float ex, ey, fx, fy;
+    } cases[] = {
+        {"far", 10.0f, false, 100.0f * std::cos(off), -100.0f * std::sin(off), 1000.0f - 100.0f * std::cos(off),
+         100.0f * std::sin(off)},
+        {"near: size 1, in the gaps", 80.0f, false, 50.0f, 0.0f, 950.0f, 0.0f},
+        {"hidden: left as it was", 10.0f, true, 50.0f, 0.0f, 950.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        zoom.ratio = c.ratio;
+        link->UpdateGeometry(true, c.hide);
+        EXPECT_NEAR(line->GetStart().x, c.ex, 1e-2f) << c.what;
+        EXPECT_NEAR(line->GetStart().y, c.ey, 1e-2f) << c.what;
+        EXPECT_NEAR(line->GetEnd().x, c.fx, 1e-2f) << c.what;
+        EXPECT_NEAR(line->GetEnd().y, c.fy, 1e-2f) << c.what;
+    }
+    // Not forced and owned by no controlled side: the geometry stays.
+    zoom.ratio = 10.0f;
+    link->UpdateGeometry(false, false);
+    EXPECT_NEAR(line->GetStart().x, 50.0f, 1e-2f);
+    link->SetIslands(nullptr, nullptr);
 }
 
 } // namespace
