@@ -183,6 +183,13 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'NonInteractiveEntity': 'ZeveDed/Entities/NonInteractiveEntity.h',
                 'Colorizable': 'ZeveDed/Entities/Colorizable.h', 'StrategyGrid': 'ZeveDed/StrategyMap/StrategyGrid.h',
                 'StrategyTelemetry': 'ZeveDed/StrategyMap/StrategyTelemetry.h',
+                'StrategyArc': 'ZeveDed/StrategyMap/StrategyArc.h',
+                'StrategyLink': 'ZeveDed/StrategyMap/StrategyLink.h',
+                'StrategyPath': 'ZeveDed/StrategyMap/StrategyPath.h',
+                'StrategyRadarLine': 'ZeveDed/StrategyMap/StrategyRadarLine.h',
+                'CarrierTelemetry': 'ZeveDed/StrategyMap/CarrierTelemetry.h',
+                'IslandTelemetry': 'ZeveDed/StrategyMap/IslandTelemetry.h',
+                'UnitTelemetry': 'ZeveDed/StrategyMap/UnitTelemetry.h',
                 'CameraEffect': 'ZeveDed/Entities/CameraEffect.h',
                 'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
                 'CameraPoint': 'ZeveDed/Entities/CameraPoint.h',
@@ -654,43 +661,6 @@ LINKED = {
 # Members of the generated native classes: state that the linked accessors
 # read and the small bodies of those accessors.
 MEMBERS = {
-    'StrategyLink': '''    // The line on the strategic map between two linked islands: shown
-    // while both islands are on the map and the map's zoom lets islands be
-    // selected; its drawing and colours come with the strategy layer.
-    void SetIslands(IslandFace* a, IslandFace* b)
-    {
-        m_islandA = a;
-        m_islandB = b;
-    }
-    IslandFace* GetIslandA() const { return m_islandA; }
-    IslandFace* GetIslandB() const { return m_islandB; }
-    // The island at the other end; null for an island the link does not join.
-    IslandFace* GetOther(const IslandFace* island) const
-    {
-        if (island && island == m_islandA)
-            return m_islandB;
-        if (island && island == m_islandB)
-            return m_islandA;
-        return nullptr;
-    }
-    // Shown when forced or when both islands are on the map; never while
-    // hidden. The entity's visibility changes only when that answer does.
-    void UpdateVisibility(bool force, bool hide)
-    {
-        const bool onMap = m_islandA && m_islandB && m_islandA->IsEnabledOnMap() && m_islandB->IsEnabledOnMap();
-        const bool show = !hide && (force || onMap);
-        if (show == m_shown)
-            return;
-        SetVisible(show);
-        m_shown = show;
-    }
-    bool IsShown() const { return m_shown; }
-
-private:
-    IslandFace* m_islandA = nullptr;
-    IslandFace* m_islandB = nullptr;
-    // The visibility last applied; a new link is hidden.
-    bool m_shown = false;''',
     'Exquisite': '''    // A unit's marker on the strategic map: the kind it stands for, the
     // island its holder was at when it was made, whether it is shown, and
     // its holder (null: none), which lets go of it when the marker goes.
@@ -1041,6 +1011,13 @@ def binding_table_cpp():
              '#include "ZeveDed/IslandAI/IslandTacticBinding.h"',
              '#include "ZeveDed/IslandAI/Trigger.h"',
              '#include "ZeveDed/StrategyMap/StrategyTelemetry.h"',
+             '#include "ZeveDed/StrategyMap/CarrierTelemetry.h"',
+             '#include "ZeveDed/StrategyMap/IslandTelemetry.h"',
+             '#include "ZeveDed/StrategyMap/StrategyArc.h"',
+             '#include "ZeveDed/StrategyMap/StrategyLink.h"',
+             '#include "ZeveDed/StrategyMap/StrategyPath.h"',
+             '#include "ZeveDed/StrategyMap/StrategyRadarLine.h"',
+             '#include "ZeveDed/StrategyMap/UnitTelemetry.h"',
              '#include "script/qlr_scriptmodule.h"',
              '#include "ZeveDed/Entities/StandIns/StandInEntities.h"',
              '#include "ZeveDed/StrategyMap/StandIns/StandInEntities.h"', '',

@@ -6,13 +6,27 @@
 #include "ZeveDed/Control/StrategyCamera.h"
 
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
-#include "ZeveDed/StrategyMap/StandIns/StandInEntities.h"
+#include "ZeveDed/StrategyMap/StrategyLink.h"
+#include "ZeveDed/World/IslandOwner.h"
 #include "island_identity.h"
 #include "support/identity.h"
 
 using namespace session_worlds_test;
 
 namespace {
+
+// A side that owns islands: controlled or not, with its first colour.
+class Side : public IslandOwner {
+public:
+    Side(bool controlled, std::uint32_t colour) : m_controlled(controlled), m_colour(colour) {}
+    void AddMinedResources(float) override {}
+    std::uint32_t GetSideColor(unsigned) const override { return m_colour; }
+    bool IsControlledSide() const override { return m_controlled; }
+
+private:
+    bool m_controlled;
+    std::uint32_t m_colour;
+};
 
 // A new game over the strategy world's islands Medusa, Kraken and Siren,
 // all on the map, with its strategic view set up.
@@ -30,8 +44,13 @@ protected:
         ASSERT_TRUE(game->InitStrategic());
         ASSERT_TRUE(game->ActivateStrategic());
         ASSERT_EQ(game->GetNumIslands(), 3);
-        for (int i = 0; i < 3; ++i)
+        // All three belong to the controlled side, whose stockpile is
+        // Medusa's.
+        for (int i = 0; i < 3; ++i) {
             game->GetIsland(i)->SetEnabledOnMap(true);
+            game->GetIsland(i)->SetOwner(&player);
+        }
+        game->GetIsland(0)->SetStockpileMark(true);
         camera = game->GetStrategyCamera();
         ASSERT_NE(camera, nullptr);
         static_cast<RecordingUIManager*>(ui.get())->m_cursorMode = true;
@@ -51,6 +70,16 @@ protected:
     }
 
     game::StrategyCamera* camera = nullptr;
+
+    static std::uint32_t ColourOf(const game::StrategyLink* link)
+    {
+        // The material's colour has red and blue exchanged.
+        const std::uint32_t c = link->GetVars().color1;
+        return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+    }
+
+    Side player{true, 0xFF2040C0u};
+    Side enemy{false, 0xFFC04020u};
 };
 
 } // namespace
@@ -129,4 +158,46 @@ TEST_F(IslandLinkLines, TheLinesFollowTheZoomOnlyOnTheMap)
         EXPECT_EQ(links[1]->IsShown(), frame.krakenSiren) << frame.what;
         EXPECT_EQ(EntityVisible(links[1]), frame.krakenSiren) << frame.what;
     }
+}
+
+TEST_F(IslandLinkLines, ALinkTakesItsOwnersColourOrGreyAndShowsOnlyForTheControlledSidesConnectedIslands)
+{
+    game->CreateIslandLink("Medusa", "Kraken");
+    game->CreateIslandLink("Kraken", "Siren");
+    const auto& links = game->GetIslandLinks();
+    ASSERT_EQ(links.size(), 2u);
+    ASSERT_TRUE(game->ShowMap());
+    camera->SetLevel(LevelWhereIslandsAreSelectable(true));
+    IslandModel* kraken = game->GetIsland(1);
+    IslandModel* siren = game->GetIsland(2);
+
+    struct Case {
+        const char* what;
+        IslandOwner* krakenOwner;
+        IslandOwner* sirenOwner;
+        bool sirenStockpile;
+        bool shown[2];
+        std::uint32_t colour[2]; // of the links shown
+    } cases[] = {
+        {"one side", &player, &player, false, {true, true}, {0xFF2040C0u, 0xFF2040C0u}},
+        // Siren is cut off from the enemy's stockpile: not connected.
+        {"Siren the enemy's, cut off", &player, &enemy, false, {true, false}, {0xFF2040C0u, 0}},
+        {"Siren the enemy's stockpile", &player, &enemy, true, {true, true}, {0xFF2040C0u, 0xFF7F7F7Fu}},
+        // Medusa stays the controlled side's: its link to Kraken shows, grey.
+        {"Kraken and Siren the enemy's", &enemy, &enemy, true, {true, false}, {0xFF7F7F7Fu, 0}},
+    };
+    for (const Case& c : cases) {
+        kraken->SetOwner(c.krakenOwner);
+        siren->SetOwner(c.sirenOwner);
+        siren->SetStockpileMark(c.sirenStockpile);
+        game->UpdateStrategic(false);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(links[i]->IsShown(), c.shown[i]) << c.what << " " << i;
+            EXPECT_EQ(EntityVisible(links[i]), c.shown[i]) << c.what << " " << i;
+            if (c.shown[i])
+                EXPECT_EQ(ColourOf(links[i]), c.colour[i]) << c.what << " " << i;
+        }
+    }
+    EXPECT_TRUE(links[0]->BothOwnedBy(&enemy) == false);
+    EXPECT_TRUE(links[1]->BothOwnedBy(&enemy));
 }

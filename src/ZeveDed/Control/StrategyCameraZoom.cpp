@@ -4,6 +4,12 @@
 
 namespace game {
 
+static_assert(strategymap::MapZoom::ScaleIslandSize == int(StrategyCamera::ScaleIslandSize) &&
+                  strategymap::MapZoom::ScaleUnitSelection == int(StrategyCamera::ScaleUnitSelection) &&
+                  strategymap::MapZoom::ScaleCarrierSelection == int(StrategyCamera::ScaleCarrierSelection) &&
+                  strategymap::MapZoom::ScaleIsland == int(StrategyCamera::ScaleIsland),
+              "the map reads the camera's columns by their indices");
+
 float StrategyCameraZoom::GetZoomRatio() const
 {
     return m_camera.GetZoomFraction();

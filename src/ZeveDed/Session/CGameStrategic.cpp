@@ -9,7 +9,7 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
-#include "ZeveDed/StrategyMap/StandIns/StandInEntities.h"
+#include "ZeveDed/StrategyMap/StrategyLink.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Session/CGame.h"
@@ -318,8 +318,10 @@ void CGame::UpdateIslandLinks()
     // Zoomed out, where no island can be selected, the lines are hidden.
     const game::StrategyCamera* camera = GetStrategyCamera();
     const bool hide = !(camera && camera->CanSelectIsland());
-    for (game::StrategyLink* link : m_islandLinks)
+    for (game::StrategyLink* link : m_islandLinks) {
         link->UpdateVisibility(false, hide);
+        link->UpdateGeometry(false, hide);
+    }
 }
 
 bool CGame::CreateIslandLinkByIndex(int a, int b)

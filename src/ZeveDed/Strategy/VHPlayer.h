@@ -170,6 +170,8 @@ public:
     // What the units ask of their side.
     unsigned GetOwnerId() const override { return GetID(); }
     qlr::Instance* GetOwnerObject() const override { return GetScriptObject(); }
+    std::uint32_t GetSideColor(unsigned slot) const override { return GetColor(slot); }
+    bool IsControlledSide() const override { return IsControlled(); }
     game::EntityBasic* GetStorageRecord(unsigned slot) const override { return GetAssembly(slot); }
     game::EquipmentStorage* GetEquipmentStorage() const override;
     float GetSkillFactor() const override { return GetUnitSkillScale(); }

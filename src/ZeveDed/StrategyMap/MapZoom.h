@@ -9,6 +9,13 @@ namespace strategymap {
 
 class MapZoom {
 public:
+    // The columns the map's entities read, by the camera's index of its
+    // blended values (a marker's kind is the index of its scale).
+    static constexpr int ScaleIslandSize = 9;
+    static constexpr int ScaleUnitSelection = 10;
+    static constexpr int ScaleCarrierSelection = 11;
+    static constexpr int ScaleIsland = 12;
+
     virtual ~MapZoom() = default;
     virtual float GetZoomRatio() const = 0;
     // A column by the strategy camera's index of its blended values.

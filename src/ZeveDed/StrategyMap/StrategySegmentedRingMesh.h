@@ -40,6 +40,7 @@ public:
     qlr::Vector2 GetAnchor(int index) const;
 
     std::int32_t GetStyle() const { return m_style; }
+    float GetRadius() const { return m_radius; }
     // The half-gap of the last build, in degrees.
     float GetHalfGap() const { return m_halfGap; }
 

@@ -1,5 +1,6 @@
 #include "ZeveDed/StrategyMap/StrategyTelemetry.h"
 
+#include "ZeveDed/Core/CurrentWorldScope.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/StrategyMap/MapZoom.h"
 #include "ZeveDed/StrategyMap/StrategyRingMesh.h"
@@ -9,6 +10,9 @@
 #include "math/qlr_vector.h"
 #include "render/qlr_renderer.h"
 #include "resources/qlr_vobject.h"
+#include "script/qlr_scriptclass.h"
+#include "script/qlr_scriptmodule.h"
+#include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
 namespace game {
@@ -129,6 +133,22 @@ void StrategyTelemetry::CleanUp()
     Colorizable::CleanUp();
     ReleaseMesh();
     Detach();
+}
+
+qlr::Instance* StrategyTelemetry::NewInstanceOf(const char* className)
+{
+    qlr::Class* cls = GetClass();
+    qlr::ScriptModule* module = cls ? cls->GetModule() : nullptr;
+    if (!module)
+        return nullptr;
+    CurrentWorldScope scope(GetWorld());
+    return module->New(className, true, nullptr);
+}
+
+float StrategyTelemetry::GetTimeSlice() const
+{
+    const qlr::BaseWorld* world = GetWorld();
+    return world ? float(world->GetTimeSlice()) : 0.0f;
 }
 
 void StrategyTelemetry::OnDelete()

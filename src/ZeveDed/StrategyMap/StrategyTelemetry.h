@@ -91,7 +91,32 @@ public:
     void CleanUp() override;
     void OnDelete() override;
 
+protected:
+    // A new entity of the named class of this entity's module, made in
+    // this entity's world (null without a module or when the class is not
+    // a T); the caller owns it.
+    template <class T> T* NewChild(const char* className)
+    {
+        qlr::Instance* made = NewInstanceOf(className);
+        T* child = dynamic_cast<T*>(made);
+        if (!child && made)
+            made->Delete();
+        return child;
+    }
+    // Deletes the child (when there is one) and clears the reference.
+    template <class T> static void DeleteChild(T*& child)
+    {
+        T* gone = child;
+        child = nullptr;
+        if (gone)
+            gone->Delete();
+    }
+    // The strategy world's time slice (0 outside a world).
+    float GetTimeSlice() const;
+
 private:
+    qlr::Instance* NewInstanceOf(const char* className);
+
     void ReleaseMesh();
     void Detach();
 

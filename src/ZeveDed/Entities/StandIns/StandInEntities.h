@@ -90,13 +90,6 @@ public:
     std::uint32_t m_soundAmbientData = 0;
 };
 
-class StrategyPath : public Colorizable {
-public:
-    StrategyPath(const qlr::Class* cls, const qlr::EntitySource* source) : Colorizable(cls, source) {}
-    // What the real class adds to its parent.
-    std::uint32_t m_strategyPathData = 0;
-};
-
 class ConstructionShield : public CPart {
 public:
     ConstructionShield(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
