@@ -234,7 +234,7 @@ qlr::Vector3 VHPlayer::GetFocusPosition() const
 
 void VHPlayer::CenterToCarrier()
 {
-    if (qlr::Entity* carrier = GetCarrier())
+    if (qlr::Entity* carrier = GetCarrier(); carrier && IsControlled())
         PlayerServices::Get().TrackEntity(m_id, carrier);
 }
 
@@ -242,6 +242,6 @@ void VHPlayer::UpdateCameraFollow(float slice)
 {
     m_followDelay = std::max(m_followDelay - slice, 0.0f);
     const GameSession* game = GetGame();
-    if (m_followDelay <= 0.0f && m_current && game && game->IsMapShown())
+    if (m_followDelay <= 0.0f && m_current && IsControlled() && game && game->IsMapShown())
         PlayerServices::Get().TrackEntity(m_id, m_current);
 }

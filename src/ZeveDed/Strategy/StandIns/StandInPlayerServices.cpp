@@ -48,5 +48,10 @@ void StandInPlayerServices::SetTargetWaypoint(unsigned player, const char* name,
 void StandInPlayerServices::TrackEntity(unsigned player, qlr::Entity* entity)
 {
     Note(player, "TrackEntity " + NameOf(entity));
+    // The log tells a new subject once, not every frame the camera follows it.
+    const unsigned serial = entity ? entity->GetSerial() : 0;
+    if (m_tracked[player] == serial)
+        return;
+    m_tracked[player] = serial;
     qlr::LogSeamF(0, "Player %u: strategy camera to %s", player, NameOf(entity).c_str());
 }

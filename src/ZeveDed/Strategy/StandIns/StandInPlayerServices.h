@@ -2,8 +2,9 @@
 // slots and buildings, the map markers, the HUD's waypoint markers and the
 // strategy camera take them: each step is noted in the step log as
 // "Player <ID> <step>" (a waypoint with its name and its entity's, a
-// tracked entity with its name); the custom waypoint's entity is kept by
-// serial for each player. Every control mode is allowed and selection is
+// tracked entity with its name), and the run's log tells each waypoint
+// shown and each new subject of the camera; the custom waypoint's entity is
+// kept by serial for each player. Every control mode is allowed and selection is
 // never forbidden; the game is never in its state 1.
 #pragma once
 
@@ -37,4 +38,5 @@ public:
 private:
     static void Note(unsigned player, const std::string& step);
     std::map<unsigned, qlr::EntityRef> m_waypoints;
+    std::map<unsigned, unsigned> m_tracked;
 };
