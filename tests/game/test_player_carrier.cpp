@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -155,6 +156,34 @@ TEST(PlayerCarrier, WithoutRecordsTheAnswersAreNoneZeroAndTheConstantsRange)
     EXPECT_FALSE(player.IsWithinCarrierRange(0.0f, 0.0f));
     EXPECT_FALSE(player.IsCarrierAtStockpile());
     GetGameConstants() = GameConstants();
+}
+
+// With a carrier record its two ranges answer: the first as the telemetry
+// range, the second bounding the points within reach of the carrier on
+// the map (strictly inside its circle).
+TEST(PlayerCarrier, TheCarrierRecordsRangesAnswerAndTheSecondBoundsItsReach)
+{
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedCarrierRows());
+    auto* record = dynamic_cast<game::CarrierBasic*>(player.GetAssembly(0));
+    ASSERT_NE(record, nullptr);
+    record->SetRadarRange(300.0f, true);
+    record->SetFuelRangeValue(100.0f);
+    EXPECT_FLOAT_EQ(player.GetCarrierTelemetryRange(), record->GetRadarRange());
+    EXPECT_FLOAT_EQ(player.GetCarrierSecondRange(), 100.0f);
+    EXPECT_FALSE(player.IsWithinCarrierRange(10.0f, 10.0f)) << "no carrier entity";
+
+    game::Unit carrier(nullptr, nullptr);
+    carrier.SetOrigin(qlr::Vector3(1000.0f, 2000.0f, 5.0f));
+    player.SetCarrier(&carrier);
+    const struct {
+        float x, y;
+        bool within;
+    } points[] = {{1000.0f, 2000.0f, true}, {1070.0f, 2070.0f, true}, {1100.0f, 2000.0f, false},
+                  {1000.0f, 1899.0f, false}, {2000.0f, 2000.0f, false}};
+    for (const auto& p : points)
+        EXPECT_EQ(player.IsWithinCarrierRange(p.x, p.y), p.within) << p.x << " " << p.y;
+    player.Shutdown();
 }
 
 namespace {
