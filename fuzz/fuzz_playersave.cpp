@@ -21,10 +21,11 @@
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "support/shipped_carrier_rows.h"
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Strategy/PlayerList.h"
 #include "ZeveDed/Strategy/GameStorage.h"
-#include "ZeveDed/Strategy/StandIns/StrategicAI.h"
+#include "AILib/StrategicAI.h"
 #include "ZeveDed/Strategy/UnitReadout.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "common/qlr_memorybuffer.h"
@@ -201,10 +202,22 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         side.GetStockpileStorage()->AddItem(GameStorage::KindStockpile, 3211, 2);
         side.AddMinedResources(4.0f);
         side.SetCurrentAssembly(side.GetAssembly(2));
-        side.CreateStrategicAI()->AddAdvisor(3);
+        side.CreateStrategicAIIn(false, nullptr);
         side.SetWaypoint("wp", "wp_entity");
         sides.push_back(MakeSide());
         with(0, Save(sides));
+    }
+    {
+        // A side whose group holds two units (saved as references no save
+        // object stands for) and whose waypoint waits for its entity.
+        std::vector<std::unique_ptr<VHPlayer>> sides;
+        sides.push_back(MakeSide());
+        game::Unit first(nullptr, nullptr), second(nullptr, nullptr);
+        sides.back()->AddToGroup(&first);
+        sides.back()->AddToGroup(&second);
+        sides.back()->SetWaypoint("north", "Beacon");
+        with(0, Save(sides));
+        sides.back()->Shutdown();
     }
     for (const std::vector<const char*>& names :
          {std::vector<const char*>{"Neutral", "Me", "Enemy"}, std::vector<const char*>{}}) {

@@ -1167,7 +1167,10 @@ PLAYER_NATIVES = [
     'int GetAssemblies(out EntityBasic records[])', 'void SetNextWaypoint(string name, _entity entity)',
     'void OverrideAssembly(_entity unit, int slot)', 'void SpawnBarque()', 'float EstimateBarqueArrivalTime()',
     'GameStorage GetCarrierStorage()', 'GameStorage GetStockpileStorage()', 'GameStorage GetBarqueStorage()',
-    'GameProduction GetProduction()', 'void StockToCarrier()',
+    'GameProduction GetProduction()', 'void StockToCarrier()', 'void CreateStrategicAI(bool side)',
+    'void SpawnCarrier(_entity island, _entity spawn, bool instant)', 'void RemoveCarrier()',
+    'void CenterToCarrier()', 'void ClearWaypoint()', '_entity GetNextWaypoint()',
+    'void SetTargetWaypoint(string name, _entity entity)', 'void ClearTarget()',
 ]
 
 # The storage's natives, linked by its class object (GameStorageClass::Bind).

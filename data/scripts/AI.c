@@ -5,7 +5,8 @@
 // once the AI has made them, told in the log, the island crossing that
 // the game hands its landed units to, each side's squad that the test
 // world's Roridus form along their side's route, and the island AI's
-// tactics manager and tactics.
+// tactics manager and tactics, and the advisors of the sides' strategic
+// AIs.
 #include "scripts/ainatives.h"
 
 // A side of the battle.
@@ -690,4 +691,36 @@ void OnWorldGameData()
     WalkRoute("HallPatrol");
     WalkRoute("QuayRun");
     WalkRoute("Crossing");
+}
+
+// The advisors of a side's strategic AI, by side ("ZAR_" and "VRN_") and
+// role; each reaches its player through MyPlayer.
+class ZAR_EmpireAdvisor
+{
+    VHPlayer MyPlayer;
+}
+
+class ZAR_MilitaryAdvisor
+{
+    VHPlayer MyPlayer;
+}
+
+class ZAR_ProductionAdvisor
+{
+    VHPlayer MyPlayer;
+}
+
+class VRN_EmpireAdvisor
+{
+    VHPlayer MyPlayer;
+}
+
+class VRN_MilitaryAdvisor
+{
+    VHPlayer MyPlayer;
+}
+
+class VRN_ProductionAdvisor
+{
+    VHPlayer MyPlayer;
 }

@@ -28,6 +28,10 @@ class VHGame extends CGame
 
 VHGame theGame;
 
+// The unit bodies the carrier takes from the stockpile (LoadAllCargo).
+int bodyRoridu;
+int bodyRizir;
+
 // The UI manager offers every widget event to this handler first.
 proto native int SetUIEventHandler(ScriptedWidgetEventHandler handler);
 
@@ -55,8 +59,36 @@ class Campaign extends VHCampaign
             return STYLE_DEFENSE_TURRET_HEAVY;
         return STYLE_DEFENSE_TURRET;
     }
+    // The first world: the enemy's strategic AI with its advisors; our
+    // barque sent, six Roridu bodies in our stockpile and the carrier
+    // loaded from it, and a waypoint on our carrier.
+    void SupplyTheSides()
+    {
+        VHPlayer enemy = theGame.GetPlayer(2);
+        if (enemy)
+            enemy.CreateStrategicAI(0);
+        VHPlayer me = theGame.GetPlayer(1);
+        if (!me)
+            return;
+        me.SpawnBarque();
+        Print("Campaign: barque sent");
+        GameStorage stockpile = me.GetStockpileStorage();
+        GameStorage hold = me.GetCarrierStorage();
+        if (stockpile && hold) {
+            stockpile.AddItem(1, ITEM_RORIDU, 6);
+            me.LoadAllCargo();
+            string held = itoa(hold.GetItemCount(ITEM_RORIDU));
+            string left = itoa(stockpile.GetItemCount(ITEM_RORIDU));
+            Print("Campaign: cargo loaded, " + held + " Roridu bodies on the carrier, " + left + " in the stockpile");
+        }
+        _entity carrier = me.GetCarrier();
+        if (carrier)
+            me.SetNextWaypoint("#wp_carrier", carrier);
+    }
     int OnCreatePlayers()
     {
+        bodyRoridu = ITEM_RORIDU;
+        bodyRizir = ITEM_RIZIR;
         theGame.CreateNewPlayer("Me");
         theGame.CreateNewPlayer("Enemy");
         theGame.SetControlledPlayer(1);
@@ -93,6 +125,8 @@ class Campaign extends VHCampaign
     int OnAfterWorldLoad(GameEntity island)
     {
         worldsLoaded = worldsLoaded + 1;
+        if (worldsLoaded == 1)
+            SupplyTheSides();
         // The world's opening cutscene and its video play beside the game.
         CutscenePoint opening = theGame.FindCutsceneByName("Opening");
         if (opening)

@@ -184,6 +184,14 @@ class VHPlayer
     proto native GameStorage GetBarqueStorage();
     proto native GameProduction GetProduction();
     proto native void StockToCarrier();
+    proto native void CreateStrategicAI(int side);
+    proto native void SpawnCarrier(_entity island, _entity spawn, int instant);
+    proto native void RemoveCarrier();
+    proto native void CenterToCarrier();
+    proto native void ClearWaypoint();
+    proto native _entity GetNextWaypoint();
+    proto native void SetTargetWaypoint(string name, _entity entity);
+    proto native void ClearTarget();
 }
 
 // The handlers that order the AI objects.

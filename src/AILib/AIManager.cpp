@@ -153,6 +153,22 @@ AIManager* AIManager::GetInstance()
     return Instance();
 }
 
+void AIManager::RegisterStrategicAI(unsigned serial)
+{
+    if (serial != 0 && !IsStrategicAIRegistered(serial))
+        m_strategicAIs.push_back(serial);
+}
+
+void AIManager::UnregisterStrategicAI(unsigned serial)
+{
+    m_strategicAIs.erase(std::remove(m_strategicAIs.begin(), m_strategicAIs.end(), serial), m_strategicAIs.end());
+}
+
+bool AIManager::IsStrategicAIRegistered(unsigned serial) const
+{
+    return serial != 0 && std::find(m_strategicAIs.begin(), m_strategicAIs.end(), serial) != m_strategicAIs.end();
+}
+
 void AIManager::DestroyInstance()
 {
     AIManager* manager = Instance();

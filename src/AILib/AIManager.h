@@ -122,6 +122,13 @@ public:
     void SetScriptFunctions(AIScriptFunctions* functions) { m_scriptFunctions = functions; }
     void SetScriptModule(qlr::ScriptModule* module) { m_module = module; }
     qlr::ScriptModule* GetScriptModule() const { return m_module; }
+    // The sides' strategic AIs, known by their serials: a side registers
+    // its own when its carrier enters the world and after a load, once
+    // however often; a strategic AI that goes unregisters.
+    void RegisterStrategicAI(unsigned serial);
+    void UnregisterStrategicAI(unsigned serial);
+    bool IsStrategicAIRegistered(unsigned serial) const;
+    unsigned GetStrategicAICount() const { return unsigned(m_strategicAIs.size()); }
     AIEventSink& GetEventSink() const { return *m_sink; }
     void SetEventSink(std::unique_ptr<AIEventSink> sink);
     qlr::BaseWorld* GetWorld() const { return m_world; }
@@ -297,6 +304,7 @@ private:
 
     qlr::BaseWorld* m_world;
     qlr::ScriptModule* m_module = nullptr;
+    std::vector<unsigned> m_strategicAIs;
     std::unique_ptr<AIPathfinderFace> m_pathfinder;
     std::map<int, Object*> m_templates;
     int m_lastStamp = -1;

@@ -23,7 +23,7 @@
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/GameProduction.h"
 #include "ZeveDed/Strategy/GameStorage.h"
-#include "ZeveDed/Strategy/StandIns/StrategicAI.h"
+#include "AILib/StrategicAI.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "bridge_fixture.h"
@@ -329,7 +329,7 @@ void Fill(VHPlayer& player, IslandModel& stockpile)
     player.AddMinedResources(12.5f);
     player.SetStockpile(&stockpile);
     player.SetCurrentAssembly(player.GetAssembly(2));
-    player.CreateStrategicAI()->AddAdvisor(7);
+    player.CreateStrategicAIIn(false, nullptr);
     player.SetSkill(0.75f);
     player.SetBehavior(3);
     player.SetWaypoint("wp", "wp_entity");
@@ -358,14 +358,15 @@ TEST(StrategyPlayerTest, SaveLoadSaveKeepsEveryByte)
     EXPECT_EQ(IslandNameOf(loaded.GetStockpile()), stockpile.GetName());
     EXPECT_EQ(identity::SerialOf(loaded.GetCurrentAssembly()), identity::SerialOf(loaded.GetAssembly(2)));
     EXPECT_TRUE(loaded.GetAssembly(3)->IsDestroyed());
-    EXPECT_TRUE(loaded.GetStrategicAI()->IsRegistered());
+    ASSERT_NE(loaded.GetStrategicAI(), nullptr);
+    EXPECT_EQ(loaded.GetStrategicAI()->GetAdvisorCount(), 0u);
     EXPECT_EQ(loaded.GetCarrierStorage()->GetItemCount(economy_test::Supply), 40);
     EXPECT_FLOAT_EQ(loaded.GetCarrierStorage()->GetFuel(), 30.0f);
     EXPECT_EQ(loaded.GetProduction()->CurrentProductionCount(economy_test::Body), 2);
     EXPECT_EQ(SaveOf(loaded), first);
 
     const std::vector<unsigned char> golden = LoadHex("player11.save.hex");
-    ASSERT_EQ(golden.size(), 847u);
+    ASSERT_EQ(golden.size(), 842u);
     EXPECT_EQ(first, golden);
 }
 

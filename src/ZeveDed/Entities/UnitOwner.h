@@ -80,6 +80,8 @@ public:
     // unit, its colour entries (0xAARRGGBB; 1 for player-controlled
     // units), and its dock and undock requests for a unit.
     virtual float GetCarrierTelemetryRange() const { return 0.0f; }
+    // The carrier record made the side's carrier entity.
+    virtual void OnCarrierSpawned(GameEntity*) {}
     virtual void LoseUnit(GameEntity*) {}
     virtual unsigned GetColourEntry(unsigned) const { return 0xFFFFFFFFu; }
     virtual void RequestDock(GameEntity*) {}

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AILib/AIManager.h"
+#include "AILib/StrategicAI.h"
 #include "AILib/Object.h"
 #include "ZeveDed/AI/AIThreatMapSetUp.h"
 #include "ZeveDed/Core/ScriptEvent.h"
@@ -32,7 +33,6 @@
 #include "ZeveDed/Strategy/GameProductionItem.h"
 #include "ZeveDed/Strategy/GameStorage.h"
 #include "ZeveDed/Strategy/GameStorageClass.h"
-#include "ZeveDed/Strategy/StandIns/StrategicAI.h"
 #include "ZeveDed/World/IslandDirectory.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/World/RadioProtocol.h"
@@ -45,6 +45,7 @@
 #include "datalib/TemplateBase.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SessionMenus.h"
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -609,12 +610,31 @@ bool VHPlayer::AddToGroup(game::InteractiveEntity* unit)
         return false;
     }
     m_group.push_back(unit);
+    const SessionMenus* menus = GameAs<SessionMenus>();
+    if (menus && menus->IsLoadingGame())
+        return true;
+    game::EntityBasic* record = unit->GetOwner();
+    if (record)
+        record->SetFlags(RecordInGroup);
+    if (!record || !record->IsDummy())
+        if (auto* marker = dynamic_cast<game::GameEntity*>(unit->GetMarker()))
+            marker->SetEventFlags(GroupMarkerEvent);
     return true;
 }
 
 void VHPlayer::RemoveFromGroup(game::InteractiveEntity* unit)
 {
-    Forget(m_group, unit);
+    if (!unit || std::find(m_group.begin(), m_group.end(), unit) == m_group.end())
+        return;
+    // The last member takes its place.
+    *std::find(m_group.begin(), m_group.end(), unit) = m_group.back();
+    m_group.pop_back();
+    if (game::EntityBasic* record = unit->GetOwner())
+        record->ClearFlags(RecordInGroup);
+    if (game::EntityBasic* mirror = GetMirror(); mirror && mirror->GetEntity() == unit)
+        mirror->ClearFlags(RecordInGroup);
+    if (auto* marker = dynamic_cast<game::GameEntity*>(unit->GetMarker()))
+        marker->ClearEventFlags(GroupMarkerEvent);
 }
 
 int VHPlayer::AnyIslandChangingType(const std::vector<IslandModel*>& islands) const
@@ -665,8 +685,13 @@ void VHPlayer::SelectStockpile(IslandModel* island)
         onSet.Raise(campaign, island->GetEntity(), GetScriptObject());
     }
     m_stockpile = island;
+    // A barque on its way to the stockpile turns to the new one.
+    if (auto* barque = dynamic_cast<game::BarqueBasic*>(GetBarqueBasic());
+        barque && island && barque->GetBarqueState() == game::BarqueBasic::ToStockpile)
+        barque->SendToStockpile();
     if (island)
         island->SetStockpileMark(true);
+    PlayerServices::Get().MarkStrategyDirty();
 }
 
 qlr::Instance* VHPlayer::GetStockpileObject() const
@@ -726,15 +751,6 @@ void VHPlayer::AddMinedResources(float amount)
 void VHPlayer::CreateAIPlayer()
 {
     m_ai = std::make_unique<AIPlayer>(m_name.c_str(), IsControlled(), GetColor(0));
-}
-
-StrategicAI* VHPlayer::CreateStrategicAI()
-{
-    if (!m_strategicAI) {
-        m_strategicAI = std::make_unique<StrategicAI>();
-        m_strategicAI->Register();
-    }
-    return m_strategicAI.get();
 }
 
 void VHPlayer::SetCurrentUnit(qlr::Entity* unit)
@@ -918,6 +934,7 @@ UnitReadings ReadingsOf(qlr::Entity* current)
 void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
 {
     ++m_updates;
+    ApplyWaypoint();
     m_speedMultiplier = m_requestedSpeedMultiplier;
     if (!networkClient) {
         const UnitReadings readings = ReadingsOf(m_current);
@@ -938,8 +955,7 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
     m_hoverTimer += worldSlice;
     if (m_hoverTimer > 0.2f)
         m_hoverTimer -= 0.2f;
-    if (m_followDelay > 0.0f)
-        m_followDelay = std::max(0.0f, m_followDelay - slice);
+    UpdateCameraFollow(slice);
 }
 
 std::vector<game::InteractiveEntity*> VHPlayer::RemoveForeignUnits()
@@ -1206,7 +1222,7 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
     m_currentAssembly = currentAssembly;
     if (strategicAI) {
         m_strategicAI = std::move(strategicAI);
-        m_strategicAI->Register();
+        RegisterStrategicAI();
     }
     m_skill = skill;
     m_behavior = int(behavior);

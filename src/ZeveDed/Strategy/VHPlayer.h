@@ -24,6 +24,7 @@
 namespace qlr {
 class Entity;
 struct IVariable;
+class ScriptModule;
 class Variable;
 class Vector3;
 class PacketSerializeInputAdapter;
@@ -286,7 +287,17 @@ public:
     // controlled switch and colour 0) and the strategic AI.
     void CreateAIPlayer();
     AIPlayer* GetAI() const { return m_ai.get(); }
-    StrategicAI* CreateStrategicAI();
+    // The strategic AI with its three advisors, made in the AI's script
+    // module (side false: the "ZAR_" classes, true: the "VRN_" ones); once
+    // only. A class the module does not hold is left out with one line.
+    StrategicAI* CreateStrategicAI(bool side);
+    // The same in a module of the caller's (null: every advisor is left
+    // out).
+    StrategicAI* CreateStrategicAIIn(bool side, qlr::ScriptModule* module);
+    // The AI manager there is knows the strategic AI (nothing without one).
+    void RegisterStrategicAI();
+    // The scripts' form.
+    void CreateStrategicAIByScript(bool side) { CreateStrategicAI(side); }
     StrategicAI* GetStrategicAI() const { return m_strategicAI.get(); }
 
     // The object the side controls, the one before it, and the entities of
@@ -410,7 +421,122 @@ public:
     void Write(qlr::SerializeOutputAdapter& out) const;
     bool Read(qlr::SerializeInputAdapter& in, IslandLookup islands = nullptr, void* context = nullptr);
 
+    // ---- carrier, barque, stockpile and cargo (VHPlayerCarrier.cpp)
+    // The Constant row whose value (x 32 x 0.01) is the carrier's first
+    // range without a carrier record.
+    static constexpr int TelemetryRangeConstant = 4163;
+    // The carrier record's option bit of an instant spawn, and the event
+    // flags its map marker takes.
+    static constexpr std::uint32_t SpawnOptionInstant = 0x400;
+    static constexpr std::uint32_t CarrierMarkerEvents = 0x90;
+    // The map marker's event flag of a group member.
+    static constexpr std::uint32_t GroupMarkerEvent = 0x200000;
+    // The carrier record made whole, put at the island (an entity that
+    // stands for one) with the spawn object, and spawned when the side has
+    // no carrier; the carrier goes to its dock point. Nothing in a network
+    // session.
+    void SpawnCarrier(qlr::Instance* island, qlr::Instance* spawnObject, bool instant);
+    // The carrier is marked for removal; the carrier-spawned switch clears.
+    void RemoveCarrier();
+    // The carrier record made its entity: the record takes it (with its
+    // map marker), the strategic AI is registered, and the first spawn
+    // moves the controlled side's strategy camera to it.
+    void OnCarrierSpawned(game::GameEntity* spawned) override;
+    // After a world's set-up or a load: the records re-read their
+    // templates, a spawned carrier and a sent barque come back with their
+    // units, and the current slot is selected again.
+    void RestoreCarrier();
+    void RestoreUnits();
+    // Destroyed records the carrier may rebuild take one body each from the
+    // carrier storage.
+    void RebuildDestroyedUnits();
+    void SetCarrierIsland(int area);
+    bool IsCarrierAtStockpile() const;
+    // The carrier record's two sensor ranges (map units).
+    float GetCarrierTelemetryRange() const override;
+    float GetCarrierSecondRange() const;
+    // Within the second range of the carrier on the map.
+    bool IsWithinCarrierRange(float x, float y) const;
+    // Where the current object is; without one, the unit under direct
+    // control; else zero.
+    qlr::Vector3 GetFocusPosition() const;
+    void CenterToCarrier();
+    // The camera follow delay counts down; at 0 the strategy camera follows
+    // the current object while the map is shown.
+    void UpdateCameraFollow(float slice);
+    void SetCameraFollowDelay(float delay) { m_followDelay = delay; }
+    float GetCameraFollowDelay() const { return m_followDelay; }
+
+    // ---- waypoints, slots, group and group orders (VHPlayerOrders.cpp)
+    // The record state bits the group and its orders read.
+    static constexpr std::uint32_t RecordInGroup = 0x800;
+    static constexpr std::uint32_t RecordFollower = 0x1000;
+    static constexpr std::uint32_t RecordExcluded = 0x2000;
+    static constexpr std::uint32_t RecordDockMark = 0x4000;
+    static constexpr std::uint32_t RecordDeployMark = 0x8000;
+    static constexpr std::uint32_t RecordReturning = 0x80;
+    // The height above the ground an aircraft takes a map order at.
+    static constexpr float AircraftOrderHeight = 1600.0f;
+    // The HUD's custom waypoint marker's entity; its target waypoint set
+    // and cleared.
+    qlr::Entity* GetNextWaypoint() const;
+    void SetTargetWaypoint(const char* name, qlr::Entity* entity);
+    void ClearTarget();
+    // The waypoint kept by name goes to the HUD once its entity is found in
+    // the game's world (the name is dropped either way).
+    void ApplyWaypoint();
+    int FirstFreeRoriduSlot() const;
+    int FirstFreeRizirSlot() const;
+    bool IsSlotSelectable(int slot) const;
+    bool AreUnitsDocked() const;
+    void ClearGroup();
+    void RestoreGroupMarks();
+    // All of the current assembly's kind into the group, or, when they all
+    // are, every Roridu and Rizir (add false: every other unit out).
+    void ToggleGroupByKind(bool add);
+    bool IsInGroup(const game::InteractiveEntity* unit) const;
+    bool CanFollowersDock() const;
+    bool CanFollowersUndock() const;
+    bool AreFollowersHolding() const;
+    void ReleaseFollowers();
+    // The gate of every group order: a carrier with its units allowed and a
+    // record not destroyed; a docked one only when the carrier can launch
+    // it now (radio 54 otherwise), which it then does.
+    bool CanOrder(game::EntityBasic* record);
+    bool OrderRecordToCarrier(game::EntityBasic* record, bool flag);
+    void OrderDefensive();
+    void OrderOffensive();
+    void OrderMove(const qlr::Vector3& point);
+    void OrderAttack(qlr::Entity* target);
+    void OrderEmergency(const qlr::Vector3& point);
+    void OrderContinue();
+    void OrderHold();
+    void OrderUndockAll();
+    void OrderDockAll();
+    void OrderGroupToCarrier(const game::InteractiveEntity* except, bool flag);
+    // A map order for every group member it applies to; an aircraft takes
+    // the point at the ground's height plus 1600.
+    struct OrderRequest {
+        qlr::Entity* target = nullptr;
+        int kind = 1;
+        bool queue = false;
+        bool report = true;
+        qlr::Vector3 point{0.0f, 0.0f, 0.0f};
+    };
+    void OrderGroupToPoint(const OrderRequest& request);
+    void OrderGroupAttack(qlr::Entity* target);
+    void OrderGroupOnEntity(qlr::Entity* target);
+    // Docked records' units are told the lights and shown when lit or
+    // marked for deployment; the units-lit byte follows.
+    void SetDockedUnitsLit(bool on);
+
 private:
+    // The group orders: whether one applies to a record (docked ones only
+    // when the carrier may launch them and they can deploy), and the
+    // members of the orders that go to followers.
+    bool OrderApplies(game::EntityBasic* record);
+    std::vector<game::EntityBasic*> Followers() const;
+
     void CreateStorages();
     void RenewAISide();
     void DropFromActive(game::InteractiveEntity* entity);

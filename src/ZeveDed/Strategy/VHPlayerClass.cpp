@@ -68,6 +68,14 @@ bool VHPlayerClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetBarqueStorage", &VHPlayer::GetBarqueStorageObject);
     module->LinkMethod(cls, "GetProduction", &VHPlayer::GetProductionObject);
     module->LinkMethod(cls, "StockToCarrier", &VHPlayer::StockToCarrier);
+    module->LinkMethod(cls, "CreateStrategicAI", &VHPlayer::CreateStrategicAIByScript);
+    module->LinkMethod(cls, "SpawnCarrier", &VHPlayer::SpawnCarrier);
+    module->LinkMethod(cls, "RemoveCarrier", &VHPlayer::RemoveCarrier);
+    module->LinkMethod(cls, "CenterToCarrier", &VHPlayer::CenterToCarrier);
+    module->LinkMethod(cls, "ClearWaypoint", &VHPlayer::ClearWaypoint);
+    module->LinkMethod(cls, "GetNextWaypoint", &VHPlayer::GetNextWaypoint);
+    module->LinkMethod(cls, "SetTargetWaypoint", &VHPlayer::SetTargetWaypoint);
+    module->LinkMethod(cls, "ClearTarget", &VHPlayer::ClearTarget);
     return true;
 }
 

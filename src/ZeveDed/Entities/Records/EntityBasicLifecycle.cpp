@@ -127,6 +127,8 @@ InteractiveEntity* EntityBasic::SpawnEntity(const qlr::Matrix43& at, bool a, boo
     if (!c && !m_mapObject)
         CreateMapObject(-1);
     m_equip.CommitEquipment(*this, false);
+    if (IsCarrier() && m_player && m_entity)
+        m_player->OnCarrierSpawned(m_entity);
     return m_entity;
 }
 

@@ -1,0 +1,455 @@
+// The side's waypoints on the HUD, its slot queries, the group that follows
+// its current object and the orders the group and the followers take.
+#include <algorithm>
+
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/Aircraft.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Shell/SessionFrame.h"
+#include "ZeveDed/Shell/SessionMenus.h"
+#include "ZeveDed/Strategy/PlayerServices.h"
+#include "ZeveDed/Strategy/UnitOrders.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandDirectory.h"
+#include "ZeveDed/World/RadioProtocol.h"
+#include "core/qlr_logseam.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_entity.h"
+
+namespace {
+
+using game::EntityBasic;
+
+bool Docked(const EntityBasic* record)
+{
+    return record->IsDummy();
+}
+
+bool TakesOrders(const EntityBasic* record)
+{
+    return record->IsRizirOrRoridu();
+}
+
+qlr::Vector3 PositionOf(const qlr::Entity* entity)
+{
+    return entity ? entity->IGetTranslation() : qlr::Vector3(0.0f, 0.0f, 0.0f);
+}
+
+} // namespace
+
+qlr::Entity* VHPlayer::GetNextWaypoint() const
+{
+    return PlayerServices::Get().GetCustomWaypoint(m_id);
+}
+
+void VHPlayer::SetTargetWaypoint(const char* name, qlr::Entity* entity)
+{
+    if (IsControlled())
+        PlayerServices::Get().SetTargetWaypoint(m_id, name ? name : "", entity);
+}
+
+void VHPlayer::ClearTarget()
+{
+    if (IsControlled())
+        PlayerServices::Get().ClearTargetWaypoint(m_id);
+}
+
+void VHPlayer::ApplyWaypoint()
+{
+    if (m_waypointEntity.empty())
+        return;
+    const SessionFrame* frame = GameAs<SessionFrame>();
+    const qlr::BaseWorld* world = frame ? frame->GetGameWorld() : nullptr;
+    qlr::Entity* entity = world ? world->FindNamedEntity(qlr::CStr(m_waypointEntity.c_str())) : nullptr;
+    if (entity) {
+        if (IsControlled())
+            PlayerServices::Get().SetCustomWaypoint(m_id, m_waypointName.c_str(), entity);
+    } else {
+        qlr::LogSeamF(3, "!!! Cannot find entity \"%s\" for waypoint", m_waypointEntity.c_str());
+    }
+    m_waypointEntity.clear();
+}
+
+int VHPlayer::FirstFreeRoriduSlot() const
+{
+    for (unsigned slot = 1; slot <= 4; ++slot)
+        if (const EntityBasic* record = GetAssembly(slot); record && !record->IsActive() && !record->IsDestroyed())
+            return int(slot);
+    return -1;
+}
+
+int VHPlayer::FirstFreeRizirSlot() const
+{
+    for (unsigned slot = 5; slot <= 8; ++slot)
+        if (const EntityBasic* record = GetAssembly(slot); record && !record->IsActive() && !record->IsDestroyed())
+            return int(slot);
+    return -1;
+}
+
+bool VHPlayer::IsSlotSelectable(int slot) const
+{
+    if (slot == -1)
+        return true;
+    const PlayerServices& services = PlayerServices::Get();
+    if (services.IsSelectionForbidden())
+        return false;
+    const EntityBasic* record = slot < 0 ? nullptr : GetAssembly(unsigned(slot));
+    const unsigned mode = services.GetControlMode();
+    if (record && record->IsRoridu() && !(mode & 0x4))
+        return false;
+    if (record && record->IsRizir() && !(mode & 0x2))
+        return false;
+    return true;
+}
+
+bool VHPlayer::AreUnitsDocked() const
+{
+    for (const auto& record : m_assemblies)
+        if (TakesOrders(record.get()) && record->GetEntity() && !Docked(record.get()) && record->GetHealth() > 0.0f)
+            return false;
+    return true;
+}
+
+bool VHPlayer::IsInGroup(const game::InteractiveEntity* unit) const
+{
+    return unit && std::find(m_group.begin(), m_group.end(), unit) != m_group.end();
+}
+
+void VHPlayer::ClearGroup()
+{
+    while (!m_group.empty())
+        RemoveFromGroup(m_group.back());
+}
+
+void VHPlayer::RestoreGroupMarks()
+{
+    if (!IsControlled())
+        return;
+    for (const auto& record : m_assemblies)
+        if (!record->IsMirror() && (record->GetFlags() & RecordInGroup) && record->GetEntity())
+            AddToGroup(record->GetEntity());
+    for (game::InteractiveEntity* member : m_group) {
+        const EntityBasic* record = member->GetOwner();
+        if (record && Docked(record))
+            continue;
+        if (auto* marker = dynamic_cast<game::GameEntity*>(member->GetMarker()))
+            marker->SetEventFlags(GroupMarkerEvent);
+    }
+}
+
+void VHPlayer::ToggleGroupByKind(bool add)
+{
+    const EntityBasic* current = m_currentAssembly;
+    if (!current || !TakesOrders(current))
+        return;
+    const int kind = current->GetKind();
+    bool addAllOthers = false;
+    if (add) {
+        int ofKind = 0, ofKindGrouped = 0, units = 0, unitsGrouped = 0;
+        for (const auto& record : m_assemblies) {
+            if (record.get() == current || record->IsMirror() || !TakesOrders(record.get()))
+                continue;
+            const bool grouped = IsInGroup(record->GetEntity());
+            ++units;
+            unitsGrouped += grouped ? 1 : 0;
+            if (record->GetKind() == kind) {
+                ++ofKind;
+                ofKindGrouped += grouped ? 1 : 0;
+            }
+        }
+        if (ofKindGrouped == ofKind)
+            add = false;
+        addAllOthers = !add && unitsGrouped < units;
+    }
+    for (const auto& record : m_assemblies) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        if (!unit || record.get() == current || record->IsMirror())
+            continue;
+        if ((addAllOthers && TakesOrders(record.get())) || (add && record->GetKind() == kind))
+            AddToGroup(unit);
+        else
+            RemoveFromGroup(unit);
+    }
+}
+
+bool VHPlayer::CanFollowersDock() const
+{
+    return std::any_of(m_assemblies.begin(), m_assemblies.end(), [](const auto& record) {
+        return TakesOrders(record.get()) && !(record->GetFlags() & RecordExcluded) && record->IsActive();
+    });
+}
+
+bool VHPlayer::CanFollowersUndock() const
+{
+    return std::any_of(m_assemblies.begin(), m_assemblies.end(), [](const auto& record) {
+        return TakesOrders(record.get()) && !(record->GetFlags() & RecordExcluded) && Docked(record.get());
+    });
+}
+
+bool VHPlayer::AreFollowersHolding() const
+{
+    const UnitOrders* orders = UnitOrders::Get();
+    if (!orders)
+        return false;
+    int withOrder = 0, holding = 0;
+    for (const auto& record : m_assemblies) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        if (record->IsMirror() || !unit || Docked(record.get()) || !orders->HasOrder(unit))
+            continue;
+        ++withOrder;
+        holding += orders->IsHolding(unit) ? 1 : 0;
+    }
+    return withOrder > 0 && holding == withOrder;
+}
+
+void VHPlayer::ReleaseFollowers()
+{
+    for (const auto& record : m_assemblies)
+        record->ClearFlags(RecordFollower);
+}
+
+bool VHPlayer::CanOrder(EntityBasic* record)
+{
+    if (!GetCarrier() || !AllowsCarrierUnits() || !record || record->IsDestroyed())
+        return false;
+    if (!Docked(record))
+        return true;
+    auto* carrier = dynamic_cast<game::Carrier*>(GetCarrier());
+    if (!carrier || !carrier->CanDeployUnits()) {
+        IslandDirectory* directory = IslandDirectory::OfGame();
+        if (carrier && IsControlled())
+            if (RadioProtocol* radio = directory ? directory->GetRadio() : nullptr)
+                radio->QueueMessage(RadioProtocol::CannotLaunch);
+        return false;
+    }
+    if (record->IsDeployable())
+        carrier->AssemblyDeploy(int(record->GetSlot()));
+    return true;
+}
+
+bool VHPlayer::OrderRecordToCarrier(EntityBasic* record, bool flag)
+{
+    if (!GetCarrier() || !AllowsCarrierUnits() || !record || record->IsDestroyed())
+        return false;
+    if (Docked(record)) {
+        auto* carrier = dynamic_cast<game::Carrier*>(GetCarrier());
+        if (!carrier || !carrier->CanDeployUnits()) {
+            IslandDirectory* directory = IslandDirectory::OfGame();
+            if (carrier && IsControlled())
+                if (RadioProtocol* radio = directory ? directory->GetRadio() : nullptr)
+                    radio->QueueMessage(RadioProtocol::CannotLaunch);
+            return false;
+        }
+    }
+    if (record->IsActive() && !(record->GetFlags() & RecordDockMark))
+        if (UnitOrders* orders = UnitOrders::Get(); orders && record->GetEntity())
+            orders->SendToCarrier(record->GetEntity(), flag);
+    return true;
+}
+
+bool VHPlayer::OrderApplies(EntityBasic* record)
+{
+    if (!record)
+        return false;
+    if (Docked(record)) {
+        auto* carrier = dynamic_cast<game::Carrier*>(GetCarrier());
+        if (!carrier || !carrier->MayDeploy(int(record->GetSlot())) || !record->IsDeployable())
+            return false;
+    }
+    return CanOrder(record);
+}
+
+std::vector<EntityBasic*> VHPlayer::Followers() const
+{
+    std::vector<EntityBasic*> followers;
+    for (const auto& record : m_assemblies)
+        if (!record->IsMirror() && TakesOrders(record.get()) && (record->GetFlags() & RecordFollower) &&
+            record->GetEntity())
+            followers.push_back(record.get());
+    return followers;
+}
+
+void VHPlayer::OrderDefensive()
+{
+    if (!m_currentAssembly || !GetCarrier())
+        return;
+    for (game::InteractiveEntity* member : std::vector<game::InteractiveEntity*>(m_group))
+        if (member->IsUnit() && OrderApplies(member->GetOwner()))
+            member->SetStance(1);
+}
+
+void VHPlayer::OrderOffensive()
+{
+    if (!m_currentAssembly || !GetCarrier())
+        return;
+    for (game::InteractiveEntity* member : std::vector<game::InteractiveEntity*>(m_group))
+        if (member->IsUnit() && OrderApplies(member->GetOwner()))
+            member->SetStance(0);
+}
+
+void VHPlayer::OrderMove(const qlr::Vector3& point)
+{
+    UnitOrders* orders = UnitOrders::Get();
+    if (!orders || !m_currentAssembly || !GetCarrier())
+        return;
+    for (EntityBasic* record : Followers()) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        const bool docked = Docked(record);
+        if (!orders->HasAI(unit) || !OrderApplies(record))
+            continue;
+        orders->Dispatch(unit, UnitOrders::Move, nullptr, true, true, point, int(record->GetSlot()));
+        if (unit == m_current)
+            docked ? orders->Hold(unit) : orders->Continue(unit);
+    }
+}
+
+void VHPlayer::OrderAttack(qlr::Entity* target)
+{
+    UnitOrders* orders = UnitOrders::Get();
+    if (!orders || !target || !m_currentAssembly || !GetCarrier())
+        return;
+    for (EntityBasic* record : Followers()) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        const bool docked = Docked(record);
+        if (!orders->HasAI(unit) || !OrderApplies(record))
+            continue;
+        orders->Dispatch(unit, UnitOrders::Attack, target, true, true, PositionOf(target), int(record->GetSlot()));
+        if (unit == m_current)
+            docked ? orders->Hold(unit) : orders->Continue(unit);
+    }
+}
+
+void VHPlayer::OrderEmergency(const qlr::Vector3& point)
+{
+    UnitOrders* orders = UnitOrders::Get();
+    if (!orders || !m_currentAssembly || !GetCarrier())
+        return;
+    const game::InteractiveEntity* currentUnit = m_currentAssembly->GetEntity();
+    for (EntityBasic* record : Followers()) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        if (unit == currentUnit || !OrderApplies(record))
+            continue;
+        orders->Dispatch(unit, UnitOrders::Move, nullptr, false, true, point, int(record->GetSlot()));
+    }
+}
+
+void VHPlayer::OrderContinue()
+{
+    UnitOrders* orders = UnitOrders::Get();
+    if (!orders || !m_currentAssembly || !GetCarrier())
+        return;
+    for (EntityBasic* record : Followers()) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        if (!Docked(record) && orders->HasOrder(unit) && orders->IsHolding(unit))
+            orders->Continue(unit);
+    }
+}
+
+void VHPlayer::OrderHold()
+{
+    UnitOrders* orders = UnitOrders::Get();
+    if (!orders || !m_currentAssembly || !GetCarrier())
+        return;
+    for (EntityBasic* record : Followers()) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        if (!Docked(record) && orders->HasOrder(unit) && !orders->IsHolding(unit))
+            orders->Hold(unit);
+    }
+}
+
+void VHPlayer::OrderUndockAll()
+{
+    auto* carrier = dynamic_cast<game::Carrier*>(GetCarrier());
+    if (!carrier || !AllowsCarrierUnits())
+        return;
+    for (const auto& record : m_assemblies) {
+        if (record->IsMirror() || !TakesOrders(record.get()) || !record->IsDeployable())
+            continue;
+        const bool controlled = m_current && record->GetEntity() == m_current;
+        if ((record->GetFlags() & RecordFollower) || controlled)
+            carrier->AssemblyDeploy(int(record->GetSlot()));
+    }
+}
+
+void VHPlayer::OrderDockAll()
+{
+    auto* carrier = dynamic_cast<game::Carrier*>(GetCarrier());
+    UnitOrders* orders = UnitOrders::Get();
+    if (!carrier || !AllowsCarrierUnits() || !carrier->CanDeployUnits())
+        return;
+    for (const auto& record : m_assemblies) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        if (record->IsMirror() || !TakesOrders(record.get()) || !record->IsActive() || !unit)
+            continue;
+        if (!(record->GetFlags() & RecordFollower) && unit != m_current)
+            continue;
+        record->SetFlags(RecordReturning);
+        if (!orders)
+            continue;
+        orders->SendToCarrier(unit, false);
+        if (orders->IsHolding(unit))
+            orders->Continue(unit);
+    }
+}
+
+void VHPlayer::OrderGroupToCarrier(const game::InteractiveEntity* except, bool flag)
+{
+    UnitOrders* orders = UnitOrders::Get();
+    if (!orders)
+        return;
+    for (game::InteractiveEntity* member : std::vector<game::InteractiveEntity*>(m_group)) {
+        const EntityBasic* record = member->GetOwner();
+        if (member == except || !member->IsCarrierUnit() || !record || Docked(record) || !record->IsActive() ||
+            (record->GetFlags() & RecordDockMark))
+            continue;
+        orders->SendToCarrier(member, flag);
+    }
+}
+
+void VHPlayer::OrderGroupToPoint(const OrderRequest& request)
+{
+    UnitOrders* orders = UnitOrders::Get();
+    if (!orders || !m_currentAssembly || !GetCarrier())
+        return;
+    for (game::InteractiveEntity* member : std::vector<game::InteractiveEntity*>(m_group)) {
+        if (!OrderApplies(member->GetOwner()))
+            continue;
+        qlr::Vector3 point = request.point;
+        if (dynamic_cast<game::Aircraft*>(member))
+            point.z = orders->GroundHeight(point) + AircraftOrderHeight;
+        orders->Dispatch(member, request.kind, request.target, request.queue, request.report, point, -1);
+    }
+}
+
+void VHPlayer::OrderGroupAttack(qlr::Entity* target)
+{
+    OrderRequest request;
+    request.target = target;
+    request.kind = UnitOrders::Attack;
+    request.point = PositionOf(target);
+    if (target)
+        OrderGroupToPoint(request);
+}
+
+void VHPlayer::OrderGroupOnEntity(qlr::Entity* target)
+{
+    OrderRequest request;
+    request.target = target;
+    request.kind = UnitOrders::MapPick;
+    request.point = PositionOf(target);
+    if (target)
+        OrderGroupToPoint(request);
+}
+
+void VHPlayer::SetDockedUnitsLit(bool on)
+{
+    for (const auto& record : m_assemblies) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        if (record->IsMirror() || !unit || !Docked(record.get()))
+            continue;
+        unit->SetLights(on);
+        unit->SetVisible(on || (record->GetFlags() & (RecordDeployMark | RecordDockMark)) != 0);
+    }
+    SetUnitsLit(on);
+}

@@ -1,0 +1,258 @@
+// The side's carrier, barque and stockpile: the carrier placed (not in a
+// network session), removed and announced, the barque's estimate and the
+// carrier's ranges without their records, the stockpile chosen with the
+// campaign told once, and the units rebuilt from the carrier's store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Strategy/CarrierStorage.h"
+#include "ZeveDed/Strategy/GameStorage.h"
+#include "ZeveDed/Strategy/PlayerServices.h"
+#include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/World/IslandModel.h"
+#include "datalib/DataTemplateStore.h"
+#include "multiplayer_fixture.h"
+#include "scriptapi/scriptapi_fixture.h"
+#include "standins/GameStandIns.h"
+#include "support/bench_game.h"
+#include "world/qlr_entitysource.h"
+#include "support/identity.h"
+#include "support/log_capture.h"
+#include "support/shipped_carrier_rows.h"
+#include "template_cache.h"
+
+namespace {
+
+using game::EntityBasic;
+
+size_t Lines(const LogCapture& log, const std::string& text)
+{
+    return size_t(std::count_if(log.lines.begin(), log.lines.end(),
+                                [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+}
+
+// The game a side's carrier asks: a network host or none.
+class CarrierGame : public BenchGame {
+public:
+    qlr::NetHost* GetNetHost() const override { return host; }
+    qlr::NetHost* host = nullptr;
+};
+
+} // namespace
+
+// In a network session the carrier record is left as it was; otherwise it
+// is made whole at no island (the controlled side is told it is not the
+// game's island), and a side without a carrier record changes nothing.
+TEST(PlayerCarrier, SpawnCarrierMendsTheRecordOutsideANetworkSession)
+{
+    mp_test::TestServer server{"Host"};
+    struct Case {
+        const char* what;
+        bool networked;
+        bool controlled;
+        float health;
+        bool destroyed;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"network session", true, true, 0.25f, true, 0},
+        {"controlled side", false, true, 1.0f, false, 1},
+        {"other side", false, false, 1.0f, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarrierGame game;
+        game.host = c.networked ? &server : nullptr;
+        VHPlayer player(1, "Me");
+        player.SetControlled(c.controlled);
+        player.BuildAssemblies(ShippedCarrierRows());
+        EntityBasic* record = player.GetAssembly(0);
+        record->MarkDestroyed();
+        record->SetHealth(0.25f);
+        record->SetIsland(4);
+        LogCapture log;
+        player.SpawnCarrier(nullptr, nullptr, true);
+        EXPECT_FLOAT_EQ(record->GetHealth(), c.health);
+        EXPECT_EQ(record->IsDestroyed(), c.destroyed);
+        EXPECT_EQ(record->GetIsland(), c.networked ? 4 : -1);
+        EXPECT_EQ(Lines(log, "!!! Player's Carrier is about to be spawned on island other then current..."), c.lines);
+        EXPECT_EQ((record->GetFlags2() & VHPlayer::SpawnOptionInstant) != 0, !c.networked) << "an instant spawn";
+    }
+    CarrierGame game;
+    VHPlayer empty(1, "Empty");
+    LogCapture log;
+    empty.SpawnCarrier(nullptr, nullptr, false);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+// The carrier entity's arrival: the record takes it and is active, the
+// side's carrier is it; the first arrival moves the controlled side's
+// camera to it, a later one does not; RemoveCarrier clears the switch so
+// that the next arrival moves the camera again.
+TEST(PlayerCarrier, TheFirstArrivalOfTheCarrierMovesTheControlledSidesCamera)
+{
+    qlr::RTEntitySource named(nullptr, qlr::CStr("Flagship"));
+    game::Unit carrier(nullptr, &named);
+    VHPlayer player(1, "Me");
+    player.SetControlled(true);
+    player.BuildAssemblies(ShippedCarrierRows());
+    EntityBasic* record = player.GetAssembly(0);
+    const auto tracked = [] {
+        return std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(),
+                          "Player 1 TrackEntity Flagship");
+    };
+    const auto before = tracked();
+    player.OnCarrierSpawned(&carrier);
+    EXPECT_TRUE(player.GetSwitch(VHPlayer::SwitchCarrierSpawned));
+    EXPECT_TRUE(record->IsActive());
+    EXPECT_FALSE(record->IsDestroyed());
+    EXPECT_EQ(identity::SerialOf(player.GetCarrier()), identity::SerialOf(&carrier));
+    EXPECT_EQ(tracked() - before, 1);
+    player.OnCarrierSpawned(&carrier);
+    EXPECT_EQ(tracked() - before, 1);
+
+    player.RemoveCarrier();
+    EXPECT_FALSE(player.GetSwitch(VHPlayer::SwitchCarrierSpawned));
+    player.OnCarrierSpawned(&carrier);
+    EXPECT_EQ(tracked() - before, 2);
+
+    // Another side moves no camera.
+    game::Unit theirs(nullptr, &named);
+    VHPlayer other(2, "Them");
+    other.BuildAssemblies(ShippedCarrierRows());
+    other.OnCarrierSpawned(&theirs);
+    EXPECT_TRUE(other.GetSwitch(VHPlayer::SwitchCarrierSpawned));
+    EXPECT_EQ(std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(),
+                         "Player 2 TrackEntity Flagship"),
+              0);
+    player.Shutdown();
+    other.Shutdown();
+}
+
+// Without their records: no current island, no barque estimate, no second
+// range, and the first range is the constant's value x 32 x 0.01.
+TEST(PlayerCarrier, WithoutRecordsTheAnswersAreNoneZeroAndTheConstantsRange)
+{
+    const std::vector<uint8_t> cache =
+        TemplateCache({{"Constant", {{VHPlayer::TelemetryRangeConstant, {{"FloatValue", 25.0f}}}}}}, "carrier-range");
+    DataTemplateStore store("", cache.data(), cache.size(), "carrier-range");
+    ASSERT_EQ(store.Result, 0);
+    GetGameConstants().Load(&store);
+    VHPlayer player(1, "Me");
+    EXPECT_EQ(player.GetCurrentIsland(), nullptr);
+    EXPECT_EQ(player.EstimateBarqueArrivalTime(), 0.0f);
+    EXPECT_FLOAT_EQ(player.GetCarrierTelemetryRange(), 0.32f * 25.0f);
+    EXPECT_EQ(player.GetCarrierSecondRange(), 0.0f);
+    EXPECT_FALSE(player.IsWithinCarrierRange(0.0f, 0.0f));
+    EXPECT_FALSE(player.IsCarrierAtStockpile());
+    GetGameConstants() = GameConstants();
+}
+
+// With a carrier record its two ranges answer: the first as the telemetry
+// range, the second bounding the points within reach of the carrier on
+// the map (strictly inside its circle).
+TEST(PlayerCarrier, TheCarrierRecordsRangesAnswerAndTheSecondBoundsItsReach)
+{
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedCarrierRows());
+    auto* record = dynamic_cast<game::CarrierBasic*>(player.GetAssembly(0));
+    ASSERT_NE(record, nullptr);
+    record->SetRadarRange(300.0f, true);
+    record->SetFuelRangeValue(100.0f);
+    EXPECT_FLOAT_EQ(player.GetCarrierTelemetryRange(), record->GetRadarRange());
+    EXPECT_FLOAT_EQ(player.GetCarrierSecondRange(), 100.0f);
+    EXPECT_FALSE(player.IsWithinCarrierRange(10.0f, 10.0f)) << "no carrier entity";
+
+    game::Unit carrier(nullptr, nullptr);
+    carrier.SetOrigin(qlr::Vector3(1000.0f, 2000.0f, 5.0f));
+    player.SetCarrier(&carrier);
+    const struct {
+        float x, y;
+        bool within;
+    } points[] = {{1000.0f, 2000.0f, true}, {1070.0f, 2070.0f, true}, {1100.0f, 2000.0f, false},
+                  {1000.0f, 1899.0f, false}, {2000.0f, 2000.0f, false}};
+    for (const auto& p : points)
+        EXPECT_EQ(player.IsWithinCarrierRange(p.x, p.y), p.within) << p.x << " " << p.y;
+    player.Shutdown();
+}
+
+namespace {
+
+// The campaign counts the stockpile events it hears.
+class StockpileCampaign : public qlr_test::ScriptAPITest {
+protected:
+    void SetUp() override
+    {
+        ScriptAPITest::SetUp();
+        ASSERT_TRUE(Load("class Isle\n{\n    int n;\n}\nclass Side\n{\n    int n;\n}\n"
+                         "class Campaign\n{\n    int set;\n    int lost;\n"
+                         "    void OnStockpileSet(Isle island, Side side)\n    {\n        set = set + 1;\n    }\n"
+                         "    void OnStockpileLost(Isle island, Side side)\n    {\n        lost = lost + 1;\n    }\n"
+                         "}\n"));
+        campaign = context->New("Campaign", true, nullptr);
+        ASSERT_NE(campaign, nullptr);
+        framework.m_campaign = campaign;
+    }
+    void TearDown() override
+    {
+        framework.m_campaign = nullptr;
+        ScriptAPITest::TearDown();
+    }
+    int Heard(const char* name) const { return campaign->GetIVariable(name)->i; }
+
+    Framework framework{nullptr};
+    qlr::Instance* campaign = nullptr;
+};
+
+} // namespace
+
+// A side's own island becomes its stockpile with its mark and "OnStockpileSet"
+// once; another side's island is refused with one line and changes nothing;
+// none drops the mark and raises "OnStockpileLost" once. Every change marks
+// the strategy dirty.
+TEST_F(StockpileCampaign, TheStockpileIsChosenRefusedAndGivenUpWithTheCampaignToldOnce)
+{
+    auto& services = dynamic_cast<StandInPlayerServices&>(PlayerServices::Get());
+    VHPlayer me(1, "Me"), them(2, "Them");
+    IslandModel mine("Medusa", "Medusa", ""), theirs("Gorgon", "Gorgon", "");
+    mine.SetOwner(&me);
+    theirs.SetOwner(&them);
+    struct Step {
+        const char* what;
+        IslandModel* island;
+        IslandModel* stockpile;
+        bool mineMarked;
+        int set, lost;
+        size_t lines;
+        unsigned dirty;
+    };
+    const Step steps[] = {
+        {"own island", &mine, &mine, true, 1, 0, 0, 1},
+        {"another side's island", &theirs, &mine, true, 1, 0, 1, 0},
+        {"none", nullptr, nullptr, false, 1, 1, 0, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const unsigned dirty = services.strategyDirty;
+        LogCapture log;
+        me.SelectStockpile(s.island);
+        EXPECT_EQ(me.GetStockpile(), s.stockpile);
+        EXPECT_EQ(mine.IsStockpile(), s.mineMarked);
+        EXPECT_FALSE(theirs.IsStockpile());
+        EXPECT_EQ(Heard("set"), s.set);
+        EXPECT_EQ(Heard("lost"), s.lost);
+        EXPECT_EQ(Lines(log, "!!! Cannot set stockpile for player \"Me\" to island which belongs to \"Them\" !"),
+                  s.lines);
+        EXPECT_EQ(services.strategyDirty - dirty, s.dirty);
+    }
+}

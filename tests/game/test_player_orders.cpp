@@ -1,0 +1,301 @@
+// The side's group and its orders on a recording dispatcher: the group by
+// kind, the followers' holding test, the gate of every order (a carrier
+// with its units allowed, a record not destroyed), the waypoint shown once
+// its entity is found in the game's world, and the free slots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Strategy/PlayerServices.h"
+#include "ZeveDed/Strategy/UnitOrders.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
+#include "standins/GameStandIns.h"
+#include "support/bench_game.h"
+#include "world/qlr_entitysource.h"
+#include "support/bench_world.h"
+#include "support/log_capture.h"
+#include "support/shipped_carrier_rows.h"
+
+namespace {
+
+using game::EntityBasic;
+
+// The units' dispatcher, writing down what it is asked: "<slot> <kind>"
+// for a dispatch (with the target's name), "hold <slot>", "continue
+// <slot>", "carrier <slot>".
+class RecordingOrders : public UnitOrders {
+public:
+    RecordingOrders() { UnitOrders::Choose(this); }
+    ~RecordingOrders() override { UnitOrders::Choose(nullptr); }
+    RecordingOrders(const RecordingOrders&) = delete;
+    RecordingOrders& operator=(const RecordingOrders&) = delete;
+
+    void Dispatch(game::InteractiveEntity* unit, int kind, qlr::Entity* target, bool queue, bool report,
+                  const qlr::Vector3& point, int index) override
+    {
+        std::string line = Slot(unit) + " order " + std::to_string(kind) + " at " + std::to_string(int(point.x));
+        if (target && target->GetName())
+            line += std::string(" on ") + target->GetName();
+        line += queue ? " queued" : "";
+        line += report ? " reported" : "";
+        line += " index " + std::to_string(index);
+        heard.push_back(line);
+    }
+    bool HasAI(game::InteractiveEntity*) const override { return true; }
+    bool HasOrder(game::InteractiveEntity* unit) const override { return withOrder.count(Slot(unit)) != 0; }
+    bool IsHolding(game::InteractiveEntity* unit) const override { return holding.count(Slot(unit)) != 0; }
+    void Hold(game::InteractiveEntity* unit) override { heard.push_back("hold " + Slot(unit)); }
+    void Continue(game::InteractiveEntity* unit) override { heard.push_back("continue " + Slot(unit)); }
+    void Assist(game::InteractiveEntity* unit, game::InteractiveEntity*) override
+    {
+        heard.push_back("assist " + Slot(unit));
+    }
+    void SendToCarrier(game::InteractiveEntity* unit, bool) override { heard.push_back("carrier " + Slot(unit)); }
+    float GroundHeight(const qlr::Vector3&) const override { return 10.0f; }
+
+    static std::string Slot(const game::InteractiveEntity* unit)
+    {
+        const EntityBasic* record = unit ? unit->GetOwner() : nullptr;
+        return record ? std::to_string(record->GetSlotIndex()) : "?";
+    }
+
+    std::vector<std::string> heard;
+    std::set<std::string> withOrder, holding;
+};
+
+// A side with its shipped records, each Roridu (1 to 4) and Rizir (5 to 8)
+// slot holding a unit in the world, and a carrier entity.
+class Orders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        player.BuildAssemblies(ShippedCarrierRows());
+        for (unsigned slot = 1; slot <= 8; ++slot) {
+            EntityBasic* record = player.GetAssembly(slot);
+            record->ClearFlags(EntityBasic::Destroyed | EntityBasic::Parked);
+            record->SetFlags(EntityBasic::Active);
+            units.emplace_back(nullptr, nullptr);
+            record->Adopt(&units.back());
+        }
+        player.SetCarrier(&carrier);
+        player.SetCurrentObject(Unit(1), true, false, false);
+    }
+    void TearDown() override { player.Shutdown(); }
+    game::InteractiveEntity* Unit(unsigned slot) { return player.GetAssembly(slot)->GetEntity(); }
+    void Follow(std::initializer_list<unsigned> slots)
+    {
+        for (unsigned slot : slots)
+            player.GetAssembly(slot)->SetFlags(VHPlayer::RecordFollower);
+    }
+
+    RecordingOrders orders;
+    std::deque<game::Unit> units;
+    game::Unit carrier{nullptr, nullptr};
+    VHPlayer player{1, "Me"};
+};
+
+std::vector<unsigned> GroupSlots(VHPlayer& player)
+{
+    std::vector<unsigned> slots;
+    for (unsigned slot = 1; slot <= 8; ++slot)
+        if (player.IsInGroup(player.GetAssembly(slot)->GetEntity()))
+            slots.push_back(slot);
+    return slots;
+}
+
+} // namespace
+
+// From a Roridu: the first toggle takes the other Roridu, the second every
+// Roridu and Rizir, the third (all of them grouped) lets every other unit
+// go; toggling off lets them go at once. Members carry the in-group bit.
+TEST_F(Orders, ToggleByKindTakesTheKindThenEveryUnitThenLetsThemGo)
+{
+    player.ToggleGroupByKind(true);
+    EXPECT_EQ(GroupSlots(player), (std::vector<unsigned>{2, 3, 4}));
+    EXPECT_NE(player.GetAssembly(2)->GetFlags() & VHPlayer::RecordInGroup, 0u);
+    player.ToggleGroupByKind(true);
+    EXPECT_EQ(GroupSlots(player), (std::vector<unsigned>{2, 3, 4, 5, 6, 7, 8}));
+    player.ToggleGroupByKind(true);
+    EXPECT_TRUE(GroupSlots(player).empty());
+    EXPECT_EQ(player.GetAssembly(2)->GetFlags() & VHPlayer::RecordInGroup, 0u);
+
+    player.ToggleGroupByKind(true);
+    player.ToggleGroupByKind(false);
+    EXPECT_TRUE(GroupSlots(player).empty());
+
+    // Without a current Roridu or Rizir nothing changes.
+    player.ToggleGroupByKind(true);
+    player.SetCurrentAssembly(player.GetAssembly(0));
+    player.ToggleGroupByKind(false);
+    EXPECT_EQ(GroupSlots(player), (std::vector<unsigned>{2, 3, 4}));
+    player.ClearGroup();
+    EXPECT_EQ(player.GetGroupCount(), 0u);
+}
+
+// Holding: false with no unit that has an order; true only when every
+// unit with an order holds; a docked unit is not asked.
+TEST_F(Orders, FollowersHoldOnlyWhenEveryUnitWithAnOrderHolds)
+{
+    struct Case {
+        const char* what;
+        std::set<std::string> withOrder, holding;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"no orders", {}, {}, false},
+        {"holding without an order", {}, {"2"}, false},
+        {"one of two holds", {"2", "3"}, {"2"}, false},
+        {"both hold", {"2", "3"}, {"2", "3"}, true},
+    };
+    for (const Case& c : cases) {
+        orders.withOrder = c.withOrder;
+        orders.holding = c.holding;
+        EXPECT_EQ(player.AreFollowersHolding(), c.holds) << c.what;
+    }
+    orders.withOrder = {"2", "3"};
+    orders.holding = {"2"};
+    player.GetAssembly(3)->SetFlags(EntityBasic::Dummy);
+    EXPECT_TRUE(player.AreFollowersHolding()) << "the docked unit is not asked";
+}
+
+// The followers' move and attack reach the dispatcher with the queue and
+// report flags and their slots; the current unit continues after its order.
+// With the carrier's units disabled, without a carrier or without a current
+// assembly nothing is ordered; a destroyed record is passed over.
+TEST_F(Orders, FollowerOrdersGoThroughTheGateOfTheCarrierAndItsSwitch)
+{
+    Follow({1, 2, 6});
+    qlr::RTEntitySource named(nullptr, qlr::CStr("Tower"));
+    game::Unit target(nullptr, &named);
+    target.SetOrigin(qlr::Vector3(50.0f, 0.0f, 0.0f));
+
+    player.OrderMove(qlr::Vector3(7.0f, 0.0f, 0.0f));
+    player.OrderAttack(&target);
+    EXPECT_EQ(orders.heard, (std::vector<std::string>{
+                                "1 order 1 at 7 queued reported index 1", "continue 1",
+                                "2 order 1 at 7 queued reported index 2", "6 order 1 at 7 queued reported index 6",
+                                "1 order 3 at 50 on Tower queued reported index 1", "continue 1",
+                                "2 order 3 at 50 on Tower queued reported index 2",
+                                "6 order 3 at 50 on Tower queued reported index 6"}));
+
+    struct Case {
+        const char* what;
+        void (*arrange)(VHPlayer&);
+        size_t heard;
+        bool canOrder;
+    };
+    const Case cases[] = {
+        {"carrier units disabled", [](VHPlayer& p) { p.EnableCarrierUnits(false); }, 0, false},
+        {"no carrier", [](VHPlayer& p) { p.SetCarrier(nullptr); }, 0, false},
+        {"no current assembly", [](VHPlayer& p) { p.SetCurrentAssembly(nullptr); }, 0, true},
+        {"a destroyed follower", [](VHPlayer& p) { p.GetAssembly(2)->MarkDestroyed(); }, 3, true},
+    };
+    for (const Case& c : cases) {
+        orders.heard.clear();
+        c.arrange(player);
+        player.OrderMove(qlr::Vector3(7.0f, 0.0f, 0.0f));
+        player.OrderHold();
+        EXPECT_EQ(orders.heard.size(), c.heard) << c.what;
+        EXPECT_EQ(player.CanOrder(player.GetAssembly(6)), c.canOrder) << c.what;
+        // Back to a side that may order.
+        player.EnableCarrierUnits(true);
+        player.SetCarrier(&carrier);
+        player.SetCurrentAssembly(player.GetAssembly(1));
+        player.GetAssembly(2)->ClearFlags(EntityBasic::Destroyed);
+    }
+}
+
+// Hold and continue go to the followers with an order that are not
+// docked: hold to those not holding, continue to those holding.
+TEST_F(Orders, HoldAndContinueGoToTheFollowersWithAnOrder)
+{
+    Follow({2, 3, 5});
+    orders.withOrder = {"2", "3", "5"};
+    orders.holding = {"3"};
+    player.GetAssembly(5)->SetFlags(EntityBasic::Dummy);
+    player.OrderHold();
+    player.OrderContinue();
+    EXPECT_EQ(orders.heard, (std::vector<std::string>{"hold 2", "continue 3"}));
+    player.ReleaseFollowers();
+    orders.heard.clear();
+    player.OrderHold();
+    EXPECT_TRUE(orders.heard.empty());
+}
+
+// The first free Roridu and Rizir slots are the first of their range that
+// is neither active nor destroyed.
+TEST_F(Orders, TheFirstFreeSlotOfEachKind)
+{
+    EXPECT_EQ(player.FirstFreeRoriduSlot(), -1);
+    EXPECT_EQ(player.FirstFreeRizirSlot(), -1);
+    player.GetAssembly(3)->ClearFlags(EntityBasic::Active);
+    player.GetAssembly(6)->MarkDestroyed();
+    player.GetAssembly(6)->ClearFlags(EntityBasic::Active);
+    player.GetAssembly(7)->ClearFlags(EntityBasic::Active);
+    EXPECT_EQ(player.FirstFreeRoriduSlot(), 3);
+    EXPECT_EQ(player.FirstFreeRizirSlot(), 7);
+    EXPECT_TRUE(player.IsSlotSelectable(-1));
+    EXPECT_TRUE(player.IsSlotSelectable(3));
+}
+
+// A waypoint kept by name is shown on the next update once its entity is in
+// the game's world; a name the world lacks is dropped with one line; a
+// waypoint on an unnamed entity keeps no name, and the update shows nothing.
+// Another side shows nothing either. (The stand-in keeps the entity by its
+// registry serial, which a test's own entities lack, so its answer to
+// GetNextWaypoint is not read here.)
+TEST(PlayerWaypoints, TheNextUpdateShowsTheWaypointOnItsEntityOnce)
+{
+    BenchWorld world;
+    BenchGame game;
+    game.world = &world;
+    qlr::RTEntitySource named(nullptr, qlr::CStr("Beacon"));
+    game::Unit beacon(nullptr, &named), unnamed(nullptr, nullptr);
+    VHPlayer player(1, "Me");
+    player.SetControlled(true);
+    const auto shown = [] {
+        return std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(),
+                          "Player 1 Waypoint \"north\" on Beacon");
+    };
+    const auto before = shown();
+
+    struct Case {
+        const char* what;
+        const char* waypoint;
+        qlr::Entity* entity;
+        const char* line;
+        long shownAfter;
+    };
+    const Case cases[] = {
+        {"named entity", "north", &beacon, nullptr, 1},
+        {"unnamed entity", "south", &unnamed, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        player.SetNextWaypoint(c.waypoint, c.entity);
+        player.Update(0.0f);
+        player.Update(0.0f);
+        EXPECT_EQ(shown() - before, c.shownAfter) << c.what;
+        EXPECT_EQ(player.GetWaypointEntityName(), "") << c.what;
+    }
+
+    // A name the world does not hold (a waypoint read from a save).
+    LogCapture log;
+    player.SetWaypoint("west", "Nowhere");
+    player.Update(0.0f);
+    EXPECT_EQ(player.GetWaypointEntityName(), "");
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "3 !!! Cannot find entity \"Nowhere\" for waypoint"), 1);
+
+    VHPlayer other(2, "Them");
+    other.SetNextWaypoint("north", &beacon);
+    other.Update(0.0f);
+    EXPECT_EQ(std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(),
+                         "Player 2 Waypoint \"north\" on Beacon"),
+              0);
+}
