@@ -142,7 +142,7 @@ void ActionDispatcher::PadButton(PlayerController& controller, VHPlayer* player,
     switch (action) {
     case ActionBtnY:
         // Both sticks clicked in with Y: the god-mode chord of preset 1.
-        if (services.GetPadPreset() == 1 && pressed && controller.AreBothSticksClicked())
+        if (controller.GetPadPreset() == 1 && pressed && controller.AreBothSticksClicked())
             Execute(controller, player, ActionGodMode, true);
         return;
     case ActionBtnRight:

@@ -2,7 +2,7 @@
 // sees of it: the controlled player and the entity the game controls
 // directly, whether the game has direct control, the screen handler and the
 // main menu's sub-menu, the developer setting and the network session, the
-// pad preset, the switch between the map and the action view, the
+// switch between the map and the action view, the
 // tele-control's context menu, and the HUD's god-mode line. The answers
 // default to a game with nothing to act on; the game object implements it.
 #pragma once
@@ -28,8 +28,6 @@ public:
     virtual bool IsModalDialogShown() { return false; }
     virtual bool AllowsDeveloperActions() { return false; }
     virtual bool IsNetworkSession() { return false; }
-    // 1 or 2.
-    virtual int GetPadPreset() { return 1; }
     // The tele-control's map step with the view target: the map or the
     // action view.
     virtual void SwitchMapView(qlr::Entity*) {}

@@ -19,14 +19,14 @@
 namespace {
 
 // Every answer of a game without the face: nothing shown, nothing done.
-PlayerSelectionSession& Session()
+PlayerSelectionSession& SelectionSession()
 {
     static PlayerSelectionSession none;
     PlayerSelectionSession* session = PlayerSelectionSession::Get();
     return session ? *session : none;
 }
 
-bool IsWreck(const qlr::Entity* entity)
+bool IsWreckEntity(const qlr::Entity* entity)
 {
     const auto* interactive = dynamic_cast<const game::InteractiveEntity*>(entity);
     return interactive && (interactive->GetTraits() & game::InteractiveEntity::Wreck) != 0;
@@ -59,9 +59,9 @@ qlr::Entity* VHPlayer::SetCurrentObject(qlr::Entity* object, bool force, bool ke
     if (object && object == m_current)
         return object;
     m_hover = nullptr;
-    if (object && !force && IsWreck(object) && !dynamic_cast<game::Character*>(object))
+    if (object && !force && IsWreckEntity(object) && !dynamic_cast<game::Character*>(object))
         return nullptr;
-    PlayerSelectionSession& session = Session();
+    PlayerSelectionSession& session = SelectionSession();
     m_readout.RequestRefresh();
     const bool mapShown = session.IsSelectionMapShown();
     if (clearGroup)
@@ -124,7 +124,7 @@ qlr::Entity* VHPlayer::SelectRecord(game::EntityBasic* record, bool force, bool 
     if (!record)
         return nullptr;
     game::InteractiveEntity* unit = record->GetEntity();
-    if (!force && (record->IsDestroyed() || IsWreck(unit)))
+    if (!force && (record->IsDestroyed() || IsWreckEntity(unit)))
         return nullptr;
     game::EntityBasic* old = m_currentAssembly;
     m_currentAssembly = record;
@@ -152,7 +152,7 @@ bool VHPlayer::IsSlotSelectable(int slot) const
 {
     if (slot == -1)
         return true;
-    PlayerSelectionSession& session = Session();
+    PlayerSelectionSession& session = SelectionSession();
     if (session.IsSelectionForbidden())
         return false;
     const game::EntityBasic* record = slot < 0 ? nullptr : GetAssembly(unsigned(slot));
@@ -179,7 +179,7 @@ int VHPlayer::FindNextUnit(qlr::Entity* unit) const
     for (const game::InteractiveEntity* member : m_group) {
         const game::EntityBasic* record = member->GetOwner();
         const int slot = SlotOf(member);
-        if (!record || IsWreck(member) || record->IsRoridu() != roridu || slot == lostSlot || slot < 0)
+        if (!record || IsWreckEntity(member) || record->IsRoridu() != roridu || slot == lostSlot || slot < 0)
             continue;
         const float d = unit ? DistanceSquared(member, unit) : 0.0f;
         if (d < bestDistance)
@@ -188,10 +188,11 @@ int VHPlayer::FindNextUnit(qlr::Entity* unit) const
     if (best >= 0)
         return best;
 
-    // The records of slot 1 on whose units can take over.
+    // The records of slot 1 on whose units can take over (the mirror
+    // stands for the carrier, which comes last).
     const auto candidate = [&](unsigned slot) {
         const game::EntityBasic* record = GetAssembly(slot);
-        return record && record->GetEntity() && !IsWreck(record->GetEntity()) && record->IsActive() &&
+        return record && !record->IsMirror() && record->GetEntity() && !IsWreckEntity(record->GetEntity()) && record->IsActive() &&
                IsAvailable(record) && int(slot) != lostSlot && IsSlotSelectable(int(slot));
     };
     for (unsigned slot = 1; slot < GetAssemblyCount(); ++slot) {
@@ -207,14 +208,15 @@ int VHPlayer::FindNextUnit(qlr::Entity* unit) const
         if (candidate(slot) && GetAssembly(slot)->IsRoridu() == roridu)
             return int(slot);
     for (unsigned slot = 1; slot < GetAssemblyCount(); ++slot)
-        if (IsAvailable(GetAssembly(slot)) && GetAssembly(slot)->GetEntity() && int(slot) != lostSlot)
+        if (IsAvailable(GetAssembly(slot)) && !GetAssembly(slot)->IsMirror() && GetAssembly(slot)->GetEntity() &&
+            int(slot) != lostSlot)
             return int(slot);
     return GetCarrier() ? 0 : -1;
 }
 
 void VHPlayer::SelectNextUnit(qlr::Entity* lost)
 {
-    if (Session().IsSelectionWorldDestroying())
+    if (SelectionSession().IsSelectionWorldDestroying())
         return;
     const int slot = FindNextUnit(lost);
     if (slot != -1)
@@ -224,7 +226,7 @@ void VHPlayer::SelectNextUnit(qlr::Entity* lost)
 qlr::Entity* VHPlayer::CycleUnit(int step)
 {
     if (!m_current) {
-        Session().MakeDefaultSelection();
+        SelectionSession().MakeDefaultSelection();
         return nullptr;
     }
     const int current = SlotOf(m_current);
@@ -239,7 +241,7 @@ qlr::Entity* VHPlayer::CycleUnit(int step)
             continue;
         game::EntityBasic* record = GetAssembly(unsigned(slot));
         game::InteractiveEntity* unit = record ? record->GetEntity() : nullptr;
-        if (!unit || record->IsMirror() || IsWreck(unit) || !IsSlotSelectable(slot))
+        if (!unit || record->IsMirror() || IsWreckEntity(unit) || !IsSlotSelectable(slot))
             continue;
         return SetCurrentObject(unit);
     }
@@ -248,7 +250,7 @@ qlr::Entity* VHPlayer::CycleUnit(int step)
 
 void VHPlayer::SelectFirstGroupMember()
 {
-    if (Session().IsSelectionWorldDestroying() || m_group.empty()) {
+    if (SelectionSession().IsSelectionWorldDestroying() || m_group.empty()) {
         SelectCarrier();
         return;
     }
@@ -257,7 +259,7 @@ void VHPlayer::SelectFirstGroupMember()
     m_currentAssembly = first->GetOwner();
     const int slot = SlotOf(first);
     if (slot >= 0)
-        Session().MarkSlotButton(std::clamp(slot, 0, 9));
+        SelectionSession().MarkSlotButton(std::clamp(slot, 0, 9));
 }
 
 bool VHPlayer::IsInGroup(const qlr::Entity* unit) const
@@ -287,7 +289,7 @@ bool VHPlayer::SelectAssembly(int slot, bool toggleGroup)
         }
         return true;
     }
-    Session().CloseMenuOnSelect();
+    SelectionSession().CloseMenuOnSelect();
     m_group.clear();
     SelectSlot(slot, false, true);
     return true;
@@ -297,7 +299,7 @@ bool VHPlayer::SelectUnit(qlr::Entity* unit)
 {
     const int slot = SlotOf(unit);
     if (slot >= 0)
-        return SelectAssembly(slot, Session().IsMultiselectHeld());
+        return SelectAssembly(slot, SelectionSession().IsMultiselectHeld());
     m_group.clear();
     SetCurrentObject(unit);
     return true;

@@ -26,14 +26,14 @@ constexpr unsigned kBeepScene = 3;
 constexpr unsigned kLockingFlags = 0x50000;
 constexpr unsigned kLockedFlags = 0x40000;
 
-PlayerSelectionSession& Session()
+PlayerSelectionSession& LockSession()
 {
     static PlayerSelectionSession none;
     PlayerSelectionSession* session = PlayerSelectionSession::Get();
     return session ? *session : none;
 }
 
-bool IsWreck(const qlr::Entity* entity)
+bool IsWreckTarget(const qlr::Entity* entity)
 {
     const auto* interactive = dynamic_cast<const game::InteractiveEntity*>(entity);
     return interactive && (interactive->GetTraits() & game::InteractiveEntity::Wreck) != 0;
@@ -64,7 +64,7 @@ void VHPlayer::UpdateTargetLock(const std::vector<qlr::Entity*>& targets, game::
     const bool driven = unit == m_current;
     if (!unit->IsDocked()) {
         LockQuery& query = LockQuery::Get();
-        const float autoAim = Session().GetAutoAimStrength();
+        const float autoAim = LockSession().GetAutoAimStrength();
         float lockBest = kBestStart, nearBest = kBestStart;
         qlr::Entity* lockChoice = nullptr;
         qlr::Entity* nearChoice = nullptr;
@@ -75,7 +75,7 @@ void VHPlayer::UpdateTargetLock(const std::vector<qlr::Entity*>& targets, game::
             query.Measure(aim, 0, target->GetOrigin(), autoAim);
             const float lock = query.GetLockDistance();
             const float nearest = query.GetNearDistance();
-            const bool wreck = IsWreck(target);
+            const bool wreck = IsWreckTarget(target);
             if (lock > 0.0f && lock < lockBest && !wreck && driven)
                 lockBest = lock, lockChoice = target;
             if (nearest > 0.0f && nearest < nearBest && !wreck)
@@ -90,7 +90,7 @@ void VHPlayer::UpdateTargetLock(const std::vector<qlr::Entity*>& targets, game::
         }
     }
     if (m_locked) {
-        if (!canLock || IsWreck(m_locked))
+        if (!canLock || IsWreckTarget(m_locked))
             CancelLock();
     } else if (m_lockCandidate && canLock) {
         StartLock();
@@ -106,7 +106,7 @@ void VHPlayer::AdvanceLock(const qlr::Matrix43& aim, float timeSlice)
     if (!m_locked)
         return;
     LockQuery& query = LockQuery::Get();
-    query.Measure(aim, 0, m_locked->GetOrigin(), Session().GetAutoAimStrength());
+    query.Measure(aim, 0, m_locked->GetOrigin(), LockSession().GetAutoAimStrength());
     const float distance = query.GetLockDistance();
     const bool inRange = distance != 0.0f && distance <= kBestStart;
     switch (m_lockPhase) {
@@ -155,9 +155,9 @@ void VHPlayer::StartLock()
         return;
     }
     const qlr::Class* cls = m_lockCandidate->GetClass();
-    Session().SetTargetMarker(cls && cls->GetName() ? cls->GetName() : "", m_lockCandidate);
+    LockSession().SetTargetMarker(cls && cls->GetName() ? cls->GetName() : "", m_lockCandidate);
     if (IsControlled())
-        Session().RaiseGameEvent("target_lock");
+        LockSession().RaiseGameEvent("target_lock");
     m_locked = m_lockCandidate;
 }
 
@@ -172,16 +172,16 @@ void VHPlayer::CancelLock()
     m_lockTimer = 0.0f;
     m_lockPhase = 0;
     m_locked = nullptr;
-    Session().SetTargetMarker(nullptr, nullptr);
+    LockSession().SetTargetMarker(nullptr, nullptr);
 }
 
 void VHPlayer::ToggleAnnouncedTarget()
 {
     if (m_lockCandidate) {
-        Session().RaiseGameEvent("targetlock");
+        LockSession().RaiseGameEvent("targetlock");
     } else {
         DropAnnouncedTarget();
-        Session().RaiseGameEvent("targetunlock");
+        LockSession().RaiseGameEvent("targetunlock");
     }
     m_announced = m_lockCandidate;
 }
@@ -224,5 +224,5 @@ void VHPlayer::SetGodMode(bool on)
 {
     m_switches[SwitchGodMode] = on ? 1 : 0;
     if (IsControlled())
-        Session().RaiseGameEvent(on ? "godmodeon" : "godmodeoff");
+        LockSession().RaiseGameEvent(on ? "godmodeon" : "godmodeoff");
 }
