@@ -3,7 +3,7 @@
 // face that records what the player's selection and lock ask of it.
 #pragma once
 
-#include <memory>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -54,18 +54,21 @@ struct RecordingSelection : PlayerSelectionSession {
 struct SideRig {
     RecordingSelection session;
     VHPlayer player{1, "Me"};
-    std::vector<std::unique_ptr<game::Unit>> units;
+    std::deque<game::Unit> units;
 
     SideRig()
     {
         PlayerSelectionSession::Install(&session);
         player.BuildAssemblies(ShippedCarrierRows());
         for (unsigned slot = 0; slot <= 8; ++slot) {
-            units.push_back(std::make_unique<game::Unit>(nullptr, nullptr));
-            player.GetAssembly(slot)->Adopt(units.back().get());
+            units.emplace_back(nullptr, nullptr);
+            player.GetAssembly(slot)->Adopt(&units.back());
             player.GetAssembly(slot)->SetFlags(game::EntityBasic::Active);
-            units.back()->SetOrigin(qlr::Vector3(float(slot) * 100.0f, 0.0f, 0.0f));
+            units.back().SetOrigin(qlr::Vector3(float(slot) * 100.0f, 0.0f, 0.0f));
         }
+        // The carrier record starts as a naval start (destroyed, kept back)
+        // until its carrier is spawned: here it is.
+        player.GetAssembly(0)->ClearFlags(game::EntityBasic::NavalStart);
     }
     ~SideRig()
     {
@@ -75,7 +78,7 @@ struct SideRig {
     SideRig(const SideRig&) = delete;
     SideRig& operator=(const SideRig&) = delete;
 
-    game::Unit* Unit(unsigned slot) const { return units[slot].get(); }
+    game::Unit* Unit(unsigned slot) { return &units[slot]; }
     // The slot of the current object's record; -1 without one.
     int CurrentSlot() const { return SlotOf(player.GetCurrentUnit()); }
     static int SlotOf(const qlr::Entity* entity)

@@ -27,7 +27,7 @@ void KeyRepeat::Update(bool down, float dt, float delay, float period)
         m_time += dt;
         if (m_time >= period) {
             // A long frame fires once; what is left over a period counts on.
-            while (period > 0.0f && m_time > period)
+            while (period > 0.0f && m_time >= period)
                 m_time -= period;
             m_fired = true;
         }

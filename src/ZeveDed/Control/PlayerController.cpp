@@ -238,7 +238,8 @@ bool PlayerController::PopLastEvent(RuntimeBinding& out)
 
 void PlayerController::SetViewTarget(int mode)
 {
-    SetAircraftMode(mode == ModeFlying);
+    // The records reset as the mode changes (ChooseMode asks for it).
+    m_aircraftMode = mode == ModeFlying;
     ClearBindings(false);
     if (m_dispatcher)
         m_dispatcher->SetViewTarget(mode);

@@ -13,6 +13,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Strategy/PlayerSelectionSession.h"
+#include "core/qlr_logseam.h"
 #include "math/qlr_vector.h"
 #include "world/qlr_entity.h"
 
@@ -116,6 +117,9 @@ qlr::Entity* VHPlayer::SetCurrentObject(qlr::Entity* object, bool force, bool ke
     const int slot = SlotOf(object);
     if (slot >= 0)
         session.MarkSlotButton(std::clamp(slot, 0, 9));
+    if (IsControlled())
+        qlr::LogSeamF(0, "Player \"%s\": current object %s (slot %d)", m_name.c_str(),
+                      object->GetName() ? object->GetName() : "", slot);
     return object;
 }
 

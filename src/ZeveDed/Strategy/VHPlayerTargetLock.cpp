@@ -46,8 +46,11 @@ bool ValidHandle(unsigned handle)
 
 unsigned PlayBeep(const char* name, unsigned flags)
 {
+    // A data set without the beeps plays nothing, without a warning a frame.
     qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
-    return sounds ? sounds->Play(kBeepScene, qlr::CStr(name), flags, nullptr, 1.0f) : 0;
+    if (!sounds || !sounds->ExistsShader(qlr::CStr(name)))
+        return 0;
+    return sounds->Play(kBeepScene, qlr::CStr(name), flags, nullptr, 1.0f);
 }
 
 } // namespace
