@@ -71,6 +71,17 @@ if ! grep -Eq '^Controls: input state moved [1-9][0-9]* frames, queued unit_next
   echo "run.sh: the player controller did not move its input state or queue unit_next" >&2
   exit 1
 fi
+# Back in the action view the next unit key went through the dispatcher
+# twice: the controlled side's current object went from the Flagship to the
+# deck's Roridu (slot 1) and on to its Rizir (slot 5), the action camera
+# took each as its subject and the HUD chose the panel of the Roridu's
+# camera record; the lock key with no target offered announced the unlock.
+unitlines=$({ grep -E '^(Player "Me": current object .*|Action camera: follows .*|HUD: (panel [0-9]+ selected|no panel \(camera HUD id -?[0-9]+\)) for DeckRoridu|.Game event: targetunlock.)$' "$log" || true; } | tr '\n' '|')
+unitorder='Player "Me": current object DeckRoridu \(slot 1\)\|HUD: [^|]* for DeckRoridu\|Action camera: follows DeckRoridu\|Player "Me": current object DeckRizir \(slot 5\)\|Action camera: follows DeckRizir\|.Game event: targetunlock.\|'
+if ! [[ "$unitlines" =~ $unitorder ]]; then
+  echo "run.sh: the next unit key did not make the deck's Roridu and then its Rizir the current object, followed by the camera and the HUD, or the lock key did not announce" >&2
+  exit 1
+fi
 # The controller's step was timed (aim: under 0.05 ms; logged, not checked).
 if ! grep -Eq '^Controls: controller step [0-9.]+ ms mean, [0-9.]+ ms max over [1-9][0-9]* frames$' "$log"; then
   echo "run.sh: the controller step was not timed" >&2

@@ -1,7 +1,8 @@
 // Turns the press and release events the controller queues each frame into
 // the game's effects, last-queued first: the unit and assembly selection,
-// the target lock, the map switch, the map zoom or the free camera's speed,
-// the pad's context-dependent buttons and god mode. While a cutscene plays
+// the announced target, the map switch, the map zoom or the free camera's
+// speed, the right shoulder's tap (the map) and hold (the context menu),
+// and god mode (the pad's Y with both sticks clicked). While a cutscene plays
 // or a screen handler holds the input only "cancel", "dbg_skipcutscene" and
 // "btnstart" pass. The view target is the entity the actions act on: the
 // controlled player's current unit, or the game's directly controlled
