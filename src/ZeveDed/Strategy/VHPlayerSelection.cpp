@@ -70,6 +70,8 @@ qlr::Entity* VHPlayer::SetCurrentObject(qlr::Entity* object, bool force, bool ke
     m_previous = m_current;
     m_current = nullptr;
     if (IsControlled())
+        session.ResetLiveFeed();
+    if (IsControlled())
         if (auto* left = dynamic_cast<game::Unit*>(m_previous)) {
             left->OnControlReleased();
             left->LeaveControl();
