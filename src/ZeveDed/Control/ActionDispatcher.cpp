@@ -6,6 +6,7 @@
 #include "ZeveDed/Control/ControllerContext.h"
 #include "ZeveDed/Control/DispatchServices.h"
 #include "ZeveDed/Control/PlayerController.h"
+#include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_logseam.h"
 
@@ -44,7 +45,10 @@ void ActionDispatcher::Update(PlayerController& controller, float dt)
 
 bool ActionDispatcher::Passes(const PlayerController& controller, int32_t action) const
 {
-    const ControllerContext& context = controller.GetContext() ? *controller.GetContext() : NoContext();
+    // A controller outside any game has nothing to filter by.
+    if (!controller.GetContext())
+        return true;
+    const ControllerContext& context = *controller.GetContext();
     DispatchServices& services = m_services ? *m_services : NoServices();
     const bool shown = context.IsMapShown() || context.IsActionViewShown() ||
                        (context.IsMainMenuOpen() && services.IsMainMenuSubMenuSet()) || context.IsOverlayActive();
@@ -89,7 +93,11 @@ void ActionDispatcher::Execute(PlayerController& controller, VHPlayer* player, i
             player->ToggleAnnouncedTarget();
         return;
     case MapAction:
-        services.SwitchMapView(m_viewTarget);
+        // Without the game's services the session switches the view itself.
+        if (m_services)
+            m_services->SwitchMapView(m_viewTarget);
+        else if (GameSession* game = GetGame())
+            game->SwitchView();
         return;
     case ActionUnitPrev:
     case ActionUnitNext:

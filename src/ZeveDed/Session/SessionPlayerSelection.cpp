@@ -60,6 +60,9 @@ void SessionPlayerSelection::GiveDirectControl(qlr::Entity* entity)
 
 void SessionPlayerSelection::RaiseCarrierUnitEvent(qlr::Entity* unit, const char* name)
 {
+    // A load puts the saved selection back: the player chose nothing.
+    if (m_game.IsLoadingGame())
+        return;
     m_game.OnCarrierUnitEvent(dynamic_cast<qlr::Instance*>(unit), name);
 }
 
