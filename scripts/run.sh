@@ -33,17 +33,19 @@ log="$home/run.log"
 # the movement keys "w" (for 2.5 s) and "a" (0.6 s of it) are held for the
 # carrier the player steers, and "s" is tapped as "w" is let go: back from
 # ahead, the engines stop.
-# First "k" (0.2 s), the key of the carrier's deck, starts the deck.
+# First "k" (0.2 s), the key of the carrier's deck, starts the deck. Last,
+# back in the action view, the next unit key "n" twice and the lock key "e".
 printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launches them' \
   '0.1 down k' '0.3 up k' \
   '# the launch key: the carrier launches two defence drones and fires a decoy flare' '0.35 down l' '0.45 up l' \
   '# the carrier ahead for 2.5 s, turning left for 0.6 s of it, then its engines stopped' \
   '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
-  '# the next unit key (the player controller reports its action)' '3.15 press n' \
   '# the strategic map, one level out about the pointer, a click on it, back to the action view' \
   '3.2 press m' '3.25 move 642 360' '3.3 press 186' '3.5 move 633 363' '3.8 press lbutton' \
   '# the next key (the apostrophe, virtual key 222) twice on the map: the map camera two levels closer' \
-  '3.9 press 222' '4.05 press 222' '4.2 press m' > "$home/mapclick.txt"
+  '3.9 press 222' '4.05 press 222' '4.2 press m' \
+  '# back in the action view the next unit key twice, then the lock key' '4.3 press n' '4.45 press n' \
+  '4.6 press e' > "$home/mapclick.txt"
 status=0
 (cd build/release/tidegame &&
  HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner -inputscript "$home/mapclick.txt") 2>&1 | tee "$log" || status=$?
@@ -73,6 +75,17 @@ fi
 # for some frames, and the next unit key queued its action.
 if ! grep -Eq '^Controls: input state moved [1-9][0-9]* frames, queued unit_next$' "$log"; then
   echo "run.sh: the player controller did not move its input state or queue unit_next" >&2
+  exit 1
+fi
+# Back in the action view the next unit key went through the dispatcher
+# twice: the controlled side's current object went from the Flagship to the
+# deck's Roridu (slot 1) and on to its Rizir (slot 5), the action camera
+# took each as its subject and the HUD chose the panel of the Roridu's
+# camera record; the lock key with no target offered announced the unlock.
+unitlines=$({ grep -E '^(Player "Me": current object .*|Action camera: follows .*|HUD: (panel [0-9]+ selected|no panel \(camera HUD id -?[0-9]+\)) for DeckRoridu|.Game event: targetunlock.)$' "$log" || true; } | tr '\n' '|')
+unitorder='Player "Me": current object DeckRoridu \(slot 1\)\|HUD: [^|]* for DeckRoridu\|Action camera: follows DeckRoridu\|Player "Me": current object DeckRizir \(slot 5\)\|Action camera: follows DeckRizir\|.Game event: targetunlock.\|'
+if ! [[ "$unitlines" =~ $unitorder ]]; then
+  echo "run.sh: the next unit key did not make the deck's Roridu and then its Rizir the current object, followed by the camera and the HUD, or the lock key did not announce" >&2
   exit 1
 fi
 # The controller's step was timed (aim: under 0.05 ms; logged, not checked).

@@ -15,7 +15,6 @@
 #include "frontend_fixture.h"
 #include "standins/GameStandIns.h"
 #include "support/scripted_input.h"
-#include "ZeveDed/Shell/KeyRepeater.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "files/qlr_stringtable.h"
 #include "widgets/qlr_textwidget.h"
@@ -249,19 +248,6 @@ TEST_F(FrontEnd, HeldDirectionsRepeatAfterTheDelayThenAtTheInterval)
     input.keys[208] = true;
     ui->Update(0.01f);
     EXPECT_EQ(ui->GetLastControlWord() & 0x08, 0x08u);
-}
-
-TEST_F(FrontEnd, KeyRepeaterKeepsTheRemainderOfTheInterval)
-{
-    KeyRepeater repeater;
-    std::string fired;
-    for (float slice : {0.0f, 0.2f, 0.2f, 0.05f, 0.05f, 0.1f})
-        repeater.Feed(true, slice, 0.35f, 0.09f), fired += repeater.Triggered() ? "1" : "0";
-    // The first feed fires; 0.4 passes the delay (0.05 kept), 0.1 the
-    // interval (0.01 kept), 0.06 does not, 0.16 does.
-    EXPECT_EQ(fired, "101101");
-    repeater.Feed(false, 0.01f, 0.35f, 0.09f);
-    EXPECT_EQ(repeater.GetState(), KeyRepeater::Idle);
 }
 
 TEST_F(FrontEnd, ReturnIsReadWithClearAndDirectionKeysWithout)

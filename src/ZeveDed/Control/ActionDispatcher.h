@@ -1,47 +1,83 @@
-// Turns the controller's pending events into the game's actions. For now
-// it carries out the map key (the game switches between the strategic map
-// and the action view) and the next and previous keys (on the map a zoom
-// step of the map camera, in the action view the free camera's flying speed
-// up or down), and keeps what it was handed: the events of each
-// update in their order and the mouse button word.
+// Turns the press and release events the controller queues each frame into
+// the game's effects, last-queued first: the unit and assembly selection,
+// the announced target, the map switch, the map zoom or the free camera's
+// speed, the right shoulder's tap (the map) and hold (the context menu),
+// and god mode (the pad's Y with both sticks clicked). While a cutscene plays
+// or a screen handler holds the input only "cancel", "dbg_skipcutscene" and
+// "btnstart" pass. The view target is the entity the actions act on: the
+// controlled player's current unit, or the game's directly controlled
+// entity when there is none or the control mode is 1.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "ZeveDed/Control/RuntimeBinding.h"
+namespace qlr {
+class Entity;
+}
+
+class VHPlayer;
 
 namespace control {
 
+class DispatchServices;
 class PlayerController;
 
 class ActionDispatcher {
 public:
-    // The action number of the "map" action.
-    static constexpr int32_t MapAction = 29;
-    // The "next" and "prev" actions.
-    static constexpr int32_t NextAction = 37;
-    static constexpr int32_t PrevAction = 38;
-
-    struct Action {
-        int32_t action = 0;
-        uint32_t edge = 0;
+    enum Action : int32_t {
+        ActionBtnY = 4,
+        ActionBtnRight = 18,
+        ActionBtnStart = 19,
+        ActionCancel = 25,
+        ActionLock = 28,
+        MapAction = 29,
+        ActionUnitPrev = 30,
+        ActionUnitNext = 31,
+        NextAction = 37,
+        PrevAction = 38,
+        ActionSelect1 = 43,
+        ActionSelect0 = 52,
+        ActionMultiselect2 = 53,
+        ActionMultiselect9 = 60,
+        ActionSkipCutscene = 86,
+        ActionGodMode = 91,
     };
+    // The longest right-shoulder press that still counts as a tap.
+    static constexpr float ShoulderTap = 0.33f;
 
-    // Takes the controller's pending events, oldest first.
-    void Update(PlayerController& controller);
-    void SetMouseButtons(uint32_t buttons) { m_mouseButtons = buttons; }
+    void SetServices(DispatchServices* services) { m_services = services; }
+    DispatchServices* GetServices() const { return m_services; }
+
+    // Handles the controller's pending events, the last one first.
+    void Update(PlayerController& controller, float dt = 0.0f);
+    void Execute(PlayerController& controller, VHPlayer* player, int32_t action, bool pressed);
+    // The mouse buttons' word (bit 2 button 0, bit 4 button 2, bit 8
+    // button 1) of the controller's last poll.
+    void SetMouseButtons(uint32_t word) { m_mouseButtons = word; }
     uint32_t GetMouseButtons() const { return m_mouseButtons; }
-    const std::vector<Action>& GetActions() const { return m_actions; }
-    // How many times the action was taken with a press edge.
-    int CountPresses(int32_t action) const;
-    void ClearActions() { m_actions.clear(); }
+
+    // The view target for the control mode.
+    void SetViewTarget(int mode);
+    qlr::Entity* GetViewTarget() const { return m_viewTarget; }
+    int GetControlMode() const { return m_controlMode; }
+    void ForgetEntity(const qlr::Entity* entity);
+
+    bool IsShoulderHeld() const { return m_shoulderHeld; }
+    float GetShoulderTime() const { return m_shoulderTime; }
 
 private:
+    bool Passes(const PlayerController& controller, int32_t action) const;
+    void RecomputeViewTarget();
     void NextOrPrevious(PlayerController& controller, bool next);
+    void PadButton(PlayerController& controller, VHPlayer* player, int32_t action, bool pressed);
+    void ToggleGodMode(VHPlayer* player);
 
-    std::vector<Action> m_actions;
+    DispatchServices* m_services = nullptr;
+    qlr::Entity* m_viewTarget = nullptr;
+    int m_controlMode = 0;
     uint32_t m_mouseButtons = 0;
+    bool m_shoulderHeld = false;
+    float m_shoulderTime = 0.0f;
 };
 
 } // namespace control

@@ -38,6 +38,14 @@ public:
         --m_count;
         return true;
     }
+    // Drops the last entry; false when empty.
+    bool RemoveLast()
+    {
+        if (m_count == 0)
+            return false;
+        --m_count;
+        return true;
+    }
 
 private:
     unsigned m_count = 0;

@@ -462,21 +462,22 @@ void CInputManager::Update(float timeSlice)
     // the figures are logged with the first "unit_next".
     const auto started = std::chrono::steady_clock::now();
     m_controller->Update(timeSlice);
-    m_dispatcher.Update(*m_controller);
+    const int unitNext = FindActionId("unit_next");
+    const RuntimeBinding* queued = unitNext > 0 ? m_controller->FindEvent(unitNext) : nullptr;
+    const bool unitNextQueued = queued && (queued->edge & RuntimeBinding::Pressed);
+    m_dispatcher.Update(*m_controller, timeSlice);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
     ++m_timedSteps;
     m_stepTotalMs += took.count();
     m_stepMaxMs = std::max(m_stepMaxMs, took.count());
     if (m_controller->GetPlayerInputState().GetButtons() != 0)
         ++m_movedFrames;
-    const int unitNext = FindActionId("unit_next");
-    if (!m_unitNextLogged && unitNext > 0 && m_dispatcher.CountPresses(unitNext) > 0) {
+    if (!m_unitNextLogged && unitNextQueued) {
         m_unitNextLogged = true;
         qlr::LogSeamF(0, "Controls: input state moved %d frames, queued unit_next", m_movedFrames);
         qlr::LogSeamF(0, "Controls: controller step %.4f ms mean, %.4f ms max over %d frames",
                       m_stepTotalMs / m_timedSteps, m_stepMaxMs, m_timedSteps);
     }
-    m_dispatcher.ClearActions();
 }
 
 bool CInputManager::FindBinding(const char* actionName, bool usePreset, unsigned deviceMask, unsigned modeFlags,

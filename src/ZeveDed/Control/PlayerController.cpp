@@ -226,9 +226,25 @@ bool PlayerController::PopEvent(RuntimeBinding& out)
     return true;
 }
 
+bool PlayerController::PopLastEvent(RuntimeBinding& out)
+{
+    const unsigned count = m_events.Count();
+    if (!count)
+        return false;
+    out = m_events[count - 1];
+    m_events.RemoveLast();
+    return true;
+}
+
 void PlayerController::SetViewTarget(int mode)
 {
+    // The records reset as the mode changes (ChooseMode asks for it).
+    m_aircraftMode = mode == ModeFlying;
+    ClearBindings(false);
+    if (m_dispatcher)
+        m_dispatcher->SetViewTarget(mode);
     m_viewTarget = mode;
+    m_events.Clear();
 }
 
 void PlayerController::ClearTarget()

@@ -71,6 +71,7 @@ public:
     // Whether the device polled names a preferred pad.
     bool HasPad() const;
     void SetDispatcher(ActionDispatcher* dispatcher) { m_dispatcher = dispatcher; }
+    ActionDispatcher* GetDispatcher() const { return m_dispatcher; }
 
     // ControlBindings: a keyboard binding of a movement action also names
     // the action's scan code; a pad binding becomes its control's binding.
@@ -92,11 +93,16 @@ public:
     void QueueEvent(const RuntimeBinding& binding);
     const RuntimeBinding* LastEvent() const;
     bool PopEvent(RuntimeBinding& out);
+    // The event queued last, taken out of the queue.
+    bool PopLastEvent(RuntimeBinding& out);
     unsigned EventCount() const { return m_events.Count(); }
+    const RuntimeBinding* FindEvent(int action) const { return m_events.FindAction(action); }
 
     void Update(float dt);
 
-    // ::PlayerController
+    // ::PlayerController. A new view target: the aircraft mode follows it,
+    // the pointer's report masks start again, the dispatcher acts on the
+    // entity of that mode, and no event queued before acts after it.
     void SetViewTarget(int mode) override;
     void ClearTarget() override;
     // The action camera follows the entity; given the camera itself (or

@@ -719,17 +719,17 @@ void UIManagerImpl::ReportControls(float timeSlice)
         up = up || m_padUp;
         down = down || m_padDown;
     }
-    m_repeatLeft.Feed(left, timeSlice, kRepeatDelay, kRepeatInterval);
-    m_repeatRight.Feed(right, timeSlice, kRepeatDelay, kRepeatInterval);
-    m_repeatUp.Feed(up, timeSlice, kRepeatDelay, kRepeatInterval);
-    m_repeatDown.Feed(down, timeSlice, kRepeatDelay, kRepeatInterval);
-    if (m_repeatLeft.Triggered())
+    m_repeatLeft.Update(left, timeSlice, kRepeatDelay, kRepeatInterval);
+    m_repeatRight.Update(right, timeSlice, kRepeatDelay, kRepeatInterval);
+    m_repeatUp.Update(up, timeSlice, kRepeatDelay, kRepeatInterval);
+    m_repeatDown.Update(down, timeSlice, kRepeatDelay, kRepeatInterval);
+    if (m_repeatLeft.Fired())
         word |= 0x01;
-    if (m_repeatRight.Triggered())
+    if (m_repeatRight.Fired())
         word |= 0x02;
-    if (m_repeatUp.Triggered())
+    if (m_repeatUp.Fired())
         word |= 0x04;
-    if (m_repeatDown.Triggered())
+    if (m_repeatDown.Fired())
         word |= 0x08;
     if (m_input) {
         if (m_input->IsButtonPressed(1))

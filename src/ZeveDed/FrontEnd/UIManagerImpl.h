@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ZeveDed/FrontEnd/InputActionTagHandler.h"
-#include "ZeveDed/Shell/KeyRepeater.h"
+#include "ZeveDed/Control/KeyRepeat.h"
 #include "ZeveDed/Shell/PointerController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_module.h"
@@ -292,7 +292,7 @@ private:
     bool m_pointerValid = false;
     float m_pointerX = 0.0f, m_pointerY = 0.0f;
     bool m_padLeft = false, m_padRight = false, m_padUp = false, m_padDown = false;
-    KeyRepeater m_repeatLeft, m_repeatRight, m_repeatUp, m_repeatDown;
+    control::KeyRepeat m_repeatLeft, m_repeatRight, m_repeatUp, m_repeatDown;
     int m_menuPointerShape = 0;
     unsigned m_lastControls = 0;
     qlr::WidgetEventHandler* m_scriptEventHandler = nullptr;

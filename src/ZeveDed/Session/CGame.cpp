@@ -114,6 +114,7 @@ void CGame::MakeParts()
     if (auto* controller = dynamic_cast<control::PlayerController*>(m_playerController))
         controller->SetContext(&m_subsystems.controllerContext);
     m_subsystems.cameras.Install(m_playerController);
+    m_subsystems.playerSelection.Install(dynamic_cast<control::PlayerController*>(m_playerController));
     m_cutscenes.reset(parts.createCutscenePlayer ? parts.createCutscenePlayer() : nullptr);
     if (m_cutscenes)
         m_cutscenes->SetHost(this);
@@ -144,6 +145,7 @@ CGame::~CGame()
         if (controller->GetContext() == &m_subsystems.controllerContext)
             controller->SetContext(nullptr);
     m_subsystems.cameras.Withdraw();
+    m_subsystems.playerSelection.Withdraw();
     // The sounds played at the game object end before their emitter.
     if (qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent())
         sounds->EndSounds(m_soundSource.get());

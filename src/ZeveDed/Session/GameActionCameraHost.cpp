@@ -1,9 +1,12 @@
 #include "ZeveDed/Session/GameActionCameraHost.h"
 
+#include <vector>
+
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Entities/Buildings/Building.h"
 #include "ZeveDed/Entities/Buildings/CommandCenter.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
@@ -122,6 +125,22 @@ bool GameActionCameraHost::IsFreeLookOn() const
 {
     const control::PlayerController* controller = Controller();
     return controller && controller->IsFreeLookHeld();
+}
+
+void GameActionCameraHost::UpdateTargetLock(game::GameEntity* unit, bool allTargets)
+{
+    VHPlayer* player = m_game.GetControlledPlayer();
+    auto* locking = dynamic_cast<game::InteractiveEntity*>(unit);
+    if (!player || !locking || unit != player->GetCurrentUnit())
+        return;
+    std::vector<qlr::Entity*> targets;
+    for (unsigned i = 0; i < m_game.GetPlayerCount(); ++i) {
+        const VHPlayer* side = m_game.GetPlayer(i);
+        if (side && side != player)
+            for (game::InteractiveEntity* entity : side->GetActiveEntities())
+                targets.push_back(entity);
+    }
+    player->UpdateTargetLock(targets, locking, allTargets, float(m_game.GetWorldTimeSlice()));
 }
 
 void GameActionCameraHost::SelectHUDPanel(int panel)

@@ -40,8 +40,8 @@ public:
     void SelectHUDPanel(int panel) override;
     // The free flight's heading and pitch, its height as the second readout.
     void SetHUDMotion(qlr::Entity* camera, const qlr::Vector3& angles, float height) override;
-    // The player keeps no target lock that follows the camera.
-    void UpdateTargetLock(game::GameEntity*, bool) override {}
+    // The controlled player's lock over the other sides' active entities.
+    void UpdateTargetLock(game::GameEntity* unit, bool allTargets) override;
     void AddMessage(const char* text) override;
     void PlayGameSound(const char* name) override;
 

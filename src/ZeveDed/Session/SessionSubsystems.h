@@ -10,6 +10,7 @@
 
 #include "ZeveDed/Session/ActionWorldLoader.h"
 #include "ZeveDed/Session/GameControllerContext.h"
+#include "ZeveDed/Session/SessionPlayerSelection.h"
 #include "ZeveDed/Session/IslandRegionMap.h"
 #include "ZeveDed/Session/SessionCameras.h"
 #include "ZeveDed/Session/SessionCarrierOrders.h"
@@ -22,7 +23,7 @@ class CGame;
 
 struct SessionSubsystems {
     explicit SessionSubsystems(CGame& game)
-        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game), cameras(game)
+        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game), cameras(game), playerSelection(game)
     {
     }
     SessionSubsystems(const SessionSubsystems&) = delete;
@@ -40,4 +41,7 @@ struct SessionSubsystems {
     GameControllerContext controllerContext;
     // The action and strategy cameras and what they ask of the session.
     SessionCameras cameras;
+    // What the players' selection and target lock and the action
+    // dispatcher ask of the session.
+    SessionPlayerSelection playerSelection;
 };

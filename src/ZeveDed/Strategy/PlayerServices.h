@@ -39,10 +39,6 @@ public:
     virtual void TrackEntity(unsigned player, qlr::Entity* entity) = 0;
     // The game's strategy state changed (the analysis runs again).
     virtual void MarkStrategyDirty() = 0;
-    // The game's control-mode word (0x2 Rizir control allowed, 0x4 Roridu
-    // control allowed) and whether it forbids selecting.
-    virtual unsigned GetControlMode() const = 0;
-    virtual bool IsSelectionForbidden() const = 0;
     // The game is in its state 1 (the carrier's island is the game's then).
     virtual bool IsGameStateOne() const = 0;
 };

@@ -774,27 +774,6 @@ void VHPlayer::SetCurrentUnit(qlr::Entity* unit)
     }
 }
 
-qlr::Entity* VHPlayer::SetCurrentObject(qlr::Entity* object, bool force, bool /*keepLiveFeed*/, bool clearGroup)
-{
-    if (object && object == m_current)
-        return object;
-    m_hover = nullptr;
-    auto* interactive = dynamic_cast<game::InteractiveEntity*>(object);
-    if (interactive && !force && (interactive->GetTraits() & game::InteractiveEntity::Wreck) &&
-        !dynamic_cast<game::Character*>(object))
-        return nullptr;
-    if (clearGroup)
-        m_group.clear();
-    SetCurrentUnit(object);
-    if (!object) {
-        m_currentAssembly = nullptr;
-        return nullptr;
-    }
-    if (!m_currentAssembly || m_currentAssembly->GetEntity() != interactive || !interactive)
-        m_currentAssembly = interactive ? interactive->GetOwner() : nullptr;
-    return object;
-}
-
 void VHPlayer::SetLockedTarget(qlr::Entity* target)
 {
     m_locked = target;

@@ -27,6 +27,7 @@ struct IVariable;
 class ScriptModule;
 class Variable;
 class Vector3;
+class Matrix43;
 class PacketSerializeInputAdapter;
 class PacketSerializeOutputAdapter;
 class SerializeInputAdapter;
@@ -308,7 +309,8 @@ public:
     // clears it, and the current assembly with it); a wreck that is no
     // character is refused unless forced. The group is cleared when asked.
     // The object now current; none when refused or cleared.
-    qlr::Entity* SetCurrentObject(qlr::Entity* object, bool force, bool keepLiveFeed, bool clearGroup);
+    qlr::Entity* SetCurrentObject(qlr::Entity* object, bool force = false, bool keepLiveFeed = false,
+                                  bool clearGroup = false);
     qlr::Entity* GetPreviousObject() const { return m_previous; }
     qlr::Entity* GetActor() const override { return m_actor; }
     void SetActor(qlr::Entity* actor) override { m_actor = actor; }
@@ -333,10 +335,8 @@ public:
     qlr::Entity* GetHoverTarget() const { return m_hover; }
     void SetHoverTarget(qlr::Entity* target) { m_hover = target; }
     // Target lock state: phase 0 none, 1 locking, 2 locked.
-    qlr::Entity* GetLockedTarget() const { return m_locked; }
     void SetLockedTarget(qlr::Entity* target);
     int GetLockPhase() const { return m_lockPhase; }
-    void SetLockCandidate(qlr::Entity* target) { m_lockCandidate = target; }
     qlr::Entity* GetLockCandidate() const { return m_lockCandidate; }
     void SetAnnouncedTarget(qlr::Entity* target) { m_announced = target; }
     qlr::Entity* GetAnnouncedTarget() const { return m_announced; }
@@ -487,14 +487,12 @@ public:
     void ApplyWaypoint();
     int FirstFreeRoriduSlot() const;
     int FirstFreeRizirSlot() const;
-    bool IsSlotSelectable(int slot) const;
     bool AreUnitsDocked() const;
     void ClearGroup();
     void RestoreGroupMarks();
     // All of the current assembly's kind into the group, or, when they all
     // are, every Roridu and Rizir (add false: every other unit out).
     void ToggleGroupByKind(bool add);
-    bool IsInGroup(const game::InteractiveEntity* unit) const;
     bool CanFollowersDock() const;
     bool CanFollowersUndock() const;
     bool AreFollowersHolding() const;
@@ -529,6 +527,55 @@ public:
     // Docked records' units are told the lights and shown when lit or
     // marked for deployment; the units-lit byte follows.
     void SetDockedUnitsLit(bool on);
+
+    // --- The choice of the current object, and the target lock ---
+    // The slot's record becomes the current assembly and its unit the
+    // current object; a destroyed record or a wreck is refused unless
+    // forced. The carrier is slot 0.
+    qlr::Entity* SelectRecord(game::EntityBasic* record, bool force, bool clearGroup);
+    void SelectSlot(int slot, bool force = false, bool clearGroup = false);
+    qlr::Entity* SelectCarrier();
+    // The slot to switch to when the unit is lost (-1: none at all), and
+    // that switch.
+    int FindNextUnit(qlr::Entity* unit) const;
+    void SelectNextUnit(qlr::Entity* lost);
+    // The next (+1) or previous (-1) selectable unit slot after the current
+    // one, the carrier's slot left out; none when nothing changed.
+    qlr::Entity* CycleUnit(int step);
+    void SelectFirstGroupMember();
+    bool SelectAssembly(int slot, bool toggleGroup);
+    bool SelectUnit(qlr::Entity* unit);
+    // -1 (no slot) is selectable; otherwise the game and its control mode
+    // decide by the slot's kind.
+    bool IsSlotSelectable(int slot) const;
+    bool EnterVehicle(qlr::Entity* vehicle);
+    void ExitVehicle(const qlr::Vector3& position, qlr::Entity* entity = nullptr);
+    // The current assembly; for the carrier mirror the record it follows.
+    const game::EntityBasic* GetEffectiveUnit() const override;
+    bool IsInGroup(const qlr::Entity* unit) const;
+
+    // The lock on a target of the controlled unit: every frame the action
+    // camera hands the targets it sees and the unit with its aim.
+    void UpdateTargetLock(const std::vector<qlr::Entity*>& targets, game::InteractiveEntity* unit, bool allTargets,
+                          float timeSlice);
+    void AdvanceLock(const qlr::Matrix43& aim, float timeSlice);
+    void SetLockCandidate(qlr::Entity* candidate);
+    void DropLockCandidate();
+    void StartLock();
+    void CompleteLock();
+    void CancelLock();
+    void ToggleAnnouncedTarget();
+    void DropAnnouncedTarget();
+    void UpdateLockBeeps(float timeSlice);
+    void StopLockBeep();
+    // The target once the lock completed; none while locking.
+    qlr::Entity* GetLockedTarget() const { return m_lockPhase == 2 ? m_locked : nullptr; }
+    // The target being locked or locked.
+    qlr::Entity* GetLockTarget() const { return m_locked; }
+    float GetLockTimer() const { return m_lockTimer; }
+    unsigned GetLockBeepHandle() const { return m_lockBeepHandle; }
+    void SetGodMode(bool on);
+    bool IsGodMode() const { return GetSwitch(SwitchGodMode); }
 
 private:
     // The group orders: whether one applies to a record (docked ones only
@@ -604,4 +651,9 @@ private:
     void DetachCarrierNaval();
     bool m_statistics = false;
     unsigned m_updates = 0;
+
+    // The lock's beeps: the looping sound of a completed lock and the time
+    // towards the next locking beep.
+    unsigned m_lockBeepHandle = 0;
+    float m_lockBeepTimer = 0.0f;
 };

@@ -87,33 +87,12 @@ int VHPlayer::FirstFreeRizirSlot() const
     return -1;
 }
 
-bool VHPlayer::IsSlotSelectable(int slot) const
-{
-    if (slot == -1)
-        return true;
-    const PlayerServices& services = PlayerServices::Get();
-    if (services.IsSelectionForbidden())
-        return false;
-    const EntityBasic* record = slot < 0 ? nullptr : GetAssembly(unsigned(slot));
-    const unsigned mode = services.GetControlMode();
-    if (record && record->IsRoridu() && !(mode & 0x4))
-        return false;
-    if (record && record->IsRizir() && !(mode & 0x2))
-        return false;
-    return true;
-}
-
 bool VHPlayer::AreUnitsDocked() const
 {
     for (const auto& record : m_assemblies)
         if (TakesOrders(record.get()) && record->GetEntity() && !Docked(record.get()) && record->GetHealth() > 0.0f)
             return false;
     return true;
-}
-
-bool VHPlayer::IsInGroup(const game::InteractiveEntity* unit) const
-{
-    return unit && std::find(m_group.begin(), m_group.end(), unit) != m_group.end();
 }
 
 void VHPlayer::ClearGroup()

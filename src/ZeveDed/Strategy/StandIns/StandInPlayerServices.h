@@ -29,8 +29,6 @@ public:
     void ClearTargetWaypoint(unsigned player) override { Note(player, "ClearTarget"); }
     void TrackEntity(unsigned player, qlr::Entity* entity) override;
     void MarkStrategyDirty() override { ++strategyDirty; }
-    unsigned GetControlMode() const override { return 0x6; }
-    bool IsSelectionForbidden() const override { return false; }
     bool IsGameStateOne() const override { return false; }
 
     unsigned strategyDirty = 0;

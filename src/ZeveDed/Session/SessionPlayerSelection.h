@@ -1,0 +1,54 @@
+// What the players' choice of their current object and their target lock
+// ask of the session (the face PlayerSelectionSession), and what the
+// action dispatcher asks of it (the face DispatchServices): the views
+// shown, the network side, the hand-over of direct control to the action
+// camera, the unit-switch message, the command bar's slot buttons, the
+// game events, the control mode, the developer setting. Installed while the
+// game lives.
+#pragma once
+
+#include "ZeveDed/Control/DispatchServices.h"
+#include "ZeveDed/Strategy/PlayerSelectionSession.h"
+
+class CGame;
+
+namespace control {
+class PlayerController;
+}
+
+class SessionPlayerSelection : public PlayerSelectionSession, public control::DispatchServices {
+public:
+    explicit SessionPlayerSelection(CGame& game) : m_game(game) {}
+    SessionPlayerSelection(const SessionPlayerSelection&) = delete;
+    SessionPlayerSelection& operator=(const SessionPlayerSelection&) = delete;
+
+    // Becomes the players' face and the controller's dispatcher's services.
+    void Install(control::PlayerController* controller);
+    void Withdraw();
+
+    // PlayerSelectionSession
+    bool IsSelectionNetworkClient() override;
+    void SendUnitSwitch(unsigned kind, qlr::Entity* unit, int player) override;
+    bool IsSelectionMapShown() override;
+    bool IsSelectionActionShown() override;
+    bool IsSelectionWorldDestroying() override;
+    void GiveDirectControl(qlr::Entity* entity) override;
+    void RaiseCarrierUnitEvent(qlr::Entity* unit, const char* name) override;
+    void RaiseGameEvent(const char* name) override;
+    void MarkSlotButton(int slot) override;
+    unsigned GetControlModeBits() override;
+    bool IsFullControlMode() override;
+    bool IsMultiselectHeld() override;
+
+    // DispatchServices
+    VHPlayer* GetDispatchPlayer() override;
+    bool HasDirectControl() override;
+    bool AllowsDeveloperActions() override;
+    bool IsNetworkSession() override;
+    void SwitchMapView(qlr::Entity* target) override;
+    void SetContextMenu(bool on) override;
+
+private:
+    CGame& m_game;
+    control::PlayerController* m_controller = nullptr;
+};
