@@ -780,7 +780,7 @@ if ! grep -Eq "^AI: PilotRoriduEnemy of side 2 arrived at -?[0-9]+ -?[0-9]+, [0-
   grep -E '^(AI: PilotRoridu|AI action done: .*PilotRoridu|Pilot: PilotRoridu)' "$log" >&2 || true
   exit 1
 fi
-covered=$(grep -E '^Pilot: PilotRoriduEnemy, a Roridu of Enemy, covered ' "$log" | grep -Eo 'covered [0-9]+' | cut -d' ' -f2)
+covered=$(grep -E '^Pilot: PilotRoriduEnemy, a Roridu of Enemy, covered ' "$log" | head -n 1 | grep -Eo 'covered [0-9]+' | cut -d' ' -f2)
 if [[ -z "$covered" ]] || (( covered < 50 )); then
   echo "run.sh: the enemy's piloted Roridu covered ${covered:-no} units of its way, fewer than 50" >&2
   exit 1
