@@ -10,7 +10,7 @@
 
 namespace {
 
-float Wrap360(float a)
+float DamageWrap360(float a)
 {
     a = std::fmod(a, 360.0f);
     return a < 0.0f ? a + 360.0f : a;
@@ -132,7 +132,7 @@ void HudDamageIndicator::Update(float timeSlice)
                 continue;
             const float alpha = mark.state == HudDamageMark::FLARING ? mark.fade : 1.0f - mark.fade;
             mark.widget->SetFColor(qlr::FColor{1.0f, 1.0f, 1.0f, alpha});
-            mark.widget->SetRotation(m_centreX, m_centreY, Wrap360(m_heading + mark.angle));
+            mark.widget->SetRotation(m_centreX, m_centreY, DamageWrap360(m_heading + mark.angle));
         }
         m_headingChanged = false;
     }

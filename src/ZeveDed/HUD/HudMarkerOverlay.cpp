@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr float OWN_BOX_SIZE = 64.0f;
+constexpr float OVERLAY_OWN_BOX = 64.0f;
 
-HudOverlayBox Union(const HudOverlayBox& a, const HudOverlayBox& b)
+HudOverlayBox OverlayUnion(const HudOverlayBox& a, const HudOverlayBox& b)
 {
     return HudOverlayBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
@@ -191,7 +191,7 @@ const HudMarkerOverlay::Group* HudMarkerOverlay::FindGroupWith(const std::vector
 HudOverlayBox HudMarkerOverlay::OwnBox(const HudTargetMarker& marker) const
 {
     const qlr::Vector3& at = marker.GetMarker().GetScreenPosition();
-    float w = OWN_BOX_SIZE, h = OWN_BOX_SIZE;
+    float w = OVERLAY_OWN_BOX, h = OVERLAY_OWN_BOX;
     if (const qlr::Widget* widget = marker.GetMarker().GetWidget()) {
         w = widget->GetSize().x;
         h = widget->GetSize().y;
@@ -323,7 +323,7 @@ void HudMarkerOverlay::BuildGroups(const qlr::Entity* candidate, const qlr::Enti
             const qlr::Vector3& p = entry.marker->GetMarker().GetScreenPosition();
             const HudOverlayBox square{std::clamp(p.x - HALF_SQUARE, 0.0f, w), std::clamp(p.y - HALF_SQUARE, 0.0f, h),
                                        std::clamp(p.x + HALF_SQUARE, 0.0f, w), std::clamp(p.y + HALF_SQUARE, 0.0f, h)};
-            box = k == 0 ? square : Union(box, square);
+            box = k == 0 ? square : OverlayUnion(box, square);
             strength = std::max(strength, entry.strength);
             sum = sum + GetEntityPosition(*entry.marker);
             absorbed[m_component[k]] = 1;

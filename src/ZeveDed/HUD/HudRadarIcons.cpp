@@ -80,8 +80,10 @@ std::size_t HudRadarIcons::Add(qlr::Entity* entity)
 
 void HudRadarIcons::ChooseImage(HudRadarIcon& icon, const qlr::Entity* entity) const
 {
-    if (!m_services || !entity)
+    if (!m_services || !entity) {
+        icon.SetImage(DEFAULT_IMAGE);
         return;
+    }
     const bool local = m_host && m_host->GetOwnerSide(entity) == HudMarkerHost::SIDE_LOCAL;
     if (local && m_services->IsCarrierUnit(entity) && !m_services->IsNavalVehicle(entity)) {
         const std::string name =
@@ -89,9 +91,9 @@ void HudRadarIcons::ChooseImage(HudRadarIcon& icon, const qlr::Entity* entity) c
         icon.SetImage(name);
         return;
     }
+    // An icon handed out before keeps no image of its last entity.
     const std::string own = m_services->GetRadarImage(entity);
-    if (!own.empty())
-        icon.SetImage(own);
+    icon.SetImage(own.empty() ? std::string(DEFAULT_IMAGE) : own);
 }
 
 void HudRadarIcons::Remove(HudRadarIcon* icon)

@@ -59,6 +59,8 @@ HudTargetMarker::HudTargetMarker(qlr::Entity* entity, HudMarkerHost* host) : m_h
 
 HudTargetMarker::~HudTargetMarker()
 {
+    if (HudFrame* frame = HudFrame::GetCurrent())
+        frame->GetRadarSet().GetOverlay().RemoveMarker(this);
     SetSighted(false);
     SetOnRadar(false);
     m_marker.Show(false);

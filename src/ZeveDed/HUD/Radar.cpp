@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
+constexpr float RADAR_PI = 3.14159265358979323846f;
 
 // The gap between two ranges on one axis; zero where they overlap.
-float Gap(float minA, float maxA, float minB, float maxB)
+float RadarAxisGap(float minA, float maxA, float minB, float maxB)
 {
     if (maxA < minB)
         return minB - maxA;
@@ -109,8 +109,8 @@ bool Radar::IsSighted(const HudTargetMarker& marker, const std::vector<qlr::Enti
         if (watcher == current)
             range *= TEL_MULT;
         const HudRadarServices::Bounds other = m_services->GetBounds(watcher);
-        const float gx = Gap(box.min.x, box.max.x, other.min.x, other.max.x);
-        const float gy = Gap(box.min.y, box.max.y, other.min.y, other.max.y);
+        const float gx = RadarAxisGap(box.min.x, box.max.x, other.min.x, other.max.x);
+        const float gy = RadarAxisGap(box.min.y, box.max.y, other.min.y, other.max.y);
         if (gx * gx + gy * gy <= range * range) {
             if (m_services->IsHostile(watcher, entity))
                 return true;
@@ -219,11 +219,11 @@ void Radar::UpdateDisplay(HudRadarIcons& icons, const qlr::Widget* radar, float 
         std::uint32_t word = icon->GetVisibility() | HudRadarIcon::IN_RANGE;
         if (m_services->GetHealth(entity) <= 0.0f || distance > range)
             word &= ~HudRadarIcon::IN_RANGE;
-        float degrees = std::atan2(dy, dx) * 180.0f / PI - heading + 180.0f;
+        float degrees = std::atan2(dy, dx) * 180.0f / RADAR_PI - heading + 180.0f;
         degrees = std::fmod(degrees, 360.0f);
         if (degrees < 0.0f)
             degrees += 360.0f;
-        const float bearing = degrees * PI / 180.0f;
+        const float bearing = degrees * RADAR_PI / 180.0f;
         float g = std::clamp(distance / range, 0.0f, 1.0f);
         if (current)
             g = 1.0f - std::pow(1.0f - g, RADAR_POWER);

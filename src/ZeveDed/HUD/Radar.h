@@ -40,7 +40,7 @@ public:
         std::size_t inRange = 0;
     };
 
-    Radar(const HudRadarServices* services, HudMarkerHost* host) : m_services(services), m_host(host) {}
+    Radar(HudRadarServices* services, HudMarkerHost* host) : m_services(services), m_host(host) {}
 
     // The strength of a marker at the fraction m of the own radar range.
     static float Strength(float m);
@@ -64,7 +64,7 @@ private:
     qlr::Entity* LocalEntity() const;
     float PlanarDistanceSquared(const qlr::Entity* a, const qlr::Entity* b) const;
 
-    const HudRadarServices* m_services;
+    HudRadarServices* m_services;
     HudMarkerHost* m_host;
     Counts m_counts;
     std::vector<HudTargetMarker*> m_candidates;

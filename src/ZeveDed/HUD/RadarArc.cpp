@@ -7,16 +7,16 @@
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
-constexpr float TWO_PI = 2.0f * PI;
+constexpr float ARC_PI = 3.14159265358979323846f;
+constexpr float ARC_TWO_PI = 2.0f * ARC_PI;
 
-float WrapTwoPi(float a)
+float ArcWrapTwoPi(float a)
 {
-    a = std::fmod(a, TWO_PI);
-    return a < 0.0f ? a + TWO_PI : a;
+    a = std::fmod(a, ARC_TWO_PI);
+    return a < 0.0f ? a + ARC_TWO_PI : a;
 }
 
-qlr::Vector2 Unit(const qlr::Vector2& v)
+qlr::Vector2 ArcUnit(const qlr::Vector2& v)
 {
     const float l = std::sqrt(v.x * v.x + v.y * v.y);
     return l > 0.0f ? qlr::Vector2(v.x / l, v.y / l) : qlr::Vector2(0.0f, 0.0f);
@@ -29,7 +29,7 @@ RadarArc::Plan RadarArc::Compute(const HudRadarServices::ArcState& state)
     Plan plan;
     if (!state.valid || state.radarRange <= 0.0f)
         return plan;
-    plan.rotation = PI / 2.0f - WrapTwoPi(state.heading);
+    plan.rotation = ARC_PI / 2.0f - ArcWrapTwoPi(state.heading);
     const float r = state.radarRange, t = state.telemetryRange * 100.0f;
     const qlr::Vector2 c = state.centre, k = state.carrier;
     qlr::Vector2 p1, p2, mid;
@@ -42,17 +42,17 @@ RadarArc::Plan RadarArc::Compute(const HudRadarServices::ArcState& state)
         if (t >= r)
             return plan;
         plan.start = 0.0f;
-        plan.end = TWO_PI;
+        plan.end = ARC_TWO_PI;
         plan.segments = FULL_SEGMENTS;
     } else if (crossing == 2) {
         auto scaled = [&](const qlr::Vector2& p) { return qlr::Vector2((p.x - c.x) * sigma, (p.y - c.y) * sigma); };
         const qlr::Vector2 s1 = scaled(p1), s2 = scaled(p2), sm = scaled(mid);
-        const qlr::Vector2 d1 = Unit(qlr::Vector2(s1.x - plan.centre.x, s1.y - plan.centre.y));
-        const qlr::Vector2 d2 = Unit(qlr::Vector2(s2.x - plan.centre.x, s2.y - plan.centre.y));
+        const qlr::Vector2 d1 = ArcUnit(qlr::Vector2(s1.x - plan.centre.x, s1.y - plan.centre.y));
+        const qlr::Vector2 d2 = ArcUnit(qlr::Vector2(s2.x - plan.centre.x, s2.y - plan.centre.y));
         const qlr::Vector2 dm(sm.x - plan.centre.x, sm.y - plan.centre.y);
         // The line from the radar centre along M' against the scaled
         // telemetry circle: the nearer hit gives the strength.
-        const qlr::Vector2 dir = Unit(sm);
+        const qlr::Vector2 dir = ArcUnit(sm);
         const float b = -(dir.x * plan.centre.x + dir.y * plan.centre.y);
         const float cc = plan.centre.x * plan.centre.x + plan.centre.y * plan.centre.y - plan.radius * plan.radius;
         const float disc = b * b - cc;
@@ -66,21 +66,21 @@ RadarArc::Plan RadarArc::Compute(const HudRadarServices::ArcState& state)
         const float am = strategymap::Atan2Positive(dm.x, dm.y);
         if (a1 > a2)
             std::swap(a1, a2);
-        if ((a1 < PI / 2.0f && a2 > 3.0f * PI / 2.0f) || a2 - a1 > PI) {
+        if ((a1 < ARC_PI / 2.0f && a2 > 3.0f * ARC_PI / 2.0f) || a2 - a1 > ARC_PI) {
             const float old1 = a1;
             a1 = a2;
-            a2 = old1 + TWO_PI;
+            a2 = old1 + ARC_TWO_PI;
         }
-        if (r > t && std::fabs(WrapTwoPi((a1 + a2) * 0.5f) - am) < 0.01f) {
+        if (r > t && std::fabs(ArcWrapTwoPi((a1 + a2) * 0.5f) - am) < 0.01f) {
             const float old1 = a1, old2 = a2;
-            a1 = WrapTwoPi(old2);
-            a2 = old1 + TWO_PI;
-            if (a2 - a1 > TWO_PI)
-                a2 -= TWO_PI;
+            a1 = ArcWrapTwoPi(old2);
+            a2 = old1 + ARC_TWO_PI;
+            if (a2 - a1 > ARC_TWO_PI)
+                a2 -= ARC_TWO_PI;
         }
         plan.start = a1;
         plan.end = a2;
-        plan.segments = static_cast<unsigned>(std::lround((a2 - a1) / (2.0f * PI / 180.0f)));
+        plan.segments = static_cast<unsigned>(std::lround((a2 - a1) / (2.0f * ARC_PI / 180.0f)));
     } else {
         return plan;
     }
@@ -109,7 +109,7 @@ void RadarArc::BuildStrip(const Plan& plan, const qlr::Vector2& widgetPosition, 
     const float total = along[n] > 0.0f ? along[n] : 1.0f;
     auto offset = [&](unsigned i) {
         const qlr::Vector2 a = points[i == 0 ? 0 : i - 1], b = points[i == n ? n : i + 1];
-        const qlr::Vector2 t = Unit(qlr::Vector2(b.x - a.x, b.y - a.y));
+        const qlr::Vector2 t = ArcUnit(qlr::Vector2(b.x - a.x, b.y - a.y));
         return qlr::Vector2(-t.y * STRIP_WIDTH, t.x * STRIP_WIDTH);
     };
     const float wx = widgetPosition.x + RADAR_HALF + OFFSET_X, wy = widgetPosition.y + RADAR_HALF + OFFSET_Y;
