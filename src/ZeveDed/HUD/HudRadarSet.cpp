@@ -2,6 +2,7 @@
 
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetsource.h"
 
 void HudRadarSet::SetContext(const HudView* view, HudMarkerHost* host, HudRadarServices* services)
@@ -17,7 +18,10 @@ void HudRadarSet::Bind(qlr::IWidgetManager* widgets, qlr::Widget* root, qlr::Ima
 {
     m_radarWidget = radar;
     m_icons.Init(widgets, root, radarGround);
-    qlr::WidgetSource* source = widgets && layoutPath ? LoadLayoutFile(widgets, layoutPath) : nullptr;
+    // The arrows are made from the layout's own element: read only for a
+    // layout that has one.
+    const bool arrows = root && root->FindAnyWidget("DamageIndicatorElement");
+    qlr::WidgetSource* source = widgets && layoutPath && arrows ? LoadLayoutFile(widgets, layoutPath) : nullptr;
     const float w = widgets ? static_cast<float>(widgets->GetWidth()) : 1280.0f;
     const float h = widgets ? static_cast<float>(widgets->GetHeight()) : 720.0f;
     m_damage.Init(widgets, root, source, widgets ? widgets->HUnscale(w) : w, widgets ? widgets->VUnscale(h) : h);
