@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ZeveDed/HUD/HudDamageIndicator.h"
+#include "ZeveDed/HUD/HudFrame.h"
 #include "ZeveDed/HUD/HudMarkerOverlay.h"
 #include "ZeveDed/HUD/HudRadarIcons.h"
 #include "ZeveDed/HUD/HudTargetMarker.h"
@@ -441,4 +442,54 @@ TEST(RadarArcPlan, WholeCircleNothingOrTheArcBetweenTheCrossings)
 
     state.valid = false;
     EXPECT_EQ(RadarArc::Compute(state).segments, 0u);
+}
+
+namespace {
+
+class DamageLayoutTest : public HudTest {
+protected:
+    void DropObjects() override { frame.reset(); }
+    std::unique_ptr<HudFrame> frame;
+};
+
+} // namespace
+
+// From the frame's layout: the "DamageIndicator" frame hidden, eight arrows
+// made from "DamageIndicatorElement" 150 above the centre; a hit shows its arrow and the frame, a new heading turns the live
+// arrows about the centre, and the frame hides once every arrow faded.
+TEST_F(DamageLayoutTest, TheArrowsComeFromTheLayoutsElement)
+{
+    WriteLayout(HudFrame::LAYOUT,
+                W("WindowWidget", "Root", "0 0", "1280 720",
+                  W("FrameWidget", "DamageIndicator", "0 0", "1280 720") +
+                      W("ImageWidget", "DamageIndicatorElement", "0 0", "32 64")));
+    frame = std::make_unique<HudFrame>(widgets.get(), nullptr);
+    ASSERT_TRUE(frame->LoadLayout(HudFrame::LAYOUT)) << LogText();
+    HudDamageIndicator& indicator = frame->GetRadarSet().GetDamageIndicator();
+    const auto& marks = indicator.GetMarks();
+    ASSERT_EQ(marks.size(), HudDamageIndicator::MARK_COUNT);
+    qlr::Widget* root = frame->GetRootWidget();
+    qlr::Widget* indicatorFrame = root->FindAnyWidget(qlr::CStr("DamageIndicator"));
+    ASSERT_NE(indicatorFrame, nullptr);
+    EXPECT_FALSE(indicatorFrame->IsVisible());
+    for (const HudDamageMark& m : marks) {
+        ASSERT_NE(m.widget, nullptr);
+        EXPECT_FALSE(m.widget->IsVisible());
+        EXPECT_FLOAT_EQ(m.widget->GetPos().x, 640.0f);
+        EXPECT_FLOAT_EQ(m.widget->GetPos().y, 210.0f);
+        EXPECT_FLOAT_EQ(m.widget->GetSize().y, 64.0f);
+    }
+
+    indicator.AddHit(45.0f);
+    indicator.SetHeading(10.0f);
+    indicator.Update(0.1f);
+    EXPECT_TRUE(marks[0].widget->IsVisible());
+    EXPECT_FALSE(marks[1].widget->IsVisible());
+    EXPECT_TRUE(indicatorFrame->IsVisible());
+    EXPECT_NEAR(marks[0].widget->GetFColor().a, 0.5f, 1e-5f) << "half flared";
+    indicator.Update(0.2f);
+    indicator.Update(1.25f);
+    indicator.Update(0.0f);
+    EXPECT_FALSE(marks[0].widget->IsVisible());
+    EXPECT_FALSE(indicatorFrame->IsVisible());
 }
