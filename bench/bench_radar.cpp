@@ -22,11 +22,15 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/connected_components.hpp>
 
+#include "ZeveDed/HUD/HudMarkerHost.h"
 #include "ZeveDed/HUD/HudMarkerOverlay.h"
+#include "ZeveDed/HUD/HudRadarServices.h"
 #include "ZeveDed/HUD/HudTargetMarker.h"
 #include "ZeveDed/HUD/HudView.h"
 #include "ZeveDed/HUD/Radar.h"
 #include "bench_common.h"
+#include "common/qlr_staticbuffer.h"
+#include "script/qlr_scriptcontext.h"
 #include "world/qlr_entity.h"
 
 namespace {
@@ -131,7 +135,19 @@ public:
     float GetStereoScreenDistance() const override { return 0.0f; }
 };
 
+// Entities are made in a script context's memory.
+struct ScriptScope {
+    qlr::StaticBuffer* pool = qlr::CreateStaticBuffer(1 << 20, 0);
+    qlr::ScriptContext* context = new qlr::ScriptContext(pool);
+    ScriptScope()
+    {
+        qlr::ScriptContext::m_pCurrent = context;
+        qlr::g_pStatic = pool;
+    }
+};
+
 struct RadarScene {
+    ScriptScope scope;
     BenchGame game;
     qlr::Entity local;
     std::vector<std::unique_ptr<qlr::Entity>> entities;

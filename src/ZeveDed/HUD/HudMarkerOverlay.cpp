@@ -269,25 +269,36 @@ void HudMarkerOverlay::BuildGroups(const qlr::Entity* candidate, const qlr::Enti
     const std::size_t n = m_entries.size();
     m_neighbours.resize(n);
     m_inTable.assign(n, 0);
+    // Who may join a group, and its owner, once for the frame.
+    m_groupable.clear();
+    m_owners.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         m_neighbours[i].clear();
-        if (!Groupable(m_entries[i], candidate, locked))
-            continue;
-        const qlr::Vector3& a = m_entries[i].marker->GetMarker().GetScreenPosition();
-        const int owner = OwnerOf(m_entries[i].marker->GetEntity());
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j == i || !Groupable(m_entries[j], candidate, locked) ||
-                OwnerOf(m_entries[j].marker->GetEntity()) != owner)
-                continue;
-            const qlr::Vector3& b = m_entries[j].marker->GetMarker().GetScreenPosition();
-            if (std::fabs(a.x - b.x) <= NEIGHBOUR_GAP && std::fabs(a.y - b.y) <= NEIGHBOUR_GAP)
-                m_neighbours[i].push_back(j);
+        if (Groupable(m_entries[i], candidate, locked)) {
+            m_groupable.push_back(i);
+            m_owners[i] = OwnerOf(m_entries[i].marker->GetEntity());
         }
-        m_inTable[i] = m_neighbours[i].empty() ? 0 : 1;
     }
+    for (std::size_t a = 0; a < m_groupable.size(); ++a) {
+        const std::size_t i = m_groupable[a];
+        const qlr::Vector3& pa = m_entries[i].marker->GetMarker().GetScreenPosition();
+        for (std::size_t b = a + 1; b < m_groupable.size(); ++b) {
+            const std::size_t j = m_groupable[b];
+            if (m_owners[j] != m_owners[i])
+                continue;
+            const qlr::Vector3& pb = m_entries[j].marker->GetMarker().GetScreenPosition();
+            if (std::fabs(pa.x - pb.x) <= NEIGHBOUR_GAP && std::fabs(pa.y - pb.y) <= NEIGHBOUR_GAP) {
+                m_neighbours[i].push_back(j);
+                m_neighbours[j].push_back(i);
+            }
+        }
+    }
+    for (std::size_t i : m_groupable)
+        m_inTable[i] = m_neighbours[i].empty() ? 0 : 1;
 
     const float w = m_view ? m_view->GetScreenWidth() : 0.0f, h = m_view ? m_view->GetScreenHeight() : 0.0f;
-    std::vector<char> absorbed(n, 0);
+    m_absorbed.assign(n, 0);
+    std::vector<char>& absorbed = m_absorbed;
     std::size_t built = 0;
     for (std::size_t first = 0; first < n; ++first) {
         if (!m_inTable[first])

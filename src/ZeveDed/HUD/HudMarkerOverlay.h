@@ -140,6 +140,8 @@ private:
     std::vector<LastBox> m_lastBoxes;
     std::vector<std::vector<std::size_t>> m_neighbours;
     std::vector<std::size_t> m_stack, m_component;
-    std::vector<char> m_inTable;
+    std::vector<char> m_inTable, m_absorbed;
+    std::vector<std::size_t> m_groupable;
+    std::vector<int> m_owners;
     std::vector<HudOverlayBox> m_distinct;
 };
