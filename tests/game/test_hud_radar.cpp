@@ -486,7 +486,7 @@ TEST_F(DamageLayoutTest, TheArrowsComeFromTheLayoutsElement)
     EXPECT_TRUE(marks[0].widget->IsVisible());
     EXPECT_FALSE(marks[1].widget->IsVisible());
     EXPECT_TRUE(indicatorFrame->IsVisible());
-    EXPECT_NEAR(marks[0].widget->GetFColor().a, 0.5f, 1e-5f) << "half flared";
+    EXPECT_NEAR(marks[0].widget->GetFColor().a, 0.5f, 1.0f / 255.0f) << "half flared (a byte of alpha)";
     indicator.Update(0.2f);
     indicator.Update(1.25f);
     indicator.Update(0.0f);
