@@ -1020,9 +1020,10 @@ fi
 # The test map's units carry HUD markers: every so many frames the HUD
 # step tells how many the radar sighted, how many lie inside the own radar
 # range and how many the overlay grouped, and how many icons the radar
-# shows; the units of the controlled side are sighted.
-if ! grep -Eq '^HUD markers: [1-9][0-9]* sighted, [0-9]+ shown, [0-9]+ grouped$' "$log" ||
-   ! grep -Eq '^HUD radar: [0-9]+ icons on the radar$' "$log"; then
+# shows; the units around the controlled carrier are sighted and on its
+# radar.
+if ! grep -Eq '^HUD markers: [1-9][0-9]* sighted, [1-9][0-9]* shown, [0-9]+ grouped$' "$log" ||
+   ! grep -Eq '^HUD radar: [1-9][0-9]* icons on the radar$' "$log"; then
   echo "run.sh: the test map's units carried no HUD markers, or the radar did not tell what it sighted" >&2
   grep -E '^HUD (markers|radar): ' "$log" | head -10 >&2 || true
   exit 1

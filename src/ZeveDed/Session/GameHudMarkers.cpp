@@ -10,6 +10,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/HUD/HudFrame.h"
@@ -19,6 +20,7 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "shell/qlr_log.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "world/qlr_baseworld.h"
 
 namespace {
 
@@ -77,18 +79,18 @@ void GameHudMarkers::Step(float timeSlice)
         radar.SetContext(this, this, this);
     m_markers.clear();
     m_playerEntities.clear();
-    for (unsigned i = 0; i < game->GetPlayerCount(); ++i) {
-        const VHPlayer* player = game->GetPlayer(i);
-        if (!player)
+    // Every interactive entity of the action world carries a marker; the
+    // player's own are the ones it sights with.
+    const qlr::BaseWorld* world = game->GetActionWorld();
+    for (qlr::Entity* e = world ? world->GetNextEntity(nullptr, nullptr) : nullptr; e;
+         e = world->GetNextEntity(e, nullptr)) {
+        auto* entity = dynamic_cast<game::InteractiveEntity*>(e);
+        if (!entity)
             continue;
-        for (game::InteractiveEntity* entity : player->GetActiveEntities()) {
-            if (!entity)
-                continue;
-            if (player == local)
-                m_playerEntities.push_back(entity);
-            if (auto* marker = dynamic_cast<HudTargetMarker*>(entity->MakeRadarMarker()))
-                m_markers.push_back(marker);
-        }
+        if (OwnerOf(entity) == local)
+            m_playerEntities.push_back(entity);
+        if (auto* marker = dynamic_cast<HudTargetMarker*>(entity->MakeRadarMarker()))
+            m_markers.push_back(marker);
     }
     radar.GetRadar()->Step(m_markers, m_playerEntities, radar.GetOverlay());
     if (m_steps++ % LOG_EVERY == 0) {
@@ -206,11 +208,12 @@ float GameHudMarkers::GetRadarRange(const qlr::Entity* entity) const
         return 0.0f;
     if (const float own = unit->GetTelemetryRange(); own > 0.0f)
         return own;
-    // Units whose template gives no range see as far as their carrier's
-    // telemetry reaches.
-    const game::EntityBasic* record = unit->GetOwner();
-    const game::UnitOwner* player = record ? record->GetPlayer() : nullptr;
-    return player ? player->GetCarrierTelemetryRange() * game::EntityBasic::RadarWorldScale : 0.0f;
+    // Units whose template gives no range see as far as their side's
+    // carrier's radar reaches.
+    const VHPlayer* player = OwnerOf(unit);
+    const auto* carrier = player ? dynamic_cast<const game::InteractiveEntity*>(player->GetCarrier()) : nullptr;
+    const auto* record = carrier ? dynamic_cast<const game::CarrierBasic*>(carrier->GetOwner()) : nullptr;
+    return record ? record->GetRadarRange() / game::CarrierBasic::UnitScale : 0.0f;
 }
 
 float GameHudMarkers::GetHealth(const qlr::Entity* entity) const
