@@ -1298,6 +1298,8 @@ expected4=(
   "the network client's settings file, which this script writes, names its profile and no language"
   "^Material 'material/carriermetal' has bad type reference 'metal'$"
   "the physics materials are read as the engine starts, before any script names the material types; the carrier's metal is kept untyped, which its hull needs"
+  "^ImageWidget::LoadImageFile can't (set image|load) 'set:vhgui_quellar image:[A-Za-z0-9]+'$"
+  "the HUD's entity markers, radar icons and slot badges name their images in the game's image set, which the data root does not ship"
 )
 checkerrors() { # checkerrors <log> <run>: every error line of the log is expected
   local line text i known
