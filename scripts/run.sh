@@ -1080,6 +1080,18 @@ if ! grep -Eq '^HUD: no panel \(camera HUD id -1\) for .+$' "$log"; then
   grep -E '^HUD: ' "$log" | head -20 >&2 || true
   exit 1
 fi
+# The test map's units carry HUD markers: every so many frames the HUD
+# step tells how many the radar sighted, how many lie inside the own radar
+# range and how many the overlay grouped, and how many icons the radar
+# shows; the units around the controlled carrier are sighted and on its
+# radar.
+if ! grep -Eq '^HUD markers: [1-9][0-9]* sighted, [1-9][0-9]* shown, [0-9]+ grouped$' "$log" ||
+   ! grep -Eq '^HUD radar: [1-9][0-9]* icons on the radar$' "$log"; then
+  echo "run.sh: the test map's units carried no HUD markers, or the radar did not tell what it sighted" >&2
+  grep -E '^HUD (markers|radar): ' "$log" | head -10 >&2 || true
+  exit 1
+fi
+grep -E '^HUD (markers|radar): ' "$log" | tail -2
 # The sky presets were read after the materials their planets name, so
 # none is an incorrect material; the test world's sky dome drew with its
 # lens flares, and the game advanced the weather and the sky every frame.
@@ -1171,6 +1183,13 @@ fightlines() { grep -E '^(Hit [^:]+: [0-9]+\.[0-9]{2} from .*|Killed .* by .*|Sh
 if [[ "$(fightlines "$fightlog")" != "$(fightlines "$home/fight2/run.log")" ]]; then
   diff <(fightlines "$fightlog") <(fightlines "$home/fight2/run.log") | head -n 20 >&2 || true
   echo "run.sh: a second run of the test world with the same seed did not fight the same fight" >&2
+  exit 1
+fi
+# The HUD's markers and radar tell the same in both runs.
+hudlines() { grep -E '^HUD (markers|radar): ' "$1" || true; }
+if [[ "$(hudlines "$fightlog")" != "$(hudlines "$home/fight2/run.log")" ]]; then
+  diff <(hudlines "$fightlog") <(hudlines "$home/fight2/run.log") | head -n 20 >&2 || true
+  echo "run.sh: a second run of the test world did not sight, show and group the same HUD markers" >&2
   exit 1
 fi
 # The AI tells the game of its units through its listener, whose events
@@ -1342,6 +1361,8 @@ expected4=(
   "the network client's settings file, which this script writes, names its profile and no language"
   "^Entity '(PilotRizirMe|PilotRizirEnemy|PilotDroneMe|PilotDroneEnemy|Courier|Patient|BeamTarget|Raider|GateTurret|TowerTurret)' has no physics geometry for object ''$"
   "the test world's Rizirs, drones and turrets ask for their bodies as they are switched on, and their models in the data root have no collision geometry"
+  "^ImageWidget::LoadImageFile can't (set image|load) 'set:vhgui_quellar image:[A-Za-z0-9]+'$"
+  "the HUD's entity markers, radar icons and slot badges name their images in the game's image set, which the data root does not ship"
 )
 checkerrors() { # checkerrors <log> <run>: every error line of the log is expected
   local line text i known

@@ -29,6 +29,7 @@
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
+#include "ZeveDed/Session/GameHudMarkers.h"
 #include "ZeveDed/Session/GameSourcePreparation.h"
 #include "ZeveDed/Session/IslandAnalysisEvaluation.h"
 #include "ZeveDed/Session/LayoutGameView.h"
@@ -231,6 +232,9 @@ void ChooseSessionParts()
     game::PartObstacles::Choose(&partObstacles);
     static game::StandInNavNodeLookup navNodes;
     game::NavNodeLookup::Choose(&navNodes);
+    // The entities' HUD markers and what the radar asks of the game.
+    static GameHudMarkers hudMarkers;
+    GameHudMarkers::Choose(&hudMarkers);
     static game::HangarBaysMaker hangarBays;
     game::HangarBayMaker::Choose(&hangarBays);
     static game::StandInBayServices bays;

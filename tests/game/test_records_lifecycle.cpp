@@ -19,7 +19,8 @@
 #include "ZeveDed/Entities/Records/RoriduBasic.h"
 #include "ZeveDed/Entities/Records/StrategyMapObject.h"
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
-#include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "ZeveDed/Entities/EntityMarker.h"
+#include "ZeveDed/HUD/HudTargetMarkerMaker.h"
 #include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
 #include "carrier_bench.h"
 #include "counted_storage.h"
@@ -582,6 +583,12 @@ TEST_F(RecordLifecycleTest, TheTankAndTheRangeComeFromTheDefaultStyle)
 
 TEST_F(RecordLifecycleTest, TheRadarRingsWarnOnTheWayOutAndHideBeyondTheRange)
 {
+    // The units' markers come from the HUD, as in the game.
+    HudTargetMarkerMaker markers(nullptr);
+    game::EntityMarkerMaker::Install(&markers);
+    struct Uninstall {
+        ~Uninstall() { game::EntityMarkerMaker::Install(nullptr); }
+    } uninstall;
     me->local = true;
     me->telemetryRange = 10.0f; // a sensor range of 1000
     Carrier()->SetOrigin(qlr::Vector3(0.0f, 0.0f, 0.0f));
@@ -608,7 +615,7 @@ TEST_F(RecordLifecycleTest, TheRadarRingsWarnOnTheWayOutAndHideBeyondTheRange)
         EXPECT_EQ(said, 31);
 
     // A unit that stays where it is keeps its radar visibility.
-    unit->GetRadarMarker()->m_bits |= game::RadarMarker::RadarVisible;
+    unit->GetRadarMarker()->SetFlag(game::EntityMarker::RADAR_ICON, true);
     unit->SetOrigin(qlr::Vector3(900.0f, 0.0f, 0.0f));
     record.UpdateRadarVisibility();
     EXPECT_TRUE(unit->VisibleOnRadar());

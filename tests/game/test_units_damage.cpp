@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
-#include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "ZeveDed/Entities/EntityMarker.h"
+#include "ZeveDed/HUD/HudTargetMarkerMaker.h"
 #include "AILib/AIManager.h"
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
@@ -452,7 +453,12 @@ struct TestTelemetry {
 
 TEST_F(UnitDeathNoticeTest, KillSwitchesTheMapTelemetryOffAndHidesTheMarker)
 {
-    using game::RadarMarker;
+    using game::EntityMarker;
+    HudTargetMarkerMaker markers(nullptr);
+    game::EntityMarkerMaker::Install(&markers);
+    struct Uninstall {
+        ~Uninstall() { game::EntityMarkerMaker::Install(nullptr); }
+    } uninstall;
     auto unit = MakeUnit();
     TestTelemetry telemetry;
     telemetry->AttachTo(&*unit);
@@ -461,13 +467,18 @@ TEST_F(UnitDeathNoticeTest, KillSwitchesTheMapTelemetryOffAndHidesTheMarker)
     ASSERT_NE(unit->GetTelemetry(), nullptr);
     unit->GetTelemetry()->SetEnabledState(true);
     EXPECT_TRUE(telemetry->GetFlags() & qlr::TFL_VISIBLE);
-    RadarMarker* marker = unit->MakeRadarMarker();
-    marker->m_bits = RadarMarker::MapVisible | RadarMarker::RadarVisible | RadarMarker::HudVisible |
-                     RadarMarker::Discovered;
+    EntityMarker* marker = unit->MakeRadarMarker();
+    ASSERT_NE(marker, nullptr);
+    for (std::uint8_t flag : {EntityMarker::SIGHTED, EntityMarker::RADAR_ICON, EntityMarker::IN_RANGE,
+                              EntityMarker::SIGHTED_BEFORE})
+        marker->SetFlag(flag, true);
     EXPECT_TRUE(unit->VisibleOnRadar());
     unit->Kill();
     EXPECT_FALSE(telemetry->GetFlags() & qlr::TFL_VISIBLE);
-    EXPECT_EQ(marker->m_bits, RadarMarker::Discovered) << "hidden everywhere, still discovered";
+    EXPECT_EQ(marker->GetFlags() & (EntityMarker::SIGHTED | EntityMarker::RADAR_ICON | EntityMarker::IN_RANGE |
+                                     EntityMarker::SIGHTED_BEFORE),
+              EntityMarker::SIGHTED_BEFORE)
+        << "hidden everywhere, still discovered";
     EXPECT_FALSE(unit->VisibleOnMap() || unit->VisibleOnRadar() || unit->VisibleOnHUD());
     EXPECT_TRUE(unit->WasDiscovered());
     game.deferred.Execute();

@@ -91,6 +91,7 @@ HudFrame::HudFrame(qlr::IWidgetManager* widgets, HudServices* services)
       m_selectionMarker(std::make_unique<HudTargetMarker>(nullptr, nullptr))
 {
     g_currentHudFrame = this;
+    m_radarSet.SetFrames(m_selectionMarker.get(), m_lockMarker.get());
 }
 
 HudFrame::~HudFrame()
@@ -130,6 +131,7 @@ void HudFrame::Clear()
     }
     m_lockMarker->DropImage();
     m_selectionMarker->DropImage();
+    m_radarSet.Forget();
 }
 
 bool HudFrame::LoadLayout(const char* path)
@@ -144,6 +146,7 @@ bool HudFrame::LoadLayout(const char* path)
 
     m_radarGround = BindFrameWidget<qlr::ImageWidget>(root, "RadarGround");
     m_radar = FindFrameWidget(root, "Radar");
+    m_radarSet.Bind(m_widgets, root, m_radarGround, m_radar, path);
     m_currentObjective = FindFrameWidget(root, "CurrentObjective");
     m_actionProgress = BindFrameWidget<qlr::SimpleProgressBarWidget>(root, "ActionProgress");
     m_actionText = BindFrameWidget<qlr::TextWidget>(root, "ActionText");
@@ -224,6 +227,7 @@ void HudFrame::Update(float t)
         UpdateCruiseMissile();
     if (m_cursors)
         m_cursors->Update(t);
+    m_radarSet.Update(t);
     if (m_markerView)
         for (Marker marker : {MARKER_CUSTOM, MARKER_TARGET, MARKER_MEASURING})
             if (m_markers[marker].IsActive())

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ZeveDed/HUD/HudCameraCursors.h"
+#include "ZeveDed/HUD/HudRadarSet.h"
 #include "ZeveDed/HUD/HudWaypointMarker.h"
 #include "ZeveDed/Shell/HUDWidgetEventHandler.h"
 
@@ -114,6 +115,9 @@ public:
     // Every waypoint marker that points at the entity is cleared.
     void OnEntityDeleted(const qlr::Entity* entity);
 
+    // The radar icons, damage indicator, marker overlay and radar.
+    HudRadarSet& GetRadarSet() { return m_radarSet; }
+
     qlr::ImageWidget* GetRadarGround() const { return m_radarGround; }
     qlr::Widget* GetRadar() const { return m_radar; }
     qlr::Widget* GetCurrentObjective() const { return m_currentObjective; }
@@ -141,6 +145,7 @@ private:
     const HudView* m_markerView = nullptr;
     std::unique_ptr<HudTargetMarker> m_lockMarker;
     std::unique_ptr<HudTargetMarker> m_selectionMarker;
+    HudRadarSet m_radarSet;
     qlr::SimpleProgressBarWidget* m_actionProgress = nullptr;
     qlr::TextWidget* m_actionText = nullptr;
     qlr::TextWidget* m_actionInfo = nullptr;

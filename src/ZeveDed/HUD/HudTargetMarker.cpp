@@ -57,8 +57,16 @@ HudTargetMarker::HudTargetMarker(qlr::Entity* entity, HudMarkerHost* host) : m_h
     m_marker.SetRotate(false);
 }
 
+bool HudEntityMarker::IsImageShown() const
+{
+    const qlr::Widget* widget = m_marker.GetWidget();
+    return widget && widget->IsVisible();
+}
+
 HudTargetMarker::~HudTargetMarker()
 {
+    if (HudFrame* frame = HudFrame::GetCurrent())
+        frame->GetRadarSet().GetOverlay().RemoveMarker(this);
     SetSighted(false);
     SetOnRadar(false);
     m_marker.Show(false);

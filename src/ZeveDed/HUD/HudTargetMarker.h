@@ -41,7 +41,7 @@ public:
     void Project(const HudView& view);
     // The entity's owner changed: the image, and with a radar icon shown
     // the icon too, take the new side's colour.
-    void OnOwnerChanged();
+    void OnOwnerChanged() override;
     // The frame's lock-on or selection marker follows this marker's entity,
     // or drops it (stopping the lock pulse).
     void ShowLock(bool shown);

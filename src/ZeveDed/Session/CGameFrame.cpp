@@ -15,6 +15,7 @@
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/Hud.h"
+#include "ZeveDed/Session/GameHudMarkers.h"
 #include "core/qlr_timer.h"
 #include "sound/qlr_xenvironmentvolume.h"
 #include "sound/qlr_xsoundsystem.h"
@@ -262,6 +263,11 @@ void CGame::UpdateTelemetry(float t)
         m_hud->ShowTelemetry(passed, int(m_controlledPlayer->GetIndex()));
         m_hud->EndTelemetry();
     }
+    // The HUD step: the radar detection and the marker overlay, before the
+    // UI manager updates the HUD.
+    if (ui && m_controlledPlayer && m_worldActive)
+        if (GameHudMarkers* markers = GameHudMarkers::Get())
+            markers->Step(t);
     if (ui)
         ui->Update(t);
     if (m_messageWidget) {

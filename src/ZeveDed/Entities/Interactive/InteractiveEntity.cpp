@@ -24,7 +24,8 @@
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/Records/StrategyMapObject.h"
 #include "ZeveDed/Entities/Items/Item.h"
-#include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "ZeveDed/Entities/EntityMarker.h"
+#include "ZeveDed/Entities/EntityMarkerMaker.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "core/qlr_logseam.h"
@@ -444,7 +445,7 @@ void InteractiveEntity::SetOwnerPlayer(UnitOwner* owner, qlr::Instance* player)
         m_ai->RefreshSide();
     }
     if (m_radarMarker)
-        m_radarMarker->Refresh();
+        m_radarMarker->OnOwnerChanged();
     if (m_rack)
         for (Item* item : m_rack->GetItems())
             item->SetPlayer(player);
@@ -948,7 +949,7 @@ void InteractiveEntity::Serialize(qlr::SerializeOutputAdapter& out)
         run.Float(m_skill);
         run.Float(m_wreckTime);
         run.Float(m_wreckHealth);
-        run.Bool(m_radarMarker && m_radarMarker->IsDiscovered());
+        run.Bool(m_radarMarker && (m_radarMarker->GetFlags() & EntityMarker::SIGHTED_BEFORE));
         run.UInt32(qlr::uint(m_style ? m_style->id : -1));
         UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr;
         run.UInt32(owner ? owner->GetOwnerId() : 0);
@@ -1115,7 +1116,8 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     RegisterWithGame();
     InitEntityBasic();
     if (discovered)
-        MakeRadarMarker()->SetDiscovered(true);
+        if (EntityMarker* marker = MakeRadarMarker())
+            marker->SetFlag(EntityMarker::SIGHTED_BEFORE, true);
     m_traits &= ~RemapPending;
     SetOwnerPlayer(owner, owner ? owner->GetOwnerObject() : nullptr);
     if (m_owner)
@@ -1226,10 +1228,11 @@ bool InteractiveEntity::ApplyNetMessage(std::uint8_t message, qlr::PacketSeriali
     }
 }
 
-RadarMarker* InteractiveEntity::MakeRadarMarker()
+EntityMarker* InteractiveEntity::MakeRadarMarker()
 {
     if (!m_radarMarker)
-        m_radarMarker = std::make_unique<RadarMarker>();
+        if (EntityMarkerMaker* maker = EntityMarkerMaker::Get())
+            m_radarMarker = maker->Make(*this);
     return m_radarMarker.get();
 }
 

@@ -56,7 +56,7 @@ class EquipmentRack;
 class Item;
 class EntityWorldPreloader;
 class InteractiveSession;
-class RadarMarker;
+class EntityMarker;
 class RepairBook;
 struct EntityStyleInfo;
 struct HitRecord;
@@ -472,10 +472,10 @@ public:
     qlr::Instance* GetMarker() const { return m_marker; }
     virtual void RefreshMarker() { ++m_markerRefreshes; }
     virtual void RelinkIsland() { ++m_islandRelinks; }
-    RadarMarker* GetRadarMarker() const { return m_radarMarker.get(); }
-    // The marker, made when the entity has none (for the display that
-    // shows the entity).
-    RadarMarker* MakeRadarMarker();
+    EntityMarker* GetRadarMarker() const { return m_radarMarker.get(); }
+    // The heads-up marker, made by the game's HUD host when the entity has
+    // none; null while no host makes markers.
+    EntityMarker* MakeRadarMarker();
 
     // ---- the storage record
     EntityBasic* GetOwner() const { return m_owner; }
@@ -900,7 +900,7 @@ private:
     std::vector<std::unique_ptr<TrackingRef<ReferenceAnchor>>> m_collisionExceptions;
     std::unique_ptr<EquipmentRack> m_rack;
     std::unique_ptr<AttachedParts> m_parts;
-    std::unique_ptr<RadarMarker> m_radarMarker;
+    std::unique_ptr<EntityMarker> m_radarMarker;
     int m_armour = 0;
     short m_netObjectId = -1;
     bool m_alternativeModel = false;

@@ -12,7 +12,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
-#include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "ZeveDed/Entities/EntityMarker.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_random.h"
@@ -329,22 +329,22 @@ void InteractiveEntity::SetMatrixFromMap(const qlr::Matrix43& map)
 
 bool InteractiveEntity::VisibleOnMap() const
 {
-    return m_radarMarker && (m_radarMarker->m_bits & RadarMarker::MapVisible);
+    return m_radarMarker && (m_radarMarker->GetFlags() & EntityMarker::SIGHTED);
 }
 
 bool InteractiveEntity::VisibleOnRadar() const
 {
-    return m_radarMarker && (m_radarMarker->m_bits & RadarMarker::RadarVisible);
+    return m_radarMarker && (m_radarMarker->GetFlags() & EntityMarker::RADAR_ICON);
 }
 
 bool InteractiveEntity::VisibleOnHUD() const
 {
-    return m_radarMarker && (m_radarMarker->m_bits & RadarMarker::HudVisible) && m_radarMarker->m_hudElementVisible;
+    return m_radarMarker && (m_radarMarker->GetFlags() & EntityMarker::IN_RANGE) && m_radarMarker->IsImageShown();
 }
 
 bool InteractiveEntity::WasDiscovered() const
 {
-    return m_radarMarker && m_radarMarker->IsDiscovered();
+    return m_radarMarker && (m_radarMarker->GetFlags() & EntityMarker::SIGHTED_BEFORE);
 }
 
 bool InteractiveEntity::IsIndoor() const

@@ -16,7 +16,7 @@
 #include "ZeveDed/Entities/Records/NavalRecordServices.h"
 #include "ZeveDed/Entities/Records/StrategyMapObject.h"
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
-#include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "ZeveDed/Entities/EntityMarker.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_callqueue.h"
@@ -388,8 +388,8 @@ void EntityBasic::UpdateRadarVisibility()
         const qlr::Vector3 b = carrier->GetOrigin();
         d2 = (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
     }
-    RadarMarker* marker = m_entity->MakeRadarMarker();
-    const bool shown = (marker->m_bits & RadarMarker::RadarVisible) != 0;
+    EntityMarker* marker = m_entity->MakeRadarMarker();
+    const bool shown = marker && (marker->GetFlags() & EntityMarker::RADAR_ICON) != 0;
     if (!(d2 == m_lastRadarDistance && shown)) {
         bool visible = true;
         const float range = (m_player ? m_player->GetCarrierTelemetryRange() : 0.0f) * RadarWorldScale;
@@ -404,9 +404,8 @@ void EntityBasic::UpdateRadarVisibility()
         } else if (d2 > range * range) {
             visible = false;
         }
-        if (visible != shown)
-            marker->m_bits = visible ? (marker->m_bits | RadarMarker::RadarVisible)
-                                     : (marker->m_bits & ~RadarMarker::RadarVisible);
+        if (marker && visible != shown)
+            marker->SetFlag(EntityMarker::RADAR_ICON, visible);
     }
     m_lastRadarDistance = d2;
 }

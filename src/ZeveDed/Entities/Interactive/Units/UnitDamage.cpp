@@ -18,7 +18,7 @@
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Items/Item.h"
-#include "ZeveDed/Entities/StandIns/RadarMarker.h"
+#include "ZeveDed/Entities/EntityMarker.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
@@ -349,8 +349,9 @@ void Unit::Kill()
     m_traits |= Wreck;
     if (MapTelemetry* telemetry = GetTelemetry())
         telemetry->SetEnabledState(false);
-    if (RadarMarker* marker = GetRadarMarker())
-        marker->ClearDisplayBits();
+    if (EntityMarker* marker = GetRadarMarker())
+        for (std::uint8_t flag : {EntityMarker::SIGHTED, EntityMarker::RADAR_ICON, EntityMarker::IN_RANGE})
+            marker->SetFlag(flag, false);
     if (EntityBasic* record = GetOwner(); record && InStorage()) {
         if ((m_stateBits & Intact) && IsPlayerControlled())
             UnitServices::Get().ShowDeathView(this);
