@@ -87,7 +87,8 @@ public:
     // world's entities in world order: each island AI gets its tactics
     // ("ChildTactics"; a name without tactic is logged at level 4), linked
     // in the order guard, ambush, reinforcements and strike-back behaviours,
-    // then the plain tactics; each group entity takes its members (a name
+    // then the plain tactics, and works for the side that holds the island
+    // (the chosen IslandTacticsSides); each group entity takes its members (a name
     // without entity is logged at level 4) and builds its squad, which is
     // disbanded when that fails; both are skipped while a saved game loads.
     // The key points are kept in world order. Then, unless the game has a
