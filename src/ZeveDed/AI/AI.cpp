@@ -11,7 +11,7 @@
 #include "AILib/CoverSearch.h"
 #include "AILib/Object.h"
 #include "ZeveDed/AI/AgentThrottle.h"
-#include "ZeveDed/AI/GameAIEventSink.h"
+#include "ZeveDed/AI/GameAIEventListener.h"
 #include "ZeveDed/AI/IslandTacticsSides.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/KeyPoint.h"
@@ -31,7 +31,7 @@
 
 AI::AI(qlr::BaseWorld* world) : tideai::AIManager(world)
 {
-    SetEventSink(std::make_unique<game::GameAIEventSink>());
+    SetEventSink(std::make_unique<game::GameAIEventListener>());
 }
 
 tideai::AIManager* AI::CreateInstance(qlr::BaseWorld* world)
