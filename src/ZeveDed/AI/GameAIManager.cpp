@@ -684,7 +684,7 @@ void GameAIManager::BuildPathMeshes(qlr::BaseWorld* world)
 {
     ++m_pathMeshes;
     if (m_navGraphs && world)
-        m_pathMeshSetUp.Build(world, *m_navGraphs);
+        m_pathMeshSetUp.Build(world, *m_navGraphs, m_flightNavigation.GetLastHeightGrid());
 }
 
 void GameAIManager::MakeWorldObstacles(qlr::BaseWorld* world)
