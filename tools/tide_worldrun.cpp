@@ -75,8 +75,11 @@
 
 namespace {
 
-// The game run's command line, without its automatic exit and checks.
-constexpr const char* kCommandLine = "Test.ent -nosplash -nowaitres 1";
+// The game run's command line, without its automatic exit and checks. The
+// game's generator starts from a fixed seed (the clock seeds it otherwise),
+// so that what the world's start draws (the island defence's split of its
+// units between the spawn points) comes alike on every run of the program.
+constexpr const char* kCommandLine = "Test.ent -nosplash -nowaitres 1 -seed 7";
 constexpr float kSlice = 1.0f / 60.0f;
 constexpr int kCourseFrames = 1800;
 // The course lies along x at this y, beyond the world file's entities. The
