@@ -134,7 +134,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -219,8 +219,8 @@ if ! grep -Eq '^AI island set-up: [0-9]+ island AIs, [0-9]+ tactics (started|not
   exit 1
 fi
 # The test world's island AI: its guard and strike-back tactics linked and
-# started, the guard's missing power spawned as defenders at the world's
-# landing spawn point (before the island defence takes its slots), the
+# started, the guard's missing power spawned as defenders at its post on
+# the island's own ground (before the island defence takes its slots), the
 # guard's limits told to its script; then the landing
 # place's triggers saw the other side's units come and the tactics' scripts
 # heard of them, and the strike-back tactic heard that its activator (the
@@ -481,10 +481,10 @@ if [[ -z "$cover" ]]; then
 fi
 echo "island crossing: $(sed -E "s/^'(.*)'\$/\\1/" <<< "$cover")"
 # The island AI composed the test world's island defence as a force of six
-# points over the world's one spawn point (group A) and spawned it by force
-# points at once: units of the first group's types, each costing at least a
-# point.
-if ! grep -Eq '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log"; then
+# points over the world's two spawn points (group A the landing place,
+# group B the guard's post on the island) and spawned it by force points at
+# once: units of the groups' types, each costing at least a point.
+if ! grep -Eq '^Island defence of Medusa: 6 points over groups A Landing, B IsleGuardPost, [1-6] units spawned$' "$log"; then
   echo "run.sh: the island defence of the test world was not composed and spawned by force points" >&2
   exit 1
 fi
@@ -497,7 +497,7 @@ fi
 # Roridus hold twenty-nine places, the
 # island defence's units and the island AI's defenders as many as they spawned), and with markers for them by
 # side.
-defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
+defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, B IsleGuardPost, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
 if ! grep -q "^Spawner: $((483 - defence - isle)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1

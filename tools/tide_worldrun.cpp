@@ -75,10 +75,13 @@
 
 namespace {
 
-// The game run's command line, without its automatic exit and checks; the
-// AI's threads keep step with its updates, so that the units its pilots
+// The game run's command line, without its automatic exit and checks. The
+// game's generator starts from a fixed seed (the clock seeds it otherwise),
+// so that what the world's start draws (the island defence's split of its
+// units between the spawn points) comes alike on every run of the program;
+// the AI's threads keep step with its updates, so that the units its pilots
 // drive on their bodies take the same ways in both runs of the frames.
-constexpr const char* kCommandLine = "Test.ent -nosplash -nowaitres 1 -aisync";
+constexpr const char* kCommandLine = "Test.ent -nosplash -nowaitres 1 -seed 7 -aisync";
 constexpr float kSlice = 1.0f / 60.0f;
 constexpr int kCourseFrames = 1800;
 // The course lies along x at this y, beyond the world file's entities. The

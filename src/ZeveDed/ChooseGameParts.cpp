@@ -42,6 +42,7 @@
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "ZeveDed/Session/SessionParts.h"
+#include "ZeveDed/Session/SessionIslandTacticsSides.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
@@ -243,6 +244,8 @@ void ChooseSessionParts()
     game::IslandBuildingServices::Choose(&islandBuildings);
     static game::StandInTacticUnitSpawner tacticSpawner;
     game::TacticUnitSpawner::Choose(&tacticSpawner);
+    static SessionIslandTacticsSides islandSides;
+    game::IslandTacticsSides::Choose(&islandSides);
     static StandInPlayerServices players;
     PlayerServices::Choose(&players);
     static StandInCarrierWeaponFitting carrierWeapons;

@@ -15,7 +15,6 @@
 #include "AILib/WaitAction.h"
 #include "ZeveDed/AI/GameAIConstants.h"
 #include "ZeveDed/AI/GameAIEventListener.h"
-#include "ZeveDed/AI/GameAIEventSink.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "AILib/Object.h"
@@ -510,28 +509,30 @@ TEST(GameAIConstantsTest, KindsReadTheirConstantRowsAndOtherKindsZero)
     }
 }
 
-// The world AI's sink on the game's side: an action done is told in the log
+// The listener as the world AI's sink: an action done is told in the log
 // with its class and unit at once, and the plan's notices reach the scripts
-// only through the listener's queue, in the order the plan told them.
+// only through the queue, in the order the plan told them; a unit stuck
+// (the drive pilot's code 3) is queued as well.
 TEST_F(AIEventListenerTest, TheWorldAIsSinkLogsEachActionDoneAndQueuesThePlansNoticesThroughTheListener)
 {
     Object* agent = SoldierAgent(1);
-    game::GameAIEventSink sink(&listener);
     WaitAction wait(0.0f);
     RouteFollowAction route(nullptr, true, false, nullptr, nullptr);
     LogCapture log;
-    sink.OnUnitActionDone(agent, wait);
-    sink.OnUnitActionDone(agent, route);
-    sink.OnPlanEmpty(agent);
+    listener.OnUnitActionDone(agent, wait);
+    listener.OnUnitActionDone(agent, route);
+    listener.OnPlanEmpty(agent);
     // A node without a name reaches no entity, but it is queued as well.
-    sink.OnRouteNodePassed(nullptr, agent);
+    listener.OnRouteNodePassed(nullptr, agent);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"0 AI action done: WaitAction of -",
                                                    "0 AI action done: RouteFollowAction of -"}));
-    EXPECT_EQ(Queue().GetCallCount(), 4u);
+    tideai::AIEventSink& sink = listener;
+    sink.OnStuck(agent, 3);
+    EXPECT_EQ(Queue().GetCallCount(), 5u);
     EXPECT_EQ(Drain(), "done none by 1;done none by 1;plan empty 1;");
     // An agent gone before the queue ran hears nothing.
     Object* gone = SoldierAgent(2);
-    sink.OnUnitActionDone(gone, wait);
+    listener.OnUnitActionDone(gone, wait);
     gone->SetEntityInstance(nullptr);
     EXPECT_EQ(Drain(), "");
 }

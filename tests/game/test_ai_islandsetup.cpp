@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "AILib/AIManager.h"
+#include "AILib/Player.h"
 #include "AILib/TacticBase.h"
 #include "AILib/TacticsManagerBase.h"
 #include "ZeveDed/AI/AI.h"
+#include "ZeveDed/AI/IslandTacticsSides.h"
 #include "ZeveDed/IslandAI/IslandAI.h"
 #include "ZeveDed/IslandAI/IslandTactic.h"
 #include "island_tactic_bench.h"
@@ -84,6 +86,42 @@ TEST_F(IslandSetUp, ASavedGamesLoadLinksNothingAndANetworkGameStartsNothing)
         EXPECT_EQ(ManagedTactics("Isle").size(), c.linked);
         EXPECT_EQ(spawner.asked.size(), c.started);
     }
+}
+
+// The island's holder as the game's player list would answer it.
+class HolderSides : public game::IslandTacticsSides {
+public:
+    Player* GetIslandDefenderSide() override
+    {
+        ++asked;
+        return side;
+    }
+    Player* side = nullptr;
+    int asked = 0;
+};
+
+TEST_F(IslandSetUp, AnIslandsTacticsWorkForTheSideThatHoldsTheIsland)
+{
+    Player holder("Holder", 0, nullptr);
+    HolderSides sides;
+    sides.side = &holder;
+    game::IslandTacticsSides* chosen = game::IslandTacticsSides::Get();
+    game::IslandTacticsSides::Choose(&sides);
+    Load(kIsland);
+    GameAI().LoadGameDataFromWorld(world);
+    game::IslandTacticsSides::Choose(chosen);
+
+    auto* isle = Named<game::IslandAI>("Isle");
+    ASSERT_NE(isle, nullptr);
+    TacticsManagerBase* tactics = isle->GetTacticsManager();
+    ASSERT_NE(tactics, nullptr);
+    EXPECT_EQ(sides.asked, 1);
+    EXPECT_EQ(tactics->GetPlayer(), &holder);
+    ASSERT_EQ(tactics->GetTactics().size(), 4u);
+    for (TacticBase* tactic : tactics->GetTactics())
+        EXPECT_EQ(tactic->GetPlayer(), &holder) << (tactic->GetName() ? tactic->GetName() : "");
+    // The manager forgets the side before it goes.
+    tactics->SetPlayer(nullptr);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // The game's AI ships' searches over a world of one island: chosen with
 // the world's navigation over the world AI's pathfinder and its sea graph,
 // asked by the carrier's position checks, and gone with the world.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "AILib/AIManager.h"
 #include "AILib/Pathfinding/PathRequestManager.h"
 #include "../support/flat_terrain.h"
+#include "../support/navspace_writer.h"
+#include "../support/temp_folder.h"
 #include "../world/plain_world.h"
 #include "ZeveDed/AI/GameAIManager.h"
 
@@ -16,12 +20,24 @@ using qlr::Vector3;
 // 20000 x 10000 units of sea with a flat island of 2048 units a side whose
 // corner is at (8000, 2000), 300 high.
 class IslandWorld : public qlr::PlainWorld {
+    TempFolder folder;
+
 public:
     IslandWorld()
     {
         m_BoundBox = qlr::AAB(0.0f, 0.0f, -1000.0f, 20000.0f, 10000.0f, 5000.0f);
-        if (qlr::Terrain* terrain = qlr_test::MakeFlatTerrain(this, Vector3(8000.0f, 2000.0f, 300.0f), 32, 32, 64.0f))
+        if (qlr::Terrain* terrain = qlr_test::MakeFlatTerrain(this, Vector3(8000.0f, 2000.0f, 300.0f), 32, 32, 64.0f)) {
+            // The terrain's navigation file, without ground graphs: the
+            // ships search the sea graph alone.
+            terrain->SetPath(qlr::CStr(folder.Path().c_str()));
+            char path[256];
+            if (terrain->GetTerrainFileName(path, ".navspace", -1, -1)) {
+                const navspace_writer::Bytes bytes = navspace_writer::WriteFile({}, NavGraph::kFileVersion);
+                std::ofstream(path, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            }
             m_Terrains.Insert(terrain);
+        }
     }
     ~IslandWorld() override
     {

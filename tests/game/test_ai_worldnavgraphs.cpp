@@ -112,7 +112,7 @@ TEST_F(WorldNavGraphs, TheWorldsFileAnswersReachAndPathsOverTheIsland)
     EXPECT_EQ(ai->FindClosestReachable(offIsland, 0.0f, 100.0f, 0, nullptr), offIsland);
 }
 
-TEST_F(WorldNavGraphs, AWorldWithoutTheFileKeepsTheObstaclesAnswers)
+TEST_F(WorldNavGraphs, AWorldWhoseTerrainHasNoNavigationFileFailsItsSetUp)
 {
     fs::remove(root + "/worlds/Test/island.navspace");
     InProcessGame game;
@@ -121,14 +121,17 @@ TEST_F(WorldNavGraphs, AWorldWithoutTheFileKeepsTheObstaclesAnswers)
     ASSERT_TRUE(log.has_value());
     ASSERT_NE(ai, nullptr) << game.Message();
     EXPECT_EQ(ai->GetNavGraphs(), nullptr);
-    EXPECT_TRUE(ai->HasNavigationGraph());
-    EXPECT_TRUE(std::none_of(log->lines.begin(), log->lines.end(), [](const std::string& line) {
-        return line.find("navspace") != std::string::npos;
-    })) << "a missing navigation file is no failure";
-    // The rock is no obstacle to a straight line.
-    const qlr::Vector3 west(-1076.0f, -46.0f, 2190.0f), rock(-1032.0f, -46.0f, 2190.0f);
-    EXPECT_TRUE(ai->CanPath(west, rock, 2.0f, 100.0f, nullptr));
-    EXPECT_EQ(ai->FindClosestReachable(rock, 0.0f, 100.0f, 0, nullptr), rock);
+    EXPECT_FALSE(ai->IsNavigationBuilt());
+    const auto has = [&](const std::string& text) {
+        return std::any_of(log->lines.begin(), log->lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("worlds/Test/island.navspace: does not open")) << "the missing file is told";
+    EXPECT_TRUE(has(", the navigation failed")) << "the set-up reports its failure";
+    EXPECT_FALSE(has("AI threat maps: side")) << "nothing of the set-up follows a failed navigation";
+    // Nothing is reachable on a world without navigation.
+    const qlr::Vector3 west(-1076.0f, -46.0f, 2190.0f), east(-1000.0f, -46.0f, 2190.0f);
+    EXPECT_FALSE(ai->CanPath(west, east, 2.0f, 100.0f, nullptr));
 }
 
 } // namespace

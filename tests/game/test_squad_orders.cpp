@@ -16,7 +16,7 @@
 #include "AILib/SingleObjectHandler.h"
 #include "AILib/SquadHandler.h"
 #include "AILib/WaitAction.h"
-#include "ZeveDed/AI/GameAIEventSink.h"
+#include "ZeveDed/AI/GameAIEventListener.h"
 #include "support/ai_layers.h"
 #include "support/fs_fixture.h"
 #include "support/log_capture.h"
@@ -113,7 +113,7 @@ struct SquadMember {
 };
 
 // What the game's listener hears, in order.
-struct SquadHeard : AIEventListener {
+struct SquadHeard : game::GameAIEventListener {
     void NotifyActionDone(Object* owner, qlr::Instance*) override { lines.push_back("done " + NameOf(owner)); }
     void NotifyPlanEmpty(Object* owner) override { lines.push_back("empty " + NameOf(owner)); }
     static std::string NameOf(Object* owner)
@@ -129,9 +129,10 @@ TEST(SquadOrders, ARouteThenAWaitEndInOrderAndTheSquadArrivesInFormation)
     TempFolder folder;
     fsfix::Write(folder.File("scripts/formations.xml"), kSquadFormations);
     FormationLibrary library(folder.File("scripts/formations.xml"));
-    SquadHeard heard;
     ailayers::AIWorld ai;
-    ai.manager->SetEventSink(std::make_unique<game::GameAIEventSink>(&heard));
+    auto owned = std::make_unique<SquadHeard>();
+    SquadHeard& heard = *owned;
+    ai.manager->SetEventSink(std::move(owned));
     RouteInst* route = new RouteInst(nullptr, "Run");
     route->AddNode("A", qlr::Vector3(300.0f, 500.0f, 0.0f));
     route->AddNode("B", qlr::Vector3(600.0f, 500.0f, 0.0f));

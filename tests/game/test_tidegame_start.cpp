@@ -105,12 +105,13 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // AI script sends on their ways, the two sides' squads: their two
     // routes with a further point each, their four Roridus and the post
     // that hands them to the AI, and the island AI with its guard and
-    // strike-back tactics and the landing place's two triggers) heard
+    // strike-back tactics, the guard's post and the landing place's two
+    // triggers) heard
     // "OnLoad";
     // the scripted hall among them enabled the two state machines placed
     // under it.
     std::string loads;
-    for (int i = 0; i < 73; ++i)
+    for (int i = 0; i < 74; ++i)
         loads += "OnLoad ";
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart " + loads + "OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");

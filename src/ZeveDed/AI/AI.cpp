@@ -11,7 +11,8 @@
 #include "AILib/CoverSearch.h"
 #include "AILib/Object.h"
 #include "ZeveDed/AI/AgentThrottle.h"
-#include "ZeveDed/AI/GameAIEventSink.h"
+#include "ZeveDed/AI/GameAIEventListener.h"
+#include "ZeveDed/AI/IslandTacticsSides.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/KeyPoint.h"
 #include "ZeveDed/IslandAI/AmbushBehavior.h"
@@ -30,7 +31,7 @@
 
 AI::AI(qlr::BaseWorld* world) : tideai::AIManager(world)
 {
-    SetEventSink(std::make_unique<game::GameAIEventSink>());
+    SetEventSink(std::make_unique<game::GameAIEventListener>());
 }
 
 tideai::AIManager* AI::CreateInstance(qlr::BaseWorld* world)
@@ -235,6 +236,9 @@ void AI::LinkIslandAI(qlr::BaseWorld& world, game::IslandAI& island, std::vector
         tactic->Link(island);
         behaviours.push_back(tactic);
     }
+    // The tactics work for the side that holds the island.
+    if (game::IslandTacticsSides* sides = game::IslandTacticsSides::Get())
+        island.SetTacticsPlayer(sides->GetIslandDefenderSide());
 }
 
 void AI::LinkGroup(qlr::BaseWorld& world, game::GroupEntity& group)

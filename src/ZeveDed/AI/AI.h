@@ -1,7 +1,8 @@
 // The game's AI manager: the AI library's manager of one game world, made
 // by the game as the world is activated (CreateInstance, which makes it the
-// one manager) and set up with the library's Init. Its event sink is the
-// game's (GameAIEventSink). An object that leaves it
+// one manager) and set up with the library's Init. Its event sink is a
+// listener of the game's own (GameAIEventListener), which raises the AI's
+// notices from the game's deferred-call queue. An object that leaves it
 // is told to the unit it drives (InteractiveEntity::OnAIRemoved). It
 // searches cover (CoverSearch over the manager, with its entity collector)
 // for the footprints of the game's two walking and driving agent kinds.
@@ -87,7 +88,8 @@ public:
     // world's entities in world order: each island AI gets its tactics
     // ("ChildTactics"; a name without tactic is logged at level 4), linked
     // in the order guard, ambush, reinforcements and strike-back behaviours,
-    // then the plain tactics; each group entity takes its members (a name
+    // then the plain tactics, and works for the side that holds the island
+    // (the chosen IslandTacticsSides); each group entity takes its members (a name
     // without entity is logged at level 4) and builds its squad, which is
     // disbanded when that fails; both are skipped while a saved game loads.
     // The key points are kept in world order. Then, unless the game has a

@@ -59,6 +59,7 @@ bool FlightNavigationSetUp::Build(qlr::BaseWorld* world, tideai::AIManager* mana
                 known += grid->GetCell(c, r) != HeightGrid::kNoHeight ? 1 : 0;
         qlr::LogSeamF(0, "AI flight navigation: terrain %u height grid %d x %d cells, %d with a height", i,
                       grid->GetColumns(), grid->GetRows(), known);
+        m_lastHeightGrid = grid.get();
         shapes->Add(std::move(grid));
         ++grids;
         if (auto* monitor = dynamic_cast<tideai::CollisionMonitor*>(manager->GetCollisionMonitor()))
@@ -76,6 +77,7 @@ bool FlightNavigationSetUp::Build(qlr::BaseWorld* world, tideai::AIManager* mana
 
 void FlightNavigationSetUp::Drop(Pathfinder* pathfinder)
 {
+    m_lastHeightGrid = nullptr;
     if (!m_flight)
         return;
     if (pathfinder) {

@@ -15,6 +15,7 @@ class BaseWorld;
 namespace tideai {
 class AIManager;
 }
+class HeightGrid;
 class NavGraphRegistry;
 class Pathfinder;
 
@@ -38,7 +39,11 @@ public:
     void Drop(Pathfinder* pathfinder);
 
     const NavGraphRegistry* GetFlightGraphs() const { return m_flight.get(); }
+    // The height grid of the world's last terrain (owned by the manager's
+    // shapes); null before a set-up, without terrains and after the drop.
+    HeightGrid* GetLastHeightGrid() const { return m_lastHeightGrid; }
 
 private:
     std::unique_ptr<NavGraphRegistry> m_flight;
+    HeightGrid* m_lastHeightGrid = nullptr;
 };

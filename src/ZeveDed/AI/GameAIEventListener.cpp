@@ -1,10 +1,15 @@
 #include "ZeveDed/AI/GameAIEventListener.h"
 
+#include "AILib/AIEntityFace.h"
 #include "AILib/MemberCall.h"
 #include "AILib/Object.h"
+#include "AILib/ObjectHandlerBase.h"
 #include "AILib/RouteNode.h"
+#include "AILib/SquadHandler.h"
+#include "AILib/UnitAI/UnitAction.h"
 #include "ZeveDed/AI/AIEventCall.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
@@ -17,6 +22,7 @@
 #include "core/qlr_callqueue.h"
 #include "core/qlr_logseam.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_entity.h"
 
 namespace game {
 
@@ -284,6 +290,53 @@ void GameAIEventListener::HandlePathNotFound(Object*)
 {
     if (GameSession* game = GetGame())
         game->OnGameEvent("aipathnotfound");
+}
+
+void GameAIEventListener::OnEnemySpotted(Object*, Object*)
+{
+    FightTally::Current().CountSighting();
+}
+
+void GameAIEventListener::OnActionDone(Object* object, qlr::Instance* action)
+{
+    NotifyActionDone(object, action);
+}
+
+void GameAIEventListener::OnUnitActionDone(Object* object, UnitAction& action)
+{
+    const tideai::AIEntityFace* entity = object ? object->GetEntity() : nullptr;
+    const auto* instance = object ? dynamic_cast<const qlr::Entity*>(object->GetEntityInstance()) : nullptr;
+    const char* unit = entity ? entity->GetName() : instance ? instance->GetName() : nullptr;
+    if (!unit || !*unit)
+        unit = "-";
+    const char* type = action.GetTypeName();
+    qlr::LogSeamF(0, "AI action done: %s of %s", type ? type : "-", unit);
+    OnActionDone(object, nullptr);
+}
+
+void GameAIEventListener::OnPlanEmpty(Object* object)
+{
+    // The leader of a built squad done with its orders: the squad arrived,
+    // told with how far its furthest member stands from its slot.
+    const auto* handler = object ? dynamic_cast<const ObjectHandlerBase*>(object->GetHandler()) : nullptr;
+    const auto* squad = handler ? dynamic_cast<const SquadHandler*>(handler->GetParent()) : nullptr;
+    if (squad && squad->IsBuilt() && squad->GetLeader() == object) {
+        const tideai::AIEntityFace* entity = object->GetEntity();
+        const char* leader = entity ? entity->GetName() : nullptr;
+        qlr::LogSeamF(0, "AI squad %s arrived in formation: max slot error %.1f", leader && *leader ? leader : "-",
+                      static_cast<double>(squad->GetMaxSlotError()));
+    }
+    NotifyPlanEmpty(object);
+}
+
+void GameAIEventListener::OnRouteNodePassed(RouteNode* node, Object* object)
+{
+    NotifyNodeReached(node, object);
+}
+
+void GameAIEventListener::OnStuck(Object* object, int level)
+{
+    NotifyStuck(object, level);
 }
 
 void GameAIEventListener::CountRun(double milliseconds)

@@ -12,6 +12,20 @@
 // other notifications their handlers' virtual slots (a further listener
 // may replace a handler alone). The first enemy raises nothing of its own.
 //
+// It is also the world AI's event sink (each world's AI makes its own): the
+// plans' notices (an action done, a plan left empty) and the route node
+// passed become the same queued calls, and so does a unit's report that it
+// is stuck (a level above 2 announces radio message 37). Each action done
+// is told in the log at once, as it ends, with the action's class and its
+// unit:
+//   AI action done: WaitAction of Walker
+// A built squad's leader left without orders tells the squad's arrival,
+// named by its leader, with the largest distance of a member from its slot:
+//   AI squad Walker arrived in formation: max slot error 4.2
+// Each enemy a unit's sensors spot is counted in the fight's tally. The
+// sink's other notices keep the library's own steps: the listener hears of
+// damage and of unreachable moves from the game's AI objects themselves.
+//
 // The listener's calls go with it: its end withdraws those still queued.
 // It counts the calls it ran and the time they took, and tells both in the
 // log as it ends, with the time 100 of them take on average.
@@ -20,6 +34,7 @@
 #include <string>
 
 #include "AILib/AIEventListener.h"
+#include "AILib/AIEventSink.h"
 #include "ZeveDed/AI/AIEventClock.h"
 
 namespace qlr {
@@ -29,7 +44,7 @@ class Instance;
 
 namespace game {
 
-class GameAIEventListener : public AIEventListener, public AIEventClock {
+class GameAIEventListener : public AIEventListener, public tideai::AIEventSink, public AIEventClock {
 public:
     // The number of runs the log's average covers.
     static constexpr unsigned kTimedRuns = 100;
@@ -51,6 +66,14 @@ public:
     void NotifyStuck(Object* agent, int level) override;
     void NotifyPathNotFound(Object* agent) override;
     void NotifyStartUnreachable(Object* agent) override;
+
+    // ---- the world AI's sink
+    void OnActionDone(Object* object, qlr::Instance* action) override;
+    void OnUnitActionDone(Object* object, UnitAction& action) override;
+    void OnPlanEmpty(Object* object) override;
+    void OnRouteNodePassed(RouteNode* node, Object* object) override;
+    void OnStuck(Object* object, int level) override;
+    void OnEnemySpotted(Object* observer, Object* enemy) override;
 
     // The handlers, run by the queue.
     void HandleEnemySpotted(Object* observer, Object* enemy);

@@ -529,7 +529,13 @@ bool GameAIManager::BuildNavigation(qlr::BaseWorld* world, float, float)
     qlr::Terrain* terrain = world->GetTerrainsCount() ? world->GetTerrain(0) : nullptr;
     BuildNavigationOver(std::move(obstacles), terrain, world);
     MakeWorldObstacles(world);
-    LoadNavGraphs(world, terrain);
+    // The first terrain's navigation file is the ground's navigation: a
+    // world with a terrain and without that file has none, and its set-up
+    // fails.
+    if (terrain && !LoadNavGraphs(world, terrain)) {
+        m_navigationBuilt.store(false);
+        return false;
+    }
     m_flightNavigation.Build(world, tideai::AIManager::GetInstance(), GetWorldPathfinder());
     ChooseShipSearches();
     return true;
@@ -598,14 +604,14 @@ bool GameAIManager::LoadNavGraphs(const qlr::BaseWorld* world, const qlr::Terrai
 {
     DropNavGraphs();
     char path[256];
-    if (!terrain || !terrain->GetTerrainFileName(path, ".navspace", -1, -1))
+    if (!terrain)
         return false;
-    // A world exported without navigation keeps the obstacles' answers.
-    qlr::CFileInputStream stream(path);
-    if (!stream.IsOpen())
+    if (!terrain->GetTerrainFileName(path, ".navspace", -1, -1)) {
+        qlr::LogSeamF(3, "!!! AI navigation: the terrain has no file to name its navigation file after");
         return false;
+    }
     auto registry = std::make_unique<NavGraphRegistry>();
-    if (!registry->Load(stream, path, world)) {
+    if (!registry->Load(path, world)) {
         qlr::LogSeamF(3, "!!! AI navigation: %s", registry->GetError().c_str());
         registry->StopAllWorkers();
         return false;
@@ -678,7 +684,7 @@ void GameAIManager::BuildPathMeshes(qlr::BaseWorld* world)
 {
     ++m_pathMeshes;
     if (m_navGraphs && world)
-        m_pathMeshSetUp.Build(world, *m_navGraphs);
+        m_pathMeshSetUp.Build(world, *m_navGraphs, m_flightNavigation.GetLastHeightGrid());
 }
 
 void GameAIManager::MakeWorldObstacles(qlr::BaseWorld* world)

@@ -94,7 +94,10 @@ public:
     void SetWorldScript(qlr::ScriptModule* module) override;
     // On the worker thread: counted, not recorded (the step log belongs to
     // the main thread); LoadGameDataFromWorld records the counts. The
-    // world becomes the AI's world.
+    // world becomes the AI's world. False without a world, and when the
+    // world has a terrain whose navigation file (the first terrain's file
+    // name with ".navspace") does not load: the world is then left without
+    // navigation (IsNavigationBuilt false).
     bool BuildNavigation(qlr::BaseWorld* world, float limit, float height) override;
     // The template agents of the world's AI (types 2, 3 and 5) and the
     // start of the world's "Pathfinder" thread (StartPathfinder); false

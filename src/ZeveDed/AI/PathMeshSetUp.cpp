@@ -1,11 +1,15 @@
 #include "ZeveDed/AI/PathMeshSetUp.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "AILib/Pathfinding/HeightGrid.h"
 #include "AILib/Pathfinding/NavGraphRegistry.h"
 #include "AILib/Pathfinding/PathMeshGraph.h"
 #include "AILib/Pathfinding/PathMeshGraphInstance.h"
+#include "ZeveDed/Entities/NonInteractiveEntity.h"
 #include "core/qlr_logseam.h"
 #include "models/qlr_meshobject.h"
 #include "script/qlr_scriptclass.h"
@@ -29,12 +33,13 @@ PathMeshSetUp::~PathMeshSetUp()
     Drop();
 }
 
-int PathMeshSetUp::Build(qlr::BaseWorld* world, NavGraphRegistry& registry)
+int PathMeshSetUp::Build(qlr::BaseWorld* world, NavGraphRegistry& registry, HeightGrid* heightGrid)
 {
     Drop();
     if (!world)
         return 0;
     int instances = 0;
+    int stamped = 0;
     for (qlr::Entity* entity = world->GetNextEntity(nullptr, nullptr); entity;
          entity = world->GetNextEntity(entity, nullptr)) {
         if (!IsOfClass(*entity, kEntityClass))
@@ -44,29 +49,14 @@ int PathMeshSetUp::Build(qlr::BaseWorld* world, NavGraphRegistry& registry)
         if (!model)
             continue;
         const char* modelName = model->GetName().cstr() ? model->GetName().cstr() : "";
+        const auto* placed = dynamic_cast<const game::NonInteractiveEntity*>(entity);
+        const bool standalone = placed && placed->WantsStandaloneNavGraph();
         for (unsigned i = 0; i < model->GetNumPathMeshes(); ++i) {
             const qlr::XPathMesh* mesh = model->GetPathMesh(i);
             if (!mesh || mesh->points.Count() == 0)
                 continue;
-            auto [slot, made] = m_graphs.try_emplace({modelName, i});
-            if (made) {
-                auto graph = std::make_shared<PathMeshGraph>();
-                const char* meshName = mesh->name.cstr() ? mesh->name.cstr() : "";
-                if (!PathMeshGraph::BuildFromPathMesh(*mesh, *graph, modelName)) {
-                    qlr::LogSeamF(3, "WARNING: Failed to build navigation graph from mesh %s(%s)!", modelName, meshName);
-                } else if (graph->GetConnectionNodes().empty() && graph->GetAreaNodes().empty()) {
-                    qlr::LogSeamF(3, "WARNING: Navigation mesh %s(%s) contains no connection nodes!", modelName,
-                                  meshName);
-                } else {
-                    slot->second.graph = std::move(graph);
-                    slot->second.model = visual;
-                    visual->AddRef();
-                }
-            }
-            if (!slot->second.graph)
-                continue;
             std::unique_ptr<NavGraph> instance =
-                PathMeshGraphInstance::CreateInstance(slot->second.graph, &entity->IGetMatrix());
+                BuildMeshGraph(modelName, i, *mesh, standalone, entity->IGetMatrix(), visual);
             if (!instance)
                 continue;
             const std::string name = std::string("Entity ") + entity->GetClass()->GetName() + " id " +
@@ -75,12 +65,59 @@ int PathMeshSetUp::Build(qlr::BaseWorld* world, NavGraphRegistry& registry)
             if (registry.Add(name.c_str(), instance, 0))
                 ++instances;
         }
+        if (heightGrid && !(entity->GetFlags() & kNoStampFlag) &&
+            std::any_of(std::begin(kStampedClasses), std::end(kStampedClasses),
+                        [&](const char* cls) { return IsOfClass(*entity, cls); })) {
+            heightGrid->StampEntity(entity, true);
+            ++stamped;
+        }
     }
     for (auto it = m_graphs.begin(); it != m_graphs.end();)
         it = it->second.graph ? std::next(it) : m_graphs.erase(it);
     registry.UpdateAll();
     qlr::LogSeamF(0, "Path-mesh graphs: %d shared, %d instances", GetSharedCount(), instances);
+    if (heightGrid)
+        qlr::LogSeamF(0, "Path-mesh set-up: %d models stamped into the height grid", stamped);
     return instances;
+}
+
+std::unique_ptr<PathMeshGraphInstance> PathMeshSetUp::BuildMeshGraph(const char* modelName, unsigned meshIndex,
+                                                                      const qlr::XPathMesh& mesh, bool standalone,
+                                                                      const qlr::Matrix43& matrix,
+                                                                      qlr::VObject* model)
+{
+    if (!modelName)
+        modelName = "";
+    auto found = m_graphs.find({modelName, meshIndex});
+    if (found == m_graphs.end()) {
+        auto graph = std::make_shared<PathMeshGraph>();
+        const char* meshName = mesh.name.cstr() ? mesh.name.cstr() : "";
+        // A mesh that does not build is told by the graph's builder.
+        if (!PathMeshGraph::BuildFromPathMesh(mesh, *graph, modelName)) {
+            m_graphs.try_emplace({modelName, meshIndex});
+            return nullptr;
+        }
+        if (!standalone && graph->GetConnectionNodes().empty() && graph->GetAreaNodes().empty()) {
+            // Not cached: an entity that asks for a standalone graph still
+            // gets one.
+            qlr::LogSeamF(3, "WARNING: Navigation mesh %s(%s) contains no connection nodes!", modelName, meshName);
+            return nullptr;
+        }
+        Entry entry;
+        entry.graph = std::move(graph);
+        if (model) {
+            entry.model = model;
+            model->AddRef();
+        }
+        found = m_graphs.emplace(std::make_pair(std::string(modelName), meshIndex), std::move(entry)).first;
+    }
+    if (!found->second.graph)
+        return nullptr;
+    std::unique_ptr<PathMeshGraphInstance> instance =
+        PathMeshGraphInstance::CreateInstance(found->second.graph, &matrix);
+    if (instance)
+        instance->SetStandalone(standalone);
+    return instance;
 }
 
 void PathMeshSetUp::Drop()

@@ -27,6 +27,10 @@ public:
     // a name that names no visual object).
     using GameEntity::SetModel;
     virtual void SetModel(const char* name);
+    // Whether the AI's graphs of its model's path meshes join the
+    // navigation without links to the graphs around them (kept even with
+    // no connection nodes); a placed model's meshes connect.
+    virtual bool WantsStandaloneNavGraph() const { return false; }
 
 private:
     qlr::VObject* m_visualObject = nullptr;

@@ -274,17 +274,15 @@ void GroupEntity::ClearBehavior()
 
 void GroupEntity::EnableAI()
 {
-    SquadHandler* squad = GetSquad();
-    if (!squad)
-        return;
-    std::vector<Object*> objects;
-    squad->BuildObjectList(objects);
-    for (const Object* object : objects)
-        if (auto* entity = dynamic_cast<InteractiveEntity*>(object->GetEntity()))
-            entity->EnableAI();
+    SetSquadAI(true);
 }
 
 void GroupEntity::DisableAI()
+{
+    SetSquadAI(false);
+}
+
+void GroupEntity::SetSquadAI(bool on)
 {
     SquadHandler* squad = GetSquad();
     if (!squad)
@@ -292,8 +290,12 @@ void GroupEntity::DisableAI()
     std::vector<Object*> objects;
     squad->BuildObjectList(objects);
     for (const Object* object : objects)
-        if (auto* entity = dynamic_cast<InteractiveEntity*>(object->GetEntity()))
-            entity->DisableAI();
+        if (auto* entity = dynamic_cast<InteractiveEntity*>(object->GetEntity())) {
+            if (on)
+                entity->EnableAI();
+            else
+                entity->DisableAI();
+        }
 }
 
 void GroupEntity::Teleport(const qlr::Vector3& position, float value)

@@ -99,6 +99,8 @@ public:
 
 private:
     void ReadGroupKeys(const qlr::EntitySource* source);
+    // The AI of every unit of the squad on or off.
+    void SetSquadAI(bool on);
     // Posts the call under the group; false (the call deleted) without a
     // queue.
     bool Post(qlr::ActionBase* call, const char* what);

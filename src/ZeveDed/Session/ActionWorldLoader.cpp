@@ -61,17 +61,27 @@
 
 namespace {
 
-// The AI's navigation of a new world, and then its agent templates.
+// The AI's navigation of a new world, the threat maps of the sides (those
+// with an AI side, in the game's order) over its first terrain, and then
+// its agent templates.
 class NavigationJob : public BusyJob {
 public:
-    NavigationJob(AIManager& ai, qlr::BaseWorld* world) : m_ai(ai), m_world(world) {}
+    NavigationJob(AIManager& ai, qlr::BaseWorld* world, std::vector<const Player*> sides)
+        : m_ai(ai), m_world(world), m_sides(std::move(sides))
+    {
+    }
     bool DoWork(void*) override
     {
-        return m_ai.BuildNavigation(m_world, 16000.0f, 7400.0f) && m_ai.PrepareTemplates();
+        if (!m_ai.BuildNavigation(m_world, 16000.0f, 7400.0f))
+            return false;
+        if (tideai::AIManager* worldAI = tideai::AIManager::GetInstance(); worldAI && m_world)
+            AIThreatMapSetUp::Build(*worldAI, *m_world, m_sides);
+        return m_ai.PrepareTemplates();
     }
 
     AIManager& m_ai;
     qlr::BaseWorld* m_world;
+    std::vector<const Player*> m_sides;
 };
 
 // The path meshes of the world's static entities.
@@ -572,23 +582,18 @@ void ActionWorldLoader::BuildNavigation(unsigned flags)
         return;
     TimedSection initAI("CGame::GameActionActivate - InitAI");
     const std::uint64_t start = qlr::Timer::GetTicks();
-    NavigationJob navigation(*ai, m_game.m_actionWorld);
+    std::vector<const Player*> sides;
+    for (unsigned i = 0; i < m_game.m_playerCount; ++i)
+        if (const VHPlayer* player = m_game.m_players[i])
+            sides.push_back(player->GetAIPlayer());
+    NavigationJob navigation(*ai, m_game.m_actionWorld, std::move(sides));
     const bool navigated = RunBusyJob(navigation, nullptr);
-    // Every side with an AI side weighs the others' threats by its own set
-    // of maps over the world's first terrain.
     // Every side with an AI side gets its AI player, under which its tactics
     // register (CGame::AddTactic).
     if (navigated)
         for (unsigned i = 0; i < m_game.m_playerCount; ++i)
             if (VHPlayer* player = m_game.m_players[i]; player && player->GetAIPlayer() && !player->GetAI())
                 player->CreateAIPlayer();
-    if (tideai::AIManager* worldAI = tideai::AIManager::GetInstance(); navigated && worldAI && m_game.m_actionWorld) {
-        std::vector<const Player*> sides;
-        for (unsigned i = 0; i < m_game.m_playerCount; ++i)
-            if (const VHPlayer* player = m_game.m_players[i])
-                sides.push_back(player->GetAIPlayer());
-        AIThreatMapSetUp::Build(*worldAI, *m_game.m_actionWorld, sides);
-    }
     if (navigated && !(flags & CGame::LoadRestore)) {
         PathMeshJob meshes(*ai, m_game.m_actionWorld);
         RunBusyJob(meshes, nullptr);

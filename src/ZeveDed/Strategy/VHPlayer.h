@@ -98,6 +98,8 @@ public:
     void SetName(const char* name);
     // The AI's side of this player, under its name (flag 0, owner this).
     const Player* GetAIPlayer() const override { return m_aiSide.get(); }
+    // The same side for what works for it (the island AI's tactics).
+    Player* GetAISide() { return m_aiSide.get(); }
 
     // Colours 0xAARRGGBB, each kept as its four bytes B, G, R, A.
     void SetColors(std::uint32_t c0, std::uint32_t c1, std::uint32_t c2);
