@@ -22,12 +22,12 @@ log="$home/run.log"
 # the main loop's first frame; the automatic exit comes five seconds of the
 # session's frames later): the map key "m", which shows the map through the
 # strategy camera at its level 5 (24000 units over the map target's 600
-# rows, 40 units a pixel), centred on the carrier's point (about 431, 160:
-# the camera tells it); the previous key (the semicolon, virtual key 186)
-# with the pointer 2 pixels right of the target's middle (the middle of the
-# 1280 x 720 screen): level 6, where no island is selected, 32000 units
-# high (53.33 a pixel), the point under the pointer kept (the camera moves
-# 2 x 13.33 units west); then the pointer 7 pixels left of and 3 below the
+# rows, 40 units a pixel), centred on the carrier's point on the map (about
+# 4.5, 1.6: the camera tells it); the previous key (the semicolon, virtual
+# key 186) with the pointer 2 pixels right of the target's middle (the
+# middle of the 1280 x 720 screen): level 6, where no island is selected,
+# 32000 units high (53.33 a pixel), the point under the pointer kept (the
+# camera moves 2 x 13.33 units west); then the pointer 1 pixel right of the
 # middle, about 31 units east of Medusa, where the island Gorgon lies (30,
 # 0), a click of the first mouse button there, and "m" again. Before that
 # the movement keys "w" (for 2.5 s) and "a" (0.6 s of it) are held for the
@@ -41,7 +41,7 @@ printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launc
   '# the carrier ahead for 2.5 s, turning left for 0.6 s of it, then its engines stopped' \
   '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
   '# the strategic map, one level out about the pointer, a click on it, back to the action view' \
-  '3.2 press m' '3.25 move 642 360' '3.3 press 186' '3.5 move 633 363' '3.8 press lbutton' \
+  '3.2 press m' '3.25 move 642 360' '3.3 press 186' '3.5 move 641 360' '3.8 press lbutton' \
   '# the next key (the apostrophe, virtual key 222) twice on the map: the map camera two levels closer' \
   '3.9 press 222' '4.05 press 222' '4.2 press m' \
   '# back in the action view the next unit key twice, then the lock key' '4.3 press n' '4.45 press n' \
@@ -961,14 +961,14 @@ fi
 # The input script's map key switched the session to the strategic map,
 # whose camera told where it shows the map from; the first mouse button's
 # press and release over the map target, at the map point the camera's
-# projection puts under the pointer (about 31, 0), reached the session's
+# projection puts under the pointer (about 31, 1.6), reached the session's
 # map click (its map point and the island nearest to it, Gorgon, are
 # told); in the move mode of the pointer controller the click sent the
 # controlled carrier there, its waypoints started; the map key again
 # switched back to the action view, in this order and before the
 # automatic exit.
 viewlines=$({ grep -E '^(Strategy camera: shows .*|View switched to the map|View switched to the action view|Map click at .*|Carrier waypoints started: .*)$' "$log" || true; } | tr '\n' '|')
-vieworder='Strategy camera: shows level 5, 24000\.00 units high, from 4[23][0-9]\.[0-9]{2} 160\.[0-9]{2}\|View switched to the map\|Map click at (2[0-9]|3[0-9])\.[0-9]{2} 0\.[0-9]{2}, nearest island Gorgon\|Carrier waypoints started: [1-9][0-9]* \(kinds [^|]*\) to island Gorgon\|View switched to the action view\|'
+vieworder='Strategy camera: shows level 5, 24000\.00 units high, from [0-9]\.[0-9]{2} [0-9]\.[0-9]{2}\|View switched to the map\|Map click at (29|3[0-3])\.[0-9]{2} [0-3]\.[0-9]{2}, nearest island Gorgon\|Carrier waypoints started: [1-9][0-9]* \(kinds [^|]*\) to island Gorgon\|View switched to the action view\|'
 if ! [[ "$viewlines" =~ $vieworder ]]; then
   echo "run.sh: the input script did not switch the view to the map, click the map onto Gorgon, send the carrier there and switch back to the action view" >&2
   exit 1

@@ -414,6 +414,25 @@ TEST_F(StrategicMap, AnAnimatedChangeEntersTheBridgeAndEndsWithTheDisplay)
     EXPECT_TRUE(game->IsActionShown());
 }
 
+TEST_F(StrategicMap, TheMapOpensOverTheCurrentUnitsPointOnTheMap)
+{
+    // The current island A lies at (1000, 1000) on the map; a unit 446 and
+    // 160 units off its centre in the action world stands 4.46 and 1.6 map
+    // units off it.
+    game::Unit* mine = AddUnit(me);
+    qlr::Matrix43 at = mine->IGetMatrix();
+    at[3] = Vector3(446.0f, 160.0f, 30.0f);
+    mine->ISetMatrix(at);
+    me->SetCurrentUnit(mine);
+    game->SetControlModeFull();
+    ASSERT_TRUE(game->ShowAction());
+    hud->m_displayState = 2;
+    ASSERT_TRUE(game->SwitchView());
+    EXPECT_NEAR(camera->GetPosition().x, 1004.46f, 0.01f);
+    EXPECT_NEAR(camera->GetPosition().y, 1001.6f, 0.01f);
+    me->SetCurrentUnit(nullptr);
+}
+
 TEST_F(StrategicMap, TheSwitchIsRefusedWhileTheSessionCannotSwitch)
 {
     FixedWarp warp;

@@ -128,10 +128,13 @@ bool CGame::SwitchView()
     if (!CanSwitchView() || (ui && ui->IsOverlayScreenActive()) || m_mainMenuShown ||
         (ui && ui->IsMainMenuOpen()) || InCutscene() || IsTimeWarp())
         return false;
+    // The map opens over the current unit: the camera goes to the unit's
+    // point on the map (its action-world position carried onto the map),
+    // not to its action-world coordinates.
     qlr::Entity* current = GetCurrentUnit();
     if (m_actionShown && IsControlModeFull() && current)
         if (game::StrategyCamera* camera = GetStrategyCamera())
-            camera->TrackEntity(current);
+            camera->MoveTo(Action2Strategy(current->IGetTranslation()), true);
     // The display's own state decides; without one, the session's flags.
     const int state = m_hud ? m_hud->GetStrategicDisplayState() : 0;
     const bool onMap = state == 1 || (state == 0 && m_mapShown);
