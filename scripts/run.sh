@@ -755,6 +755,15 @@ for unit in "PilotRoriduMe Roridu Me" "PilotRoriduEnemy Roridu Enemy" "PilotRizi
   fi
 done
 grep -E '^Pilot: (Pilot|Walker)[A-Za-z]+, a ' "$log" | head -n 8
+# The piloted Rizirs and drones fly on their bodies (box models with
+# collision geometry): each covered at least 100 units of its way.
+for name in PilotRizirMe PilotRizirEnemy PilotDroneMe PilotDroneEnemy; do
+  flown=$(grep -E "^Pilot: $name, a " "$log" | grep -Eo 'covered [0-9]+' | cut -d' ' -f2 | head -1)
+  if [[ -z "$flown" ]] || (( flown < 100 )); then
+    echo "run.sh: the piloted $name flew ${flown:-no} units of its way, fewer than 100" >&2
+    exit 1
+  fi
+done
 # The two piloted Roridus stand on the island, each switched on with the
 # wheeled body its record asks for, set down on the terrain's collision
 # body. The enemy's Roridu drove its way across the island (its side has no
@@ -1304,8 +1313,8 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 expected4=(
   "^Entity '(Post|Gate|Scout|Harrier|Warden|DeckRizir)' has no physics geometry for object ''$"
   "the test world's command post, gate, scout drone, duel turrets and the deck's Rizir show no model in the data root, so no physics body has a shape"
-  "^Entity 'GunTarget' has no physics geometry for object ''$"
-  "the drone the Flagship's gun fights shows no model in the data root either: the wreck it dies into has no shape"
+  "^Entity 'GunTarget' has no physics geometry for object 'models/quay/crate\\.xob'$"
+  "the drone the Flagship's gun fights shows the quay's crate, whose model in the data root has no collision geometry: the wreck it dies into has no shape"
   "^Obsolete type of door\\. Entity '', model ''$"
   "the carrier's two bay doors have no model or animation in the data root: they open and close on their timer"
   "^Missing sound shader generated_tone$"
@@ -1314,8 +1323,10 @@ expected4=(
   "the raider's and the duel turrets' hull parts come from their style's entity world, and such parts are not yet written into a save with their entity: its in-memory record and the run's save name a part they do not store"
   "^Cannot find any language from section <misc> in vhsettings\.xml, using English as default$"
   "the network client's settings file, which this script writes, names its profile and no language"
-  "^Entity '(PilotRizirMe|PilotRizirEnemy|PilotDroneMe|PilotDroneEnemy|Courier|Patient|BeamTarget|Raider|GateTurret|TowerTurret)' has no physics geometry for object ''$"
-  "the test world's Rizirs, drones and turrets ask for their bodies as they are switched on, and their models in the data root have no collision geometry"
+  "^Entity '(Raider|GateTurret|TowerTurret)' has no physics geometry for object ''$"
+  "the test world's other drones and its turrets ask for their bodies as they are switched on, and show no model in the data root"
+  "^Entity '(Courier|Patient|BeamTarget)' has no physics geometry for object 'models/quay/crate\\.xob'$"
+  "the drones of the courier's style show the quay's crate, whose model in the data root has no collision geometry"
 )
 checkerrors() { # checkerrors <log> <run>: every error line of the log is expected
   local line text i known
