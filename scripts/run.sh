@@ -806,6 +806,16 @@ if ! grep -Eq '^AI positions after [1-9][0-9]* world updates: digest [0-9a-f]{16
   diff "$home/aisync1.positions" "$home/aisync2.positions" >&2 || true
   exit 1
 fi
+# In the aisync runs the walker of "Me" walks on its capsule body (its
+# style shows a box of a soldier's size) the 100 units of its way through
+# its pilot chain and arrives near its order's point.
+walked=$(grep -E '^Pilot: WalkerMe, a character of Me, covered ' "$home/aisync1.log" | grep -Eo 'covered [0-9]+' | cut -d' ' -f2 | head -1)
+if [[ -z "$walked" ]] || (( walked < 64 )) ||
+   ! grep -Eq "^AI: WalkerMe of side 1 arrived at -?[0-9]+ -?[0-9]+, [0-9]+ units from its order's point -960 0$" "$home/aisync1.log"; then
+  echo "run.sh: in the aisync run the walker WalkerMe walked ${walked:-no} units of its way, fewer than 64, or did not arrive" >&2
+  exit 1
+fi
+echo "aisync: the walker WalkerMe walked ${walked} units of its way and arrived"
 # In both, the piloted Roridus end on the island's ground (it lies 2194 to
 # 2218 units up), neither fallen through it nor thrown off.
 for name in PilotRoriduMe PilotRoriduEnemy; do
