@@ -768,6 +768,15 @@ for unit in "PilotRoriduMe Roridu Me" "PilotRoriduEnemy Roridu Enemy" "PilotRizi
   fi
 done
 grep -E '^Pilot: (Pilot|Walker)[A-Za-z]+, a ' "$log" | head -n 8
+# The piloted Rizirs and drones fly on their bodies (box models with
+# collision geometry): each covered at least 100 units of its way.
+for name in PilotRizirMe PilotRizirEnemy PilotDroneMe PilotDroneEnemy; do
+  flown=$(grep -E "^Pilot: $name, a " "$log" | grep -Eo 'covered [0-9]+' | cut -d' ' -f2 | head -1)
+  if [[ -z "$flown" ]] || (( flown < 100 )); then
+    echo "run.sh: the piloted $name flew ${flown:-no} units of its way, fewer than 100" >&2
+    exit 1
+  fi
+done
 # The two piloted Roridus stand on the island, each switched on with the
 # wheeled body its record asks for, set down on the terrain's collision
 # body. The enemy's Roridu drove its way across the island (its side has no
@@ -810,6 +819,16 @@ if ! grep -Eq '^AI positions after [1-9][0-9]* world updates: digest [0-9a-f]{16
   diff "$home/aisync1.positions" "$home/aisync2.positions" >&2 || true
   exit 1
 fi
+# In the aisync runs the walker of "Me" walks on its capsule body (its
+# style shows a box of a soldier's size) the 100 units of its way through
+# its pilot chain and arrives near its order's point.
+walked=$(grep -E '^Pilot: WalkerMe, a character of Me, covered ' "$home/aisync1.log" | grep -Eo 'covered [0-9]+' | cut -d' ' -f2 | head -1)
+if [[ -z "$walked" ]] || (( walked < 64 )) ||
+   ! grep -Eq "^AI: WalkerMe of side 1 arrived at -?[0-9]+ -?[0-9]+, [0-9]+ units from its order's point -960 0$" "$home/aisync1.log"; then
+  echo "run.sh: in the aisync run the walker WalkerMe walked ${walked:-no} units of its way, fewer than 64, or did not arrive" >&2
+  exit 1
+fi
+echo "aisync: the walker WalkerMe walked ${walked} units of its way and arrived"
 # In both, the piloted Roridus end on the island's ground (it lies 2194 to
 # 2218 units up), neither fallen through it nor thrown off.
 for name in PilotRoriduMe PilotRoriduEnemy; do
@@ -1349,8 +1368,8 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 expected4=(
   "^Entity '(Post|Gate|Scout|Harrier|Warden|DeckRizir)' has no physics geometry for object ''$"
   "the test world's command post, gate, scout drone, duel turrets and the deck's Rizir show no model in the data root, so no physics body has a shape"
-  "^Entity 'GunTarget' has no physics geometry for object ''$"
-  "the drone the Flagship's gun fights shows no model in the data root either: the wreck it dies into has no shape"
+  "^Entity 'GunTarget' has no physics geometry for object 'models/quay/crate\\.xob'$"
+  "the drone the Flagship's gun fights shows the quay's crate, whose model in the data root has no collision geometry: the wreck it dies into has no shape"
   "^Obsolete type of door\\. Entity '', model ''$"
   "the carrier's two bay doors have no model or animation in the data root: they open and close on their timer"
   "^Missing sound shader generated_tone$"
@@ -1359,8 +1378,10 @@ expected4=(
   "the raider's and the duel turrets' hull parts come from their style's entity world, and such parts are not yet written into a save with their entity: its in-memory record and the run's save name a part they do not store"
   "^Cannot find any language from section <misc> in vhsettings\.xml, using English as default$"
   "the network client's settings file, which this script writes, names its profile and no language"
-  "^Entity '(PilotRizirMe|PilotRizirEnemy|PilotDroneMe|PilotDroneEnemy|Courier|Patient|BeamTarget|Raider|GateTurret|TowerTurret)' has no physics geometry for object ''$"
-  "the test world's Rizirs, drones and turrets ask for their bodies as they are switched on, and their models in the data root have no collision geometry"
+  "^Entity '(Raider|GateTurret|TowerTurret)' has no physics geometry for object ''$"
+  "the test world's other drones and its turrets ask for their bodies as they are switched on, and show no model in the data root"
+  "^Entity '(Courier|Patient|BeamTarget)' has no physics geometry for object 'models/quay/crate\\.xob'$"
+  "the drones of the courier's style show the quay's crate, whose model in the data root has no collision geometry"
   "^ImageWidget::LoadImageFile can't (set image|load) 'set:vhgui_quellar image:[A-Za-z0-9]+'$"
   "the HUD's entity markers, radar icons and slot badges name their images in the game's image set, which the data root does not ship"
 )

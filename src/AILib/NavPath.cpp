@@ -643,6 +643,11 @@ void NavPath::OnSearchResult(const std::vector<NodeRef>& nodes, const qlr::Vecto
             m_repairFrom = m_repairTo = -1;
         if (more)
             ++m_legIndex;
+        // A search that found no way and leaves the path without a point
+        // ends the build with no path at all: stopped, so that its follower
+        // is told it failed instead of having arrived.
+        if (!repair && !more && m_levels[0].empty())
+            m_stopped = 1;
         m_dataLock.Unlock();
         if (reblock)
             SetRouteShapeBlocking(true);

@@ -706,3 +706,30 @@ TEST(NavPath, ALegThatCannotBeSearchedStopsThePathInsideTheGraphAndGoesStraightO
         pathfinder.ReleasePath(path);
     }
 }
+
+TEST(NavPath, ASearchThatFindsNoWayStopsThePathSoItsFollowerHasNotArrived)
+{
+    // A wall across the whole grid between the two ends, both on the graph.
+    std::vector<std::pair<int, int>> wall;
+    for (int y = 0; y < 60; ++y)
+        wall.push_back({30, y});
+    std::unique_ptr<NavGraph> graph = OpenPathGrid(60, 60, wall);
+    NavGraphRegistry registry;
+    ASSERT_TRUE(registry.Add("grid", graph, 0));
+    Pathfinder pathfinder;
+    pathfinder.SetRegistry(Pathfinder::kGroundClass, &registry);
+    ASSERT_TRUE(pathfinder.Start(Pathfinder::kStartValue));
+    StopOnExit stopper{pathfinder};
+
+    const Vector3 from(105, 305, 0), to(505, 305, 0);
+    PathWalker walker(from);
+    NavPath* path = pathfinder.RequestPath(from, to, nullptr, &walker.object, OneLevelRequest());
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(WaitForPathfinder(pathfinder, path));
+    EXPECT_TRUE(PathPositions(*path).empty());
+    EXPECT_TRUE(path->IsStopped());
+    PathCursor cursor(&walker.object);
+    EXPECT_FALSE(path->Follow(cursor)) << "the follower 400 units from its end is told the path failed";
+    EXPECT_FALSE(cursor.done);
+    pathfinder.ReleasePath(path);
+}

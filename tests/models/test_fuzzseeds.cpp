@@ -349,12 +349,18 @@ std::vector<Seed> ShipModels()
     return {{"carrier.xob", xob6::Write(BoxWithHull({144, 72, 40}, "ShipHull"))}};
 }
 
-// The carrier's Roridu of the game's test world: a flat box in the quay's
-// paint whose collision geometry is one box of the same size, named
-// "RoriduHull", of the carrier's metal, laid out as the flagship's.
+// The units of the game's test world with bodies of their own, each a flat
+// box in the quay's paint whose collision geometry is one box of the same
+// size of the carrier's metal, laid out as the flagship's: the carrier's
+// Roridu ("RoriduHull"), the piloted Rizir ("RizirHull") and drone
+// ("DroneHull"), and the walking soldier ("SoldierBody", whose box gives
+// its capsule).
 std::vector<Seed> UnitModels()
 {
-    return {{"roridu.xob", xob6::Write(BoxWithHull({80, 40, 6}, "RoriduHull"))}};
+    return {{"roridu.xob", xob6::Write(BoxWithHull({80, 40, 6}, "RoriduHull"))},
+            {"rizir.xob", xob6::Write(BoxWithHull({60, 40, 16}, "RizirHull"))},
+            {"drone.xob", xob6::Write(BoxWithHull({16, 16, 8}, "DroneHull"))},
+            {"soldier.xob", xob6::Write(BoxWithHull({10, 10, 36}, "SoldierBody"))}};
 }
 
 void CheckSeeds(const std::string& folder, const std::vector<Seed>& seeds)

@@ -562,7 +562,9 @@ void InteractiveEntity::CreatePhysics(int layer)
         }
     }
     if (!body) {
-        qlr::LogSeamF(4, "Entity '%s' has no physics geometry for object '%s'", GetSourceName().cstr(), "");
+        const qlr::VObject* visual = GetVObject();
+        qlr::LogSeamF(4, "Entity '%s' has no physics geometry for object '%s'", GetSourceName().cstr(),
+                      visual ? visual->GetName().cstr() : "");
         return;
     }
     m_physicsLayer = qlr::uint(layer);

@@ -140,7 +140,9 @@ void Roridu::CreatePhysics(int layer)
     qlr::BulletVehicleController* vehicle =
         physics->CreateVehicle(this, qlr::Vector3(0.0f, 0.0f, 14.0f), mass, BodyLayer);
     if (!vehicle) {
-        qlr::LogSeamF(4, "Entity '%s' has no physics geometry for object '%s'", GetSourceName().cstr(), "");
+        const qlr::VObject* visual = GetVObject();
+        qlr::LogSeamF(4, "Entity '%s' has no physics geometry for object '%s'", GetSourceName().cstr(),
+                      visual ? visual->GetName().cstr() : "");
         return;
     }
     float level = 0.0f;
