@@ -194,7 +194,12 @@ public:
     int player = 0;
     float setpos[3] = {0, 0, 0};
     int moves = 0;
+    // Frames the save check still plays once it began (-1: not begun).
+    int checkFrames = -1;
+    int checkFramesAtStart = 0;
     bool HasNetHost() override { return netHost; }
+    void RunSaveCheck() override { checkFrames = checkFramesAtStart; }
+    bool StepSaveCheck() override { return checkFrames > 0 && --checkFrames > 0; }
     int GetControlledPlayerId() override { return player; }
     void SetControlledPlayer(int id) override { player = id; }
     bool GetSetPos(float out[3]) override
@@ -230,6 +235,28 @@ TEST_F(GameManagerTest, DebugManagerExitsAtExactlyFiveSeconds)
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back(), "0 EXECUTING AUTOEXIT...");
     EXPECT_EQ(manager->GetFlags(), 0u);
+    SetGameManager(nullptr);
+}
+
+TEST_F(GameManagerTest, TheAutomaticExitWaitsForTheSaveCheckToPlayItsFrames)
+{
+    // Frames of 0.25 s: the check begins at 4.5 s and would still have
+    // frames to play at 5 s; the exit comes with the frame that ends it.
+    SetGameManager(manager);
+    manager->ArmAutoExit();
+    ASSERT_TRUE(manager->ApplyFlagChanges());
+    DebugHost host;
+    host.checkFramesAtStart = 6;
+    DebugManager debug;
+    LogCapture log;
+    int frames = 0;
+    while (quits == 0 && frames < 100) {
+        debug.Update(host, 0.25f);
+        ++frames;
+    }
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(host.checkFrames, 0) << "the check played all its frames";
+    EXPECT_EQ(frames, 18 + 1 + 5) << "18 frames to 4.5 s, the check's start, then its frames";
     SetGameManager(nullptr);
 }
 

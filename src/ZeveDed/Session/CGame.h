@@ -433,7 +433,7 @@ public:
     // The automatic exit's check: saves "run_check", has the game manager
     // load it, and tells whether the loaded game holds what was saved.
     void RunSaveCheck() override;
-    void StepSaveCheck() override;
+    bool StepSaveCheck() override;
     // The saved content of the game object in one line, for that check.
     std::string DescribeSavedContent() const;
     unsigned GetAutoSaveDelay() const { return m_autoSaveDelay; }

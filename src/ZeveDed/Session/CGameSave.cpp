@@ -56,9 +56,9 @@ void CGame::RunSaveCheck()
     m_subsystems.saves.RunSaveCheck();
 }
 
-void CGame::StepSaveCheck()
+bool CGame::StepSaveCheck()
 {
-    m_subsystems.saves.StepSaveCheck();
+    return m_subsystems.saves.StepSaveCheck();
 }
 
 void CGame::Serialize(qlr::SerializeOutputAdapter& out)

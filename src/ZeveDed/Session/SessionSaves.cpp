@@ -820,10 +820,12 @@ double SessionSaves::ActionWorldTime() const
     return m_game.m_actionWorld ? m_game.m_actionWorld->GetTime() : 0.0;
 }
 
-void SessionSaves::StepSaveCheck()
+bool SessionSaves::StepSaveCheck()
 {
-    if (m_saveCheckStage == 0 || --m_saveCheckFramesLeft > 0)
-        return;
+    if (m_saveCheckStage == 0)
+        return false;
+    if (--m_saveCheckFramesLeft > 0)
+        return true;
     if (m_saveCheckStage == 1) {
         // Where the frames since the save took the AI's units; the load
         // goes back to the save, and the same frames are played again.
@@ -836,7 +838,7 @@ void SessionSaves::StepSaveCheck()
         else
             m_saveCheckStage = 0;
         m_saveCheckSpanStart = ActionWorldTime();
-        return;
+        return m_saveCheckStage != 0;
     }
     m_saveCheckStage = 0;
     const std::map<std::string, qlr::Vector3> reloaded = AIUnitPositions();
@@ -863,4 +865,5 @@ void SessionSaves::StepSaveCheck()
                   SaveCheckFrames, static_cast<double>(worst), worstName.c_str(), m_saveCheckUnsaved.size(),
                   reloaded.size(), missing, m_saveCheckSpanBefore / 1000.0, (ActionWorldTime() - m_saveCheckSpanStart) / 1000.0);
     m_saveCheckUnsaved.clear();
+    return false;
 }

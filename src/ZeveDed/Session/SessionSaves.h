@@ -57,7 +57,8 @@ public:
     // load.
     void RunSaveCheck();
     // A frame after RunSaveCheck.
-    void StepSaveCheck();
+    // True while the check has frames left to play.
+    bool StepSaveCheck();
     static constexpr int SaveCheckFrames = 30;
     // The display name of a save: blanks for '_', the first letter upper case.
     static std::string GetSaveDisplayName(const char* name);

@@ -21,9 +21,8 @@ void DebugManager::Update(Host& host, float timeSlice)
             host.RunSaveCheck();
             return;
         }
-        if (m_saveChecked)
-            host.StepSaveCheck();
-        if (m_autoExitTime >= 5.0f) {
+        const bool checking = m_saveChecked && host.StepSaveCheck();
+        if (m_autoExitTime >= 5.0f && !checking) {
             m_autoExitTime = 0.0f;
             qlr::LogSeamF(0, "EXECUTING AUTOEXIT...");
             // The sides as the mission leaves them: leaving the game deletes them.

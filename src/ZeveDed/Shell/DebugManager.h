@@ -20,8 +20,10 @@ public:
         // The automatic exit's save check: the game saved, played on a few
         // frames, loaded again and played the same frames again.
         virtual void RunSaveCheck() {}
-        // A frame of the automatic exit's wait after the save check began.
-        virtual void StepSaveCheck() {}
+        // A frame of the automatic exit's wait after the save check began;
+        // true while the check still plays its frames (the exit waits for
+        // it: on a slow machine its frames take more of the game's time).
+        virtual bool StepSaveCheck() { return false; }
     };
     // Seconds into the automatic exit's wait at which the save check runs:
     // late in the wait, once what the world's start set going (the input
