@@ -7,6 +7,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/World/RadioProtocol.h"
+#include "datalib/generated/TemplateRecords.h"
 
 namespace {
 
@@ -33,9 +34,13 @@ game::InteractiveEntity* SessionUnitRecords::SpawnUnit(game::EntityBasic& record
     for (unsigned i = 0; i < m_game.GetPlayerCount(); ++i)
         if (m_game.GetPlayer(i) && static_cast<game::UnitOwner*>(m_game.GetPlayer(i)) == record.GetPlayer())
             playerNumber = int(i);
-    game::GameEntity* made =
-        m_game.SpawnEntity(playerNumber, &record, at, game::EntityBasic::TemplateOfKind(record.GetKind()), exact, 0,
-                           flags, traits);
+    // The unit entity of the record's style: the one it holds, else the
+    // default style of its template (whose Entity row names the class).
+    int style = record.GetStyleId();
+    if (style < 0)
+        if (const CEntityStyleTemplate* row = record.GetEffectiveStyle())
+            style = row->ID;
+    game::GameEntity* made = m_game.SpawnEntity(playerNumber, &record, at, style, exact, 0, flags, traits);
     auto* entity = dynamic_cast<game::InteractiveEntity*>(made);
     return entity && record.GetEntity() == entity ? entity : nullptr;
 }
