@@ -589,6 +589,18 @@ TEST_F(SessionWorlds, ARecordSpawnsTheUnitOfItsStyleWhateverItsKind)
     game::EntityBasic bare;
     bare.SetKind(game::EntityBasic::KindBarque);
     EXPECT_EQ(session->SpawnUnit(bare, at, false, 0, 0), nullptr);
+
+    // Given no style, a record takes the default style of its kind's
+    // template: the barque's 10931, whose default style is 7.
+    const std::vector<uint8_t> cache = TemplateCache(
+        {{"Entity", {{10931, {{"DefaultStyle", 7}}}}}, {"EntityStyle", {{7, {{"Entity", 10931}}}}}}, "record-style");
+    DataTemplateStore store("", cache.data(), cache.size(), "record-style");
+    ASSERT_EQ(store.Result, 0);
+    game::EntityBasic sent;
+    sent.SetKind(game::EntityBasic::KindBarque);
+    made = session->SpawnUnit(sent, at, false, 0, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetTemplateId(), 7);
 }
 
 TEST_F(SessionWorlds, UnitTemplatesDecideTheClassTheHighlightAndTheMainSlotBuilding)
