@@ -495,10 +495,11 @@ fi
 # gun's target drone and the deck's Roridu and Rizir, the ward's two
 # Roridus, the eight piloted units of both sides and the squads' four
 # Roridus hold twenty-nine places, the
+# campaign's barque one more, the
 # island defence's units and the island AI's defenders as many as they spawned), and with markers for them by
 # side.
 defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, B IsleGuardPost, [1-6] units spawned$' "$log" | grep -Eo '[1-6] units' | cut -d' ' -f1)
-if ! grep -q "^Spawner: $((483 - defence - isle)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
+if ! grep -q "^Spawner: $((482 - defence - isle)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -884,6 +885,18 @@ if ! grep -q '^Player "Enemy": strategic AI with 3 advisors: ZAR_EmpireAdvisor, 
   echo "run.sh: the campaign did not make the enemy's advisors, send our barque, load our cargo or show our waypoint" >&2
   exit 1
 fi
+# The barque the campaign sent appeared (its record's entity, of the
+# barque's style) beside Medusa, set off for the carrier (75 map units
+# short of it on its island's side), arrived alongside (within 80 of the
+# carrier lying still) and began unloading there, each state once.
+barquestates='Barque state 0 -> 1 \(to the carrier\)\|::Barque center\([0-9.-]+,[0-9.-]+\)\|::SendToCarrier carrierPos\([0-9.-]+,[0-9.-]+\) carrierAngle\([0-9.-]+\) islandPos\([0-9.-]+,[0-9.-]+\)\|Barque state 1 -> 0 \(idle\)\|Barque state 0 -> 3 \(unloading\)\|'
+if grep -q '^Cannot spawn template -1: no unit class$' "$log" ||
+   ! grep -E '^(Barque state |::Barque center|::SendToCarrier )' "$log" | tr '\n' '|' | grep -Eq "^$barquestates"; then
+  echo "run.sh: the campaign's barque did not appear, sail to the carrier and begin unloading there" >&2
+  grep -E '^(Barque state |::Barque |::SendToCarrier |Cannot spawn template -1)' "$log" >&2 || true
+  exit 1
+fi
+echo "barque: $(grep -E '^Barque state ' "$log" | tr '\n' ';')"
 # Each side's recount shows its network statistics: the (connected, all)
 # pairs of its plain islands, factories, mines and defences, and its
 # resources.

@@ -372,7 +372,7 @@ int main(int argc, char** argv)
 
     // The Barque: its record's map centre moves 0.1 map units a frame to
     // the north-east, its map heading along with it.
-    std::unique_ptr<RunBarque> barque = Spawn<RunBarque>(world, 1103, kBarqueStyle, game.mapOrigin, 0.0f);
+    std::unique_ptr<RunBarque> barque = Spawn<RunBarque>(world, 10931, kBarqueStyle, game.mapOrigin, 0.0f);
     game::EntityBasic* record = barque->GetOwner();
     const CNavalVehicleTemplate* naval = barque->GetNavalRow();
     if (!record || !naval) {

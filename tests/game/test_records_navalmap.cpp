@@ -22,6 +22,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "interactive_bench.h"
 #include "support/identity.h"
+#include "support/log_capture.h"
 #include "support/shipped_carrier_rows.h"
 
 namespace {
@@ -396,6 +397,8 @@ TEST_F(NavalMapTest, TheBarqueShuttlesBetweenTheCarrierAndTheStockpile)
 {
     // The carrier lies at (1000, 0) off island 5 at the origin; the barque
     // sets off from the stockpile island 7 with a world slice of 1 second.
+    // The log tells each change of its state once.
+    LogCapture log;
     Player(0).local = true;
     CarrierBasic& carrier = GiveCarrier(0, qlr::Vector3(1000.0f, 0.0f, 0.0f));
     carrier.SetIsland(5);
@@ -456,6 +459,13 @@ TEST_F(NavalMapTest, TheBarqueShuttlesBetweenTheCarrierAndTheStockpile)
     barque.Process();
     EXPECT_EQ(barque.GetBarqueState(), BarqueBasic::Idle);
     EXPECT_EQ(map.loads, 1u);
+    std::vector<std::string> states;
+    for (const std::string& line : log.lines)
+        if (line.rfind("0 Barque state ", 0) == 0)
+            states.push_back(line.substr(2));
+    EXPECT_EQ(states, (std::vector<std::string>{"Barque state 0 -> 1 (to the carrier)", "Barque state 1 -> 0 (idle)",
+                                                "Barque state 0 -> 3 (unloading)", "Barque state 3 -> 2 (to the stockpile)",
+                                                "Barque state 2 -> 0 (idle)"}));
 }
 
 TEST_F(NavalMapTest, ABarqueArrivesFartherFromACruisingCarrier)
@@ -730,6 +740,48 @@ TEST_F(NavalMapTest, ThePlayersBarqueNativesGoByItsBarqueRecord)
     EXPECT_NEAR(player.EstimateBarqueArrivalTime(), 7.2f, 1e-4f);
     EXPECT_FALSE(player.GetSwitch(VHPlayer::SwitchBarqueSent));
     barque->DetachEntity();
+}
+
+// The side's barque, when it appears idle, sets off for the carrier (75
+// units short of it on its island's side); one that appears under way to
+// the stockpile keeps its course.
+TEST_F(NavalMapTest, TheSidesBarqueSetsOffForTheCarrierOnlyWhenItAppearsIdle)
+{
+    auto ship = MakeShip();
+    ShipSpawner spawner;
+    spawner.ship = ship.get();
+    game::UnitRecordSession::Install(&spawner);
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedCarrierRows());
+    game::EntityBasic* carrier = player.GetCarrierBasic();
+    auto* barque = dynamic_cast<BarqueBasic*>(player.GetBarqueBasic());
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_NE(barque, nullptr);
+    carrier->m_center = qlr::Vector3(1000.0f, 0.0f, 0.0f);
+    carrier->SetIsland(5);
+    barque->SetIsland(5);
+
+    player.SpawnBarque();
+    EXPECT_EQ(spawner.spawns, 1u);
+    EXPECT_TRUE(player.GetSwitch(VHPlayer::SwitchBarqueSent));
+    EXPECT_EQ(barque->GetBarqueState(), BarqueBasic::ToCarrier);
+    ASSERT_EQ(map.plans.size(), 1u);
+    EXPECT_EQ(map.plans[0].target, qlr::Vector3(925.0f, 0.0f, 0.0f));
+
+    barque->SetBarqueState(BarqueBasic::ToStockpile);
+    player.SpawnBarque();
+    EXPECT_EQ(spawner.spawns, 2u);
+    EXPECT_EQ(barque->GetBarqueState(), BarqueBasic::ToStockpile);
+    EXPECT_EQ(map.plans.size(), 1u);
+
+    // A spawn the game refuses sends nothing.
+    spawner.ship = nullptr;
+    barque->DetachEntity();
+    barque->SetBarqueState(BarqueBasic::Idle);
+    player.SpawnBarque();
+    EXPECT_EQ(barque->GetBarqueState(), BarqueBasic::Idle);
+    EXPECT_EQ(map.plans.size(), 1u);
+    game::UnitRecordSession::Install(nullptr);
 }
 
 TEST_F(NavalMapTest, ABarqueSpawnsBesideItsIslandOnItsOwnersSide)

@@ -9,6 +9,7 @@
 #include "widgets/qlr_videowidget.h"
 #include "support/identity.h"
 #include "island_identity.h"
+#include "ZeveDed/Entities/Records/UnitRecordSession.h"
 
 using namespace session_worlds_test;
 
@@ -560,6 +561,46 @@ TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)
                          "be checked!"),
               1);
     EXPECT_TRUE(game->GetSpawnedEntities().empty());
+}
+
+// A unit record's entity is spawned by the record's style, whose unit class
+// decides; the template of the record's kind is not a style and names no
+// unit (a barque record of kind 2 asked for 10931 and got nothing).
+TEST_F(SessionWorlds, ARecordSpawnsTheUnitOfItsStyleWhateverItsKind)
+{
+    static_cast<game::GameAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    game::UnitRecordSession* session = game::UnitRecordSession::Get();
+    ASSERT_NE(session, nullptr);
+    qlr::Matrix43 at;
+    at.SetIdentity();
+
+    game::EntityBasic barque;
+    barque.SetKind(game::EntityBasic::KindBarque);
+    barque.SetStyleId(7);
+    game::InteractiveEntity* made = session->SpawnUnit(barque, at, false, 0, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetTemplateId(), 7);
+    EXPECT_EQ(identity::SerialOf(barque.GetEntity()), identity::SerialOf(made));
+
+    // A record of no style and no template row spawns nothing.
+    game::EntityBasic bare;
+    bare.SetKind(game::EntityBasic::KindBarque);
+    EXPECT_EQ(session->SpawnUnit(bare, at, false, 0, 0), nullptr);
+
+    // Given no style, a record takes the default style of its kind's
+    // template: the barque's 10931, whose default style is 7.
+    const std::vector<uint8_t> cache = TemplateCache(
+        {{"Entity", {{10931, {{"DefaultStyle", 7}}}}}, {"EntityStyle", {{7, {{"Entity", 10931}}}}}}, "record-style");
+    DataTemplateStore store("", cache.data(), cache.size(), "record-style");
+    ASSERT_EQ(store.Result, 0);
+    game::EntityBasic sent;
+    sent.SetKind(game::EntityBasic::KindBarque);
+    made = session->SpawnUnit(sent, at, false, 0, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetTemplateId(), 7);
 }
 
 TEST_F(SessionWorlds, UnitTemplatesDecideTheClassTheHighlightAndTheMainSlotBuilding)

@@ -2,11 +2,13 @@
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/World/RadioProtocol.h"
+#include "datalib/generated/TemplateRecords.h"
 
 namespace {
 
@@ -33,9 +35,18 @@ game::InteractiveEntity* SessionUnitRecords::SpawnUnit(game::EntityBasic& record
     for (unsigned i = 0; i < m_game.GetPlayerCount(); ++i)
         if (m_game.GetPlayer(i) && static_cast<game::UnitOwner*>(m_game.GetPlayer(i)) == record.GetPlayer())
             playerNumber = int(i);
-    game::GameEntity* made =
-        m_game.SpawnEntity(playerNumber, &record, at, game::EntityBasic::TemplateOfKind(record.GetKind()), exact, 0,
-                           flags, traits);
+    // The unit entity of the record's style: the one it holds, else the
+    // default style of its template (whose Entity row names the class),
+    // the template of its kind when it was given none (the barque's).
+    int style = record.GetStyleId();
+    const CEntityStyleTemplate* row = style < 0 ? record.GetEffectiveStyle() : nullptr;
+    if (style < 0 && !row)
+        if (const game::EntityTemplateDescriptor* kind =
+                game::GetTemplateDescriptor(game::EntityBasic::TemplateOfKind(record.GetKind())))
+            row = kind->GetDefaultStyleRow();
+    if (row)
+        style = row->ID;
+    game::GameEntity* made = m_game.SpawnEntity(playerNumber, &record, at, style, exact, 0, flags, traits);
     auto* entity = dynamic_cast<game::InteractiveEntity*>(made);
     return entity && record.GetEntity() == entity ? entity : nullptr;
 }

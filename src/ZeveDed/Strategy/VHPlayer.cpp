@@ -399,8 +399,12 @@ game::EntityBasic* VHPlayer::GetBarqueBasic() const
 
 void VHPlayer::SpawnBarque()
 {
+    // A barque that lies idle when it appears sets off for the carrier; one
+    // already under way (a saved game's) keeps its course.
     if (game::EntityBasic* barque = GetBarqueBasic())
-        barque->SpawnEntity(qlr::Matrix43(true), false, false, false, false);
+        if (barque->SpawnEntity(qlr::Matrix43(true), false, false, false, false))
+            if (auto* naval = dynamic_cast<game::BarqueBasic*>(barque); naval && naval->IsIdle())
+                naval->SendToCarrier();
     m_switches[SwitchBarqueSent] = 1;
 }
 

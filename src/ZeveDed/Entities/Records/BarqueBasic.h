@@ -69,6 +69,10 @@ public:
     void SetUnloadTimer(float t) { m_unloadTimer = t; }
 
 private:
+    // Moves the shuttle to the state, and the log tells a change:
+    //   Barque state FROM -> TO (NAME)
+    void EnterState(std::uint32_t state);
+
     std::uint32_t m_state = Idle;
     bool m_replan = false;
     float m_replanTimer = ReplanDelay;

@@ -7,6 +7,7 @@
 #include "ZeveDed/Entities/Records/NavalMapSession.h"
 #include "ZeveDed/Entities/Records/StrategyMapObject.h"
 #include "ZeveDed/Entities/UnitOwner.h"
+#include "core/qlr_logseam.h"
 
 namespace game {
 
@@ -16,6 +17,20 @@ float BarqueDistance(const qlr::Vector3& a, const qlr::Vector3& b)
 {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+const char* BarqueStateName(std::uint32_t state)
+{
+    switch (state) {
+    case BarqueBasic::ToCarrier:
+        return "to the carrier";
+    case BarqueBasic::ToStockpile:
+        return "to the stockpile";
+    case BarqueBasic::Unloading:
+        return "unloading";
+    default:
+        return "idle";
+    }
 }
 
 } // namespace
@@ -38,21 +53,28 @@ InteractiveEntity* BarqueBasic::SpawnEntity(const qlr::Matrix43& at, bool a, boo
     return entity;
 }
 
+void BarqueBasic::EnterState(std::uint32_t state)
+{
+    if (state != m_state)
+        qlr::LogSeamF(0, "Barque state %u -> %u (%s)", unsigned(m_state), unsigned(state), BarqueStateName(state));
+    m_state = state;
+}
+
 void BarqueBasic::SendToCarrier()
 {
-    m_state = ToCarrier;
+    EnterState(ToCarrier);
     NavalBasic::SendToCarrier();
 }
 
 void BarqueBasic::SendToStockpile()
 {
-    m_state = ToStockpile;
+    EnterState(ToStockpile);
     NavalBasic::SendToStockpile();
 }
 
 void BarqueBasic::BeginUnloading()
 {
-    m_state = Unloading;
+    EnterState(Unloading);
     m_unloadTimer = UnloadTime;
 }
 
@@ -139,13 +161,13 @@ void BarqueBasic::Process()
             if (!arrived)
                 m_replanTimer = 0.0f;
         } else if (m_state == ToStockpile) {
-            m_state = Idle;
+            EnterState(Idle);
             if (map)
                 map->LoadBarque(*this);
         }
     }
     if (arrived) {
-        m_state = Idle;
+        EnterState(Idle);
         if (map)
             map->OnBarqueArrived(*this);
     }
