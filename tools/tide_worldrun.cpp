@@ -131,8 +131,9 @@ public:
 };
 
 // The course laid into the action world: the two shores and the sea bottom
-// as one ground entity, the sea as an entity of a liquid body, and the
-// world's water surface. The ground shows a flat decal terrain over the
+// as one ground entity, and the world's water surface at the course's
+// level (the world's water entity, made with its sea, is the water the
+// wheels meet). The ground shows a flat decal terrain over the
 // near shore from the world's origin on, where tracks of the ground's
 // surface lie. The destructor takes them out again.
 class Course {
@@ -142,8 +143,6 @@ public:
     {
         ground = manager.CloneMaterial(qlr::CStr("material/ground"), 0, nullptr);
         ground->SetFlags(13u << 24);
-        qlr::BulletPhysicsMaterial* liquid = manager.CloneMaterial(qlr::CStr("material/liquid"), 0, nullptr);
-        liquid->SetFlags(5u << 24);
         world.SetCurrent();
         m_ground = std::make_unique<game::GameEntity>(nullptr, nullptr);
         qlr::PhysicsGeomDef shores[3];
@@ -165,13 +164,6 @@ public:
         // The table holds a reference of its own.
         m_trackMaterial->AddRef();
         GetTrackMaterials().Set(13, m_trackMaterial);
-        m_sea = std::make_unique<game::GameEntity>(nullptr, nullptr);
-        qlr::PhysicsGeomDef box;
-        box.geometry = physics.CreateBoxGeom(qlr::Vector3(1, 1, 1));
-        box.material = liquid;
-        box.transform.m[3] = qlr::Vector3(0.0f, kCourseY, -5000.0f);
-        physics.CreateStaticBody(m_sea.get(), &box, 1, 0xFFFFFFFFu);
-        Services().waterBody = m_sea->GetPhysics();
         auto* surface = new CourseSea();
         surface->SetWaterLevel(kWaterLevel);
         world.SetWaterSurfaceRenderer(surface);
@@ -184,10 +176,8 @@ public:
         m_trackGround.ReleaseData(&m_world);
         m_ground->SetObject(nullptr, nullptr);
         qlr::StandInDecalMaterials::Clear();
-        for (game::GameEntity* entity : {m_ground.get(), m_sea.get()}) {
-            m_physics.DestroyBody(entity);
-            m_world.RemoveEntity(entity);
-        }
+        m_physics.DestroyBody(m_ground.get());
+        m_world.RemoveEntity(m_ground.get());
     }
     Course(const Course&) = delete;
     Course& operator=(const Course&) = delete;
@@ -206,7 +196,6 @@ private:
     qlr::StandInDecalTerrain m_trackGround{64, 208, 32.0f, 1.0f};
     qlr::Material* m_trackMaterial = nullptr;
     std::unique_ptr<game::GameEntity> m_ground;
-    std::unique_ptr<game::GameEntity> m_sea;
 };
 
 // One step of the world: its clock, the Roridu's frame, the physics (whose

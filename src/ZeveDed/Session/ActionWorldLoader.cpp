@@ -560,6 +560,8 @@ bool ActionWorldLoader::LoadWorldEntities(qlr::EntityData* data, EnvironmentMana
     }
     game.m_worldActive = true;
     WorldEnvironment::PrepareSky(game.m_actionWorld);
+    // The sea is there before the world's units take their bodies.
+    m_water.Attach(game.m_actionWorld);
     if (environment)
         environment->AfterWorldLoad(game.m_actionWorld);
     return true;
@@ -734,6 +736,7 @@ void ActionWorldLoader::DestroyWorld()
     for (unsigned i = 0; i < game.m_playerCount; ++i)
         game.m_players[i]->ReleaseStatistics();
     game.m_worldObjects.Clear();
+    m_water.Detach();
     {
         LoadingProgressHandler progress;
         CGame::ReleaseWorld(game.m_actionWorld);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ZeveDed/Session/SessionImpactView.h"
+#include "ZeveDed/World/WorldWater.h"
 
 class CGame;
 class DebugSpawner;
@@ -66,6 +67,9 @@ public:
     // session activates with units and markers; its markers go before the
     // world. Null while not armed.
     DebugSpawner* GetSpawner() const { return m_spawner.get(); }
+    // The action world's sea and its water entity, from its load until it
+    // is destroyed.
+    const WorldWater& GetWater() const { return m_water; }
 
 private:
     void RunDebugSpawner(unsigned flags);
@@ -102,6 +106,7 @@ private:
     // What the impact manager sees of the session while a world is loaded.
     SessionImpactView m_impactView;
     std::unique_ptr<DebugSpawner> m_spawner;
+    WorldWater m_water;
     // The island AI's defence the session's parts made (null: none).
     std::unique_ptr<game::IslandDefence> m_defence;
     std::string m_startEvents;

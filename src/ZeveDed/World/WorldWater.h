@@ -1,0 +1,47 @@
+// The sea of an action world: the world's water surface (the ocean at sea
+// level when the world was made without one) and the water entity whose
+// physics body the wheeled bodies take for their water plane. The water
+// entity lives while its world does: it goes before the world's physics.
+#pragma once
+
+#include <memory>
+
+namespace qlr {
+class BaseWorld;
+class PhysicsController;
+} // namespace qlr
+
+namespace game {
+class GameEntity;
+}
+
+class WorldWater {
+public:
+    // The ocean's class and the level a world gets when it has no water
+    // surface of its own, and the physics material of the water.
+    static constexpr const char* SurfaceClass = "OceanRenderer";
+    static constexpr float SeaLevel = 0.0f;
+    static constexpr const char* LiquidMaterial = "material/liquid";
+
+    WorldWater();
+    ~WorldWater();
+    WorldWater(const WorldWater&) = delete;
+    WorldWater& operator=(const WorldWater&) = delete;
+
+    // Gives the world its sea: its water surface (made when it has none and
+    // the world manager can make one) and, over a Bullet physics world that
+    // knows the liquid material, the water entity with its body. The sea of
+    // a world attached before goes first. True when the world has its water
+    // entity.
+    bool Attach(qlr::BaseWorld* world);
+    // The water entity goes with its body.
+    void Detach();
+
+    game::GameEntity* GetEntity() const { return m_entity.get(); }
+    // The water entity's body, null without one.
+    qlr::PhysicsController* GetBody() const;
+
+private:
+    std::unique_ptr<game::GameEntity> m_entity;
+    qlr::BaseWorld* m_world = nullptr;
+};
