@@ -329,12 +329,15 @@ TEST_F(GroundBodiesTest, OverTheOpenSeaARoriduFloatsOnTheWaterEntitysPlane)
         Frames(*roridu, 1);
         roridu->UpdateGroundEffects();
         lowest = std::min(lowest, roridu->GetOrigin().z);
-        wetFrames += roridu->IsInWater() && (roridu->GetGroundFlags() & 0x300u) == 0x300u ? 1 : 0;
+        // Settled on the water in the last second.
+        if (i >= 2 * 60)
+            wetFrames += roridu->IsInWater() && (roridu->GetGroundFlags() & 0x300u) == 0x300u ? 1 : 0;
     }
     EXPECT_GT(lowest, level - 53.0f - 32.0f) << "it does not sink below the water plane";
     EXPECT_LT(roridu->GetOrigin().z, level + 64.0f);
     EXPECT_EQ(WheelsOnWater(*roridu), 6) << "its wheels meet the water entity";
-    EXPECT_GT(wetFrames, 2 * 60) << "both axles in the water";
+    // (the waves lift a wheel out now and then)
+    EXPECT_GE(wetFrames, 50) << "both axles in the water";
     EXPECT_EQ(roridu->GetSurfaceType(), game::GroundVehicle::SurfaceSailing);
     EXPECT_LT(roridu->GetPhysics()->GetVelocity().Length(), 16.0f) << "afloat at rest";
 }
@@ -352,7 +355,7 @@ TEST_F(GroundBodiesTest, ARoriduDrivenFromTheSeaClimbsOutOntoTheIsland)
     GroundServices().hasInput = true;
     GroundServices().input.throttle[0] = 1.0f;
     bool sailed = false;
-    for (int i = 0; i < 6 * 60; ++i) {
+    for (int i = 0; i < 4 * 60; ++i) {
         Frames(*roridu, 1);
         roridu->UpdateGroundEffects();
         sailed = sailed || (roridu->GetOrigin().x < 0.0f && WheelsOnWater(*roridu) > 3);

@@ -554,6 +554,8 @@ bool ActionWorldLoader::LoadWorldEntities(qlr::EntityData* data, EnvironmentMana
     // makes them.
     if (data)
         CGame::PrepareEntitySources(*data);
+    // The sea's water entity leaves the physics the load replaces.
+    m_water.Detach();
     if (!game.m_actionWorld->Load(qlr::CStr(game.m_requestedWorld.c_str()), data, true)) {
         EntityDataJob::Report(game.m_requestedWorld, EntityDataJob::Unbuilt);
         return false;

@@ -45,7 +45,13 @@ bool WorldWater::Attach(qlr::BaseWorld* world)
     qlr::PhysicsMaterial* liquid = manager ? manager->FindMaterial(LiquidMaterial) : nullptr;
     if (!liquid)
         return false;
+    // The water entity stands in no world's list: its world neither draws,
+    // updates nor frees it, and its body goes by Detach, before the world
+    // unloads its physics.
+    qlr::BaseWorld* current = qlr::BaseWorld::Current();
+    qlr::BaseWorld::MakeCurrent(nullptr);
     auto entity = std::make_unique<game::GameEntity>(nullptr, nullptr);
+    qlr::BaseWorld::MakeCurrent(current);
     qlr::PhysicsGeomDef box;
     box.geometry = physics->CreateBoxGeom(qlr::Vector3(1.0f, 1.0f, 1.0f));
     box.material = liquid;

@@ -1,7 +1,9 @@
 // The sea of an action world: the world's water surface (the ocean at sea
 // level when the world was made without one) and the water entity whose
 // physics body the wheeled bodies take for their water plane. The water
-// entity lives while its world does: it goes before the world's physics.
+// entity lives while its world does: its holder detaches it before the
+// world unloads or loads again, while the physics that holds its body
+// stands.
 #pragma once
 
 #include <memory>
@@ -34,7 +36,8 @@ public:
     // a world attached before goes first. True when the world has its water
     // entity.
     bool Attach(qlr::BaseWorld* world);
-    // The water entity goes with its body.
+    // The water entity goes with its body (the world it was attached to
+    // must still stand with the same physics).
     void Detach();
 
     game::GameEntity* GetEntity() const { return m_entity.get(); }
