@@ -54,6 +54,7 @@
 #include "ZeveDed/Shell/TrackMaterialTable.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/IslandMemoryLink.h"
+#include "ZeveDed/World/WorldWater.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -138,8 +139,8 @@ public:
 // surface lie. The destructor takes them out again.
 class Course {
 public:
-    Course(qlr::BaseWorld& world, qlr::BulletManager& manager, qlr::BulletWorld& physics)
-        : m_world(world), m_physics(physics)
+    Course(qlr::BaseWorld& world, qlr::BulletManager& manager, qlr::BulletWorld& physics, WorldWater& water)
+        : m_world(world), m_physics(physics), m_water(water)
     {
         ground = manager.CloneMaterial(qlr::CStr("material/ground"), 0, nullptr);
         ground->SetFlags(13u << 24);
@@ -167,11 +168,14 @@ public:
         auto* surface = new CourseSea();
         surface->SetWaterLevel(kWaterLevel);
         world.SetWaterSurfaceRenderer(surface);
+        // The world with its water surface gets its water entity.
+        m_hasWater = m_water.Attach(&world);
     }
     ~Course()
     {
         Services().Reset();
         GetTrackMaterials().Reset();
+        m_water.Detach();
         m_world.SetWaterSurfaceRenderer(nullptr);
         m_trackGround.ReleaseData(&m_world);
         m_ground->SetObject(nullptr, nullptr);
@@ -188,10 +192,15 @@ public:
     }
 
     qlr::BulletPhysicsMaterial* ground = nullptr;
+    // Whether the world got its water entity.
+    bool HasWater() const { return m_hasWater; }
 
 private:
     qlr::BaseWorld& m_world;
     qlr::BulletWorld& m_physics;
+    // The session's water entity of its action world.
+    WorldWater& m_water;
+    bool m_hasWater = false;
     // 2048 by 6656 units: the near shore up to the sea at the course's y.
     qlr::StandInDecalTerrain m_trackGround{64, 208, 32.0f, 1.0f};
     qlr::Material* m_trackMaterial = nullptr;
@@ -1213,7 +1222,7 @@ int main(int argc, char** argv)
 
     bool ok = false;
     {
-        Course course(*world, *manager, *physics);
+        Course course(*world, *manager, *physics, game->GetSubsystems().worlds.GetWater());
         manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
         tiderun::BoxModel model(manager, "models/roridu.xob", 80, 40, 6);
         Stepper stepper(*world, *physics);
@@ -1226,7 +1235,9 @@ int main(int argc, char** argv)
         roridu->SetObject(model.Get(), nullptr);
         roridu->BuildGroundContacts();
         roridu->CreatePhysics(0);
-        ok = RunCourse(*game, *roridu, stepper) && RunLift(*game, *roridu, stepper, course.ground);
+        if (!course.HasWater())
+            std::printf("roridu course: the world's water surface gave it no water entity\n");
+        ok = course.HasWater() && RunCourse(*game, *roridu, stepper) && RunLift(*game, *roridu, stepper, course.ground);
         roridu->DestroyPhysics();
         roridu->SetObject(nullptr, nullptr);
         roridu->BeforeDelete();

@@ -554,7 +554,7 @@ bool ActionWorldLoader::LoadWorldEntities(qlr::EntityData* data, EnvironmentMana
     // makes them.
     if (data)
         CGame::PrepareEntitySources(*data);
-    // The sea's water entity leaves the physics the load replaces.
+    // The water entity leaves the physics the load replaces.
     m_water.Detach();
     if (!game.m_actionWorld->Load(qlr::CStr(game.m_requestedWorld.c_str()), data, true)) {
         EntityDataJob::Report(game.m_requestedWorld, EntityDataJob::Unbuilt);
@@ -562,7 +562,7 @@ bool ActionWorldLoader::LoadWorldEntities(qlr::EntityData* data, EnvironmentMana
     }
     game.m_worldActive = true;
     WorldEnvironment::PrepareSky(game.m_actionWorld);
-    // The sea is there before the world's units take their bodies.
+    // The water entity is there before the world's units take their bodies.
     m_water.Attach(game.m_actionWorld);
     if (environment)
         environment->AfterWorldLoad(game.m_actionWorld);

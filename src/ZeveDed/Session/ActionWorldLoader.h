@@ -67,9 +67,10 @@ public:
     // session activates with units and markers; its markers go before the
     // world. Null while not armed.
     DebugSpawner* GetSpawner() const { return m_spawner.get(); }
-    // The action world's sea and its water entity, from its load until it
-    // is destroyed.
-    const WorldWater& GetWater() const { return m_water; }
+    // The action world's water entity, made as the world loads when it has
+    // a water surface (and again by whoever gives it one later), until the
+    // world is destroyed or loads again.
+    WorldWater& GetWater() { return m_water; }
 
 private:
     void RunDebugSpawner(unsigned flags);

@@ -4,7 +4,6 @@
 #include "physics/qlr_bulletworld.h"
 #include "physicsapi/qlr_physics.h"
 #include "world/qlr_baseworld.h"
-#include "world/qlr_worldmanager.h"
 #include "world/qlr_worldrenderers.h"
 
 namespace {
@@ -28,14 +27,6 @@ bool WorldWater::Attach(qlr::BaseWorld* world)
     Detach();
     if (!world)
         return false;
-    if (!world->GetWaterSurfaceRenderer() && qlr::g_pWorldManager) {
-        if (qlr::WaterSurfaceRenderer* surface =
-                qlr::g_pWorldManager->CreateWaterRenderer(qlr::CStr(SurfaceClass), nullptr)) {
-            surface->SetWaterLevel(SeaLevel);
-            world->SetWaterSurfaceRenderer(surface);
-            surface->Load();
-        }
-    }
     auto* physics = dynamic_cast<qlr::BulletWorld*>(world->GetPhysics());
     if (!world->GetWaterSurfaceRenderer() || !physics)
         return false;

@@ -1,6 +1,5 @@
-// The sea of an action world: the world's water surface (the ocean at sea
-// level when the world was made without one) and the water entity whose
-// physics body the wheeled bodies take for their water plane. The water
+// The water entity of an action world with a water surface, whose physics
+// body the wheeled bodies take for their water plane. The water
 // entity lives while its world does: its holder detaches it before the
 // world unloads or loads again, while the physics that holds its body
 // stands.
@@ -19,10 +18,7 @@ class GameEntity;
 
 class WorldWater {
 public:
-    // The ocean's class and the level a world gets when it has no water
-    // surface of its own, and the physics material of the water.
-    static constexpr const char* SurfaceClass = "OceanRenderer";
-    static constexpr float SeaLevel = 0.0f;
+    // The physics material of the water.
     static constexpr const char* LiquidMaterial = "material/liquid";
 
     WorldWater();
@@ -30,11 +26,10 @@ public:
     WorldWater(const WorldWater&) = delete;
     WorldWater& operator=(const WorldWater&) = delete;
 
-    // Gives the world its sea: its water surface (made when it has none and
-    // the world manager can make one) and, over a Bullet physics world that
-    // knows the liquid material, the water entity with its body. The sea of
-    // a world attached before goes first. True when the world has its water
-    // entity.
+    // When the world has a water surface and a Bullet physics world that
+    // knows the liquid material, makes its water entity with its body. The
+    // water entity of a world attached before goes first. True when the
+    // world has its water entity.
     bool Attach(qlr::BaseWorld* world);
     // The water entity goes with its body (the world it was attached to
     // must still stand with the same physics).
