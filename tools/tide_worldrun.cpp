@@ -263,6 +263,9 @@ bool RunCourse(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper)
     int left = -1;
     int strips = 0;
     float tracks = 0.0f;
+    // Frames in which a wheel met the water of the session's water entity.
+    int afloat = 0;
+    qlr::PhysicsController* water = game.GetWaterBody();
     if (ok) {
         roridu.GetPhysics()->SetActive(qlr::AS_NEVERSLEEP);
         roridu.SetDriveState(game::RoriduDriveState::Braked);
@@ -275,6 +278,13 @@ bool RunCourse(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper)
                 entered = frame;
             if (!roridu.IsInWater() && entered >= 0 && left < 0)
                 left = frame;
+            const game::WheeledBody* wheels = roridu.GetWheeledBody();
+            bool wet = false;
+            for (unsigned i = 0; wheels && water && i < wheels->GetNumWheels(); ++i) {
+                qlr::WheelContactInfo info;
+                wet = wet || (wheels->GetWheelContact(i, info) && info.type == 2);
+            }
+            afloat += wet ? 1 : 0;
             int laid = 0;
             const float now = TrackLength(roridu, laid);
             if (now > tracks) {
@@ -288,18 +298,18 @@ bool RunCourse(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper)
     }
     const qlr::Vector3 end = roridu.GetOrigin();
     ok = ok && entered >= 0 && left > entered && end.x > kShoreStart && !roridu.IsInWater() &&
-         roridu.Played("towater") && roridu.Played("fromwater") && tracks > 0.0f;
+         roridu.Played("towater") && roridu.Played("fromwater") && tracks > 0.0f && afloat > 0;
     if (ok)
         std::printf("roridu course: style %d on %s drove %d frames, into the water at frame %d (towater), out at "
-                    "frame %d (fromwater), %d tracks up to %.0f units long together on the near shore, ended at %.1f %.1f "
-                    "%.1f\n",
-                    tiderun::CourseRoridu::Style, game.GetActionWorldName(), kCourseFrames, entered, left, strips,
-                    double(tracks), double(end.x), double(end.y), double(end.z));
+                    "frame %d (fromwater), %d frames afloat on the water entity of the world, %d tracks up to %.0f units "
+                    "long together on the near shore, ended at %.1f %.1f %.1f\n",
+                    tiderun::CourseRoridu::Style, game.GetActionWorldName(), kCourseFrames, entered, left, afloat,
+                    strips, double(tracks), double(end.x), double(end.y), double(end.z));
     else
         std::printf("roridu course: the Roridu did not drive through the water and out (style %d, entered %d, left "
-                    "%d, tracks %.0f units long, at %.1f %.1f %.1f)\n",
-                    roridu.GetStyleInfo() ? roridu.GetStyleInfo()->id : -1, entered, left, double(tracks), double(end.x),
-                    double(end.y), double(end.z));
+                    "%d, %d frames afloat, tracks %.0f units long, at %.1f %.1f %.1f)\n",
+                    roridu.GetStyleInfo() ? roridu.GetStyleInfo()->id : -1, entered, left, afloat, double(tracks),
+                    double(end.x), double(end.y), double(end.z));
     return ok;
 }
 

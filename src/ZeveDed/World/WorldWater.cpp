@@ -47,8 +47,12 @@ bool WorldWater::Attach(qlr::BaseWorld* world)
     box.geometry = physics->CreateBoxGeom(qlr::Vector3(1.0f, 1.0f, 1.0f));
     box.material = liquid;
     box.transform.m[3] = qlr::Vector3(0.0f, 0.0f, -BodyDepth);
-    if (!box.geometry || !physics->CreateStaticBody(entity.get(), &box, 1, 0xFFFFFFFFu))
+    if (!box.geometry)
         return false;
+    if (!physics->CreateStaticBody(entity.get(), &box, 1, 0xFFFFFFFFu)) {
+        physics->DestroyGeom(box.geometry);
+        return false;
+    }
     m_entity = std::move(entity);
     m_world = world;
     return true;
