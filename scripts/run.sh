@@ -1522,8 +1522,10 @@ toolline tide_slotrun '^bay frame: 16 bays, 200 frames, [0-9]+ deployments, fram
 # The game started in the tool's process on the data root's test world
 # (worlds/Test.ent, as the game run loads it); a course laid into that
 # world beyond the file's entities: a Roridu of the data root's course style
-# drove at full throttle over a shore, leaving its tracks, into the sea and
-# out onto the far shore; a Rizir of its lifter style took off from the far
+# drove at full throttle over a shore, leaving its tracks, into the sea
+# (afloat on the water entity the world's loader made for the world's water
+# surface, which the game's session answers) and out onto the far shore; a
+# Rizir of its lifter style took off from the far
 # shore, hovered within its band, lifted the Roridu on its hook, carried it
 # 500 units, let it go and landed. A second run of the same program ends
 # both lines the same. The game's profile goes into a home folder of the
@@ -1532,7 +1534,7 @@ mkdir -p "$home/worldrun"
 HOME="$home/worldrun" toolline tide_worldrun '^rizir lift: took off in [0-9]+ frames, hovered 600 frames within [0-9.]+ units of its rest height, lifted the Roridu [0-9]+ units below after [0-9]+ frames, carried it (49[6-9]|50[0-4]) units in [0-9]+ frames at thrust factor 0\.[0-9]{2}, released it at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+; the Roridu came down at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+, the Rizir landed at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+ in [0-9]+ frames$' \
   "the Rizir did not take off, lift the Roridu, carry it, let it go and land on the test world"
 if ! grep -Eq '^test world: worlds/Test\.ent on island Medusa, [0-9]+ entities, the course at y [0-9]+$' "$home/tide_worldrun.log" ||
-   ! grep -Eq '^roridu course: style 2012 on worlds/Test\.ent drove 1800 frames, into the water at frame [0-9]+ \(towater\), out at frame [0-9]+ \(fromwater\), [1-6] tracks up to [1-9][0-9]* units long together on the near shore, ended at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+$' "$home/tide_worldrun.log"; then
+   ! grep -Eq '^roridu course: style 2012 on worlds/Test\.ent drove 1800 frames, into the water at frame [0-9]+ \(towater\), out at frame [0-9]+ \(fromwater\), [1-9][0-9]* frames afloat on the water entity of the world, [1-6] tracks up to [1-9][0-9]* units long together on the near shore, ended at -?[0-9.]+ -?[0-9.]+ -?[0-9.]+$' "$home/tide_worldrun.log"; then
   echo "run.sh: the Roridu did not drive its course on the test world through the water and out" >&2
   exit 1
 fi

@@ -54,6 +54,7 @@
 #include "ZeveDed/Shell/TrackMaterialTable.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/IslandMemoryLink.h"
+#include "ZeveDed/World/WorldWater.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -134,19 +135,18 @@ public:
 };
 
 // The course laid into the action world: the two shores and the sea bottom
-// as one ground entity, the sea as an entity of a liquid body, and the
-// world's water surface. The ground shows a flat decal terrain over the
+// as one ground entity, and the world's water surface at the course's
+// level (the world's water entity, made with its sea, is the water the
+// wheels meet). The ground shows a flat decal terrain over the
 // near shore from the world's origin on, where tracks of the ground's
 // surface lie. The destructor takes them out again.
 class Course {
 public:
-    Course(qlr::BaseWorld& world, qlr::BulletManager& manager, qlr::BulletWorld& physics)
-        : m_world(world), m_physics(physics)
+    Course(qlr::BaseWorld& world, qlr::BulletManager& manager, qlr::BulletWorld& physics, WorldWater& water)
+        : m_world(world), m_physics(physics), m_water(water)
     {
         ground = manager.CloneMaterial(qlr::CStr("material/ground"), 0, nullptr);
         ground->SetFlags(13u << 24);
-        qlr::BulletPhysicsMaterial* liquid = manager.CloneMaterial(qlr::CStr("material/liquid"), 0, nullptr);
-        liquid->SetFlags(5u << 24);
         world.SetCurrent();
         m_ground = std::make_unique<game::GameEntity>(nullptr, nullptr);
         qlr::PhysicsGeomDef shores[3];
@@ -168,29 +168,23 @@ public:
         // The table holds a reference of its own.
         m_trackMaterial->AddRef();
         GetTrackMaterials().Set(13, m_trackMaterial);
-        m_sea = std::make_unique<game::GameEntity>(nullptr, nullptr);
-        qlr::PhysicsGeomDef box;
-        box.geometry = physics.CreateBoxGeom(qlr::Vector3(1, 1, 1));
-        box.material = liquid;
-        box.transform.m[3] = qlr::Vector3(0.0f, kCourseY, -5000.0f);
-        physics.CreateStaticBody(m_sea.get(), &box, 1, 0xFFFFFFFFu);
-        Services().waterBody = m_sea->GetPhysics();
         auto* surface = new CourseSea();
         surface->SetWaterLevel(kWaterLevel);
         world.SetWaterSurfaceRenderer(surface);
+        // The world with its water surface gets its water entity.
+        m_hasWater = m_water.Attach(&world);
     }
     ~Course()
     {
         Services().Reset();
         GetTrackMaterials().Reset();
+        m_water.Detach();
         m_world.SetWaterSurfaceRenderer(nullptr);
         m_trackGround.ReleaseData(&m_world);
         m_ground->SetObject(nullptr, nullptr);
         qlr::StandInDecalMaterials::Clear();
-        for (game::GameEntity* entity : {m_ground.get(), m_sea.get()}) {
-            m_physics.DestroyBody(entity);
-            m_world.RemoveEntity(entity);
-        }
+        m_physics.DestroyBody(m_ground.get());
+        m_world.RemoveEntity(m_ground.get());
     }
     Course(const Course&) = delete;
     Course& operator=(const Course&) = delete;
@@ -201,15 +195,19 @@ public:
     }
 
     qlr::BulletPhysicsMaterial* ground = nullptr;
+    // Whether the world got its water entity.
+    bool HasWater() const { return m_hasWater; }
 
 private:
     qlr::BaseWorld& m_world;
     qlr::BulletWorld& m_physics;
+    // The session's water entity of its action world.
+    WorldWater& m_water;
+    bool m_hasWater = false;
     // 2048 by 6656 units: the near shore up to the sea at the course's y.
     qlr::StandInDecalTerrain m_trackGround{64, 208, 32.0f, 1.0f};
     qlr::Material* m_trackMaterial = nullptr;
     std::unique_ptr<game::GameEntity> m_ground;
-    std::unique_ptr<game::GameEntity> m_sea;
 };
 
 // One step of the world: its clock, the Roridu's frame, the physics (whose
@@ -268,6 +266,9 @@ bool RunCourse(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper)
     int left = -1;
     int strips = 0;
     float tracks = 0.0f;
+    // Frames in which a wheel met the water of the session's water entity.
+    int afloat = 0;
+    qlr::PhysicsController* water = game.GetWaterBody();
     if (ok) {
         roridu.GetPhysics()->SetActive(qlr::AS_NEVERSLEEP);
         roridu.SetDriveState(game::RoriduDriveState::Braked);
@@ -280,6 +281,13 @@ bool RunCourse(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper)
                 entered = frame;
             if (!roridu.IsInWater() && entered >= 0 && left < 0)
                 left = frame;
+            const game::WheeledBody* wheels = roridu.GetWheeledBody();
+            bool wet = false;
+            for (unsigned i = 0; wheels && water && i < wheels->GetNumWheels(); ++i) {
+                qlr::WheelContactInfo info;
+                wet = wet || (wheels->GetWheelContact(i, info) && info.type == 2);
+            }
+            afloat += wet ? 1 : 0;
             int laid = 0;
             const float now = TrackLength(roridu, laid);
             if (now > tracks) {
@@ -293,18 +301,18 @@ bool RunCourse(CGame& game, tiderun::CourseRoridu& roridu, Stepper& stepper)
     }
     const qlr::Vector3 end = roridu.GetOrigin();
     ok = ok && entered >= 0 && left > entered && end.x > kShoreStart && !roridu.IsInWater() &&
-         roridu.Played("towater") && roridu.Played("fromwater") && tracks > 0.0f;
+         roridu.Played("towater") && roridu.Played("fromwater") && tracks > 0.0f && afloat > 0;
     if (ok)
         std::printf("roridu course: style %d on %s drove %d frames, into the water at frame %d (towater), out at "
-                    "frame %d (fromwater), %d tracks up to %.0f units long together on the near shore, ended at %.1f %.1f "
-                    "%.1f\n",
-                    tiderun::CourseRoridu::Style, game.GetActionWorldName(), kCourseFrames, entered, left, strips,
-                    double(tracks), double(end.x), double(end.y), double(end.z));
+                    "frame %d (fromwater), %d frames afloat on the water entity of the world, %d tracks up to %.0f units "
+                    "long together on the near shore, ended at %.1f %.1f %.1f\n",
+                    tiderun::CourseRoridu::Style, game.GetActionWorldName(), kCourseFrames, entered, left, afloat,
+                    strips, double(tracks), double(end.x), double(end.y), double(end.z));
     else
         std::printf("roridu course: the Roridu did not drive through the water and out (style %d, entered %d, left "
-                    "%d, tracks %.0f units long, at %.1f %.1f %.1f)\n",
-                    roridu.GetStyleInfo() ? roridu.GetStyleInfo()->id : -1, entered, left, double(tracks), double(end.x),
-                    double(end.y), double(end.z));
+                    "%d, %d frames afloat, tracks %.0f units long, at %.1f %.1f %.1f)\n",
+                    roridu.GetStyleInfo() ? roridu.GetStyleInfo()->id : -1, entered, left, afloat, double(tracks),
+                    double(end.x), double(end.y), double(end.z));
     return ok;
 }
 
@@ -1227,7 +1235,7 @@ int main(int argc, char** argv)
 
     bool ok = false;
     {
-        Course course(*world, *manager, *physics);
+        Course course(*world, *manager, *physics, game->GetSubsystems().worlds.GetWater());
         manager->CloneMaterial(qlr::CStr("metal"), 0, nullptr);
         tiderun::BoxModel model(manager, "models/roridu.xob", 80, 40, 6);
         Stepper stepper(*world, *physics);
@@ -1240,7 +1248,9 @@ int main(int argc, char** argv)
         roridu->SetObject(model.Get(), nullptr);
         roridu->BuildGroundContacts();
         roridu->CreatePhysics(0);
-        ok = RunCourse(*game, *roridu, stepper) && RunLift(*game, *roridu, stepper, course.ground);
+        if (!course.HasWater())
+            std::printf("roridu course: the world's water surface gave it no water entity\n");
+        ok = course.HasWater() && RunCourse(*game, *roridu, stepper) && RunLift(*game, *roridu, stepper, course.ground);
         roridu->DestroyPhysics();
         roridu->SetObject(nullptr, nullptr);
         roridu->BeforeDelete();

@@ -218,6 +218,7 @@ public:
         level = waterLevel;
         return hasWater;
     }
+    qlr::PhysicsController* GetWaterBody() override { return waterBody; }
     int GetCurrentIslandNumber() override { return currentIsland; }
     float GetStrategicTimeStep() override { return strategicStep; }
     int currentIsland = -1;
@@ -259,6 +260,7 @@ public:
     std::function<bool(const qlr::Vector3&, const qlr::Vector3&, bool, GroundHit&)> ground;
     bool hasWater = false;
     float waterLevel = 0.0f;
+    qlr::PhysicsController* waterBody = nullptr;
     unsigned activationDisplayResets = 0;
     std::vector<float> activationProgress;
     std::vector<int> teleMessages;

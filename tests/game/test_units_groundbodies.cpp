@@ -1,8 +1,11 @@
 // Units placed by an entity file over an island terrain: switched on, a
 // Roridu gets its wheeled body from its record's physics flag, is set down
-// on the terrain's collision body and stands and drives on it.
+// on the terrain's collision body and stands and drives on it; over the
+// open sea of a world with a water surface it floats on the water entity's
+// plane and drives out onto the island.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -11,6 +14,7 @@
 
 #include "ZeveDed/Entities/Interactive/Units/BulletWheeledBody.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/World/WorldWater.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "ground_vehicle_bench.h"
 #include "physics/coll_writer.h"
@@ -20,6 +24,7 @@
 #include "physics/qlr_bulletworld.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_brush.h"
+#include "world/qlr_worldrenderers.h"
 
 namespace unit_test {
 namespace {
@@ -44,6 +49,12 @@ public:
 
 protected:
     std::array<qlr::Vector3, 6> GetSteeringBonePositions() override { return AxleBones(); }
+};
+
+// A calm sea: the world's water surface at its level, drawn nowhere.
+class CalmSea : public qlr::WaterSurfaceRenderer {
+public:
+    void Render(qlr::Pipeline*, const qlr::CameraParams&, const qlr::ViewFrustum&, qlr::RenderType) override {}
 };
 
 // The island: 32 x 32 cells of 32 units, its ground at 96 units rising by
@@ -130,11 +141,16 @@ protected:
     {
         game.localUnit = nullptr;
         game.ground = nullptr;
+        game.hasWater = false;
+        game.waterBody = nullptr;
         for (auto& roridu : roridus) {
             roridu->DestroyPhysics();
             roridu->SetObject(nullptr, nullptr);
         }
         roridus.clear();
+        water.Detach();
+        if (world)
+            world->SetWaterSurfaceRenderer(nullptr);
         if (ground && ground->GetPhysics())
             physics->DestroyBody(ground.get());
         delete terrain;
@@ -159,6 +175,20 @@ protected:
     {
         manager->GetBaseMaterials()[0] = manager->CloneMaterial(qlr::CStr("material/default"), 0, nullptr);
         return physics->InitTerrain(terrain);
+    }
+    // The world's sea at the level, and the water entity the world gets
+    // for it; the session answers both.
+    void Sea(float level)
+    {
+        qlr::BulletPhysicsMaterial* liquid =
+            manager->CloneMaterial(qlr::CStr(WorldWater::LiquidMaterial), 0, nullptr);
+        liquid->SetFlags(5u << 24);
+        auto* sea = new CalmSea();
+        sea->SetWaterLevel(level);
+        world->SetWaterSurfaceRenderer(sea);
+        ASSERT_TRUE(water.Attach(world));
+        game.hasWater = world->GetTerrainWaterLevel(game.waterLevel);
+        game.waterBody = water.GetBody();
     }
     // A Roridu made from an entity of the file at the point and shown with
     // the model, as the world makes the units it places.
@@ -200,6 +230,19 @@ protected:
         return count;
     }
 
+    // Wheels whose contact is the water entity's.
+    int WheelsOnWater(PlacedRoridu& roridu) const
+    {
+        auto* body = dynamic_cast<game::BulletWheeledBody*>(roridu.GetWheeledBody());
+        int count = 0;
+        for (unsigned i = 0; body && i < 6; ++i) {
+            qlr::WheelContactInfo info;
+            if (body->GetWheelContact(i, info) && info.type == 2 && info.entity == water.GetEntity())
+                ++count;
+        }
+        return count;
+    }
+
     qlr::BulletManager* manager = nullptr;
     qlr::BulletWorld* physics = nullptr;
     qlr::ObjectGeometry* geometry = nullptr;
@@ -207,6 +250,7 @@ protected:
     qlr::Terrain* terrain = nullptr;
     std::unique_ptr<game::GameEntity> ground;
     std::vector<std::unique_ptr<PlacedRoridu>> roridus;
+    WorldWater water;
 };
 
 TEST_F(GroundBodiesTest, APlacedRoriduGetsItsBodyWhenSwitchedOnAndIsSetDownOnTheTerrain)
@@ -265,6 +309,64 @@ TEST_F(GroundBodiesTest, ADrivenRoriduClimbsTheSlopeOnTheTerrain)
     EXPECT_GT(at.z, GroundAt(at.x) - 8.0f) << "on the ground, not through it";
     EXPECT_LT(at.z, GroundAt(at.x) + 64.0f);
     EXPECT_GT(WheelsOnGround(*roridu, ground.get()), 3);
+}
+
+// Beyond the island's edge (x below 0) the world has no ground: only the
+// sea holds a Roridu up there.
+TEST_F(GroundBodiesTest, OverTheOpenSeaARoriduFloatsOnTheWaterEntitysPlane)
+{
+    ASSERT_TRUE(InitTerrain());
+    const float level = 160.0f;
+    Sea(level);
+    ASSERT_NE(water.GetBody(), nullptr) << "the world with a water surface holds a water entity with a body";
+    PlacedRoridu* roridu = Place(qlr::Vector3(-400.0f, 500.0f, level));
+    roridu->EnableComplex();
+    ASSERT_NE(roridu->GetWheeledBody(), nullptr);
+    roridu->GetPhysics()->SetActive(qlr::AS_ACTIVATE);
+    float lowest = level;
+    int wetFrames = 0;
+    for (int i = 0; i < 3 * 60; ++i) {
+        Frames(*roridu, 1);
+        roridu->UpdateGroundEffects();
+        lowest = std::min(lowest, roridu->GetOrigin().z);
+        // Settled on the water in the last second.
+        if (i >= 2 * 60)
+            wetFrames += roridu->IsInWater() && (roridu->GetGroundFlags() & 0x300u) == 0x300u ? 1 : 0;
+    }
+    EXPECT_GT(lowest, level - 53.0f - 32.0f) << "it does not sink below the water plane";
+    EXPECT_LT(roridu->GetOrigin().z, level + 64.0f);
+    EXPECT_EQ(WheelsOnWater(*roridu), 6) << "its wheels meet the water entity";
+    // (the waves lift a wheel out now and then)
+    EXPECT_GE(wetFrames, 50) << "both axles in the water";
+    EXPECT_EQ(roridu->GetSurfaceType(), game::GroundVehicle::SurfaceSailing);
+    EXPECT_LT(roridu->GetPhysics()->GetVelocity().Length(), 16.0f) << "afloat at rest";
+}
+
+TEST_F(GroundBodiesTest, ARoriduDrivenFromTheSeaClimbsOutOntoTheIsland)
+{
+    ASSERT_TRUE(InitTerrain());
+    const float level = 160.0f;
+    Sea(level);
+    PlacedRoridu* roridu = Place(qlr::Vector3(-300.0f, 500.0f, level));
+    roridu->EnableComplex();
+    ASSERT_NE(roridu->GetWheeledBody(), nullptr);
+    roridu->DisableAI();
+    game.localUnit = roridu;
+    GroundServices().hasInput = true;
+    GroundServices().input.throttle[0] = 1.0f;
+    bool sailed = false;
+    for (int i = 0; i < 4 * 60; ++i) {
+        Frames(*roridu, 1);
+        roridu->UpdateGroundEffects();
+        sailed = sailed || (roridu->GetOrigin().x < 0.0f && WheelsOnWater(*roridu) > 3);
+    }
+    EXPECT_TRUE(sailed) << "it set off on the water";
+    const qlr::Vector3 at = roridu->GetOrigin();
+    EXPECT_GT(at.x, 300.0f) << "it drove out of the sea";
+    ASSERT_LT(at.x, 1000.0f) << "still over the island";
+    EXPECT_GT(at.z, GroundAt(at.x) - 8.0f) << "on the ground, not through it";
+    EXPECT_GT(WheelsOnGround(*roridu, ground.get()), 3);
+    EXPECT_FALSE(roridu->IsInWater());
 }
 
 } // namespace

@@ -236,7 +236,7 @@ TEST_F(RoriduBulletTest, OnTheWaterPlaneItsAxlesEnterTheWater)
     box.material = liquid;
     box.transform.m[3] = qlr::Vector3(0.0f, 0.0f, -5000.0f);
     ASSERT_NE(physics->CreateStaticBody(water.get(), &box, 1, 0xFFFFFFFFu), nullptr);
-    GroundServices().waterBody = water->GetPhysics();
+    game.waterBody = water->GetPhysics();
     game.hasWater = true;
     game.waterLevel = 53.0f;
     roridu->CreatePhysics(0);
@@ -267,7 +267,7 @@ TEST_F(RoriduBulletTest, OnTheWaterPlaneItsAxlesEnterTheWater)
 
     roridu->DestroyPhysics();
     physics->DestroyBody(water.get());
-    GroundServices().waterBody = nullptr;
+    game.waterBody = nullptr;
 }
 
 TEST_F(RoriduBulletTest, UndockedItGetsAnActiveBodyBrakedWithItsEvents)

@@ -17,6 +17,7 @@ struct CComponentTemplate;
 
 namespace qlr {
 class Instance;
+class PhysicsController;
 class VObject;
 }
 
@@ -130,6 +131,9 @@ public:
     };
     virtual bool TraceGround(const qlr::Vector3&, const qlr::Vector3&, GameEntity*, bool, GroundHit&) { return false; }
     virtual bool GetWaterLevel(float&) { return false; }
+    // The physics body of the current world's water entity, which the
+    // wheeled bodies take as their water plane's body (null: none).
+    virtual qlr::PhysicsController* GetWaterBody() { return nullptr; }
     // The heads-up display's activation display is reset.
     virtual void ResetActivationDisplay() {}
     // The heads-up display's activation progress bar shows the progress

@@ -564,12 +564,16 @@ bool ActionWorldLoader::LoadWorldEntities(qlr::EntityData* data, EnvironmentMana
     // makes them.
     if (data)
         CGame::PrepareEntitySources(*data);
+    // The water entity leaves the physics the load replaces.
+    m_water.Detach();
     if (!game.m_actionWorld->Load(qlr::CStr(game.m_requestedWorld.c_str()), data, true)) {
         EntityDataJob::Report(game.m_requestedWorld, EntityDataJob::Unbuilt);
         return false;
     }
     game.m_worldActive = true;
     WorldEnvironment::PrepareSky(game.m_actionWorld);
+    // The water entity is there before the world's units take their bodies.
+    m_water.Attach(game.m_actionWorld);
     if (environment)
         environment->AfterWorldLoad(game.m_actionWorld);
     return true;
@@ -739,6 +743,7 @@ void ActionWorldLoader::DestroyWorld()
     for (unsigned i = 0; i < game.m_playerCount; ++i)
         game.m_players[i]->ReleaseStatistics();
     game.m_worldObjects.Clear();
+    m_water.Detach();
     {
         LoadingProgressHandler progress;
         CGame::ReleaseWorld(game.m_actionWorld);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ZeveDed/Session/SessionImpactView.h"
+#include "ZeveDed/World/WorldWater.h"
 
 class CGame;
 class DebugSpawner;
@@ -66,6 +67,10 @@ public:
     // session activates with units and markers; its markers go before the
     // world. Null while not armed.
     DebugSpawner* GetSpawner() const { return m_spawner.get(); }
+    // The action world's water entity, made as the world loads when it has
+    // a water surface (and again by whoever gives it one later), until the
+    // world is destroyed or loads again.
+    WorldWater& GetWater() { return m_water; }
 
 private:
     void RunDebugSpawner(unsigned flags);
@@ -102,6 +107,7 @@ private:
     // What the impact manager sees of the session while a world is loaded.
     SessionImpactView m_impactView;
     std::unique_ptr<DebugSpawner> m_spawner;
+    WorldWater m_water;
     // The island AI's defence the session's parts made (null: none).
     std::unique_ptr<game::IslandDefence> m_defence;
     std::string m_startEvents;

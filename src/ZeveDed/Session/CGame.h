@@ -181,6 +181,7 @@ public:
     float GetOutdoorLight() override { return m_indoor ? 0.0f : 1.0f; }
     void OnDiscovered(game::GameEntity* entity) override;
     bool GetWaterLevel(float& level) override;
+    qlr::PhysicsController* GetWaterBody() override { return m_subsystems.worlds.GetWater().GetBody(); }
     bool TraceGround(const qlr::Vector3& from, const qlr::Vector3& to, game::GameEntity* self, bool partsOff,
                      GroundHit& hit) override;
     // The aim's trace along a line in the world of the entity that asks

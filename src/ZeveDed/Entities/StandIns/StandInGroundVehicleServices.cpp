@@ -146,7 +146,6 @@ void StandInGroundVehicleServices::Reset()
     hudTargets.clear();
     netUpdates.clear();
     exterior.clear();
-    waterBody = nullptr;
     climateKind = 0;
     commandCenter = nullptr;
     standing = false;

@@ -3,7 +3,7 @@
 // any world, owned here and noted with what was asked of them; the radio
 // queue, the camera's water speed and the burn sounds are noted in order;
 // the drive input, mouse deltas, camera zoom, exterior cameras, climate,
-// command centre, aim difficulty, linked pairs and water body are the
+// command centre, aim difficulty and linked pairs are the
 // fields below.
 #pragma once
 
@@ -70,7 +70,6 @@ public:
         if (owner)
             exterior[owner] = on;
     }
-    qlr::PhysicsController* GetWaterBody() override { return waterBody; }
     int GetCurrentClimateKind() override { return climateKind; }
     GameEntity* GetCommandCenter() override { return commandCenter; }
     bool IsStanding(GameEntity* building) override { return building && building == commandCenter && standing; }
@@ -137,7 +136,6 @@ public:
     std::vector<std::pair<GameEntity*, short>> netUpdates;
     // By the owner's serial.
     std::map<unsigned, bool> exterior;
-    qlr::PhysicsController* waterBody = nullptr;
     int climateKind = 0;
     GameEntity* commandCenter = nullptr;
     bool standing = false;

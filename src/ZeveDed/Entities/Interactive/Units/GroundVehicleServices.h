@@ -79,9 +79,6 @@ public:
     virtual bool GetExteriorCamera(unsigned owner) = 0;
     virtual void SetExteriorCamera(unsigned owner, bool on) = 0;
 
-    // The physics body of the world entity's water entity (null: none).
-    virtual qlr::PhysicsController* GetWaterBody() = 0;
-
     // The current island's climate kind (0 without an island).
     virtual int GetCurrentClimateKind() = 0;
     // The game's command centre (null: none) and whether a building stands

@@ -149,7 +149,7 @@ void Roridu::CreatePhysics(int layer)
     InteractiveSession* session = InteractiveSession::Get();
     if (session && session->GetWaterLevel(level)) {
         qlr::PhysicsMaterial* liquid = manager ? manager->FindMaterial("material/liquid") : nullptr;
-        qlr::PhysicsController* water = GroundVehicleServices::Get().GetWaterBody();
+        qlr::PhysicsController* water = session->GetWaterBody();
         if (liquid && water)
             vehicle->SetWaterLevel(level - 53.0f, liquid, water);
     }
