@@ -425,7 +425,10 @@ TEST_F(StrategicMap, TheMapOpensOverTheCurrentUnitsPointOnTheMap)
     mine->ISetMatrix(at);
     me->SetCurrentUnit(mine);
     game->SetControlModeFull();
-    ASSERT_TRUE(game->ShowAction());
+    hud->m_displayState = 1;
+    ASSERT_TRUE(game->SwitchView());
+    ASSERT_TRUE(game->FinishSwitchToAction(false));
+    ASSERT_TRUE(game->IsActionShown());
     hud->m_displayState = 2;
     ASSERT_TRUE(game->SwitchView());
     EXPECT_NEAR(camera->GetPosition().x, 1004.46f, 0.01f);
