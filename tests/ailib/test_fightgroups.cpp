@@ -11,6 +11,7 @@
 
 #include "AILib/AIEventSink.h"
 #include "AILib/AIManager.h"
+#include "AILib/AIScriptModuleFunctions.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/CombatSequence.h"
 #include "AILib/CombatSolver.h"
@@ -89,6 +90,8 @@ protected:
         "  return p;\n }\n"
         " int CanDropTarget(class reason)\n {\n  if (keep)\n   return 0;\n  return 1;\n }\n"
         "}\n"
+        "FightGroup NewFightGroup(Object target)\n{\n return new TestGroup;\n}\n"
+        "void Drop(FightGroup g)\n{\n delete g;\n}\n"
         "class PlainSolver extends CombatSolver\n{\n}\n"
         "class TestSequence extends CombatSequence\n{\n}\n"
         "Object parentSeen;\n"
@@ -204,6 +207,50 @@ TEST_F(FightTest, AGroupWhoseTargetDiesIsEmptiedWithoutHooksAndGoes)
     EXPECT_TRUE(Heard().empty());
     EXPECT_EQ(units[1]->GetFightGroup(), nullptr);
     EXPECT_EQ(units[2]->GetFightGroup(), nullptr);
+}
+
+// The module's own "NewFightGroup" makes its group with a bare "new": the
+// group still attacks the target the pass asked for, and holds both
+// attackers.
+TEST_F(FightTest, TheScriptsNewFightGroupAttacksTheTargetItWasAskedFor)
+{
+    tideai::AIScriptModuleFunctions functions;
+    ai->manager->SetScriptFunctions(&functions);
+    ai->manager->Start();
+    Attack(1, 0);
+    Attack(2, 0);
+    Frame();
+    FightGroupBase* group = OnlyGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(UnitSerialOf(group->GetAttackTarget()), UnitSerialOf(units[0]));
+    EXPECT_EQ(Heard(), (std::vector<int>{2, 3, 100}));
+    EXPECT_NE(LogText().find("fight group TestGroup formed against object"), std::string::npos) << LogText();
+    // The group lives on: the next pass makes no other.
+    Frame();
+    EXPECT_EQ(OnlyGroup(), group);
+    EXPECT_EQ(Heard(), (std::vector<int>{100}));
+}
+
+// A group the script deletes while the manager lists it leaves the list
+// at once; its members are free for the next pass, which forms a new one.
+TEST_F(FightTest, AGroupTheScriptDeletesLeavesTheManagersList)
+{
+    ai->manager->Start();
+    Attack(1, 0);
+    Attack(2, 0);
+    Frame();
+    FightGroupBase* group = OnlyGroup();
+    ASSERT_NE(group, nullptr);
+    Heard();
+    Module()->CallFunction("Drop", static_cast<qlr::Instance*>(group));
+    EXPECT_TRUE(ai->manager->GetFightGroups().empty());
+    EXPECT_EQ(units[1]->GetFightGroup(), nullptr);
+    EXPECT_EQ(units[2]->GetFightGroup(), nullptr);
+    Frame();
+    group = OnlyGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(UnitSerialsOf(group->GetMembers()), UnitSerialsOf(std::vector<Object*>{units[1], units[2]}));
+    EXPECT_EQ(Heard(), (std::vector<int>{2, 3, 100}));
 }
 
 TEST_F(FightTest, TheFirstSolveAfterNoTargetChangesFromNullAndTellsOfTheAttack)

@@ -31,6 +31,7 @@
 AI::AI(qlr::BaseWorld* world) : tideai::AIManager(world)
 {
     SetEventSink(std::make_unique<game::GameAIEventSink>());
+    SetScriptFunctions(&m_scriptFunctions);
 }
 
 tideai::AIManager* AI::CreateInstance(qlr::BaseWorld* world)

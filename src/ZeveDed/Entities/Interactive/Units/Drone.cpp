@@ -269,7 +269,7 @@ bool Drone::PrepareAI(bool clientMode)
         std::snprintf(line, sizeof line, "movement kind %d current",
                       carrier ? MovementKindCarrier : MovementKindOrdinary);
         ai->NoteAssembly(line);
-        ai->m_combatSolver = "DroneCombatSolver";
+        ai->SetCombatSolver("DroneCombatSolver");
         ai->NoteAssembly("solver DroneCombatSolver");
         if (!IsSaveLoading())
             ai->NoteAssembly("controller object Drone");

@@ -349,7 +349,7 @@ bool Rizir::PrepareAI(bool clientMode)
             std::snprintf(line, sizeof line, "movement kind %d", kind);
             ai->NoteAssembly(line);
         }
-        ai->m_combatSolver = "RizirCombatSolver";
+        ai->SetCombatSolver("RizirCombatSolver");
         ai->NoteAssembly("solver RizirCombatSolver");
         if (!IsSaveLoading())
             ai->NoteAssembly("controller object Rizir");

@@ -498,6 +498,7 @@ bool Roridu::PrepareAI(bool clientMode)
     char line[160];
     const GameSession* game = GetGame();
     if (!clientMode) {
+        ai->SetCombatSolver("RoriduCombatSolver");
         ai->NoteAssembly("solver RoriduCombatSolver");
         if (!(game && game->IsLoadingGame())) {
             ai->NoteAssembly("plan 32");

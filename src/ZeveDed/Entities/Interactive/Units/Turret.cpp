@@ -429,6 +429,7 @@ bool Turret::PrepareAI(bool clientMode)
     char line[160];
     const float skill = GetSkill();
     if (ai && !clientMode) {
+        ai->SetCombatSolver("TurretCombatSolver");
         ai->NoteAssembly("solver TurretCombatSolver");
         if (!IsSaveLoading())
             ai->NoteAssembly("plan 32");

@@ -88,7 +88,7 @@ bool Character::PrepareAI(bool clientMode)
     GameSession* game = GetGame();
     const CCharactersTemplate* row = GetCharacterRow();
     if (!clientMode) {
-        ai->m_combatSolver = "DefaultSoldierCombatSolver";
+        ai->SetCombatSolver("DefaultSoldierCombatSolver");
         ai->NotePart("script DefaultSoldierCombatSolver", 0);
     }
     ai->NotePart("tuning", 56, {row ? row->CapsuleRadius : 0.0f, 32.0f});
