@@ -321,6 +321,9 @@ TEST_F(FightTest, ASequenceKeepsItsParentTargetAndPointThroughItsNatives)
     ASSERT_NE(sequence, nullptr);
     EXPECT_EQ(UnitSerialOf(sequence->GetParent()), UnitSerialOf(units[0]));
     EXPECT_EQ(sequence->GetTarget(), nullptr);
+    // The target the sequence holds counts one on the count the scripts'
+    // AddRef and Release see, until the sequence lets it go.
+    const unsigned before = units[2]->GetReferences();
     const float point[3] = {1.0f, 2.0f, 3.0f};
     Module()->CallFunction("Sequence", static_cast<qlr::Instance*>(sequence), static_cast<qlr::Instance*>(units[1]),
                            static_cast<qlr::Instance*>(units[2]), point);
@@ -332,8 +335,10 @@ TEST_F(FightTest, ASequenceKeepsItsParentTargetAndPointThroughItsNatives)
     EXPECT_EQ(moveTo.x, 1.0f);
     EXPECT_EQ(moveTo.y, 2.0f);
     EXPECT_EQ(moveTo.z, 3.0f);
+    EXPECT_EQ(units[2]->GetReferences(), before + 1);
     sequence->SetTarget(nullptr);
     EXPECT_EQ(sequence->GetTarget(), nullptr);
+    EXPECT_EQ(units[2]->GetReferences(), before);
     sequence->Delete();
 }
 

@@ -23,6 +23,7 @@
 #include "AILib/SquadHandler.h"
 #include "AILib/UnitAI/UnitAction.h"
 #include "ZeveDed/Entities/Actions/AnchorResolver.h"
+#include "ZeveDed/Entities/Interactive/UnitCombatSolvers.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveGameAIBlocks.h"
@@ -158,7 +159,7 @@ TEST_F(AIObjectScriptsTest, AUnitsCombatSolverIsTheScriptClassItNames)
     for (const Case& row : {Case{"TestSolver", true}, Case{"NoSuchSolver", false}}) {
         SCOPED_TRACE(row.className);
         game::EntityAI ai(nullptr, nullptr);
-        ai.SetCombatSolver(row.className);
+        game::UnitCombatSolvers::Give(ai, row.className);
         EXPECT_EQ(ai.m_combatSolver, row.className);
         const auto* held = dynamic_cast<const tideai::ScriptCombatSolver*>(ai.GetObjectHandler()->GetCombatSolver());
         ASSERT_EQ(held != nullptr, row.made);

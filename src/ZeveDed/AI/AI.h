@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "AILib/AIManager.h"
-#include "AILib/AIScriptModuleFunctions.h"
 #include "ZeveDed/AI/KeyPointGrid.h"
 
 namespace qlr {
@@ -107,8 +106,6 @@ private:
     void LinkIslandAI(qlr::BaseWorld& world, game::IslandAI& island, std::vector<game::IslandTactic*>& behaviours);
     void LinkGroup(qlr::BaseWorld& world, game::GroupEntity& group);
 
-    // The AI script's "NewFightGroup", which the fight-group pass calls.
-    tideai::AIScriptModuleFunctions m_scriptFunctions;
     std::map<int, KeyPointRecord> m_keyPoints;
     std::unique_ptr<KeyPointGrid> m_keyPointGrid;
     // By the object's serial.

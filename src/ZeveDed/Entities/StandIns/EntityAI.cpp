@@ -8,8 +8,6 @@
 #include "AILib/AIAttributeListener.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIPlan.h"
-#include "AILib/CombatSolverBase.h"
-#include "AILib/ScriptCombatSolver.h"
 #include "AILib/SingleObjectHandler.h"
 #include "AILib/WPMoveAction.h"
 #include "AILib/AIWeapon.h"
@@ -442,16 +440,6 @@ void EntityAI::NotePart(const std::string& kind, unsigned size, const std::vecto
         line += text;
     }
     m_assembly.push_back(line);
-}
-
-void EntityAI::SetCombatSolver(const char* className)
-{
-    m_combatSolver = className ? className : "";
-    SingleObjectHandler* handler = GetObjectHandler();
-    if (!handler)
-        return;
-    if (CombatSolverBase* solver = tideai::ScriptCombatSolver::Make(className, m_agentObject))
-        handler->SetCombatSolver(std::make_unique<tideai::ScriptCombatSolver>(solver));
 }
 
 SingleObjectHandler* EntityAI::GetObjectHandler() const

@@ -417,10 +417,6 @@ public:
     // values ("kind size v1 v2 ..."), and the script objects by class.
     void NotePart(const std::string& kind, unsigned size, const std::vector<float>& values = {});
     std::vector<std::string> m_assembly;
-    // The unit's combat solver: the AI script's class of that name, made
-    // with the AI object and given to the handler the object has (none
-    // without the AI script module). The class's name stays here.
-    void SetCombatSolver(const char* className);
     std::string m_combatSolver;
     std::string m_targetSelector;
     unsigned m_orderHandlers = 0;
