@@ -852,6 +852,16 @@ if ! grep -q '^Player "Enemy": strategic AI with 3 advisors: ZAR_EmpireAdvisor, 
   echo "run.sh: the campaign did not make the enemy's advisors, send our barque, load our cargo or show our waypoint" >&2
   exit 1
 fi
+# Every side with an AI side has its AI player once the world is entered:
+# the enemy's experts are its strategic AI's three advisors; each unit's
+# combat solver is a class the AI script has.
+if ! grep -Eq '^AI player 1: tactics manager [A-Za-z_]+, 0 experts, [0-9]+ fight groups$' "$log" ||
+   ! grep -Eq '^AI player 2: tactics manager [A-Za-z_]+, 3 experts, [0-9]+ fight groups$' "$log" ||
+   grep -q 'is no combat solver class' "$log"; then
+  echo "run.sh: the AI players were not set up, or a unit's combat solver class is missing" >&2
+  grep -E '^AI player |is no combat solver class' "$log" >&2 || true
+  exit 1
+fi
 # Each side's recount shows its network statistics: the (connected, all)
 # pairs of its plain islands, factories, mines and defences, and its
 # resources.
