@@ -897,6 +897,16 @@ if grep -q '^Cannot spawn template -1: no unit class$' "$log" ||
   exit 1
 fi
 echo "barque: $(grep -E '^Barque state ' "$log" | tr '\n' ';')"
+# Every side with an AI side has its AI player once the world is entered:
+# the enemy's experts are its strategic AI's three advisors; each unit's
+# combat solver is a class the AI script has.
+if ! grep -Eq '^AI player 1: tactics manager [A-Za-z_]+, 0 experts, [0-9]+ fight groups$' "$log" ||
+   ! grep -Eq '^AI player 2: tactics manager [A-Za-z_]+, 3 experts, [0-9]+ fight groups$' "$log" ||
+   grep -q 'is no combat solver class' "$log"; then
+  echo "run.sh: the AI players were not set up, or a unit's combat solver class is missing" >&2
+  grep -E '^AI player |is no combat solver class' "$log" >&2 || true
+  exit 1
+fi
 # Each side's recount shows its network statistics: the (connected, all)
 # pairs of its plain islands, factories, mines and defences, and its
 # resources.

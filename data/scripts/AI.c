@@ -155,6 +155,43 @@ class DefaultCombatSolver extends CombatSolver
     }
 }
 
+// The units' combat solvers, one class a unit type: each keeps its unit
+// where it stands while it attacks and tells the log of the first target
+// it takes after having none.
+class UnitCombatSolver extends CombatSolver
+{
+    void OnTargetChanged(Object old, Object target)
+    {
+        if (!old)
+            Print("AI script: unit combat solver engages a target");
+    }
+
+    vector Process(Object target, int zone)
+    {
+        return GetParent().GetPosition();
+    }
+}
+
+class TurretCombatSolver extends UnitCombatSolver
+{
+}
+
+class RoriduCombatSolver extends UnitCombatSolver
+{
+}
+
+class DroneCombatSolver extends UnitCombatSolver
+{
+}
+
+class RizirCombatSolver extends UnitCombatSolver
+{
+}
+
+class DefaultSoldierCombatSolver extends UnitCombatSolver
+{
+}
+
 class DefaultCombatSequence extends CombatSequence
 {
 }

@@ -482,6 +482,17 @@ void AIManager::RefileObjects(float worldTime)
     }
 }
 
+void AIManager::ForgetFightGroup(const AIFightGroupFace* group)
+{
+    const auto at = std::find(m_fightGroups.begin(), m_fightGroups.end(), group);
+    if (at == m_fightGroups.end())
+        return;
+    m_fightGroups.erase(at);
+    for (Object* object : m_dynamic)
+        if (object->GetFightGroup() == group)
+            object->SetFightGroup(nullptr);
+}
+
 void AIManager::RunFightGroups()
 {
     for (auto it = m_fightGroups.begin(); it != m_fightGroups.end();) {
@@ -538,9 +549,12 @@ void AIManager::RunFightGroups()
             }
         }
     }
+    // A group's update may delete another group (or itself): each runs
+    // only while still listed.
     const std::vector<AIFightGroupFace*> groups = m_fightGroups;
     for (AIFightGroupFace* group : groups)
-        group->Update();
+        if (std::find(m_fightGroups.begin(), m_fightGroups.end(), group) != m_fightGroups.end())
+            group->Update();
 }
 
 void AIManager::Update(int frameStamp, float timeSlice)

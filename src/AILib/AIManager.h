@@ -255,6 +255,9 @@ public:
     const std::vector<Object*>& GetStaticObjects() const { return m_static; }
     const std::vector<AIHandlerFace*>& GetHandlers() const { return m_handlers; }
     const std::vector<AIFightGroupFace*>& GetFightGroups() const { return m_fightGroups; }
+    // A group that goes while listed (the script deleted it) leaves the
+    // list, and no object names it any more.
+    void ForgetFightGroup(const AIFightGroupFace* group);
     const std::vector<RouteInst*>& GetRoutes() const { return m_routes; }
     // Whether the object is among the static or dynamic objects.
     bool IsListed(const Object* object) const;

@@ -1,5 +1,6 @@
 #include "AILib/FightGroupBase.h"
 
+#include "AILib/AIManager.h"
 #include "AILib/Object.h"
 
 namespace {
@@ -18,6 +19,14 @@ FightGroupBase::~FightGroupBase()
     for (const ObjectRef& member : m_members)
         if (member->GetFightGroup() == this)
             member->SetFightGroup(nullptr);
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->ForgetFightGroup(this);
+}
+
+void FightGroupBase::AdoptTarget(Object* target)
+{
+    if (!m_target && target)
+        m_target = ObjectRef(target);
 }
 
 void FightGroupBase::OnMemberAdded(Object*) {}

@@ -25,7 +25,8 @@ class FightGroupBase : public qlr::Instance, public tideai::AIFightGroupFace {
 public:
     // The creation argument is the target (an Object*, or null).
     explicit FightGroupBase(const void* arg);
-    // Every member that still names the group forgets it.
+    // Every member that still names the group forgets it, and the AI
+    // manager drops it from its list (a group the script deletes).
     ~FightGroupBase() override;
     FightGroupBase(const FightGroupBase&) = delete;
     FightGroupBase& operator=(const FightGroupBase&) = delete;
@@ -40,6 +41,9 @@ public:
     bool HasMember(const Object* object) const;
     std::vector<Object*> GetMembers() const;
     Object* GetAttackTarget() const { return m_target.Get(); }
+    // A group made without a target (by the script's "new") takes this
+    // one; a group that has one keeps it.
+    void AdoptTarget(Object* target);
 
     // ---- the AI manager's face
     bool IsAlive() const override;

@@ -11,6 +11,7 @@
 
 #include "AILib/AIEventSink.h"
 #include "AILib/AIManager.h"
+#include "AILib/AIScriptModuleFunctions.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/CombatSequence.h"
 #include "AILib/CombatSolver.h"
@@ -89,6 +90,8 @@ protected:
         "  return p;\n }\n"
         " int CanDropTarget(class reason)\n {\n  if (keep)\n   return 0;\n  return 1;\n }\n"
         "}\n"
+        "FightGroup NewFightGroup(Object target)\n{\n return new TestGroup;\n}\n"
+        "void Drop(FightGroup g)\n{\n delete g;\n}\n"
         "class PlainSolver extends CombatSolver\n{\n}\n"
         "class TestSequence extends CombatSequence\n{\n}\n"
         "Object parentSeen;\n"
@@ -206,6 +209,50 @@ TEST_F(FightTest, AGroupWhoseTargetDiesIsEmptiedWithoutHooksAndGoes)
     EXPECT_EQ(units[2]->GetFightGroup(), nullptr);
 }
 
+// The module's own "NewFightGroup" makes its group with a bare "new": the
+// group still attacks the target the pass asked for, and holds both
+// attackers.
+TEST_F(FightTest, TheScriptsNewFightGroupAttacksTheTargetItWasAskedFor)
+{
+    tideai::AIScriptModuleFunctions functions;
+    ai->manager->SetScriptFunctions(&functions);
+    ai->manager->Start();
+    Attack(1, 0);
+    Attack(2, 0);
+    Frame();
+    FightGroupBase* group = OnlyGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(UnitSerialOf(group->GetAttackTarget()), UnitSerialOf(units[0]));
+    EXPECT_EQ(Heard(), (std::vector<int>{2, 3, 100}));
+    EXPECT_NE(LogText().find("fight group TestGroup formed against object"), std::string::npos) << LogText();
+    // The group lives on: the next pass makes no other and adds no member.
+    Frame();
+    EXPECT_EQ(ai->manager->GetFightGroups().size(), 1u);
+    EXPECT_EQ(Heard(), (std::vector<int>{100}));
+}
+
+// A group the script deletes while the manager lists it leaves the list
+// at once; its members are free for the next pass, which forms a new one.
+TEST_F(FightTest, AGroupTheScriptDeletesLeavesTheManagersList)
+{
+    ai->manager->Start();
+    Attack(1, 0);
+    Attack(2, 0);
+    Frame();
+    FightGroupBase* group = OnlyGroup();
+    ASSERT_NE(group, nullptr);
+    Heard();
+    Module()->CallFunction("Drop", static_cast<qlr::Instance*>(group));
+    EXPECT_TRUE(ai->manager->GetFightGroups().empty());
+    EXPECT_EQ(units[1]->GetFightGroup(), nullptr);
+    EXPECT_EQ(units[2]->GetFightGroup(), nullptr);
+    Frame();
+    group = OnlyGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(UnitSerialsOf(group->GetMembers()), UnitSerialsOf(std::vector<Object*>{units[1], units[2]}));
+    EXPECT_EQ(Heard(), (std::vector<int>{2, 3, 100}));
+}
+
 TEST_F(FightTest, TheFirstSolveAfterNoTargetChangesFromNullAndTellsOfTheAttack)
 {
     CombatSolverBase* solver = New<CombatSolverBase>("TestSolver", units[0]);
@@ -274,6 +321,9 @@ TEST_F(FightTest, ASequenceKeepsItsParentTargetAndPointThroughItsNatives)
     ASSERT_NE(sequence, nullptr);
     EXPECT_EQ(UnitSerialOf(sequence->GetParent()), UnitSerialOf(units[0]));
     EXPECT_EQ(sequence->GetTarget(), nullptr);
+    // The target the sequence holds counts one on the count the scripts'
+    // AddRef and Release see, until the sequence lets it go.
+    const unsigned before = units[2]->GetReferences();
     const float point[3] = {1.0f, 2.0f, 3.0f};
     Module()->CallFunction("Sequence", static_cast<qlr::Instance*>(sequence), static_cast<qlr::Instance*>(units[1]),
                            static_cast<qlr::Instance*>(units[2]), point);
@@ -285,8 +335,10 @@ TEST_F(FightTest, ASequenceKeepsItsParentTargetAndPointThroughItsNatives)
     EXPECT_EQ(moveTo.x, 1.0f);
     EXPECT_EQ(moveTo.y, 2.0f);
     EXPECT_EQ(moveTo.z, 3.0f);
+    EXPECT_EQ(units[2]->GetReferences(), before + 1);
     sequence->SetTarget(nullptr);
     EXPECT_EQ(sequence->GetTarget(), nullptr);
+    EXPECT_EQ(units[2]->GetReferences(), before);
     sequence->Delete();
 }
 

@@ -13,6 +13,8 @@
 
 #include "AILib/AIPlanResolver.h"
 #include "AILib/AIScriptSetUp.h"
+#include "AILib/CombatSolverBase.h"
+#include "AILib/ScriptCombatSolver.h"
 #include "AILib/FormationLibrary.h"
 #include "AILib/Object.h"
 #include "AILib/RouteFollowAction.h"
@@ -21,6 +23,7 @@
 #include "AILib/SquadHandler.h"
 #include "AILib/UnitAI/UnitAction.h"
 #include "ZeveDed/Entities/Actions/AnchorResolver.h"
+#include "ZeveDed/Entities/Interactive/UnitCombatSolvers.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Session/SaveGame.h"
 #include "ZeveDed/Session/SaveGameAIBlocks.h"
@@ -30,6 +33,7 @@
 #include "core/qlr_serialize.h"
 #include "scriptapi/scriptapi_fixture.h"
 #include "support/ai_layers.h"
+#include "support/identity.h"
 
 namespace aiobjectscripts {
 
@@ -51,6 +55,10 @@ const char* const kObjectScripts = "class ObjectHandlerBase\n{\n proto native in
                              "class SquadHandler extends MultiObjectHandler\n{\n}\n"
                              "class Object\n{\n proto native ObjectHandlerBase GetHandler();\n"
                              " proto native string GetName();\n}\n"
+                             "class CombatSolverBase\n{\n}\n"
+                             "class CombatSolver\n{\n proto native Object GetParent();\n}\n"
+                             "class TestSolver extends CombatSolver\n{\n}\n"
+                             "Object SolverParent(CombatSolver solver)\n{\n return solver.GetParent();\n}\n"
                              "SquadHandler squad;\n"
                              "int OwnHandler(Object agent, ObjectHandlerBase handler)\n{\n"
                              " if (agent.GetHandler() == handler)\n  return 1;\n return 0;\n}\n"
@@ -138,6 +146,35 @@ public:
     SavedPlans plans;
     SaveGameAIBlocks ai;
 };
+
+// A unit's combat solver is the AI script's class it names, made with the
+// unit's AI object and driven by the object's handler; a class the script
+// lacks leaves the handler without one (the name is still kept).
+TEST_F(AIObjectScriptsTest, AUnitsCombatSolverIsTheScriptClassItNames)
+{
+    struct Case {
+        const char* className;
+        bool made;
+    };
+    for (const Case& row : {Case{"TestSolver", true}, Case{"NoSuchSolver", false}}) {
+        SCOPED_TRACE(row.className);
+        game::EntityAI ai(nullptr, nullptr);
+        game::UnitCombatSolvers::Give(ai, row.className);
+        EXPECT_EQ(ai.m_combatSolver, row.className);
+        const auto* held = dynamic_cast<const tideai::ScriptCombatSolver*>(ai.GetObjectHandler()->GetCombatSolver());
+        ASSERT_EQ(held != nullptr, row.made);
+        if (!held)
+            continue;
+        CombatSolverBase* solver = held->GetSolver();
+        ASSERT_NE(solver, nullptr);
+        EXPECT_STREQ(solver->GetClass()->GetName(), "TestSolver");
+        const qlr::Variable* parent = Module()->CallFunction("SolverParent", static_cast<qlr::Instance*>(solver));
+        ASSERT_NE(parent, nullptr) << errors.First();
+        const auto* parentObject = dynamic_cast<const Object*>(static_cast<const qlr::Instance*>(parent->value.p));
+        ASSERT_NE(parentObject, nullptr);
+        EXPECT_EQ(identity::SerialOf(parentObject), identity::SerialOf(ai.GetAgentObject()));
+    }
+}
 
 TEST_F(AIObjectScriptsTest, AScriptsSquadComesBackFromASaveAndIsNullOnceTheSquadGoes)
 {

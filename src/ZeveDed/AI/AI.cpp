@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AILib/AICoverWorld.h"
+#include "AILib/AIScriptModuleFunctions.h"
 #include "AILib/CoverCollector.h"
 #include "AILib/CoverSearch.h"
 #include "AILib/Object.h"
@@ -29,9 +30,18 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
+namespace {
+
+// The AI script's "NewFightGroup", which the fight-group pass calls (it
+// holds nothing of its own).
+tideai::AIScriptModuleFunctions g_scriptFunctions;
+
+} // namespace
+
 AI::AI(qlr::BaseWorld* world) : tideai::AIManager(world)
 {
     SetEventSink(std::make_unique<game::GameAIEventListener>());
+    SetScriptFunctions(&g_scriptFunctions);
 }
 
 tideai::AIManager* AI::CreateInstance(qlr::BaseWorld* world)

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "AILib/AIManager.h"
+#include "AILib/FightGroupBase.h"
+#include "AILib/Object.h"
+#include "AILib/Player.h"
+#include "AILib/StrategicAI.h"
 #include "ZeveDed/AI/AIThreatMapSetUp.h"
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
@@ -442,6 +446,36 @@ void ActionWorldLoader::FinishActivation(unsigned flags)
     }
     if ((flags & CGame::LoadAutoSave) && (flags & CGame::LoadStartCamera))
         game.RequestAutoSave("", true);
+    LogAIPlayers();
+}
+
+void ActionWorldLoader::LogAIPlayers() const
+{
+    const tideai::AIManager* worldAI = tideai::AIManager::GetInstance();
+    for (unsigned i = 0; i < m_game.m_playerCount; ++i) {
+        const VHPlayer* player = m_game.m_players[i];
+        if (!player || !player->GetAI())
+            continue;
+        const qlr::Instance* tactics = m_game.GetTactic(player);
+        const qlr::Class* cls = tactics ? tactics->GetClass() : nullptr;
+        const StrategicAI* strategic = player->GetStrategicAI();
+        unsigned groups = 0;
+        if (worldAI)
+            for (const tideai::AIFightGroupFace* face : worldAI->GetFightGroups()) {
+                const auto* group = dynamic_cast<const FightGroupBase*>(face);
+                if (!group)
+                    continue;
+                for (const Object* member : group->GetMembers())
+                    if (member && member->GetPlayer() &&
+                        member->GetPlayer() == static_cast<const qlr::Instance*>(player->GetAIPlayer())) {
+                        ++groups;
+                        break;
+                    }
+            }
+        qlr::LogSeamF(0, "AI player %u: tactics manager %s, %u experts, %u fight groups", player->GetID(),
+                      cls && cls->GetName() ? cls->GetName() : "none", strategic ? strategic->GetAdvisorCount() : 0u,
+                      groups);
+    }
 }
 
 bool ActionWorldLoader::WorldActionLoad(unsigned flags, bool showMap)

@@ -86,6 +86,10 @@ private:
     // What follows the start events: the interface's views of the new
     // world, the request done and the island entered.
     void FinishActivation(unsigned flags);
+    // One line for each side with an AI player: the tactics object the
+    // side registered, its strategic AI's advisors (the side's experts)
+    // and the fight groups its units belong to.
+    void LogAIPlayers() const;
     // The parts of a world's build: the sides' unit records, the world
     // loaded with its entity sources prepared, the AI's navigation, and
     // what the loaded world shows first (the HUD, the players' start units,

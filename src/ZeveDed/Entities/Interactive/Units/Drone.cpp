@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/DroneServices.h"
+#include "ZeveDed/Entities/Interactive/UnitCombatSolvers.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -269,7 +270,7 @@ bool Drone::PrepareAI(bool clientMode)
         std::snprintf(line, sizeof line, "movement kind %d current",
                       carrier ? MovementKindCarrier : MovementKindOrdinary);
         ai->NoteAssembly(line);
-        ai->m_combatSolver = "DroneCombatSolver";
+        UnitCombatSolvers::Give(*ai, "DroneCombatSolver");
         ai->NoteAssembly("solver DroneCombatSolver");
         if (!IsSaveLoading())
             ai->NoteAssembly("controller object Drone");

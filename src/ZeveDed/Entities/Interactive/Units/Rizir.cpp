@@ -17,6 +17,7 @@
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Entities/Interactive/Units/AircraftServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCall.h"
+#include "ZeveDed/Entities/Interactive/UnitCombatSolvers.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Entities/StandIns/MovementBehaviourMaker.h"
@@ -349,7 +350,7 @@ bool Rizir::PrepareAI(bool clientMode)
             std::snprintf(line, sizeof line, "movement kind %d", kind);
             ai->NoteAssembly(line);
         }
-        ai->m_combatSolver = "RizirCombatSolver";
+        UnitCombatSolvers::Give(*ai, "RizirCombatSolver");
         ai->NoteAssembly("solver RizirCombatSolver");
         if (!IsSaveLoading())
             ai->NoteAssembly("controller object Rizir");

@@ -17,6 +17,7 @@
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/Interactive/Units/GroundVehicleServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
+#include "ZeveDed/Entities/Interactive/UnitCombatSolvers.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Items/Item.h"
@@ -498,6 +499,7 @@ bool Roridu::PrepareAI(bool clientMode)
     char line[160];
     const GameSession* game = GetGame();
     if (!clientMode) {
+        UnitCombatSolvers::Give(*ai, "RoriduCombatSolver");
         ai->NoteAssembly("solver RoriduCombatSolver");
         if (!(game && game->IsLoadingGame())) {
             ai->NoteAssembly("plan 32");

@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitServices.h"
+#include "ZeveDed/Entities/Interactive/UnitCombatSolvers.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
@@ -429,6 +430,7 @@ bool Turret::PrepareAI(bool clientMode)
     char line[160];
     const float skill = GetSkill();
     if (ai && !clientMode) {
+        UnitCombatSolvers::Give(*ai, "TurretCombatSolver");
         ai->NoteAssembly("solver TurretCombatSolver");
         if (!IsSaveLoading())
             ai->NoteAssembly("plan 32");

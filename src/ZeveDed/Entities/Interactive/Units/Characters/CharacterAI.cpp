@@ -12,6 +12,7 @@
 #include "AILib/UnitAI/MotionController.h"
 #include "AILib/UnitAI/MotionPlanner.h"
 
+#include "ZeveDed/Entities/Interactive/UnitCombatSolvers.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterPilotBody.h"
@@ -88,7 +89,7 @@ bool Character::PrepareAI(bool clientMode)
     GameSession* game = GetGame();
     const CCharactersTemplate* row = GetCharacterRow();
     if (!clientMode) {
-        ai->m_combatSolver = "DefaultSoldierCombatSolver";
+        UnitCombatSolvers::Give(*ai, "DefaultSoldierCombatSolver");
         ai->NotePart("script DefaultSoldierCombatSolver", 0);
     }
     ai->NotePart("tuning", 56, {row ? row->CapsuleRadius : 0.0f, 32.0f});
