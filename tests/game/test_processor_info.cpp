@@ -66,9 +66,6 @@ int AnswerContinue(const char*, const char*, int)
     return AssertContext::ANSWER_CONTINUE;
 }
 
-} // namespace processor_info_test
-
-using namespace processor_info_test;
 
 TEST(ProcessorInfo, CountsPackagesAndLogicalProcessors)
 {
@@ -207,3 +204,5 @@ TEST(ProcessorInfo, TheMachineAnswersOnX86)
     EXPECT_EQ(std::strlen(info.GetVendor()), 12u);
 #endif
 }
+
+} // namespace processor_info_test
