@@ -10,7 +10,6 @@
 #include "ZeveDed/Core/ProcessorInfo.h"
 #include "ZeveDed/Shell/ProcessorCpuInfo.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
-#include "support/log_capture.h"
 
 namespace processor_info_test {
 
@@ -162,10 +161,11 @@ TEST(ProcessorInfo, WithoutTheInstructionTheShellRefusesToStart)
     EXPECT_EQ(info.GetLogicalProcessors(), 2);
     EXPECT_STREQ(info.GetVendor(), "Generic_x86");
 
-    LogCapture log;
     ProcessorCpuInfo shellInfo(cpu);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "0 processor Generic_x86: 2 packages, 2 logical processors, features 0x00");
+    const int asked = cpu.queries; // filled as it is made
+    EXPECT_EQ(shellInfo.GetDescription(), "processor Generic_x86: 2 packages, 2 logical processors, features 0x00");
+    EXPECT_EQ(shellInfo.GetFeatures(), 0u);
+    EXPECT_EQ(cpu.queries, asked);
 
     GetAssertContext().SetDialog(AnswerContinue);
     ChooseGameParts();

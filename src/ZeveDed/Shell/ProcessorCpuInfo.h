@@ -1,5 +1,5 @@
-// The shell's processor information over the game's processor record: the
-// record is filled when this is made, and the processor found is logged.
+// The shell's processor information over the game's processor record, which
+// is filled when this is made.
 #pragma once
 
 #include "ZeveDed/Core/ProcessorInfo.h"
@@ -10,6 +10,8 @@ public:
     explicit ProcessorCpuInfo(plat::ICpuid& cpuid = plat::GetMachineCpuid());
 
     unsigned GetFeatures() const override;
+    // "processor <vendor>: <n> packages, <n> logical processors, features 0x<byte>"
+    std::string GetDescription() const override;
     const ProcessorInfo& GetInfo() const { return m_info; }
 
 private:
