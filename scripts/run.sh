@@ -57,6 +57,14 @@ if ! grep -q '^LOADING MAP:' "$log" || ! grep -q '^EXECUTING AUTOEXIT\.\.\.' "$l
   echo "run.sh: the game did not load its map and exit by itself" >&2
   exit 1
 fi
+# The start-up check read the machine's processor: its vendor, packages,
+# logical processors and features, the four it requires among them
+# (time-stamp counter, conditional move, page attribute table, MMX: 0x47).
+cpuline=$(grep -E '^processor [^ ]+: [1-9][0-9]* packages, [1-9][0-9]* logical processors, features 0x[0-9a-f]{2}$' "$log" | head -1 || true)
+if [[ -z $cpuline ]] || (( (16#${cpuline##*0x} & 0x47) != 0x47 )); then
+  echo "run.sh: the game did not log a processor that passes its start-up check" >&2
+  exit 1
+fi
 # The game's classes were bound to its scripts (the entity classes, then
 # the session-level classes with the game's constants, timed) and its
 # strings loaded.

@@ -35,6 +35,7 @@
 #include "ZeveDed/Session/LayoutGameView.h"
 #include "ZeveDed/Session/VoronoiKeyPointGrid.h"
 #include "ZeveDed/Session/ScriptBinding.h"
+#include "ZeveDed/Shell/ProcessorCpuInfo.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/VHAchievements.h"
 #include "ZeveDed/Shell/BuildingServices.h"
@@ -91,7 +92,7 @@
 void ChooseGameParts()
 {
     GameParts parts;
-    parts.createCpuInfo = gamestandins::MakeCpuInfo;
+    parts.createCpuInfo = []() -> CpuInfo* { return new ProcessorCpuInfo(); };
     parts.createSoundScenes = gamestandins::MakeSoundScenes;
     parts.createAchievements = []() -> Achievements* {
         auto* achievements = new VHAchievements();

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class CpuInfo;
 class CutsceneView;
 class DialogPlayer;
 class EnvironmentManager;
@@ -30,7 +29,6 @@ std::vector<std::string>& StepLog();
 // Appends "<step> <value>" with two decimals.
 void NoteValue(const char* step, double value);
 
-CpuInfo* MakeCpuInfo();
 SoundScenes* MakeSoundScenes();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();

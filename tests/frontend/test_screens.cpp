@@ -5,6 +5,7 @@
 
 #include "ZeveDed/FrontEnd/CreditsMenu.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
+#include "ZeveDed/FrontEnd/PressAnyKeyScreen.h"
 #include "ZeveDed/Shell/CreditsScreen.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/LoadingAnimation.h"
@@ -406,3 +407,36 @@ TEST_F(Credits, TheCreditsMenuClosesWhenTheCreditsEndAndTheMenuMusicReturns)
 }
 
 } // namespace fronttest
+
+TEST_F(FrontEnd, PressAnyKeyScreenLoadsItsTextAndIsTheProgramsUntilItGoes)
+{
+    WriteLayout("press_any_key", Widget("ImageWidget", "PressAnyKey", Widget("RichTextWidget", "AnyKeyToContinueText")));
+    EXPECT_FALSE(ui->IsPressAnyKeyShown());
+    ui->ShowPressAnyKey();
+    ASSERT_TRUE(ui->IsPressAnyKeyShown());
+    PressAnyKeyScreen* screen = PressAnyKeyScreen::GetCurrent();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetKind(), 23);
+    ASSERT_NE(screen->GetText(), nullptr);
+    EXPECT_EQ(identity::SerialOf(screen->GetText()), identity::SerialOf(FindIn(screen->GetRoot(), "AnyKeyToContinueText")));
+    EXPECT_TRUE(screen->IsVisibleState());
+    EXPECT_TRUE(screen->GetRoot()->IsVisible());
+    EXPECT_FALSE(screen->GetPulse().IsActive());
+    const auto root = identity::SerialOf(screen->GetRoot());
+    ui->ShowPressAnyKey(); // shown already: the same screen stays
+    ASSERT_NE(PressAnyKeyScreen::GetCurrent(), nullptr);
+    EXPECT_EQ(identity::SerialOf(PressAnyKeyScreen::GetCurrent()->GetRoot()), root);
+    ui->DestroyCredits();
+    EXPECT_FALSE(ui->IsPressAnyKeyShown());
+    EXPECT_EQ(PressAnyKeyScreen::GetCurrent(), nullptr);
+}
+
+TEST_F(FrontEnd, PressAnyKeyScreenWithoutItsLayoutHasNoWidgets)
+{
+    PressAnyKeyScreen screen(widgets);
+    EXPECT_EQ(screen.GetRoot(), nullptr);
+    EXPECT_EQ(screen.GetText(), nullptr);
+    EXPECT_TRUE(screen.IsVisibleState());
+    ASSERT_NE(PressAnyKeyScreen::GetCurrent(), nullptr);
+    EXPECT_EQ(PressAnyKeyScreen::GetCurrent()->GetKind(), 23);
+}

@@ -222,8 +222,6 @@ TEST_F(FrontEnd, WithoutAMakerForTheirKindsNoScreensAreMadeOrShown)
     EXPECT_EQ(ui->GetCurrentMenuId(), -1);
     ui->CreateHUDScreens();
     EXPECT_EQ(ui->GetScreen(8), nullptr);
-    ui->ShowPressAnyKey();
-    EXPECT_FALSE(ui->IsPressAnyKeyShown());
 }
 
 TEST_F(FrontEnd, HeldDirectionsRepeatAfterTheDelayThenAtTheInterval)

@@ -55,6 +55,17 @@ TEST(EntitiesEffectsTest, CameraPointAllocatesOnePerspectiveCamera)
     EXPECT_EQ(world.GetCamera(qlr::uint(camera)).m_Type, qlr::PROJ_PERSPECTIVE);
     EXPECT_EQ(world.GetCamera(qlr::uint(camera)).m_fFOV, 45.0f);
 
+    // Released twice: the world gets its camera back once, and a camera
+    // another holder took since stays with it.
+    point.SetWorld(&world);
+    point.ReleaseCamera();
+    EXPECT_EQ(point.GetCameraIndex(), -1);
+    const qlr::uint other = world.AllocCamera(0xFFFFFFFFu);
+    EXPECT_EQ(other, qlr::uint(camera)) << "the freed camera is the first free one again";
+    point.ReleaseCamera();
+    EXPECT_NE(world.AllocCamera(0xFFFFFFFFu), other) << "still held by the other";
+    point.SetWorld(nullptr);
+
     game::CameraEffect effect(nullptr, nullptr);
     effect.AttachToCamera(camera);
     effect.Step(0.1f);

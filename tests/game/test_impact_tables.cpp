@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Core/ItemKindToSlot.h"
 #include "ZeveDed/Impacts/ImpactDecoy.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Impacts/ImpactView.h"
@@ -134,6 +135,7 @@ TEST(ImpactTables, MaterialIdsToSurfaceKinds)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SurfaceTable::KindOfMaterial(c.material), c.kind) << c.material;
+        EXPECT_EQ(ItemKindToSlot(c.material), c.kind) << c.material;
         EXPECT_STREQ(SurfaceTable::KindName(c.kind), c.name) << c.material;
     }
     EXPECT_EQ(SurfaceTable::KindName(18), nullptr);

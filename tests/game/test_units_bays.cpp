@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,16 +212,50 @@ TEST_F(BayTest, TheSetsGuardsAnswerAtTheirBounds)
     game::Hangar* single = MakeHangar(QuietContent);
     EXPECT_EQ(game::HangarBays::Of(*single)->GetMaxSpeedLimit(), 0.0f);
 
-    // Ten bays: GetBay stops at 8.
+    // Eleven rows: the set keeps nine bays, says so, and GetBay stops at 8.
     auto changed = BayTables();
     for (int i = 0; i < 10; ++i)
         changed["EntityContent"][100 + i] = Row(100 + i, 3212, QuietContent).second;
     Use(changed);
     game::HangarBays ten(false, nullptr);
+    LogCapture log;
     ten.BuildFromTemplates(QuietContent);
-    ASSERT_EQ(ten.GetBayCount(), 11);
+    ASSERT_EQ(ten.GetBayCount(), game::HangarBays::MaxSlots);
     EXPECT_NE(ten.GetBay(8), nullptr);
     EXPECT_EQ(ten.GetBay(9), nullptr);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(),
+              "3 !!! Bays of content " + std::to_string(QuietContent) + ": more than 9 bays, the rest are left out");
+    EXPECT_EQ(ten.AddSlot(std::make_unique<HangarBay>(nullptr, nullptr, nullptr, nullptr)), -1);
+    game::HangarBays empty(false, nullptr);
+    EXPECT_EQ(empty.AddSlot(std::make_unique<HangarBay>(nullptr, nullptr, nullptr, nullptr)), 0);
+    EXPECT_EQ(empty.AddSlot(std::make_unique<HangarBay>(nullptr, nullptr, nullptr, nullptr)), 1);
+}
+
+TEST(BayStates, LaunchingTakingInAndRequestsFollowTheState)
+{
+    struct Case {
+        int state;
+        bool launching, takingIn;
+        int pendingAfterDock;
+    } cases[] = {
+        {0, false, false, 8},  {1, false, false, 8}, {2, false, false, 8}, {3, true, false, 14},
+        {4, true, false, 8},   {5, true, false, 8},  {6, true, false, 8},  {7, false, false, 8},
+        {8, false, true, 8},   {9, false, true, 8},  {10, false, true, 8}, {11, false, true, 8},
+        {12, false, false, 8}, {13, false, false, 8},
+    };
+    for (const Case& c : cases) {
+        HangarBay bay(nullptr, nullptr, nullptr, nullptr);
+        bay.SetState(c.state);
+        EXPECT_EQ(bay.IsLaunching(), c.launching) << c.state;
+        EXPECT_EQ(bay.IsTakingIn(), c.takingIn) << c.state;
+        bay.SetPending(HangarBay::PendingNone);
+        bay.RequestDock();
+        EXPECT_EQ(bay.GetPending(), c.pendingAfterDock) << c.state;
+        bay.RequestDeploy();
+        EXPECT_EQ(bay.GetPending(), HangarBay::PendingEmpty) << c.state;
+        EXPECT_EQ(bay.GetState(), c.state) << "requests leave the state";
+    }
 }
 
 TEST_F(BayTest, ALiftDrawsAnAircraftInOverATimeOfItsDistanceAndTurn)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -41,6 +42,18 @@ TEST_F(UnitViewTest, AShakeReplacesTheOneOfItsPriorityAndOthersRunBeside)
     unit->AddShake(1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 2);
     EXPECT_EQ(unit->GetShakes().size(), 2u);
     EXPECT_EQ(unit->GetShakes().begin()->first, 2) << "kept in priority order";
+    // Ordered as unsigned keys: -1 after every other priority.
+    unit->AddShake(1.0f, 1.0f, 1.0f, 0.0f, 0.0f, -1);
+    unit->AddShake(1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0);
+    std::vector<int> order;
+    for (const auto& [priority, shake] : unit->GetShakes())
+        order.push_back(shake->priority);
+    EXPECT_EQ(order, (std::vector<int>{0, 2, 5, -1}));
+    EXPECT_TRUE(unit->GetShakes().at(-1)->IsAbove(*unit->GetShakes().at(5)));
+    EXPECT_FALSE(unit->GetShakes().at(0)->IsAbove(*unit->GetShakes().at(2)));
+    unit->ClearShakes();
+    unit->AddShake(4.0f, 0.5f, 6.0f, 0.0f, 0.0f, 5);
+    unit->AddShake(1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 2);
 
     // The camera advances them; one that ran out goes at the next update.
     Tick(0.1f);

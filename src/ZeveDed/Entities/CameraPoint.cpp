@@ -18,4 +18,13 @@ int CameraPoint::AllocateCamera(qlr::BaseWorld* world)
     return m_camera;
 }
 
+void CameraPoint::ReleaseCamera()
+{
+    if (m_camera == -1)
+        return;
+    if (qlr::BaseWorld* world = GetWorld())
+        world->FreeCamera(qlr::uint(m_camera));
+    m_camera = -1;
+}
+
 } // namespace game

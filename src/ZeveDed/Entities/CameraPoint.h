@@ -20,6 +20,8 @@ public:
     int GetCameraIndex() const { return m_camera; }
     // Allocates a free camera of the world once; -1 when none is free.
     int AllocateCamera(qlr::BaseWorld* world);
+    // Gives the camera held back to the entity's world; holds none after.
+    void ReleaseCamera();
 
 private:
     int m_camera = -1;

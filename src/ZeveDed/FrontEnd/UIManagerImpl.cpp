@@ -8,6 +8,7 @@
 #include "ZeveDed/FrontEnd/GameHudServices.h"
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
 #include "ZeveDed/FrontEnd/LoadSaveMenu.h"
+#include "ZeveDed/FrontEnd/PressAnyKeyScreen.h"
 #include "ZeveDed/FrontEnd/HostInfoScreen.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
@@ -920,7 +921,7 @@ void UIManagerImpl::DestroyCredits()
 void UIManagerImpl::ShowPressAnyKey()
 {
     if (!m_pressAnyKey)
-        m_pressAnyKey = MakeChosenScreen(-1, nullptr);
+        m_pressAnyKey = std::make_unique<PressAnyKeyScreen>(m_widgetManager);
 }
 
 bool UIManagerImpl::InitStartGameSplashScreens()

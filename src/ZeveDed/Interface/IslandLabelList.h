@@ -9,12 +9,13 @@ class IslandLabelList {
 public:
     void MarkDirty() { m_dirty = 1; }
     bool IsDirty() const { return m_dirty != 0; }
+    void ClearDirty() { m_dirty = 0; }
     // Returns whether the labels were laid out this frame.
     bool Update()
     {
         if (!m_dirty)
             return false;
-        m_dirty = 0;
+        ClearDirty();
         return true;
     }
 

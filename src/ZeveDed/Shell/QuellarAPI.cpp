@@ -492,6 +492,9 @@ void CQuellarAPI::InitEngine(InitResult& result, const char* commandLine, const 
         result.Set(false, "Init engine failed. Caused by program bug");
         return;
     }
+    // The processor the start-up check passed, once the engine's log is up.
+    if (m_cpuInfo)
+        qlr::LogF(0, "%s", m_cpuInfo->GetDescription().c_str());
     m_headless = headless;
     std::string folder = root ? root : "";
     while (folder.size() > 1 && folder.back() == '/')

@@ -658,4 +658,12 @@ private:
     // towards the next locking beep.
     unsigned m_lockBeepHandle = 0;
     float m_lockBeepTimer = 0.0f;
+
+public:
+    // The pad's up value: 0.5 while the action "padup" is held, else 0.
+    void SetPadUpValue(bool pressed);
+    float GetPadUpValue() const { return m_padUpValue; }
+
+private:
+    float m_padUpValue = 0.0f;
 };

@@ -197,6 +197,13 @@ bool HangarBay::IsBusy() const
            (m_state >= StateDockOpening && m_state <= StateDockClosing) || m_pending != PendingNone;
 }
 
+void HangarBay::SetOwner(qlr::Instance* player)
+{
+    if (InteractiveEntity* unit = GetUnit())
+        unit->SetPlayer(player);
+    m_player = player;
+}
+
 // ---------------------------------------------------------------------------
 // Deploying, docking, emptying
 

@@ -133,6 +133,19 @@ public:
     // Any state of a deployment (3 to 6) or a docking (8 to 11), or a
     // pending request.
     bool IsBusy() const;
+    // A docking under way (states 8 to 11) or a launch (3 to 6).
+    bool IsTakingIn() const { return m_state >= StateDockOpening && m_state <= StateDockClosing; }
+    bool IsLaunching() const { return m_state >= StateDeployOpening && m_state <= StateDeployEnding; }
+    // Asks for a docking; a launch just opening keeps its request.
+    void RequestDock()
+    {
+        if (m_state != StateDeployOpening)
+            m_pending = PendingDock;
+    }
+    // Asks for the bay to be emptied for a launch.
+    void RequestDeploy() { m_pending = PendingEmpty; }
+    // The unit held follows the bay to its new player.
+    void SetOwner(qlr::Instance* player);
 
     // ---- fields
     int GetState() const { return m_state; }

@@ -95,7 +95,17 @@ void HangarBays::BuildFromTemplates(int contentId)
     m_contentId = contentId;
     for (const CEntityContentTemplate* row : RowsOf(contentId))
         if (std::unique_ptr<HangarBay> bay = MakeBay(row))
-            m_bays.push_back(std::move(bay));
+            if (AddSlot(std::move(bay)) < 0)
+                qlr::LogSeamF(3, "!!! Bays of content %d: more than %d bays, the rest are left out", contentId,
+                              MaxSlots);
+}
+
+int HangarBays::AddSlot(std::unique_ptr<HangarBay> bay)
+{
+    if (!bay || m_bays.size() >= size_t(MaxSlots))
+        return -1;
+    m_bays.push_back(std::move(bay));
+    return int(m_bays.size()) - 1;
 }
 
 void HangarBays::AddDoor(Door2* door)
@@ -206,7 +216,7 @@ bool HangarBays::IsReadyToProduce(int i) const
 void HangarBays::RequestEmpty(int i)
 {
     if (HangarBay* bay = At(i))
-        bay->SetPending(HangarBay::PendingEmpty);
+        bay->RequestDeploy();
 }
 
 void HangarBays::RequestDeploy(int i, int item)
@@ -218,7 +228,7 @@ void HangarBays::RequestDeploy(int i, int item)
 bool HangarBays::IsDeploying(int i) const
 {
     const HangarBay* bay = At(i);
-    return bay && bay->GetState() >= HangarBay::StateDeployOpening && bay->GetState() <= HangarBay::StateDeployEnding;
+    return bay && bay->IsLaunching();
 }
 
 GameEntity* HangarBays::SpawnInto(int i, GameEntity& producer, qlr::Instance* player)
@@ -341,11 +351,8 @@ void HangarBays::SetDoorTimeFactor(Door2* door, float factor)
 
 void HangarBays::SetPlayer(qlr::Instance* player)
 {
-    for (auto& bay : m_bays) {
-        if (InteractiveEntity* unit = bay->GetUnit())
-            unit->SetPlayer(player);
-        bay->SetPlayer(player);
-    }
+    for (auto& bay : m_bays)
+        bay->SetOwner(player);
 }
 
 void HangarBays::SetDoorsPhysicsActive(bool on)

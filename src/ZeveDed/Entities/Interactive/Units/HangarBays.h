@@ -31,6 +31,8 @@ class HangarBays : public HangarBaySet {
 public:
     // Bays past this index are never answered by GetBay.
     static constexpr int MaxBayIndex = 8;
+    // The most bays a set holds.
+    static constexpr int MaxSlots = MaxBayIndex + 1;
     // The height a lift bay's raised launch point is above its anchor.
     static constexpr float LiftRaise = 512.0f;
     // The height above its owner of the point an owner answers for a
@@ -49,6 +51,9 @@ public:
     // Stores the content id and makes one bay per EntityContent row of it
     // (rows of an unknown Item make none), replacing the bays there were.
     void BuildFromTemplates(int contentId) override;
+    // Takes the bay at the next place and answers its index; -1 (the bay
+    // dropped) when the set is full.
+    int AddSlot(std::unique_ptr<HangarBay> bay);
     // The door is moved by the set's owner from now on.
     void AddDoor(Door2* door) override;
     Door2* FindDoorByContentId(int id) const;

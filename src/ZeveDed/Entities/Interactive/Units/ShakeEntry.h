@@ -23,6 +23,19 @@ struct ShakeEntry {
     qlr::Vector3 offset = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::int32_t priority = 0;
     bool active = true;
+
+    // Shakes are kept by their priority as an unsigned key: a priority of
+    // -1 (0xFFFFFFFF) comes after every other.
+    bool IsAbove(const ShakeEntry& other) const
+    {
+        return static_cast<std::uint32_t>(priority) > static_cast<std::uint32_t>(other.priority);
+    }
+    struct KeyOrder {
+        bool operator()(std::int32_t a, std::int32_t b) const
+        {
+            return static_cast<std::uint32_t>(a) < static_cast<std::uint32_t>(b);
+        }
+    };
 };
 
 } // namespace game

@@ -317,7 +317,7 @@ public:
     void AddShake(float power, float time, float speed, float blood, float chroma, int priority);
     void UpdateShakes();
     void ClearShakes();
-    const std::map<int, std::unique_ptr<ShakeEntry>>& GetShakes() const { return m_shakes; }
+    const std::map<int, std::unique_ptr<ShakeEntry>, ShakeEntry::KeyOrder>& GetShakes() const { return m_shakes; }
     virtual qlr::Matrix43 GetViewMatrix(const CCameraTemplate& row, const qlr::Matrix43& base);
     float GetViewClearShare(const qlr::Matrix43& nearView, const qlr::Matrix43& farView, float limit, bool excludeSelf);
     qlr::Matrix43 GetChaseViewMatrix(const CCameraTemplate& row, const qlr::Matrix43& base, const qlr::Vector3& target,
@@ -454,7 +454,7 @@ protected:
     float m_viewPitch = 0.0f;
     TrackingRef<InteractiveEntity> m_target;
     const CItemTemplate* m_armour = nullptr;
-    std::map<int, std::unique_ptr<ShakeEntry>> m_shakes;
+    std::map<int, std::unique_ptr<ShakeEntry>, ShakeEntry::KeyOrder> m_shakes;
     int m_armourVariant = 0;
     int m_surfaceType = NoSurface;
     float m_forsageTime = 0.0f;
