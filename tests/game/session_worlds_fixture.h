@@ -54,7 +54,6 @@
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "support/scripted_input.h"
 #include "standins/StandInStrategicView.h"
-#include "standins/StandInTimeWarp.h"
 #include "support/recording_hud.h"
 #include "support/recording_player_controller.h"
 #include "support/recording_strategic_view.h"
