@@ -1390,6 +1390,13 @@ toolline tide_characterrun '^character run: a spawn point spawned 3 soldiers of 
 # at the warp's speed, and it stands, built once.
 toolline tide_buildingrun '^building run: ruin of style 2011 built for its side under time warp 4 through stages 3 4 5 6 7 in [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ s \(BuildSpeed 0\.5 minutes of strategic time\); standing, built once$' \
   "the ruin was not built through its stages under time warp"
+# The game's time warp for a voyage, as the game's timed request starts it:
+# the countdown "3", "2", "1" a second apart with a beep each, the data's
+# factor (constant 3246) 0.15 s after it, the strategic clock running that
+# many times faster while it warps, then the timed stop back to 1; its begin
+# and end are announced once each, and its screen is gone.
+toolline tide_timewarprun '^time warp run: countdown 3 2 1 with 3 beeps at 0\.03 1\.00 2\.00 s, factor 4\.00 \(constant 3246\) at 3\.1[5-9] s; 20\.00 s at full speed advanced the strategic clock 80\.00 s \(4\.00 times\); stopped at [0-9.]+ s, off at [0-9.]+ s; 8 of 8 sounds played, entered 1, left 1, screen shown and gone$' \
+  "the time warp did not count down, run the strategic clock at its factor and stop"
 # The Rizir of a road comes down onto the ground: its gear comes down near
 # the ground, its downwash blows while the engines carry it, and it lands in
 # its grass dust with the wind gone.
