@@ -21,8 +21,10 @@
 #include "ZeveDed/Entities/Records/TemplateCaches.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/GUI/GameWidgetClasses.h"
+#include "ZeveDed/FrontEnd/GameCutsceneViewHost.h"
 #include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
 #include "ZeveDed/HUD/GameHud.h"
+#include "ZeveDed/HUD/HudCutsceneView.h"
 #include "ZeveDed/HUD/TimeWarp.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
@@ -152,7 +154,9 @@ void ChooseGameParts()
         return controls ? &controls->GetPlayerController() : nullptr;
     };
     parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
-    parts.createCutsceneView = gamestandins::MakeCutsceneView;
+    parts.createCutsceneView = []() -> CutsceneView* {
+        return new HudCutsceneView(std::make_unique<frontend::GameCutsceneViewHost>());
+    };
     parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
     parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
     parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };

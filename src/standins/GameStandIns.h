@@ -12,7 +12,6 @@
 #include <vector>
 
 class CpuInfo;
-class CutsceneView;
 class DialogPlayer;
 class EnvironmentManager;
 class MusicPlayer;
@@ -34,7 +33,6 @@ CpuInfo* MakeCpuInfo();
 SoundScenes* MakeSoundScenes();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
-CutsceneView* MakeCutsceneView();
 DialogPlayer* MakeDialogPlayer();
 StrategicView* MakeStrategicView();
 // The UI manager's pointer controller, screen fader, advisor panel and the
