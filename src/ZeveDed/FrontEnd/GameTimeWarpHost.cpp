@@ -9,6 +9,7 @@
 #include "ZeveDed/World/IslandModel.h"
 #include "core/qlr_logseam.h"
 #include "materials/qlr_materialsystem.h"
+#include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsystem.h"
 #include "widgets/qlr_rendertargetwidget.h"
 
@@ -41,6 +42,12 @@ GameTimeWarpHost::GameTimeWarpHost()
     m_sounds = sounds ? sounds->GetSoundset(qlr::CStr(SOUND_SET)) : nullptr;
     if (!m_sounds)
         qlr::LogSeamF(4, "SoundSet Load Failed!  \"%s\"", SOUND_SET);
+}
+
+GameTimeWarpHost::~GameTimeWarpHost()
+{
+    if (m_sounds)
+        m_sounds->Release();
 }
 
 float GameTimeWarpHost::GetMaxFactor() const

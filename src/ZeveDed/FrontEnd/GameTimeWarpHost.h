@@ -21,6 +21,9 @@ public:
     static constexpr const char* EFFECT_MATERIAL = "postprocess/smartgamma_map";
 
     GameTimeWarpHost();
+    ~GameTimeWarpHost() override;
+    GameTimeWarpHost(const GameTimeWarpHost&) = delete;
+    GameTimeWarpHost& operator=(const GameTimeWarpHost&) = delete;
 
     float GetMaxFactor() const override;
     bool IsLoadingGame() const override;
