@@ -356,6 +356,11 @@ TEST_F(TimeWarpTest, AnUnsoundRecordLeavesTheWarpAsItWas)
         EXPECT_EQ(warp->GetState(), TimeWarp::STATE_WARP) << c.name;
         EXPECT_EQ(warp->GetFactor(), 4.0f) << c.name;
     }
+    // A time far outside the countdown is taken and counts on from there.
+    ASSERT_TRUE(warp->Read({1.0f, 1, -3.0e38f, 3.0f, 0, false, -1, -1}));
+    warp->Update(0.1f);
+    EXPECT_EQ(warp->GetState(), TimeWarp::STATE_COUNTDOWN);
+    warp->StartOrStop(true, false);
     warp->RestoreSavedState(cases[0].state);
     EXPECT_NE(LogText().find("!!! Time warp: refused a saved state 6"), std::string::npos) << LogText();
 }

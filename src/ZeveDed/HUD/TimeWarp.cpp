@@ -230,7 +230,9 @@ void TimeWarp::Update(float dt)
 
 void TimeWarp::Countdown()
 {
-    const int n = std::min(static_cast<int>(m_elapsed), 2);
+    // Clamped before the conversion: a loaded time may lie far outside the
+    // countdown.
+    const int n = static_cast<int>(std::clamp(m_elapsed, -1000.0f, 2.0f));
     int digit = 2 - n;
     if (m_state == STATE_STOPCOUNT)
         digit = std::max(digit, -1);
