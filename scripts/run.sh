@@ -1526,6 +1526,13 @@ toolline tide_characterrun '^character run: a spawn point spawned 3 soldiers of 
 # at the warp's speed, and it stands, built once.
 toolline tide_buildingrun '^building run: ruin of style 2011 built for its side under time warp 4 through stages 3 4 5 6 7 in [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ [0-9.]+ s \(BuildSpeed 0\.5 minutes of strategic time\); standing, built once$' \
   "the ruin was not built through its stages under time warp"
+# The game's time warp for a voyage, as the game's timed request starts it:
+# the countdown "3", "2", "1" a second apart with a beep each, the data's
+# factor (constant 3246) 0.15 s after it, the strategic clock running that
+# many times faster while it warps, then the timed stop back to 1; its begin
+# and end are announced once each, and its screen is gone.
+toolline tide_timewarprun '^time warp run: countdown 3 2 1 with 3 beeps at 0\.03 1\.00 2\.00 s, factor 4\.00 \(constant 3246\) at 3\.1[5-9] s; 20\.00 s at full speed advanced the strategic clock 80\.00 s \(4\.00 times\); stopped at [0-9.]+ s, off at [0-9.]+ s; 8 of 8 sounds played, entered 1, left 1, screen shown and gone$' \
+  "the time warp did not count down, run the strategic clock at its factor and stop"
 # The Rizir of a road comes down onto the ground: its gear comes down near
 # the ground, its downwash blows while the engines carry it, and it lands in
 # its grass dust with the wind gone.
@@ -1765,7 +1772,7 @@ require '^ui render target: Lookout shows [^ ]+ through camera 0 with the engine
 require '^sky presets worlds/sky\.xml: 2 \(default weather, Storm\), sun 0\.25 to 0\.75, noon 0\.50, turbidity at noon 3\.31 fair, 12\.00 stormy, planets with materials 4 of 4$' "sky presets"
 # The sound set definitions, then the shader file with its include, read
 # into the sound system.
-require '^sound shaders: 10 from 2 files, sound set definitions: 4$' "sound start-up"
+require '^sound shaders: 13 from 2 files, sound set definitions: 5$' "sound start-up"
 # The sound system runs on the null output: a generated tone plays once and
 # the mixer's peak is logged.
 require '^sound output null: generated_tone played 2205 frames at 22050 Hz, mixed peak 0\.[1-9][0-9], ended: yes$' "sound output"

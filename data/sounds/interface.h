@@ -13,3 +13,23 @@ sound "ui_alert"
     type undefined
     cycle true
 }
+
+// The time warp's countdown and its ramps.
+sound "timewarp_beep"
+{
+    "sounds/parts/crate_burst"
+    type undefined
+    volume 0.5
+}
+
+sound "timewarp_on"
+{
+    "sounds/parts/crate_burst"
+    type undefined
+}
+
+sound "timewarp_off"
+{
+    "sounds/parts/crate_burst"
+    type undefined
+}

@@ -21,7 +21,11 @@
 #include "ZeveDed/Entities/Records/TemplateCaches.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/GUI/GameWidgetClasses.h"
+#include "ZeveDed/FrontEnd/GameCutsceneViewHost.h"
+#include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
 #include "ZeveDed/HUD/GameHud.h"
+#include "ZeveDed/HUD/HudCutsceneView.h"
+#include "ZeveDed/HUD/TimeWarp.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/IslandAI/StandIns/StandInTacticUnitSpawner.h"
@@ -87,7 +91,6 @@
 #include "standins/StandInImpactEffects.h"
 #include "standins/StandInImpactLens.h"
 #include "standins/StandInStrategicData.h"
-#include "standins/StandInTimeWarp.h"
 
 void ChooseGameParts()
 {
@@ -154,15 +157,17 @@ void ChooseGameParts()
         return controls ? &controls->GetPlayerController() : nullptr;
     };
     parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
-    parts.createCutsceneView = gamestandins::MakeCutsceneView;
+    parts.createCutsceneView = []() -> CutsceneView* {
+        return new HudCutsceneView(std::make_unique<frontend::GameCutsceneViewHost>());
+    };
     parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
     parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
     parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
     parts.registerWidgetClasses = GameWidgetClasses::Register;
-    // The HUD host; the time warp it makes is the stand-in until the real
-    // time warp lands.
+    // The HUD host and the time warp it makes for each session.
     parts.createHud = []() -> Hud* {
-        return new GameHud([]() -> TimeWarpController* { return new gamestandins::StandInTimeWarp(); });
+        return new GameHud(
+            []() -> TimeWarpController* { return new TimeWarp(std::make_unique<frontend::GameTimeWarpHost>()); });
     };
     parts.createStrategicView = gamestandins::MakeStrategicView;
     parts.createStrategicData = gamestandins::MakeStrategicData;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class CutsceneView;
 class DialogPlayer;
 class EnvironmentManager;
 class MusicPlayer;
@@ -32,7 +31,6 @@ void NoteValue(const char* step, double value);
 SoundScenes* MakeSoundScenes();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
-CutsceneView* MakeCutsceneView();
 DialogPlayer* MakeDialogPlayer();
 StrategicView* MakeStrategicView();
 // The UI manager's pointer controller, screen fader, advisor panel and the

@@ -46,7 +46,8 @@
 #include "ZeveDed/AI/GameAIManager.h"
 #include "library_ai.h"
 #include "ai_step_mirror.h"
-#include "standins/StandInCutsceneView.h"
+#include "ZeveDed/FrontEnd/GameCutsceneViewHost.h"
+#include "ZeveDed/HUD/HudCutsceneView.h"
 #include "support/recording_achievements.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
@@ -54,7 +55,6 @@
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "support/scripted_input.h"
 #include "standins/StandInStrategicView.h"
-#include "standins/StandInTimeWarp.h"
 #include "support/recording_hud.h"
 #include "support/recording_player_controller.h"
 #include "support/recording_strategic_view.h"
@@ -333,7 +333,9 @@ protected:
         parts.createGameView = []() -> GameView* { return new LayoutGameView(); };
         parts.findPlayerController = RecordingPlayerController::Find;
         parts.createCutscenePlayer = []() -> CutscenePlayer* { return new CutsceneDirector(); };
-        parts.createCutsceneView = gamestandins::MakeCutsceneView;
+        parts.createCutsceneView = []() -> CutsceneView* {
+            return new HudCutsceneView(std::make_unique<frontend::GameCutsceneViewHost>());
+        };
         parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
         parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
         parts.createHud = MakeRecordingHud;

@@ -170,4 +170,57 @@ TEST_F(CutsceneLipsyncTest, TheLipsyncFileComesFromTheStringTableOrTheSoundPath)
     qlr::ReleaseRef(table);
 }
 
+// A key or a string-table value that would lead outside the data root is
+// refused with one warning and names no file; the paths beside it resolve
+// as before.
+TEST_F(CutsceneLipsyncTest, DialogPathsOutsideTheDataRootAreRefused)
+{
+    qlr::StringTable* table = qlr::CreateStringTable(false);
+    table->AddProperty(qlr::BaseVariableDef(qlr::DVT_STRING, "sound", nullptr, "editbox", nullptr, "Sound shader",
+                                            nullptr));
+    table->AddProperty(qlr::BaseVariableDef(qlr::DVT_STRING, "lipsyncFile", nullptr, "editbox", nullptr,
+                                            "Lipsync file", nullptr));
+    const int root = table->AddContainer("root", -1);
+    const int sound = table->FindProperty("sound");
+    const int lipsync = table->FindProperty("lipsyncFile");
+    table->SetPropertyText(table->AddString(root, "abs", u"Abs", nullptr), sound, "/etc/passwd");
+    table->SetPropertyText(table->AddString(root, "back", u"Back", nullptr), sound, "speech\\line");
+    table->SetPropertyText(table->AddString(root, "up", u"Up", nullptr), sound, "speech/../../line");
+    table->SetPropertyText(table->AddString(root, "face", u"Face", nullptr), lipsync, "../faces/line.anno");
+    table->SetPropertyText(table->AddString(root, "dots", u"Dots", nullptr), sound, "speech/line..v2");
+    table->AddString(table->AddContainer("..", root), "grouped", u"Grouped", nullptr);
+    qlr::WidgetManager* widgets = qlr::CreateWidgetManager(table, 640, 480);
+    ASSERT_NE(widgets, nullptr);
+
+    const struct {
+        const char* key;
+        const char* sound;
+        const char* lipsync;
+    } cases[] = {
+        {"../../etc/passwd", "", ""},
+        {"abs", "", ""},
+        {"back", "", ""},
+        {"up", "", ""},
+        {"grouped", "", ""},
+        {"face", "face", ""},
+        {"dots", "speech/line..v2", "sounds/speech/line..v2.anno"},
+    };
+    auto refusals = [this]() {
+        int count = 0;
+        for (const std::string& line : Logged(3))
+            count += line.rfind("!!! Dialog ", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    for (const auto& c : cases) {
+        int before = refusals();
+        EXPECT_EQ(ResolveDialogSound(c.key), c.sound) << c.key;
+        EXPECT_EQ(refusals() - before, *c.sound ? 0 : 1) << c.key;
+        before = refusals();
+        EXPECT_EQ(ResolveLipsyncFile(c.key), c.lipsync) << c.key;
+        EXPECT_EQ(refusals() - before, *c.lipsync ? 0 : 1) << c.key;
+    }
+    delete widgets;
+    qlr::ReleaseRef(table);
+}
+
 } // namespace

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "ZeveDed/FrontEnd/GameHudServices.h"
+#include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
 #include "ZeveDed/HUD/GameHud.h"
+#include "ZeveDed/HUD/TimeWarp.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "standins/GameStandIns.h"
-#include "standins/StandInTimeWarp.h"
 #include "support/recording_ui.h"
 
 namespace {
@@ -47,7 +48,7 @@ protected:
     void TearDown() override { SetUIManager(nullptr); }
 
     HostUIManager ui;
-    GameHud hud{[]() -> TimeWarpController* { return new gamestandins::StandInTimeWarp(); }};
+    GameHud hud{[]() -> TimeWarpController* { return new TimeWarp(std::make_unique<frontend::GameTimeWarpHost>()); }};
 };
 
 TEST_F(HudHost, SessionCallsReachTheLiveFeedAndTheHudObject)

@@ -37,7 +37,8 @@
 #include "standins/GameStandIns.h"
 #include "standins/StandInEnvironmentManager.h"
 #include "standins/StandInMusicPlayer.h"
-#include "standins/StandInTimeWarp.h"
+#include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
+#include "ZeveDed/HUD/TimeWarp.h"
 
 namespace {
 
@@ -437,7 +438,7 @@ TEST(SessionSaves, TheOwnersBlocksKeepTheirLayoutAndABrokenBlockIsRefusedWhole)
 TEST(SessionSaves, TheEnvironmentAndTheTimeWarpReadBackWithTheGame)
 {
     gamestandins::StandInEnvironmentManager savedEnvironment;
-    gamestandins::StandInTimeWarp savedWarp;
+    TimeWarp savedWarp(std::make_unique<frontend::GameTimeWarpHost>());
     Session saved;
     saved.game.SetTimeWarpController(&savedWarp);
     savedEnvironment.RestoreSavedState({true, 0, 9, "storm"});
@@ -449,7 +450,7 @@ TEST(SessionSaves, TheEnvironmentAndTheTimeWarpReadBackWithTheGame)
     const std::vector<unsigned char> bytes = WriteGameBlock(saved.game);
 
     gamestandins::StandInEnvironmentManager loadedEnvironment;
-    gamestandins::StandInTimeWarp loadedWarp;
+    TimeWarp loadedWarp(std::make_unique<frontend::GameTimeWarpHost>());
     Session loaded;
     loaded.game.SetTimeWarpController(&loadedWarp);
     SetEnvironmentManager(&loadedEnvironment);
@@ -461,16 +462,21 @@ TEST(SessionSaves, TheEnvironmentAndTheTimeWarpReadBackWithTheGame)
     EXPECT_EQ(environment.mode, 2u);
     EXPECT_EQ(environment.value, 9u);
     EXPECT_EQ(environment.name, "storm");
-    EXPECT_EQ(loadedWarp.GetSavedState().state, 1) << "starting";
+    EXPECT_EQ(loadedWarp.GetSavedState().state, 1) << "counting down";
+    EXPECT_FLOAT_EQ(loadedWarp.GetElapsed(), 0.25f);
     EXPECT_FLOAT_EQ(loadedWarp.GetFactor(), savedWarp.GetFactor());
-    savedWarp.Advance(0.5f);
-    loadedWarp.Advance(0.5f);
-    EXPECT_FLOAT_EQ(loadedWarp.GetFactor(), savedWarp.GetFactor());
+    // Both count down and speed up alike from there.
+    for (float step : {2.75f, 0.075f}) {
+        savedWarp.Advance(step);
+        loadedWarp.Advance(step);
+        EXPECT_EQ(loadedWarp.GetState(), savedWarp.GetState());
+        EXPECT_FLOAT_EQ(loadedWarp.GetFactor(), savedWarp.GetFactor());
+    }
     EXPECT_TRUE(loaded.game.IsTimeWarp() == saved.game.IsTimeWarp());
-    savedWarp.Advance(1.0f);
-    loadedWarp.Advance(1.0f);
+    savedWarp.Advance(0.075f);
+    loadedWarp.Advance(0.075f);
     EXPECT_FLOAT_EQ(loadedWarp.GetFactor(), savedWarp.GetFactor());
-    EXPECT_EQ(loadedWarp.GetSavedState().state, 5) << "started";
+    EXPECT_EQ(loadedWarp.GetSavedState().state, 5) << "warping";
 
     // A game without the owners passes their blocks over and reads on.
     Session bare;

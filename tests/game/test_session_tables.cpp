@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
+#include "ZeveDed/HUD/TimeWarp.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -17,7 +20,6 @@
 #include "ZeveDed/AI/GameAIManager.h"
 #include "common/qlr_memory.h"
 #include "core/qlr_thread.h"
-#include "standins/StandInTimeWarp.h"
 #include "support/flush_list.h"
 #include "support/log_capture.h"
 #include "template_cache.h"
@@ -185,7 +187,7 @@ TEST(SessionTablesTest, TimeWarpRunsTheGameAtTheConstantsFactor)
     DataTemplateStore store("", cache.data(), cache.size(), kSessionTablesCacheId);
     ASSERT_EQ(store.Result, 0);
     GetGameConstants().Load(&store);
-    gamestandins::StandInTimeWarp warp;
+    TimeWarp warp(std::make_unique<frontend::GameTimeWarpHost>());
     game.SetTimeWarpController(&warp);
     EXPECT_FALSE(game.IsTimeWarp());
     ASSERT_TRUE(game.TimeWarp(true, false));
@@ -195,11 +197,14 @@ TEST(SessionTablesTest, TimeWarpRunsTheGameAtTheConstantsFactor)
     game.AdvanceClocks(10.0f, 2.0f, game.GetGameSpeed());
     EXPECT_FLOAT_EQ(game.GetDayTime() - before, 160.0f);
 
-    // A timed stop comes down over the controller's steps.
+    // A timed stop counts down at full speed, then comes down over its
+    // ramp.
     ASSERT_TRUE(game.TimeWarp(false, true));
-    warp.Advance(0.5f);
+    warp.Advance(3.0f);
+    EXPECT_EQ(game.GetGameSpeed(), 8.0f);
+    warp.Advance(0.075f);
     EXPECT_FLOAT_EQ(game.GetGameSpeed(), 4.5f);
-    warp.Advance(0.5f);
+    warp.Advance(0.075f);
     EXPECT_FALSE(game.IsTimeWarp());
     GetGameConstants() = GameConstants();
 }

@@ -2003,7 +2003,7 @@ TEST_F(SessionWorlds, TheCutsceneViewShowsThePointsWorldFullScreenOrInItsFrame)
     auto* point = dynamic_cast<game::CutscenePoint*>(context->New("CutscenePoint", true, nullptr));
     ASSERT_NE(point, nullptr);
     {
-        gamestandins::StandInCutsceneView view;
+        HudCutsceneView view(std::make_unique<frontend::GameCutsceneViewHost>());
         ASSERT_NE(view.GetLayoutRoot(), nullptr) << LogText();
         ASSERT_TRUE(view.GetRenderView() && view.GetBack() && view.GetInterlaceLine());
         EXPECT_FALSE(view.GetLayoutRoot()->IsVisible());
@@ -2041,7 +2041,7 @@ TEST_F(SessionWorlds, TheCutsceneViewShowsThePointsWorldFullScreenOrInItsFrame)
         ASSERT_NE(view.GetFullScreenView(), nullptr) << "full-screen again: a new view";
         view.Attach(nullptr, false);
         EXPECT_EQ(view.GetFullScreenView(), nullptr);
-        EXPECT_FALSE(view.IsShown());
+        EXPECT_FALSE(view.IsVisible());
         EXPECT_FALSE(view.GetLayoutRoot()->IsVisible());
     }
     auto* manager = dynamic_cast<qlr::IWidgetManager*>(widgets.get());

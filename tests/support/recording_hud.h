@@ -6,13 +6,15 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
+#include "ZeveDed/HUD/TimeWarp.h"
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "standins/GameStandIns.h"
-#include "standins/StandInTimeWarp.h"
 
 // The message's text with its arguments, each after a "|".
 inline std::string RecordedMessageLine(const char* text, const std::vector<std::string>& args)
@@ -39,7 +41,7 @@ public:
     TimeWarpController* CreateTimeWarp() override
     {
         gamestandins::StepLog().emplace_back("CreateTimeWarp");
-        return new gamestandins::StandInTimeWarp();
+        return new TimeWarp(std::make_unique<frontend::GameTimeWarpHost>());
     }
     // Kept, not recorded: it runs every frame.
     void ResetTelemetry() override

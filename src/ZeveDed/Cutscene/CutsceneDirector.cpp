@@ -305,6 +305,8 @@ void CutsceneDirector::UpdateCutscenes()
 void CutsceneDirector::Update(float seconds)
 {
     UpdateCutscenes();
+    if (m_view)
+        m_view->Update(seconds);
     std::vector<game::CutscenePoint*> points;
     if (m_menuPoint)
         points.push_back(m_menuPoint);

@@ -1,7 +1,10 @@
 #include "ZeveDed/Cutscene/DialogFiles.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
+#include "core/qlr_logseam.h"
 #include "files/qlr_stringtable.h"
 #include "sound/qlr_xsoundshader.h"
 #include "sound/qlr_xsoundsystem.h"
@@ -24,11 +27,26 @@ std::string DialogColumn(qlr::StringTable* table, int row, const char* column)
     return text ? text : "";
 }
 
-} // namespace
-
-std::string ResolveDialogSound(const char* key)
+// A path the key's line may open: relative to the data root, with forward
+// slashes and no ".." segment. Any other is refused with one line and
+// comes back empty.
+std::string WithinDataRoot(std::string path, const char* what, const std::string& key)
 {
-    const std::string name = key ? key : "";
+    bool outside = path.find('\\') != std::string::npos || (!path.empty() && path[0] == '/');
+    for (std::size_t start = 0; !outside && start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        outside = path.compare(start, end - start, "..") == 0 && end - start == 2;
+        start = end + 1;
+    }
+    if (!outside)
+        return path;
+    qlr::LogSeamF(3, "!!! Dialog %s of key '%s' refused: '%s' lies outside the data root", what, key.c_str(),
+                  path.c_str());
+    return std::string();
+}
+
+std::string UncheckedDialogSound(const std::string& name)
+{
     qlr::StringTable* table = DialogStringTable();
     const int row = table && !name.empty() ? table->FindString(name.c_str()) : -1;
     if (row < 0)
@@ -52,6 +70,14 @@ std::string ResolveDialogSound(const char* key)
     return path + name;
 }
 
+} // namespace
+
+std::string ResolveDialogSound(const char* key)
+{
+    const std::string name = key ? key : "";
+    return WithinDataRoot(UncheckedDialogSound(name), "sound", name);
+}
+
 std::string ResolveLipsyncFile(const char* key)
 {
     qlr::StringTable* table = DialogStringTable();
@@ -59,9 +85,11 @@ std::string ResolveLipsyncFile(const char* key)
     if (row >= 0) {
         std::string file = DialogColumn(table, row, "lipsyncFile");
         if (!file.empty())
-            return file;
+            return WithinDataRoot(file, "lip-sync file", key);
     }
     const std::string sound = ResolveDialogSound(key);
+    if (sound.empty())
+        return std::string();
     if (qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent()) {
         if (qlr::XSoundShader* shader = sounds->GetShader(qlr::CStr(sound.c_str()), qlr::SSL_QUIET)) {
             const qlr::CStr sample = shader->GetNumSamples() ? shader->GetSampleName(0) : qlr::CStr("");

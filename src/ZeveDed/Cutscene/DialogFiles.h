@@ -1,7 +1,9 @@
 // The files behind a dialog key: the sound the line plays and the lip-sync
 // annotation a speaking character's face follows. Both are read from the
 // widget manager's string table, whose rows carry the columns "sound" and
-// "lipsyncFile".
+// "lipsyncFile". A path that would leave the data root (a ".." segment, an
+// absolute path or a backslash) is refused with one level-3 line,
+// and the answer is empty.
 #pragma once
 
 #include <string>

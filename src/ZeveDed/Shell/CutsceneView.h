@@ -12,4 +12,6 @@ public:
     virtual ~CutsceneView() = default;
     virtual void Attach(qlr::Entity* point, bool ingame) = 0;
     virtual void Show(bool visible) = 0;
+    // Its step with each frame of the cutscenes.
+    virtual void Update(float) {}
 };

@@ -6,10 +6,12 @@
 class TimeWarpController {
 public:
     // What a saved game keeps of the controller, in the order of its block:
-    // the speed factor, the state word (0 idle; 1, 2 and 5 engaged), the
-    // factor a timed change started from and how far it has come, a pending
-    // value and whether a timed change runs, and the two islands of a
-    // crossing by number (-1 for none).
+    // the speed factor, the state word (0 off or closing, 1 start
+    // countdown, 2 speeding up, 3 slowing down, 4 stop countdown, 5
+    // warping), the seconds elapsed in the state (from) and its duration
+    // (progress), the last countdown digit shown (pending), the course
+    // flag (timed: the carrier's course asked for the warp), and the two
+    // islands of the voyage, from and to, by number (-1 for none).
     struct SavedState {
         float factor = 1.0f;
         int state = 0;
