@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AILib/Pathfinding/JobScheduler.h"
+#include "AILib/Pathfinding/NavSystemClock.h"
 
 namespace {
 
@@ -252,6 +253,38 @@ TEST(JobScheduler, StopsAfter50MsOnlyWhileTheAIHasAWorld)
         }
         EXPECT_EQ(SchedJoin(log.deleted), "a b");
     }
+}
+
+// A scheduler on the system clock held (a headless run kept in step): the
+// clock stands, so a slice far shorter than any step never runs out and a
+// pass does the same work however slow the machine is; released, the clock
+// runs on from where it stood.
+TEST(JobScheduler, OnTheHeldSystemClockNoSliceOrPassRunsOut)
+{
+    NavSystemClock& system = NavSystemClock::Get();
+    ASSERT_FALSE(system.IsHeld());
+    system.Hold(true);
+    const std::uint64_t held = system.GetTicks();
+    SchedFakeWorld world(true);
+    SchedJobLog log;
+    std::vector<std::string> finished;
+    {
+        JobScheduler scheduler(1e-6f, true, nullptr, &world);
+        scheduler.SetFinishListener(std::make_unique<SchedFinished>(finished));
+        scheduler.AddJob(new SchedJob(scheduler, "a", log, nullptr, 40), 1.0f, true);
+        scheduler.AddJob(new SchedJob(scheduler, "b", log, nullptr, 40), 2.0f, true);
+        EXPECT_TRUE(scheduler.Process());
+    }
+    EXPECT_EQ(system.GetTicks(), held);
+    system.Hold(false);
+    EXPECT_FALSE(system.IsHeld());
+    EXPECT_GE(system.GetTicks(), held);
+    // Each job ran all its steps in its one Run, a before b.
+    ASSERT_EQ(log.steps.size(), 80u);
+    EXPECT_EQ(log.steps.front(), "a");
+    EXPECT_EQ(log.steps[39], "a");
+    EXPECT_EQ(log.steps[40], "b");
+    EXPECT_EQ(SchedJoin(finished), "a b");
 }
 
 TEST(JobScheduler, AJobRunsWithinItsSliceAndOnlyWhenReady)

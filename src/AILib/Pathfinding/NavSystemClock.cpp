@@ -9,7 +9,16 @@ NavSystemClock::NavSystemClock()
 
 std::uint64_t NavSystemClock::GetTicks() const
 {
+    if (m_held.load())
+        return m_heldAt.load();
     return qlr::Timer::GetTicks();
+}
+
+void NavSystemClock::Hold(bool hold)
+{
+    if (hold && !m_held.load())
+        m_heldAt.store(qlr::Timer::GetTicks());
+    m_held.store(hold);
 }
 
 std::uint64_t NavSystemClock::GetTicksPerSecond() const

@@ -23,6 +23,7 @@
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphFile.h"
+#include "AILib/Pathfinding/NavSystemClock.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
 #include "AILib/AIRoutePoint.h"
 #include "AILib/AIWayPoint.h"
@@ -146,6 +147,7 @@ GameAIManager::GameAIManager()
 
 GameAIManager::~GameAIManager()
 {
+    SetUpdateSync(false);
     ReleaseShipSearches();
     // The path finder's thread ends before anything it could reach goes.
     if (m_pathfinder)
@@ -219,6 +221,14 @@ void GameAIManager::ActivateWorld(qlr::BaseWorld* world)
     // thread starts with the templates, once the navigation is built.
     manager->SetScriptModule(m_module);
     MakeWorldPathfinder(*manager);
+}
+
+void GameAIManager::SetUpdateSync(bool sync)
+{
+    if (sync == m_syncUpdates)
+        return;
+    m_syncUpdates = sync;
+    NavSystemClock::Get().Hold(sync);
 }
 
 void GameAIManager::UpdateWorld(float timeSlice)

@@ -217,7 +217,9 @@ public:
     // The manager's update is timed (on the main thread, without the
     // sync's wait) for the run's report.
     void UpdateWorld(float timeSlice) override;
-    void SetUpdateSync(bool sync) override { m_syncUpdates = sync; }
+    // In step, the schedulers' clock is also held (NavSystemClock::Hold),
+    // so that no pass of theirs ends sooner on a busier machine.
+    void SetUpdateSync(bool sync) override;
     bool IsUpdateSync() const { return m_syncUpdates; }
     // Waits, within kWorkerWait, until the world's path finder is idle and
     // the navigation workers (the world's graphs' and the island grid's)
