@@ -133,7 +133,7 @@ public:
     float RandomUnit() override { return 0.0f; }
 };
 
-bool Near(const qlr::Vector3& a, const qlr::Vector3& b)
+bool SamePoint(const qlr::Vector3& a, const qlr::Vector3& b)
 {
     return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
 }
@@ -185,7 +185,7 @@ TEST(FollowTask, MembersFiveApartShareAFormationRow)
             EXPECT_EQ(tasks[std::size_t(i)]->GetGroup(), group);
             EXPECT_EQ(group->IndexOf(std::uint32_t(i + 1)), i);
             tasks[std::size_t(i)]->Update(0.1f);
-            EXPECT_TRUE(Near(tasks[std::size_t(i)]->GetTarget(), c.places[i]))
+            EXPECT_TRUE(SamePoint(tasks[std::size_t(i)]->GetTarget(), c.places[i]))
                 << "member " << i << ": " << Text(tasks[std::size_t(i)]->GetTarget());
             EXPECT_FLOAT_EQ(tasks[std::size_t(i)]->GetRetargetTime(), FollowTask::kRetargetTime);
         }
@@ -217,11 +217,11 @@ TEST(FollowTask, AGroundFollowerFarBehindHeadsForTheLeaderFirst)
         task.SetFollowAgent(&follower);
         task.Start();
         task.Update(0.1f);
-        EXPECT_TRUE(Near(task.GetTarget(), c.target)) << c.behind << ": " << Text(task.GetTarget());
+        EXPECT_TRUE(SamePoint(task.GetTarget(), c.target)) << c.behind << ": " << Text(task.GetTarget());
         ASSERT_FALSE(follower.queries.empty());
         EXPECT_FLOAT_EQ(follower.queries[0].radius, c.radius) << c.behind;
         ASSERT_EQ(follower.moves.size(), 1u) << c.behind;
-        EXPECT_TRUE(Near(follower.moves[0], c.target)) << c.behind;
+        EXPECT_TRUE(SamePoint(follower.moves[0], c.target)) << c.behind;
     }
 }
 
@@ -239,7 +239,7 @@ TEST(FollowTask, AGroundPlaceSlidesToTheOtherSideUntilItIsUsable)
     task.Update(0.1f);
     // 320 + (-128 - 320) * 0.5 = 96 aside: usable at the third try.
     EXPECT_EQ(follower.queries.size(), 3u);
-    EXPECT_TRUE(Near(task.GetTarget(), qlr::Vector3(-96.0f, -320.0f, 0.0f))) << Text(task.GetTarget());
+    EXPECT_TRUE(SamePoint(task.GetTarget(), qlr::Vector3(-96.0f, -320.0f, 0.0f))) << Text(task.GetTarget());
 
     // Nothing usable at radius 0: the row's place snapped within 640.
     Follower stuck;
@@ -253,8 +253,8 @@ TEST(FollowTask, AGroundPlaceSlidesToTheOtherSideUntilItIsUsable)
     ASSERT_EQ(stuck.queries.size(), 7u);
     EXPECT_FLOAT_EQ(stuck.queries[6].radius, 640.0f);
     // Member 1's row (480 behind, 320 to the other side).
-    EXPECT_TRUE(Near(stuck.queries[6].point, qlr::Vector3(320.0f, -480.0f, 0.0f))) << Text(stuck.queries[6].point);
-    EXPECT_TRUE(Near(none.GetTarget(), qlr::Vector3(0.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(SamePoint(stuck.queries[6].point, qlr::Vector3(320.0f, -480.0f, 0.0f))) << Text(stuck.queries[6].point);
+    EXPECT_TRUE(SamePoint(none.GetTarget(), qlr::Vector3(0.0f, 0.0f, 0.0f)));
     EXPECT_TRUE(stuck.moves.empty());
 }
 
@@ -355,7 +355,7 @@ TEST(FollowTask, ASmallLeaderIsFollowedToItsSideAndRunUpTo)
         task.SetFollowAgent(&follower);
         task.Start();
         task.Update(0.1f);
-        EXPECT_TRUE(Near(task.GetTarget(), leader.position));
+        EXPECT_TRUE(SamePoint(task.GetTarget(), leader.position));
         EXPECT_EQ(task.IsToldToRun(), c.running) << c.distance;
         follower.NewFrame();
         follower.position = qlr::Vector3(980.0f, 0.0f, 0.0f);
@@ -376,7 +376,7 @@ TEST(FollowTask, ASmallLeaderIsFollowedToItsSideAndRunUpTo)
     task.SetFollowAgent(&small);
     task.Update(0.1f);
     EXPECT_TRUE(task.IsLeaderMoving());
-    EXPECT_TRUE(Near(task.GetTarget(), qlr::Vector3(1000.0f, 1600.0f, 0.0f))) << Text(task.GetTarget());
+    EXPECT_TRUE(SamePoint(task.GetTarget(), qlr::Vector3(1000.0f, 1600.0f, 0.0f))) << Text(task.GetTarget());
     ASSERT_EQ(small.queries.size(), 1u);
     EXPECT_FLOAT_EQ(small.queries[0].radius, 80.0f);
     leader.velocity = qlr::Vector3(1.0f, 0.0f, 0.0f);
@@ -385,7 +385,7 @@ TEST(FollowTask, ASmallLeaderIsFollowedToItsSideAndRunUpTo)
     task.Update(0.1f);
     EXPECT_FALSE(task.IsLeaderMoving());
     // Within 4 of zero: the leader's forward axis (+y), turned to -x.
-    EXPECT_TRUE(Near(task.GetTarget(), qlr::Vector3(840.0f, 0.0f, 0.0f))) << Text(task.GetTarget());
+    EXPECT_TRUE(SamePoint(task.GetTarget(), qlr::Vector3(840.0f, 0.0f, 0.0f))) << Text(task.GetTarget());
 }
 
 TEST(FollowTask, AnAirFollowerClosesOnAFlyingLeader)
@@ -463,12 +463,12 @@ TEST(FollowTask, WithoutALivingLeaderTheTaskIsDone)
     EXPECT_FALSE(task.IsDone());
     std::vector<qlr::Vector3> points;
     EXPECT_TRUE(task.GetWaypoints(points));
-    EXPECT_TRUE(Near(task.GetDestination(), leader->position));
+    EXPECT_TRUE(SamePoint(task.GetDestination(), leader->position));
     std::unique_ptr<UnitAction> copy = task.Clone();
     EXPECT_EQ(static_cast<FollowTask&>(*copy).GetLeader(), leader.get());
     leader->dead = true;
     EXPECT_TRUE(task.IsDone());
-    EXPECT_TRUE(Near(task.GetDestination(), qlr::Vector3(0.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(SamePoint(task.GetDestination(), qlr::Vector3(0.0f, 0.0f, 0.0f)));
     leader->dead = false;
     leader.reset();
     EXPECT_TRUE(task.IsDone());
@@ -586,7 +586,7 @@ TEST(FollowTask, ASaveKeepsTheLeaderReferenceAndTheFlags)
     EXPECT_FALSE(reader.task->HasArrived());
     EXPECT_FALSE(reader.task->IsHolding());
     EXPECT_FALSE(reader.task->IsLeaderMoving());
-    EXPECT_TRUE(Near(reader.task->GetTarget(), task.GetTarget()));
+    EXPECT_TRUE(SamePoint(reader.task->GetTarget(), task.GetTarget()));
     // The group is not saved: it is joined when the task starts.
     EXPECT_EQ(reader.task->GetGroup(), nullptr);
 }
