@@ -209,8 +209,6 @@ qlr::Vector3 GameHudServices::GetHudPoint(const qlr::Entity* entity) const
     return target ? target->GetOrigin() : qlr::Vector3(0.0f, 0.0f, 0.0f);
 }
 
-} // namespace frontend
-
 bool GameHudServices::AllowsBalloonTip() const
 {
     const CGame* game = HudGame();
@@ -243,3 +241,5 @@ const PlayerScore* GameHudServices::GetPlayerScore(int index) const
     const VHPlayer* player = game && index >= 0 ? game->GetPlayer(unsigned(index)) : nullptr;
     return player ? &player->GetScore() : nullptr;
 }
+
+} // namespace frontend

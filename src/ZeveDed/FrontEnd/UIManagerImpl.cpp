@@ -268,24 +268,9 @@ void UIManagerImpl::CreateHUDScreens()
         int kind;
         const char* layout;
     } const screens[] = {{8, "gui/layouts/commandbar.layout"}, {15, "gui/layouts/radialmenu.layout"}};
-    EnsureHud();
-    if (m_widgetManager) {
-        if (!m_hintWindow) {
-            auto hint = std::make_unique<HintWindow>(m_widgetManager, m_inputActionTag.get());
-            hint->Load();
-            m_hintWindow = std::move(hint);
-        }
-        if (!m_balloonTip) {
-            auto balloon = std::make_unique<BalloonTip>(m_widgetManager, m_inputActionTag.get(), m_hudServices.get());
-            balloon->Load();
-            m_balloonTip = std::move(balloon);
-        }
-        if (!m_netStats) {
-            auto table = std::make_unique<ScoreTable>(m_widgetManager, m_hudServices.get());
-            table->Load();
-            m_netStats = std::move(table);
-        }
-    }
+    GetHintWindow();
+    GetBalloonTip();
+    GetScoreTable();
     for (const auto& s : screens) {
         std::unique_ptr<ScreenHandler>* slot = Slot(s.kind);
         if (!*slot)
@@ -294,11 +279,41 @@ void UIManagerImpl::CreateHUDScreens()
     EnsureHud();
 }
 
+HintWindow* UIManagerImpl::GetHintWindow()
+{
+    if (!m_hintWindow && m_widgetManager) {
+        auto hint = std::make_unique<HintWindow>(m_widgetManager, m_inputActionTag.get());
+        hint->Load();
+        m_hintWindow = std::move(hint);
+    }
+    return dynamic_cast<HintWindow*>(m_hintWindow.get());
+}
+
+BalloonTip* UIManagerImpl::GetBalloonTip()
+{
+    if (!m_balloonTip && m_widgetManager && EnsureHud()) {
+        auto balloon = std::make_unique<BalloonTip>(m_widgetManager, m_inputActionTag.get(), m_hudServices.get());
+        balloon->Load();
+        m_balloonTip = std::move(balloon);
+    }
+    return dynamic_cast<BalloonTip*>(m_balloonTip.get());
+}
+
+ScoreTable* UIManagerImpl::GetScoreTable()
+{
+    if (!m_netStats && m_widgetManager && EnsureHud()) {
+        auto table = std::make_unique<ScoreTable>(m_widgetManager, m_hudServices.get());
+        table->Load();
+        m_netStats = std::move(table);
+    }
+    return dynamic_cast<ScoreTable*>(m_netStats.get());
+}
+
 int UIManagerImpl::ShowHint(const char* text, const char* image, float displayTime, float width,
                             const std::vector<std::string>& args)
 {
-    auto* hint = dynamic_cast<HintWindow*>(m_hintWindow.get());
-    if (!hint)
+    HintWindow* hint = GetHintWindow();
+    if (!hint || !hint->IsBuilt())
         return 0;
     auto arg = [&](std::size_t i) { return i < args.size() ? args[i].c_str() : nullptr; };
     const int id = hint->ShowHint(text, image, displayTime, width, arg(0), arg(1), arg(2), arg(3));
@@ -320,7 +335,7 @@ bool UIManagerImpl::IsHintVisible(int id) const
 
 bool UIManagerImpl::SetBalloonTipText(const char* text, const std::vector<std::string>& args)
 {
-    auto* balloon = dynamic_cast<BalloonTip*>(m_balloonTip.get());
+    BalloonTip* balloon = GetBalloonTip();
     if (!balloon || !balloon->IsBuilt())
         return false;
     auto arg = [&](std::size_t i) { return i < args.size() ? args[i].c_str() : nullptr; };
@@ -328,12 +343,6 @@ bool UIManagerImpl::SetBalloonTipText(const char* text, const std::vector<std::s
     return true;
 }
 
-void UIManagerImpl::RefreshScoreTable(bool full)
-{
-    auto* table = dynamic_cast<ScoreTable*>(m_netStats.get());
-    if (table && table->IsBuilt() && (full || table->IsVisibleState()))
-        table->Refresh(full);
-}
 
 HudScreen* UIManagerImpl::EnsureHud()
 {

@@ -28,7 +28,10 @@ class WidgetEventHandler;
 class WidgetSource;
 } // namespace qlr
 
+class BalloonTip;
 class CreditsScreen;
+class HintWindow;
+class ScoreTable;
 class HudScreen;
 class LiveFeed;
 class LoadingScreen;
@@ -137,9 +140,12 @@ class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels
     void HideHint() override;
     bool IsHintVisible(int id) const override;
     bool SetBalloonTipText(const char* text, const std::vector<std::string>& args) override;
-    // The multiplayer score table (kind 16): the numbers, or with full the
-    // names and rows too; numbers only while it is shown.
-    void RefreshScoreTable(bool full);
+    // The hint window, the balloon tip and the score table (kinds 11, 12
+    // and 16), made and loaded when first asked for; null without a widget
+    // manager.
+    HintWindow* GetHintWindow();
+    BalloonTip* GetBalloonTip();
+    ScoreTable* GetScoreTable();
     // The pointer in workspace units.
     void GetPointerPosition(float& x, float& y) const
     {

@@ -4,6 +4,7 @@
 
 #include "ZeveDed/HUD/HintArguments.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
+#include "core/qlr_logseam.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_renderfont.h"
@@ -156,6 +157,8 @@ void HintWindow::Update(float timeSlice)
             m_progress = 0.0f;
             m_state = STATE_SHOWN;
             SetSlide(1.0f);
+            qlr::LogSeamF(0, "Hint window: hint %d in place at %d %d, %d x %d", m_hintId, int(m_root->GetRect().x),
+                          int(m_root->GetRect().y), int(m_root->GetRect().width), int(m_root->GetRect().height));
         } else {
             SetSlide(m_progress);
         }
