@@ -92,12 +92,13 @@ bool LiveFeed::Load()
     target->Show(false);
     m_targetRef = target;
     m_frameRef = frame;
-    // The noise over the picture, hidden until a burst or a weak link.
+    // The noise over the picture (the data's noise texture), hidden until a
+    // burst or a weak link.
     if (qlr::Widget* noise = m_widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, target,
                                                      qlr::Rect2D{0.0f, 0.0f, 1280.0f, 720.0f}, 0x0404400Du,
                                                      0xFFFFFFFFu, 1)) {
         if (auto* image = qlr::ImageWidget::SafeCast(noise))
-            image->LoadImageFile(0, "textures/sky/noise");
+            image->LoadImageFile(0, "textures/noise");
         noise->Show(false);
         m_noiseRef = noise;
     }
