@@ -915,6 +915,14 @@ if ! grep -Eq '^AI player 1: tactics manager [A-Za-z_]+, 0 experts, [0-9]+ fight
   grep -E '^AI player |is no combat solver class' "$log" >&2 || true
   exit 1
 fi
+# The campaign's first hint, shown from its script until it is hidden: the
+# hint window took it as its first and slid it in from the left edge to its
+# place in the layout.
+if ! grep -q "^'Campaign: hint 1 shown, any hint visible 1'$" "$log" ||
+   ! grep -Eq '^Hint window: hint 1 in place at 16 120, [1-9][0-9]* x [1-9][0-9]*$' "$log"; then
+  echo "run.sh: the campaign's hint was not shown and slid into place" >&2
+  exit 1
+fi
 # Each side's recount shows its network statistics: the (connected, all)
 # pairs of its plain islands, factories, mines and defences, and its
 # resources.

@@ -84,6 +84,9 @@ class Campaign extends VHCampaign
         _entity carrier = me.GetCarrier();
         if (carrier)
             me.SetNextWaypoint("#wp_carrier", carrier);
+        // The first hint stays until the player has read it.
+        int hint = theGame.ShowHint("#hint_first_world", -1, 0);
+        Print("Campaign: hint " + itoa(hint) + " shown, any hint visible " + itoa(theGame.HintIsVisible(-1)));
     }
     int OnCreatePlayers()
     {

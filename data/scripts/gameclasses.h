@@ -1247,8 +1247,8 @@ class CGame
     proto native int ShowAction();
     proto native int ShowMainMenu();
     proto native int HideMainMenu();
-    proto native int ShowHintEx(string text, int kind, float x, float y, int a, int b, int c, int d);
-    proto native int SetBalloonTipText(int a, int b, int c, int d, int e);
+    proto native int ShowHintEx(string text, string image, float duration, float width, string a1, string a2, string a3, string a4);
+    proto native int SetBalloonTipText(string text, string a1, string a2, string a3, string a4);
     proto native int PlayDialog(string name, string text, int value);
     proto native VHPlayer GetControlledPlayer();
     proto native void ArticleName(int item, out string name);

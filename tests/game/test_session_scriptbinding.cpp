@@ -206,11 +206,11 @@ float Power(CGame g, int item)
 }
 int HintEx(CGame g, string text)
 {
-    return g.ShowHintEx(text, 3, 0.25, 0.75, 1, 2, 3, 4);
+    return g.ShowHintEx(text, "set:vh_hud image:Dock", -1, 200, "a", "b", "", "d");
 }
 int Balloon(CGame g)
 {
-    return g.SetBalloonTipText(5, 6, 7, 8, 9);
+    return g.SetBalloonTipText("#tip", "x", "y", "", "");
 }
 int Dialog(CGame g, string name)
 {
@@ -367,10 +367,13 @@ TEST_F(ScriptMethodsTest, TheDataTemplatesNameArticlesAndSpawnLayersAndPriceAndW
 
 TEST_F(ScriptMethodsTest, HintsBalloonsDialogsTheMenuAndTheLobbyGoToTheirOwners)
 {
-    // The placed hint is also a message with flag 8.
-    ASSERT_NE(context->CallFunction("HintEx", instance, "#hint_dock"), nullptr) << LogText();
+    // The hint with its picture, time, width and the arguments before the
+    // first empty one answers its number.
+    const qlr::Variable* hint = context->CallFunction("HintEx", instance, "#hint_dock");
+    ASSERT_NE(hint, nullptr) << LogText();
+    EXPECT_EQ(hint->value.GetInt(), 1);
     EXPECT_EQ(gamestandins::StepLog(),
-              (std::vector<std::string>{"ShowHintEx #hint_dock 3 0.25 0.75 1 2 3 4", "ShowMessage 8 #hint_dock"}));
+              (std::vector<std::string>{"ShowHint #hint_dock [set:vh_hud image:Dock] -1.00 200 a b"}));
 
     // The balloon tip only over the map.
     gamestandins::StepLog().clear();
@@ -379,7 +382,7 @@ TEST_F(ScriptMethodsTest, HintsBalloonsDialogsTheMenuAndTheLobbyGoToTheirOwners)
     EXPECT_EQ(tip->value.GetInt(), 0) << "the action view";
     game->SetMapShown(true);
     EXPECT_EQ(context->CallFunction("Balloon", instance)->value.GetInt(), 1);
-    EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"ShowBalloonTip 5 6 7 8 9"}));
+    EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"BalloonTip #tip x y"}));
 
     // A dialog plays as kind 2 and answers its item, which then plays.
     gamestandins::StepLog().clear();

@@ -1818,11 +1818,13 @@ TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)
     EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"LogMessage 3 #msg_captured %s %s|Medusa",
                                                                  "ShowMessage 18 #msg_captured %s %s|Medusa"}));
     gamestandins::StepLog().clear();
-    EXPECT_TRUE(game->ShowHint("#hint_dock", 5.0f, 1));
+    // A hint has no picture, the layout's width and no arguments, and is
+    // logged as a hint (category 8).
+    EXPECT_EQ(game->ShowHint("#hint_dock", 5.0f, 1), 1);
     EXPECT_EQ(gamestandins::StepLog(),
-              (std::vector<std::string>{"ShowHint #hint_dock 5.00 1", "ShowMessage 8 #hint_dock"}));
+              (std::vector<std::string>{"ShowHint #hint_dock [] 5.00 -1", "LogMessage 8 #hint_dock"}));
     SetUIManager(nullptr);
-    EXPECT_FALSE(game->ShowHint("#hint_dock", 5.0f, 1));
+    EXPECT_EQ(game->ShowHint("#hint_dock", 5.0f, 1), 0);
 }
 
 TEST_F(SessionWorlds, OneMainCutscenePlaysAtATimeAndTheNextStopsIt)

@@ -82,28 +82,26 @@ public:
     {
         gamestandins::StepLog().push_back("ShowMessage " + std::to_string(flags) + " " + RecordedMessageLine(text, args));
     }
-    // The hint window exists: a hint is shown. The placed hint and the
-    // balloon tip are shown and recorded with their values.
-    bool ShowHint(const char* text, float duration, int flag) override
+    // The hint window exists: a hint is shown, recorded with its picture,
+    // time, width and arguments, and takes the next number from 1. The
+    // balloon tip takes every text, recorded with its arguments.
+    int ShowHint(const char* text, const char* image, float duration, float width,
+                 const std::vector<std::string>& args) override
     {
-        char value[32];
-        std::snprintf(value, sizeof value, "%.2f", duration);
-        gamestandins::StepLog().push_back(std::string("ShowHint ") + (text ? text : "") + " " + value + " " +
-                                          std::to_string(flag));
-        return true;
+        char values[64];
+        std::snprintf(values, sizeof values, " %.2f %.0f", duration, width);
+        std::string line = std::string("ShowHint ") + (text ? text : "") + " [" + (image ? image : "") + "]" + values;
+        for (const std::string& arg : args)
+            line += " " + arg;
+        gamestandins::StepLog().push_back(line);
+        return ++m_lastHint;
     }
-    bool ShowHintEx(const char* text, int kind, float x, float y, int a, int b, int c, int d) override
+    bool SetBalloonTipText(const char* text, const std::vector<std::string>& args) override
     {
-        char values[96];
-        std::snprintf(values, sizeof values, " %d %.2f %.2f %d %d %d %d", kind, x, y, a, b, c, d);
-        gamestandins::StepLog().push_back(std::string("ShowHintEx ") + (text ? text : "") + values);
-        return true;
-    }
-    bool ShowBalloonTip(int a, int b, int c, int d, int e) override
-    {
-        char values[80];
-        std::snprintf(values, sizeof values, "ShowBalloonTip %d %d %d %d %d", a, b, c, d, e);
-        gamestandins::StepLog().push_back(values);
+        std::string line = std::string("BalloonTip ") + (text ? text : "");
+        for (const std::string& arg : args)
+            line += " " + arg;
+        gamestandins::StepLog().push_back(line);
         return true;
     }
     // The hint window keeps the id of the hint it shows (-1 none).
@@ -121,6 +119,7 @@ public:
     int m_hudMessage = 0;
     bool m_radialMenu = false;
     int m_hintId = -1;
+    int m_lastHint = 0;
     int m_blackScreen = -1;
     bool m_scoreBoard = false;
 };

@@ -7,6 +7,7 @@
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "world/qlr_entity.h"
@@ -206,6 +207,39 @@ qlr::Vector3 GameHudServices::GetHudPoint(const qlr::Entity* entity) const
 {
     auto* target = dynamic_cast<game::GameEntity*>(const_cast<qlr::Entity*>(entity));
     return target ? target->GetOrigin() : qlr::Vector3(0.0f, 0.0f, 0.0f);
+}
+
+bool GameHudServices::AllowsBalloonTip() const
+{
+    const CGame* game = HudGame();
+    const StrategicView* view = game ? game->GetScreenInterface() : nullptr;
+    return game && game->GetActionWorld() && m_ui.GetLiveFeedState() == 1 && game->IsMapShown() && view &&
+           view->TargetAllowsBalloonTip();
+}
+
+void GameHudServices::GetPointer(float& x, float& y) const
+{
+    m_ui.GetPointerPosition(x, y);
+}
+
+int GameHudServices::GetPlayerCount() const
+{
+    const CGame* game = HudGame();
+    return game ? static_cast<int>(game->GetPlayerCount()) : 0;
+}
+
+const char* GameHudServices::GetPlayerName(int index) const
+{
+    const CGame* game = HudGame();
+    const VHPlayer* player = game && index >= 0 ? game->GetPlayer(unsigned(index)) : nullptr;
+    return player ? player->GetNameText() : nullptr;
+}
+
+const PlayerScore* GameHudServices::GetPlayerScore(int index) const
+{
+    const CGame* game = HudGame();
+    const VHPlayer* player = game && index >= 0 ? game->GetPlayer(unsigned(index)) : nullptr;
+    return player ? &player->GetScore() : nullptr;
 }
 
 } // namespace frontend

@@ -5,14 +5,25 @@
 
 #include <cstdint>
 
+#include "ZeveDed/HUD/BalloonHost.h"
 #include "ZeveDed/HUD/HudServices.h"
+#include "ZeveDed/HUD/ScorePlayers.h"
 
 namespace frontend {
 
 class UIManagerImpl;
 
-class GameHudServices : public HudServices {
+class GameHudServices : public HudServices, public BalloonHost, public ScorePlayers {
 public:
+    // The balloon tip shows over the strategic map of a game world while
+    // the live feed lies in its corner and the strategic camera's target
+    // allows one; the pointer is the UI manager's.
+    bool AllowsBalloonTip() const override;
+    void GetPointer(float& x, float& y) const override;
+    // The game's players for the score table.
+    int GetPlayerCount() const override;
+    const char* GetPlayerName(int index) const override;
+    const PlayerScore* GetPlayerScore(int index) const override;
     explicit GameHudServices(const UIManagerImpl& ui) : m_ui(ui) {}
 
     bool IsMapShown() const override;

@@ -14,7 +14,10 @@
 #include "ZeveDed/FrontEnd/ModalDialog.h"
 #include "ZeveDed/FrontEnd/UIInput.h"
 #include "ZeveDed/HUD/HudScreen.h"
+#include "ZeveDed/HUD/BalloonTip.h"
+#include "ZeveDed/HUD/HintWindow.h"
 #include "ZeveDed/HUD/LiveFeed.h"
+#include "ZeveDed/HUD/ScoreTable.h"
 #include "ZeveDed/Interface/StatisticsScreen.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CreditsScreen.h"
@@ -265,11 +268,10 @@ void UIManagerImpl::CreateHUDScreens()
     struct {
         int kind;
         const char* layout;
-    } const screens[] = {{8, "gui/layouts/commandbar.layout"}, {9, LiveFeed::LAYOUT},
-                         {11, nullptr},
-                         {12, nullptr},
-                         {15, "gui/layouts/radialmenu.layout"},
-                         {16, "gui/layouts/mp_netstats.layout"}};
+    } const screens[] = {{8, "gui/layouts/commandbar.layout"}, {15, "gui/layouts/radialmenu.layout"}};
+    GetHintWindow();
+    GetBalloonTip();
+    GetScoreTable();
     for (const auto& s : screens) {
         std::unique_ptr<ScreenHandler>* slot = Slot(s.kind);
         if (!*slot)
@@ -277,6 +279,71 @@ void UIManagerImpl::CreateHUDScreens()
     }
     EnsureHud();
 }
+
+HintWindow* UIManagerImpl::GetHintWindow()
+{
+    if (!m_hintWindow && m_widgetManager) {
+        auto hint = std::make_unique<HintWindow>(m_widgetManager, m_inputActionTag.get());
+        hint->Load();
+        m_hintWindow = std::move(hint);
+    }
+    return dynamic_cast<HintWindow*>(m_hintWindow.get());
+}
+
+BalloonTip* UIManagerImpl::GetBalloonTip()
+{
+    if (!m_balloonTip && m_widgetManager && EnsureHud()) {
+        auto balloon = std::make_unique<BalloonTip>(m_widgetManager, m_inputActionTag.get(), m_hudServices.get());
+        balloon->Load();
+        m_balloonTip = std::move(balloon);
+    }
+    return dynamic_cast<BalloonTip*>(m_balloonTip.get());
+}
+
+ScoreTable* UIManagerImpl::GetScoreTable()
+{
+    if (!m_netStats && m_widgetManager && EnsureHud()) {
+        auto table = std::make_unique<ScoreTable>(m_widgetManager, m_hudServices.get());
+        table->Load();
+        m_netStats = std::move(table);
+    }
+    return dynamic_cast<ScoreTable*>(m_netStats.get());
+}
+
+int UIManagerImpl::ShowHint(const char* text, const char* image, float displayTime, float width,
+                            const std::vector<std::string>& args)
+{
+    HintWindow* hint = GetHintWindow();
+    if (!hint || !hint->IsBuilt())
+        return 0;
+    auto arg = [&](std::size_t i) { return i < args.size() ? args[i].c_str() : nullptr; };
+    const int id = hint->ShowHint(text, image, displayTime, width, arg(0), arg(1), arg(2), arg(3));
+    hint->SetVisible(true);
+    return id;
+}
+
+void UIManagerImpl::HideHint()
+{
+    if (m_hintWindow)
+        m_hintWindow->SetVisible(false);
+}
+
+bool UIManagerImpl::IsHintVisible(int id) const
+{
+    const auto* hint = dynamic_cast<const HintWindow*>(m_hintWindow.get());
+    return hint && hint->IsHintVisible(id);
+}
+
+bool UIManagerImpl::SetBalloonTipText(const char* text, const std::vector<std::string>& args)
+{
+    BalloonTip* balloon = GetBalloonTip();
+    if (!balloon || !balloon->IsBuilt())
+        return false;
+    auto arg = [&](std::size_t i) { return i < args.size() ? args[i].c_str() : nullptr; };
+    balloon->SetText(text, arg(0), arg(1), arg(2), arg(3));
+    return true;
+}
+
 
 HudScreen* UIManagerImpl::EnsureHud()
 {

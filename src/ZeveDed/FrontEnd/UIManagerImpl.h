@@ -14,6 +14,7 @@
 
 #include "ZeveDed/FrontEnd/InputActionTagHandler.h"
 #include "ZeveDed/Control/KeyRepeat.h"
+#include "ZeveDed/Shell/HudPanels.h"
 #include "ZeveDed/Shell/PointerController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_module.h"
@@ -27,7 +28,10 @@ class WidgetEventHandler;
 class WidgetSource;
 } // namespace qlr
 
+class BalloonTip;
 class CreditsScreen;
+class HintWindow;
+class ScoreTable;
 class HudScreen;
 class LiveFeed;
 class LoadingScreen;
@@ -55,7 +59,7 @@ struct DialogRequest {
     qlr::WidgetEventHandler* requester = nullptr;
 };
 
-class UIManagerImpl : public qlr::Module, public ::UIManager {
+class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels {
     public:
     // The module's type: "UIManager", id 45678.
     static constexpr qlr::uint TYPE_ID = 45678;
@@ -129,6 +133,25 @@ class UIManagerImpl : public qlr::Module, public ::UIManager {
                       float heat) override;
     void AimHud(qlr::Entity* target, float assist, float timeSlice, float depth) override;
     void CentreHudAim(float depth) override;
+    // The hint window (kind 11) and the balloon tip (kind 12).
+    HudPanels* GetHudPanels() const override { return const_cast<UIManagerImpl*>(this); }
+    int ShowHint(const char* text, const char* image, float displayTime, float width,
+                 const std::vector<std::string>& args) override;
+    void HideHint() override;
+    bool IsHintVisible(int id) const override;
+    bool SetBalloonTipText(const char* text, const std::vector<std::string>& args) override;
+    // The hint window, the balloon tip and the score table (kinds 11, 12
+    // and 16), made and loaded when first asked for; null without a widget
+    // manager.
+    HintWindow* GetHintWindow();
+    BalloonTip* GetBalloonTip();
+    ScoreTable* GetScoreTable();
+    // The pointer in workspace units.
+    void GetPointerPosition(float& x, float& y) const
+    {
+        x = m_pointerX;
+        y = m_pointerY;
+    }
     // The live feed's state; 0 without one.
     int GetLiveFeedState() const;
     // Deletes the screens of kinds 0-4 and 21 and the heads-up screens; the

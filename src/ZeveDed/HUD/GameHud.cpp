@@ -1,6 +1,7 @@
 #include "ZeveDed/HUD/GameHud.h"
 
 #include "ZeveDed/Shell/DialogPlayer.h"
+#include "ZeveDed/Shell/HudPanels.h"
 #include "ZeveDed/Shell/UIManager.h"
 
 void GameHud::SetStrategicMode(int mode)
@@ -68,4 +69,33 @@ void GameHud::ShowHUDMessage(int id)
 {
     if (UIManager* ui = GetUIManager())
         ui->SelectHudPanel(id);
+}
+
+int GameHud::ShowHint(const char* text, const char* image, float displayTime, float width,
+                      const std::vector<std::string>& args)
+{
+    const UIManager* ui = GetUIManager();
+    HudPanels* panels = ui ? ui->GetHudPanels() : nullptr;
+    return panels ? panels->ShowHint(text, image, displayTime, width, args) : 0;
+}
+
+bool GameHud::SetBalloonTipText(const char* text, const std::vector<std::string>& args)
+{
+    const UIManager* ui = GetUIManager();
+    HudPanels* panels = ui ? ui->GetHudPanels() : nullptr;
+    return panels && panels->SetBalloonTipText(text, args);
+}
+
+bool GameHud::IsHintVisible(int id) const
+{
+    const UIManager* ui = GetUIManager();
+    const HudPanels* panels = ui ? ui->GetHudPanels() : nullptr;
+    return panels && panels->IsHintVisible(id);
+}
+
+void GameHud::HideHint()
+{
+    const UIManager* ui = GetUIManager();
+    if (HudPanels* panels = ui ? ui->GetHudPanels() : nullptr)
+        panels->HideHint();
 }

@@ -10,6 +10,7 @@
 // makes comes from the maker the game's set-up gives it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ZeveDed/Shell/Hud.h"
@@ -35,6 +36,12 @@ public:
     void ShowStrategicDisplay(bool show) override;
     void ResetHUD() override;
     void ShowHUDMessage(int id) override;
+    // Hints and the balloon tip on the UI manager's panels.
+    int ShowHint(const char* text, const char* image, float displayTime, float width,
+                 const std::vector<std::string>& args) override;
+    bool SetBalloonTipText(const char* text, const std::vector<std::string>& args) override;
+    bool IsHintVisible(int id) const override;
+    void HideHint() override;
 
     // 1 the map, 2 the action view, 0 before the first switch.
     int GetStrategicMode() const { return m_mode; }

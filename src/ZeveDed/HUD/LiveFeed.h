@@ -11,14 +11,19 @@
 // draws nothing and its operations do nothing.
 #pragma once
 
+#include <random>
+
 #include "ZeveDed/Shell/ScreenHandler.h"
 #include "widgets/qlr_widgetref.h"
 
 namespace qlr {
 class BaseWorld;
 class IWidgetManager;
+class ImageWidget;
 class RenderTargetWidget;
 } // namespace qlr
+
+class LiveFeedHost;
 
 class LiveFeed : public ScreenHandler {
 public:
@@ -52,6 +57,31 @@ public:
     // Leaves the world and the state as they are.
     void Reset() override {}
 
+    // The game the feed asks (not owned; null: no time warp, real time, no
+    // link noise, nobody told).
+    void SetHost(LiveFeedHost* host) { m_host = host; }
+    // To the whole screen: at once (a running animation finished, else the
+    // full state, the game told with the enter flag) or growing.
+    void GoFull(bool atOnce, bool enterFlag);
+    // To the corner: at once (a running animation finished, else the small
+    // state, the game told) or shrinking, the game told that the switch
+    // begins.
+    void GoSmall(bool atOnce);
+    bool IsSmall() const { return m_state == STATE_SMALL; }
+    bool IsFull() const { return m_state == STATE_FULL; }
+    bool IsAnimating() const { return m_state == STATE_SHRINKING || m_state == STATE_GROWING; }
+    float GetProgress() const { return m_progress; }
+    // Static noise over the feed, fading out over the burst's length.
+    void StartBurst(float seconds);
+    void StopBurst();
+    float GetBurstLeft() const { return m_burstLeft; }
+    // The noise image over the target (owned by the feed); null before it
+    // loads.
+    qlr::ImageWidget* GetNoise() const;
+    // Button 0 on the target: the small feed (not during a time warp) and
+    // the full feed's radar open the controlled unit on the map.
+    bool OnMouseButtonDown(const qlr::WidgetEventMouseButtonDown& event) override;
+
     qlr::RenderTargetWidget* GetTarget() const;
     qlr::Widget* GetFrame() const;
     // The small picture's rectangle in workspace units.
@@ -62,6 +92,11 @@ private:
     // workspace by the state's share, and the frame around it.
     void Layout();
     void Clear() override;
+    // The grow or shrink animation's step: fast at first, a seventh of the
+    // speed near the end.
+    void Animate(float timeSlice);
+    void FinishAnimation();
+    void StepNoise(float timeSlice);
 
     qlr::IWidgetManager* m_widgets;
     qlr::WidgetRef m_rootRef;
@@ -70,4 +105,12 @@ private:
     qlr::Rect2D m_small;
     int m_state = STATE_SMALL;
     float m_progress = 1.0f;
+    LiveFeedHost* m_host = nullptr;
+    qlr::WidgetRef m_noiseRef;
+    bool m_enterFlag = false;
+    float m_linkNoise = 0.0f;
+    bool m_noiseShown = false;
+    float m_burstLeft = 0.0f;
+    float m_burstLength = 0.0f;
+    std::minstd_rand m_random;
 };

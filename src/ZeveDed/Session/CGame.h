@@ -968,17 +968,19 @@ public:
     // that is -1, and shown on screen when its flags hold any of 1, 2, 4, 8.
     void AddMessage(const char* text, int category, int flags, const char* s1, const char* s2, const char* s3,
                     const char* s4);
-    // The hint window's hint, also shown as a message with flag 8; answers
-    // whether the UI manager showed it.
-    bool ShowHint(const char* text, float duration, int flag);
-    // The hint window's hint placed by the interface's own values (kind,
-    // position and four more, passed through), also shown as a message with
-    // flag 8; answers whether the UI manager showed it.
-    bool ShowHintEx(const char* text, int kind, float x, float y, int a, int b, int c, int d);
-    // The balloon tip with the interface's five values, only while the map
+    // The hint window's hint for its display time (-1 until hidden), at the
+    // layout's width without a picture or arguments (the flag is not used);
+    // logged as a hint (category 8). The hint's number, 0 without a hint
+    // window.
+    int ShowHint(const char* text, float duration, int flag);
+    // The same with a picture ("" none), a text width (negative: the
+    // layout's) and up to four arguments (up to the first empty one).
+    int ShowHintEx(const char* text, const char* image, float duration, float width, const char* a1,
+                   const char* a2, const char* a3, const char* a4);
+    // The balloon tip's text with up to four arguments, only while the map
     // is shown and the strategic camera's target allows one; false when it
-    // was not shown.
-    bool SetBalloonTipText(int a, int b, int c, int d, int e);
+    // was not taken.
+    bool SetBalloonTipText(const char* text, const char* a1, const char* a2, const char* a3, const char* a4);
     // The UI manager's dialog player plays the dialog as kind 2; the
     // dialog's current item while it plays, else 0.
     static constexpr int ScriptDialogKind = 2;

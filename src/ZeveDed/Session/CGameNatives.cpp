@@ -464,14 +464,9 @@ void CGame::AddMessage(const char* text, int category, int flags, const char* s1
         hud->ShowMessage(text ? text : "", args, unsigned(flags));
 }
 
-bool CGame::ShowHint(const char* text, float duration, int flag)
+int CGame::ShowHint(const char* text, float duration, int)
 {
-    Hud* hud = GetScreenHud();
-    if (!hud)
-        return false;
-    const bool shown = hud->ShowHint(text ? text : "", duration, flag);
-    ShowHintMessage(text);
-    return shown;
+    return ShowHintEx(text, "", duration, -1.0f, nullptr, nullptr, nullptr, nullptr);
 }
 
 float CGame::GetEnemyDamageMultiplier() const

@@ -36,28 +36,47 @@ const CItemTemplate* CGame::FindItemRow(int item)
     return row && !IsDummyRecord(*row) ? row : nullptr;
 }
 
-bool CGame::ShowHintEx(const char* text, int kind, float x, float y, int a, int b, int c, int d)
+namespace {
+
+// Up to four arguments, up to the first empty one.
+std::vector<std::string> HintArgumentList(const char* a1, const char* a2, const char* a3, const char* a4)
+{
+    std::vector<std::string> args;
+    for (const char* value : {a1, a2, a3, a4}) {
+        if (!value || !*value)
+            break;
+        args.emplace_back(value);
+    }
+    return args;
+}
+
+} // namespace
+
+int CGame::ShowHintEx(const char* text, const char* image, float duration, float width, const char* a1,
+                      const char* a2, const char* a3, const char* a4)
 {
     Hud* hud = GetScreenHud();
     if (!hud)
-        return false;
-    const bool shown = hud->ShowHintEx(text ? text : "", kind, x, y, a, b, c, d);
+        return 0;
+    const int id = hud->ShowHint(text ? text : "", image ? image : "", duration, width,
+                                 HintArgumentList(a1, a2, a3, a4));
     ShowHintMessage(text);
-    return shown;
+    return id;
 }
 
 void CGame::ShowHintMessage(const char* text)
 {
-    if (Hud* hud = GetScreenHud())
-        hud->ShowMessage(text ? text : "", {}, 8u);
+    // The hint's entry in the message log.
+    if (StrategicView* log = GetScreenInterface())
+        log->LogMessage(8, text ? text : "", {});
 }
 
-bool CGame::SetBalloonTipText(int a, int b, int c, int d, int e)
+bool CGame::SetBalloonTipText(const char* text, const char* a1, const char* a2, const char* a3, const char* a4)
 {
     Hud* hud = GetScreenHud();
     if (!hud || !m_mapShown || !m_strategicView || !m_strategicView->TargetAllowsBalloonTip())
         return false;
-    return hud->ShowBalloonTip(a, b, c, d, e);
+    return hud->SetBalloonTipText(text ? text : "", HintArgumentList(a1, a2, a3, a4));
 }
 
 int CGame::PlayDialog(const char* name, const char* text, int value)

@@ -61,16 +61,16 @@ public:
     virtual void StopSubtitle() {}
     virtual void ShowMultiplayerStats() {}
     // Messages and hints: a message shown on screen with its flags (its
-    // arguments fill the text's "%s" places) and the hint window's hint;
-    // ShowHint answers whether the hint is shown.
+    // arguments fill the text's "%s" places).
     virtual void ShowMessage(const char*, const std::vector<std::string>&, unsigned) {}
-    virtual bool ShowHint(const char*, float, int) { return false; }
-    // The hint window's hint placed by the interface's own values (kind,
-    // position and four more), and the balloon tip with its five values;
-    // each answers whether it is shown.
-    virtual bool ShowHintEx(const char*, int, float, float, int, int, int, int) { return false; }
-    virtual bool ShowBalloonTip(int, int, int, int, int) { return false; }
-    // The hint of that id shown, the hint hidden, the black screen, and the
+    // The hint window's hint: its text, picture ("" none), display time in
+    // seconds (-1 until hidden), text width (negative: the layout's) and up
+    // to four arguments, shown; the hint's number, 0 without a hint window.
+    virtual int ShowHint(const char*, const char*, float, float, const std::vector<std::string>&) { return 0; }
+    // The balloon tip's text with up to four arguments (an empty text hides
+    // it); whether there is a balloon tip to take it.
+    virtual bool SetBalloonTipText(const char*, const std::vector<std::string>&) { return false; }
+    // The hint of that number shown (-1: any hint), the hint hidden at once, the black screen, and the
     // score board forced on or off.
     virtual bool IsHintVisible(int) const { return false; }
     virtual void HideHint() {}

@@ -15,6 +15,7 @@ class Vector3;
 } // namespace qlr
 
 class DialogPlayer;
+class HudPanels;
 class SessionFrame;
 class PointerController;
 class ScreenHandler;
@@ -125,6 +126,8 @@ public:
     virtual PointerController* GetPointerController() const { return nullptr; }
     // The dialog player the scripts' dialogs play on (null without one).
     virtual DialogPlayer* GetDialogPlayer() const { return nullptr; }
+    // The hint window and the balloon tip; null without them.
+    virtual HudPanels* GetHudPanels() const { return nullptr; }
     // The translator of the game's own rich-text tags that the list rows'
     // messages use (null without one).
     virtual qlr::RichTextWidget::TagTranslator* GetRichTextTagTranslator() const { return nullptr; }
