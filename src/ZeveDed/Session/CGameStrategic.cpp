@@ -34,6 +34,7 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_shapes.h"
 #include "ZeveDed/Shell/PreloadInfo.h"
+#include "ZeveDed/Shell/SessionTables.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_entitymanager.h"
 
