@@ -162,12 +162,11 @@ fi
 # light: the map's default white one), and the first frame of the map that
 # the game drew was counted on the headless device: the buffers its draws
 # read, its draws and primitives, the camera it was drawn from, and its
-# time (logged, not checked). The map's primitives are told, not required:
-# the map has no camera with a projection in this session yet, and the
-# strategic map's line materials have no material class of their own that
-# draws the map's meshes.
+# time (logged, not checked). The map's grid draws through its 2D generic
+# line materials: at least one draw of at least one primitive from buffers
+# the device holds.
 if ! grep -q '^StrategyWorld::Init -> Cannot find world light, using default one$' "$log" ||
-   ! grep -Eq '^Strategy map: [0-9]+ buffers, [0-9]+ draws, [0-9]+ primitives$' "$log" ||
+   ! grep -Eq '^Strategy map: [1-9][0-9]* buffers, [1-9][0-9]* draws, [1-9][0-9]* primitives$' "$log" ||
    ! grep -Eq '^Strategy map: frame drawn in [0-9]+\.[0-9]{3} ms$' "$log" ||
    ! grep -Eq '^Strategy map: drawn from camera [0-9]+, (orthographic|perspective|without a projection)$' "$log"; then
   echo "run.sh: the strategy world was not prepared or the map's frame was not counted" >&2
@@ -176,6 +175,12 @@ fi
 mapframe=$(grep -E '^Strategy map: [0-9]+ buffers, ' "$log" | head -1)
 mapcamera=$(grep -E '^Strategy map: drawn from camera ' "$log" | head -1)
 echo "run.sh: the map's first frame: ${mapframe#Strategy map: }, ${mapcamera#Strategy map: }"
+# The strategic view laid the strategy world's sea: the preloaded map
+# object of the sea under the map's plane, six times its size.
+if ! grep -q '^Strategy map: sea models/mapsea\.xob at depth 32, scale 6\.0$' "$log"; then
+  echo "run.sh: the strategic view did not lay the strategy world's sea" >&2
+  exit 1
+fi
 # The regions are the cells of the islands' Voronoi diagram.
 if ! grep -q '^Strategy map: Voronoi 2 cells$' "$log"; then
   echo "run.sh: the island regions were not built by the Voronoi generator" >&2

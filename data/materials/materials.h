@@ -7,3 +7,4 @@
 #include "materials/particles.h"
 #include "materials/postprocess.h"
 #include "materials/raindrops.h"
+#include "materials/strategic.h"

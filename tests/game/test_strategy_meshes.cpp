@@ -271,6 +271,42 @@ TEST_F(StrategyMeshTest, ADeviceResetRebuildsOnceBeforeTheNextDraw)
     EXPECT_EQ(pipeline->GetNumMeshes(), 2u);
 }
 
+// The world hands a visual object the run of its visible entities at once:
+// each entry in the view is drawn, an entry visible only elsewhere (its
+// shadow) is not. The path answers the same.
+TEST_F(StrategyMeshTest, TheWorldsRunOfVisibleEntitiesDrawsEachOneInTheView)
+{
+    strategymap::StrategyRingMesh ring(Material);
+    strategy_mesh::ShowingEntity first(&ring), second(&ring), shadowOnly(&ring);
+    ring.SetRing(nullptr, 100.0f, 10.0f, 1.0f, false);
+    qlr::TVisibleEntity run[3] = {Visible(first.entity), Visible(shadowOnly.entity), Visible(second.entity)};
+    run[0].flags = qlr::VISIBLE_VIEW;
+    run[1].flags = 0;
+    run[2].flags = qlr::VISIBLE_VIEW;
+    qlr::VisibleGroup group{0, 3, 0};
+    EXPECT_TRUE(qlr::WorldVisual::Of(&ring)->RenderGroup(run, 0, &group, pipeline));
+    EXPECT_EQ(pipeline->GetNumObjects(), 2u);
+    EXPECT_EQ(DrawAmbient(), (std::vector<std::string>{"RenderPass:4:182:180", "RenderPass:4:182:180"}));
+
+    // From the middle of the run on: the one entry in view after it.
+    pipeline->BeginFrame(nullptr, qlr::RENDER_NORMAL, 0, qlr::ViewFrustum());
+    EXPECT_TRUE(qlr::WorldVisual::Of(&ring)->RenderGroup(run, 1, &group, pipeline));
+    EXPECT_EQ(pipeline->GetNumObjects(), 1u);
+
+    strategymap::VObjectPath path(Material);
+    strategy_mesh::ShowingEntity line(&path);
+    strategymap::StripRecord records[2];
+    strategymap::StripRecord::CentredBand({0.0f, 0.0f}, {10.0f, 0.0f}, 1.0f, 1.0f, 0.0f, 1.0f, records);
+    ASSERT_TRUE(path.Upload(records, 2));
+    qlr::TVisibleEntity one[1] = {Visible(line.entity)};
+    one[0].flags = qlr::VISIBLE_VIEW;
+    qlr::VisibleGroup single{0, 1, 0};
+    pipeline->BeginFrame(nullptr, qlr::RENDER_NORMAL, 0, qlr::ViewFrustum());
+    EXPECT_TRUE(qlr::WorldVisual::Of(&path)->RenderGroup(one, 0, &single, pipeline));
+    EXPECT_EQ(pipeline->GetNumObjects(), 1u);
+    EXPECT_EQ(pipeline->GetNumMeshes(), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // Rings, arcs and masks
 

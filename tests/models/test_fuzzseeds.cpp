@@ -232,6 +232,28 @@ std::vector<Seed> DataModels()
     return {{"buoy.xob", xob6::Write(buoy)}, {"crew.xob", xob6::Write(CrewModel())}};
 }
 
+// The sea of the strategic map: one flat quad in the map's sea material,
+// 16000 units a side, which the game shows six times as large under the
+// map's grid.
+std::vector<Seed> MapModels()
+{
+    constexpr float half = 8000.0f;
+    xob6::Model sea;
+    xob6::Lod lod;
+    lod.meshes.push_back(xob6::Quad(sea, "gui/strategic/sea"));
+    xob6::Mesh& mesh = lod.meshes.back();
+    for (auto& p : mesh.positions) {
+        p[0] *= half;
+        p[1] *= half;
+    }
+    const float box[6] = {-half, -half, 0.0f, half, half, 0.0f};
+    std::copy(box, box + 6, mesh.box);
+    std::copy(box, box + 6, sea.box);
+    sea.cradius = half * std::sqrt(2.0f);
+    sea.lods.push_back(lod);
+    return {{"mapsea.xob", xob6::Write(sea)}};
+}
+
 // A box of one mesh: six faces of four corners each, with the faces'
 // normals and tangent frames, every triangle wound clockwise seen from
 // outside (the side it shows).
@@ -403,6 +425,11 @@ TEST(FuzzSeeds, DataAnimationsAreTheWritersFiles)
 TEST(FuzzSeeds, DataModelsAreTheWritersFiles)
 {
     CheckSeeds("../data/models", DataModels());
+}
+
+TEST(FuzzSeeds, MapModelsAreTheWritersFiles)
+{
+    CheckSeeds("../data/models", MapModels());
 }
 
 TEST(FuzzSeeds, ShipModelsAreTheWritersFiles)

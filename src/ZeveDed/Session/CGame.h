@@ -38,6 +38,7 @@
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_instanceref.h"
+#include "world/qlr_entityref.h"
 #include "ZeveDed/Entities/OwnerRegistry.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 
@@ -1381,6 +1382,11 @@ private:
     // The strategic map's coordinate grid, made in the strategy world as
     // the new game sets the map up.
     void CreateStrategyGrid();
+    // The strategy world's sea: an entity showing the preloaded map object
+    // of the sea, laid under the map's lines; deleted with the session.
+    void CreateStrategySea();
+    void DeleteStrategySea();
+    qlr::EntityRef m_seaEntity;
     IslandModel* m_currentIsland = nullptr;
     qlr::Vector3 m_currentIslandPos{0.0f, 0.0f, 0.0f};
     unsigned m_cycleIndex = 0;

@@ -394,6 +394,7 @@ bool CGame::InitStrategic()
     // The map shows through the strategy world's camera.
     if (m_strategyWorld && !m_subsystems.cameras.CreateStrategyCamera(m_strategyWorld))
         qlr::LogSeamF(3, "!!! The strategy world has no strategy camera: the StrategyCamera class is not bound");
+    CreateStrategySea();
     return !m_strategicView || m_strategicView->Init(m_bridgeWorldFile.c_str());
 }
 
@@ -531,6 +532,7 @@ bool CGame::ResetSession()
     if (m_gameView)
         m_gameView->Unload();
     m_subsystems.cameras.ForgetStrategyCamera();
+    DeleteStrategySea();
     ReleaseWorld(m_strategyWorld);
     if (m_bridgeNoiseMaterial)
         m_bridgeNoiseMaterial->Release();

@@ -33,6 +33,10 @@
 #include "script/qlr_scriptmodule.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_shapes.h"
+#include "ZeveDed/Shell/PreloadInfo.h"
+#include "ZeveDed/Shell/SessionTables.h"
+#include "resources/qlr_vobject.h"
+#include "world/qlr_entitymanager.h"
 
 namespace {
 
@@ -377,6 +381,57 @@ void CGame::CreateStrategyGrid()
     const unsigned major = grid->GetMesh() ? grid->GetMesh()->GetGeometryRecord().vertexCount : 0;
     const unsigned minor = fine && fine->GetMesh() ? fine->GetMesh()->GetGeometryRecord().vertexCount : 0;
     qlr::LogSeamF(0, "Strategy map: grid %u vertices (%u major, %u fine)", major + minor, major, minor);
+}
+
+namespace {
+
+// The map object of the sea among the session's preloaded map objects, and
+// where it lies: scaled 6 times, a little under the map's plane.
+constexpr std::int32_t SeaObjectId = 0x17;
+constexpr float SeaScale = 6.0f;
+constexpr float SeaDepth = -32.0f;
+
+} // namespace
+
+void CGame::CreateStrategySea()
+{
+    DeleteStrategySea();
+    qlr::EntityManager* manager = qlr::g_pEntityManager;
+    if (!m_strategyWorld || !manager)
+        return;
+    PreloadInfo* entry = GetSessionTables().FindPreloadComponent(SeaObjectId);
+    qlr::VObjectResource* resource = entry ? entry->GetObject() : nullptr;
+    qlr::VObject* object = qlr::VObject::SafeCast(resource);
+    if (!object) {
+        if (resource)
+            resource->Release();
+        qlr::LogSeamF(3, "!!! Strategy map: no sea: map object %d has no visual object", SeaObjectId);
+        return;
+    }
+    CurrentWorldScope scope(m_strategyWorld);
+    qlr::Entity* sea = manager->CreateEntity(m_strategyWorld, nullptr, qlr::CStr("NonInteractiveEntity"));
+    if (!sea) {
+        object->Release();
+        qlr::LogSeamF(3, "!!! Strategy map: no sea: no entity is made");
+        return;
+    }
+    sea->SetObject(object, nullptr);
+    object->Release();
+    qlr::Matrix43 frame;
+    frame.SetMatrix33(qlr::Matrix33::FromAngles(0.0f, 0.0f, 0.0f, SeaScale));
+    frame.m[3] = qlr::Vector3(0.0f, 0.0f, SeaDepth);
+    sea->SetMatrix(frame);
+    sea->Update();
+    m_seaEntity = qlr::EntityRef(sea);
+    qlr::LogSeamF(0, "Strategy map: sea %s at depth %.0f, scale %.1f", entry->GetName().c_str(), -SeaDepth,
+                  SeaScale);
+}
+
+void CGame::DeleteStrategySea()
+{
+    if (qlr::Entity* sea = m_seaEntity.Get())
+        sea->Delete();
+    m_seaEntity = qlr::EntityRef();
 }
 
 void CGame::RunStrategicViewUpdate()

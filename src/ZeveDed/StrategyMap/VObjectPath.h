@@ -40,6 +40,10 @@ public:
     // Nothing without a quad to draw or when the pipeline refuses the
     // object; else one strip mesh into the ambient set.
     bool Render(const qlr::TVisibleEntity& entry, qlr::Pipeline* pipeline) override;
+    // The world draws a run of visible entities of one object at a time:
+    // each one in the view, as Render draws it.
+    bool RenderGroup(qlr::TVisibleEntity* entries, qlr::uint first, qlr::VisibleGroup* group,
+                     qlr::Pipeline* pipeline) override;
 
     std::uint32_t GetRecordCount() const { return m_recordCount; }
     std::uint32_t GetIndexCount() const { return m_indexCount; }

@@ -87,6 +87,10 @@ public:
     // one mesh of the geometry goes into the ambient set. False when nothing
     // was filed.
     bool Render(const qlr::TVisibleEntity& entry, qlr::Pipeline* pipeline) override;
+    // The world draws a run of visible entities of one object at a time:
+    // each one in the view, as Render draws it.
+    bool RenderGroup(qlr::TVisibleEntity* entries, qlr::uint first, qlr::VisibleGroup* group,
+                     qlr::Pipeline* pipeline) override;
 
     qlr::Material* GetDrawMaterial() const { return m_material; }
     std::uint32_t GetPrimitiveType() const { return m_primitiveType; }
