@@ -227,6 +227,7 @@ TEST_F(UniPostTest, DistanceOutsideTheRadius)
 {
     game::UniPost* post = Post(" radius \"100\"\n");
     ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->GetRange(), 100.0f);
     const qlr::Vector3 at(100.0f, 200.0f, 50.0f);
     EXPECT_EQ(post->DistanceOutsideRadius(at + qlr::Vector3(60.0f, 0.0f, 0.0f)), 0.0f);
     EXPECT_FLOAT_EQ(post->DistanceOutsideRadius(at + qlr::Vector3(0.0f, 300.0f, 400.0f)), 400.0f);

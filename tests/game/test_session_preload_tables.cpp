@@ -435,3 +435,28 @@ TEST_F(PreloadTablesTest, TheGameLoadsASoundSetFromTheSoundSystemOrSaysItCannot)
 }
 
 } // namespace
+
+TEST_F(PreloadTablesTest, AnEntryLetsGoOfItsObjectOnceAndMayLoadItAgain)
+{
+    PreloadInfo nameless(1, "");
+    EXPECT_EQ(nameless.GetFileNameOrNull(), nullptr);
+    nameless.ReleaseObject();
+
+    PreloadInfo entry(2, "models/crate.xob");
+    ASSERT_NE(entry.GetFileNameOrNull(), nullptr);
+    EXPECT_STREQ(entry.GetFileNameOrNull(), "models/crate.xob");
+    entry.Load(true);
+    ASSERT_TRUE(entry.IsLoaded());
+    ASSERT_EQ(resources->live, 1);
+
+    entry.ReleaseObject();
+    EXPECT_FALSE(entry.IsLoaded());
+    EXPECT_EQ(resources->live, 0);
+    entry.ReleaseObject();
+    EXPECT_EQ(std::count(resources->log.begin(), resources->log.end(), "release models/crate.xob"), 1);
+
+    // Released, the entry loads afresh; its end lets go of the new object.
+    entry.Load(true);
+    EXPECT_TRUE(entry.IsLoaded());
+    EXPECT_EQ(resources->live, 1);
+}

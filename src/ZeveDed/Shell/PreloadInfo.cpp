@@ -7,8 +7,15 @@
 
 PreloadInfo::~PreloadInfo()
 {
-    if (m_object)
-        m_object->Release();
+    ReleaseObject();
+}
+
+void PreloadInfo::ReleaseObject()
+{
+    if (!m_object)
+        return;
+    m_object->Release();
+    m_object = nullptr;
 }
 
 void PreloadInfo::LoadInto(const std::string& name, qlr::VObjectResource*& slot, bool deferred, const char* failure)

@@ -22,6 +22,11 @@ public:
     std::int32_t GetId() const { return m_id; }
     const std::string& GetName() const { return m_name; }
     bool IsLoaded() const { return m_object != nullptr; }
+    // The file name as C text, or null when the entry has none.
+    const char* GetFileNameOrNull() const { return m_name.empty() ? nullptr : m_name.c_str(); }
+    // Lets go of the held object, when there is one; the entry may load it
+    // again later.
+    void ReleaseObject();
 
     // Fetches and keeps the object when none is held and the name is set:
     // in the background unless deferred. A fetch that fails is logged and

@@ -79,6 +79,8 @@ public:
 
     std::uint32_t GetPurposeFlags() const { return m_purposeFlags; }
     float GetRadius() const { return m_radius; }
+    // The range the post dump prints: the post's radius.
+    float GetRange() const { return m_radius; }
 
 protected:
     // The post's fields after the building's, read and taken with the
