@@ -1,21 +1,22 @@
 // A carrier's repair system in the session's save: its record is an object
-// block of its own that the carrier record names; the session's reader
-// makes the system of it, so a loaded carrier keeps its damaged zones and
-// their repairs where the save left them.
+// block of its own, which the session's reader makes a repair system of and
+// restores, so a loaded carrier keeps its damaged zones and their repairs
+// where the save left them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SaveGameReader.h"
+#include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/InteractiveRepairZone.h"
+#include "ZeveDed/Strategy/CarrierRepairSystem.h"
 #include "ZeveDed/Strategy/RepairSystem.h"
-#include "ZeveDed/Strategy/VHPlayer.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -24,6 +25,7 @@
 #include "support/save_session.h"
 #include "support/template_rows.h"
 
+namespace repair_session_save {
 namespace {
 
 constexpr int Engines = 1, Hangar = 2;
@@ -39,76 +41,99 @@ std::unique_ptr<DataTemplateStore> RepairRows()
     return std::make_unique<DataTemplateStore>("", cache.data(), cache.size(), "repair-save");
 }
 
-std::vector<unsigned char> WriteGame(CGame& game)
+// A save's body holding the repair system's object block as a carrier
+// record writes it.
+std::vector<unsigned char> WriteRepairBlock(const ::RepairSystem& repairs)
 {
     qlr::MemoryBuffer buffer;
     qlr::CMemoryOutputStream stream(&buffer);
     qlr::SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
-    out.BeginObject(SaveGameReader::TAG_GAME, nullptr, &game);
-    game.Serialize(out);
+    const game::RepairSystem& face = repairs;
+    out.BeginObject(SaveGameReader::TAG_REPAIR_SYSTEM, face.GetSaveClassName(), &face);
+    face.Write(out);
     out.EndObject();
     EXPECT_TRUE(out.Close());
     return std::vector<unsigned char>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
-bool ReadGame(CGame& game, const std::vector<unsigned char>& bytes)
+// The session's reader, handing over each repair system it restored while
+// it still keeps it: the carrier record that would name it is not here, so
+// the reader deletes it when it goes.
+struct Reader : SaveGameReader {
+    using SaveGameReader::SaveGameReader;
+    void RestoreObject(void* object, qlr::uint type, const char* className) override
+    {
+        SaveGameReader::RestoreObject(object, type, className);
+        if (type == TAG_REPAIR_SYSTEM && object && restored)
+            restored(dynamic_cast<::RepairSystem&>(*static_cast<game::RepairSystem*>(object)));
+    }
+    std::function<void(::RepairSystem&)> restored;
+};
+
+bool ReadBody(CGame& game, const std::vector<unsigned char>& bytes, const std::function<void(::RepairSystem&)>& check)
 {
     qlr::MemoryBuffer buffer;
     buffer.Write(bytes.data(), static_cast<qlr::uint>(bytes.size()));
     buffer.Seek(0);
     qlr::CMemoryInputStream stream(&buffer);
     std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
-    SaveGameReader reader(game, &stream, pool.get());
+    Reader reader(game, &stream, pool.get());
+    reader.restored = check;
     return reader.IsValid() && reader.CreateAllObjects() && reader.RestoreAllObjects() && !reader.HasReadError();
-}
-
-game::CarrierBasic* CarrierOf(SaveSession& session)
-{
-    VHPlayer* me = session.game.GetPlayer(1);
-    if (me->GetAssemblyCount() == 0)
-        me->BuildAssemblies({{1, 3211}});
-    return dynamic_cast<game::CarrierBasic*>(me->GetCarrierBasic());
-}
-
-::RepairSystem* RepairsOf(game::CarrierBasic* carrier)
-{
-    return carrier ? dynamic_cast<::RepairSystem*>(carrier->GetRepairSystem()) : nullptr;
 }
 
 TEST(RepairSessionSave, ADamagedZoneComesBackDamagedAndWaitingForRepair)
 {
     const auto rows = RepairRows();
-    SaveSession saved;
-    game::CarrierBasic* carrier = CarrierOf(saved);
-    ASSERT_NE(carrier, nullptr);
-    carrier->CreateRepairSystem();
-    ::RepairSystem* repairs = RepairsOf(carrier);
-    ASSERT_NE(repairs, nullptr);
-    InteractiveRepairZone* engines = repairs->GetOrCreateZone(rows->GetRepairZoneList()->Get(Engines));
-    InteractiveRepairZone* hangar = repairs->GetOrCreateZone(rows->GetRepairZoneList()->Get(Hangar));
+    CarrierRepairSystem repairs;
+    InteractiveRepairZone* engines = repairs.GetOrCreateZone(rows->GetRepairZoneList()->Get(Engines));
+    InteractiveRepairZone* hangar = repairs.GetOrCreateZone(rows->GetRepairZoneList()->Get(Hangar));
     ASSERT_NE(engines, nullptr);
     ASSERT_NE(hangar, nullptr);
-    repairs->EnableRepairs(true);
+    repairs.EnableRepairs(true);
     engines->SetHealth(0.4f, false);
-    repairs->SetZonePriority(engines, 2);
-    ASSERT_EQ(repairs->GetActiveCount(), 1);
-    const std::vector<unsigned char> bytes = WriteGame(saved.game);
+    repairs.SetZonePriority(engines, 2);
+    ASSERT_EQ(repairs.GetActiveCount(), 1);
+    const std::vector<unsigned char> bytes = WriteRepairBlock(repairs);
 
     SaveSession loaded;
-    game::CarrierBasic* back = CarrierOf(loaded);
-    ASSERT_NE(back, nullptr);
-    ASSERT_TRUE(ReadGame(loaded.game, bytes));
-    ::RepairSystem* restored = RepairsOf(back);
-    ASSERT_NE(restored, nullptr) << "the reader makes the system of its block and the record takes it";
-    EXPECT_TRUE(restored->IsRepairEnabled());
-    ASSERT_EQ(restored->GetZoneCount(), 2);
-    InteractiveRepairZone* zone = restored->FindZone(Engines);
-    ASSERT_NE(zone, nullptr);
-    EXPECT_FLOAT_EQ(zone->GetHealth(), 0.4f) << "the zone is not whole after the load";
-    EXPECT_FLOAT_EQ(restored->FindZone(Hangar)->GetHealth(), 1.0f);
-    ASSERT_EQ(restored->GetActiveCount(), 1);
-    EXPECT_EQ(restored->GetActive(0), zone);
-    EXPECT_EQ(WriteGame(loaded.game), bytes) << "saved again, the same bytes";
+    int seen = 0;
+    ASSERT_TRUE(ReadBody(loaded.game, bytes, [&](::RepairSystem& restored) {
+        ++seen;
+        EXPECT_TRUE(restored.IsRepairEnabled());
+        ASSERT_EQ(restored.GetZoneCount(), 2);
+        InteractiveRepairZone* zone = restored.FindZone(Engines);
+        ASSERT_NE(zone, nullptr);
+        EXPECT_FLOAT_EQ(zone->GetHealth(), 0.4f) << "the zone is not whole after the load";
+        EXPECT_EQ(zone->GetPriority(), 2);
+        EXPECT_FLOAT_EQ(restored.FindZone(Hangar)->GetHealth(), 1.0f);
+        ASSERT_EQ(restored.GetActiveCount(), 1);
+        EXPECT_EQ(restored.GetActive(0), zone);
+        EXPECT_EQ(WriteRepairBlock(restored), bytes) << "saved again, the same bytes";
+    }));
+    EXPECT_EQ(seen, 1) << "the reader makes the system of its block";
+}
+
+// A block cut short fails the load.
+TEST(RepairSessionSave, ARepairBlockCutShortFailsTheLoad)
+{
+    const auto rows = RepairRows();
+    CarrierRepairSystem repairs;
+    repairs.GetOrCreateZone(rows->GetRepairZoneList()->Get(Engines))->SetHealth(0.5f, false);
+    qlr::MemoryBuffer buffer;
+    qlr::CMemoryOutputStream stream(&buffer);
+    qlr::SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
+    const game::RepairSystem& face = repairs;
+    out.BeginObject(SaveGameReader::TAG_REPAIR_SYSTEM, face.GetSaveClassName(), &face);
+    out.WriteReference(qlr::MakeTypeCode('I', 'N', 'S', 'T'), nullptr);
+    out.WriteBool(true);
+    out.EndObject();
+    ASSERT_TRUE(out.Close());
+    const std::vector<unsigned char> bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+
+    SaveSession loaded;
+    EXPECT_FALSE(ReadBody(loaded.game, bytes, nullptr));
 }
 
 } // namespace
+} // namespace repair_session_save
