@@ -53,8 +53,9 @@ SaveGameReader::SaveGameReader(CGame& game, qlr::CInputStream* stream, qlr::Stat
     // after the reader opened: it is checked when its block makes it.
     for (const TOCItem& item : GetTOC()) {
         const char* name = item.stored && item.name >= 0 ? GetString(item.name) : nullptr;
-        if (name && (ClassForTag(item.type, name) || IsRepairSystemBlock(item.type, name) || SavedPlans::Accepts(item.type, name) ||
-                     SaveGameAIBlocks::Accepts(item.type, name) || item.type == TAG_ENTITY))
+        if (name && (ClassForTag(item.type, name) || IsRepairSystemBlock(item.type, name) ||
+                     SavedPlans::Accepts(item.type, name) || SaveGameAIBlocks::Accepts(item.type, name) ||
+                     item.type == TAG_ENTITY))
             m_accepted.push_back(name);
     }
     for (const std::string& name : m_accepted)
