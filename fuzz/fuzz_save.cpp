@@ -38,6 +38,10 @@
 #include "core/qlr_serialize.h"
 #include "core/qlr_serializepool.h"
 #include "support/save_session.h"
+#include "support/template_rows.h"
+#include "ZeveDed/Strategy/InteractiveRepairZone.h"
+#include "ZeveDed/Strategy/CarrierRepairSystem.h"
+#include "datalib/DataTemplateStore.h"
 #include "fuzz_seeds.h"
 
 using namespace qlr;
@@ -85,7 +89,8 @@ struct AIBlocks {
 };
 
 std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& picture, bool body,
-                               const ObjectiveList* objectives = nullptr, bool ai = false)
+                               const ObjectiveList* objectives = nullptr, bool ai = false,
+                               const game::RepairSystem* repairs = nullptr)
 {
     AIBlocks blocks;
     MemoryBuffer buffer;
@@ -110,6 +115,12 @@ std::vector<uint8_t> WriteSave(Session& session, const std::vector<uint8_t>& pic
             SaveObjectives::Write(out, *objectives);
         if (ai)
             blocks.Write(out);
+        // A carrier's repair system, as its record writes it.
+        if (repairs) {
+            out.BeginObject(SaveGameReader::TAG_REPAIR_SYSTEM, repairs->GetSaveClassName(), repairs);
+            repairs->Write(out);
+            out.EndObject();
+        }
     }
     out.Close();
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
@@ -130,12 +141,27 @@ void WriteSeeds()
     Objective* north = objectives.Create(root, "North", "#obj_north", 2, true, 11, nullptr);
     north->SetDescription("#obj_north_n", "3", "ships", "", "");
     objectives.Create(root, "West", "#obj_west", 0, false, 12, nullptr)->AddSubObjective(north);
+    // A carrier's repair system with a damaged zone.
+    std::vector<uint8_t> repaired;
+    {
+        std::vector<uint8_t> cache;
+        const Columns zone = {{"Influence", 1.0f}, {"PHealth", 100.0f}, {"PRepairTime", 2.0f}, {"PRPrice", 5.0f}};
+        WriteTemplateRows({{"RepairZone", {{1, zone}, {9, zone}}}}, "fuzz-save-repairs", cache);
+        DataTemplateStore rows("", cache.data(), cache.size(), "fuzz-save-repairs");
+        CarrierRepairSystem repairs;
+        repairs.EnableRepairs(true);
+        repairs.GetOrCreateZone(rows.GetRepairZoneList()->Get(9));
+        if (InteractiveRepairZone* damaged = repairs.GetOrCreateZone(rows.GetRepairZoneList()->Get(1)))
+            damaged->SetHealth(0.5f, false);
+        repaired = WriteSave(session, {}, true, nullptr, false, &repairs);
+    }
     const std::vector<std::vector<uint8_t>> inputs = {
         WriteSave(session, {}, false),
         WriteSave(session, {'D', 'D', 'S', ' ', 1, 2, 3, 4}, false),
         WriteSave(session, {'D', 'D', 'S', ' '}, true),
         WriteSave(session, {}, true, &objectives),
         WriteSave(session, {}, true, nullptr, true),
+        repaired,
     };
     fuzz_seeds::WriteSeeds(inputs);
 }

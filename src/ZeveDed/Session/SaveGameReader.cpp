@@ -1,6 +1,7 @@
 #include "ZeveDed/Session/SaveGameReader.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -11,6 +12,7 @@
 #include "ZeveDed/Session/SaveObjectives.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/SaveInfo.h"
+#include "ZeveDed/Strategy/CarrierRepairSystem.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "script/qlr_instance.h"
@@ -51,8 +53,9 @@ SaveGameReader::SaveGameReader(CGame& game, qlr::CInputStream* stream, qlr::Stat
     // after the reader opened: it is checked when its block makes it.
     for (const TOCItem& item : GetTOC()) {
         const char* name = item.stored && item.name >= 0 ? GetString(item.name) : nullptr;
-        if (name && (ClassForTag(item.type, name) || SavedPlans::Accepts(item.type, name) ||
-                     SaveGameAIBlocks::Accepts(item.type, name) || item.type == TAG_ENTITY))
+        if (name && (ClassForTag(item.type, name) || IsRepairSystemBlock(item.type, name) ||
+                     SavedPlans::Accepts(item.type, name) || SaveGameAIBlocks::Accepts(item.type, name) ||
+                     item.type == TAG_ENTITY))
             m_accepted.push_back(name);
     }
     for (const std::string& name : m_accepted)
@@ -75,6 +78,11 @@ qlr::ScriptModule* SaveGameReader::GameModule()
     Framework* framework = GetFramework();
     return framework && framework->m_gameModule ? framework->m_gameModule
                                                 : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+}
+
+bool SaveGameReader::IsRepairSystemBlock(qlr::uint type, const char* className)
+{
+    return type == TAG_REPAIR_SYSTEM && className && std::string_view(className) == "RepairSystem";
 }
 
 qlr::Class* SaveGameReader::ClassForTag(qlr::uint type, const char* className)
@@ -112,6 +120,11 @@ SaveGameReader::~SaveGameReader()
     for (const qlr::Instance* instance : m_vouched)
         qlr::ScriptContext::UnregisterInstance(instance);
     qlr::ScriptContext::m_pDeserializeModule = m_previousModule;
+    // A carrier record that named its repair system owns it now; the
+    // others are the reader's.
+    for (game::RepairSystem* repairs : m_repairSystems)
+        if (!repairs->IsHeld())
+            delete repairs;
     for (const std::string& name : m_accepted)
         if (qlr::SerializeFactory::Find(name.c_str()) == NoObject)
             qlr::SerializeFactory::Unregister(name.c_str());
@@ -147,6 +160,15 @@ void* SaveGameReader::CreateObject(qlr::uint address, qlr::uint type, const char
         qlr::Class* cls = ClassForTag(type, className);
         // Restored, not constructed: the content read sets the members.
         return cls ? GameModule()->New(cls, false, nullptr) : nullptr;
+    }
+    case TAG_REPAIR_SYSTEM: {
+        if (!IsRepairSystemBlock(type, className))
+            return nullptr;
+        // Its zones come from the record, not from the carrier's template;
+        // the carrier record that names it takes it.
+        game::RepairSystem* repairs = new CarrierRepairSystem();
+        m_repairSystems.push_back(repairs);
+        return repairs;
     }
     case qlr::ScriptThread::THREAD_TYPE: {
         qlr::ScriptModule* module = GameModule();
@@ -257,6 +279,12 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
         break;
     case TAG_OBJECTIVE:
         // Read before the load began.
+        break;
+    case TAG_REPAIR_SYSTEM:
+        // A record cut short fails the load rather than leave the carrier's
+        // zones whole.
+        if (!static_cast<game::RepairSystem*>(object)->Read(*this))
+            SetReadError();
         break;
     case TAG_CUSTOM: {
         auto* instance = static_cast<qlr::Instance*>(object);

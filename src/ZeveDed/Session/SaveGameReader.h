@@ -40,6 +40,7 @@ class ScriptModule;
 
 namespace game {
 class GameEntity;
+class RepairSystem;
 }
 
 class SaveGameReader : public qlr::SerializeInputAdapter, public game::AnchorResolver, public AIPlanResolver {
@@ -132,6 +133,9 @@ private:
     std::vector<game::GameEntity*> m_restoredEntities;
     // The held items made, out of every world, until a rack takes them.
     std::vector<qlr::EntityRef> m_restoredItems;
+    // The carriers' repair systems made of their blocks.
+    static bool IsRepairSystemBlock(qlr::uint type, const char* className);
+    std::vector<game::RepairSystem*> m_repairSystems;
     qlr::ScriptModule* m_previousModule = nullptr;
     SavedPlans m_plans;
     const SaveObjectives* m_objectives = nullptr;
