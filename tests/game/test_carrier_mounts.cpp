@@ -10,8 +10,11 @@
 #include <set>
 
 #include "AILib/AIMountComponent.h"
+#include "AILib/ArcSensor.h"
+#include "AILib/SensorTable.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectRegistry.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "core/qlr_logseam.h"
 #include "resources/qlr_vobject.h"
@@ -120,6 +123,36 @@ TEST_F(CarrierMountTest, TheSetUpBuildsAComponentPerMountedKind)
     EXPECT_FALSE(carrier->HasFireControl());
     for (unsigned mount = 0; mount < Carrier::MountCount; ++mount)
         EXPECT_EQ(carrier->GetMountComponent(mount), nullptr);
+}
+
+// Each weapon group's arc goes into the AI object's sensor table under its
+// component's id and filters the carrier's own search; a mount without a
+// weapon has none, and a second weapon of a kind adds no second arc.
+TEST_F(CarrierMountTest, EachMountedGroupFilesItsArcUnderItsComponentsId)
+{
+    auto carrier = Make();
+    Fit(*carrier, 3212);
+    Fit(*carrier, 5);
+    ASSERT_TRUE(carrier->CreateAI(false));
+    tideai::SensorTable& table = carrier->GetAI()->GetSensorTable();
+    const tideai::AISensor* sight = table.Find(game::UnitSightSensor::kKey);
+    ASSERT_NE(sight, nullptr);
+    for (unsigned mount = 0; mount < Carrier::MountCount; ++mount) {
+        const tideai::AISensor* filed = table.Find(int(mount) + 2);
+        const tideai::ArcSensor* arc = carrier->GetMountArcSensor(mount);
+        EXPECT_EQ(filed, arc) << mount;
+        if (mount == 0 || mount == 2) {
+            ASSERT_NE(arc, nullptr) << mount;
+            EXPECT_EQ(arc->GetSource(), sight) << mount;
+            EXPECT_EQ(arc->GetOwner(), carrier->GetAI()->GetAgentObject()) << mount;
+        } else {
+            EXPECT_EQ(arc, nullptr) << mount;
+        }
+    }
+    const tideai::ArcSensor* before = carrier->GetMountArcSensor(2);
+    carrier->MountWeaponComponent(Fit(*carrier, 3212));
+    EXPECT_EQ(carrier->GetMountArcSensor(2), before);
+    EXPECT_EQ(table.Find(3), nullptr);
 }
 
 // With the world's AI there, the hull's body is a shape of kind 5 in the
