@@ -6,6 +6,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Aircraft.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionFrame.h"
 #include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
