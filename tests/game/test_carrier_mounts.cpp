@@ -10,8 +10,11 @@
 #include <set>
 
 #include "AILib/AIMountComponent.h"
+#include "AILib/ArcSensor.h"
+#include "AILib/SensorTable.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectRegistry.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "core/qlr_logseam.h"
 #include "resources/qlr_vobject.h"
@@ -120,6 +123,30 @@ TEST_F(CarrierMountTest, TheSetUpBuildsAComponentPerMountedKind)
     EXPECT_FALSE(carrier->HasFireControl());
     for (unsigned mount = 0; mount < Carrier::MountCount; ++mount)
         EXPECT_EQ(carrier->GetMountComponent(mount), nullptr);
+}
+
+// Each weapon group's arc goes into the AI object's sensor table under its
+// component's id and filters the carrier's own search; a mount without a
+// weapon has none.
+TEST_F(CarrierMountTest, EachMountedGroupFilesItsArcUnderItsComponentsId)
+{
+    auto carrier = Make();
+    Fit(*carrier, 3212);
+    Fit(*carrier, 5);
+    ASSERT_TRUE(carrier->CreateAI(false));
+    tideai::SensorTable& table = carrier->GetAI()->GetSensorTable();
+    ASSERT_NE(dynamic_cast<game::UnitSightSensor*>(table.Find(game::UnitSightSensor::kKey)), nullptr);
+    for (unsigned mount = 0; mount < Carrier::MountCount; ++mount) {
+        const auto* arc = dynamic_cast<const tideai::ArcSensor*>(table.Find(int(mount) + 2));
+        if (mount == 0 || mount == 2) {
+            ASSERT_NE(arc, nullptr) << mount;
+            EXPECT_NE(dynamic_cast<const game::UnitSightSensor*>(arc->GetSource()), nullptr) << mount;
+            EXPECT_NE(carrier->GetMountArcSensor(mount), nullptr) << mount;
+        } else {
+            EXPECT_EQ(table.Find(int(mount) + 2), nullptr) << mount;
+            EXPECT_EQ(carrier->GetMountArcSensor(mount), nullptr) << mount;
+        }
+    }
 }
 
 // With the world's AI there, the hull's body is a shape of kind 5 in the

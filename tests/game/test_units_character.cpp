@@ -12,6 +12,9 @@
 #include <limits>
 
 #include "AILib/AIManager.h"
+#include "AILib/ArcSensor.h"
+#include "AILib/RangeSensor.h"
+#include "AILib/SensorTable.h"
 #include "AILib/AvoidanceSteering.h"
 #include "AILib/CharacterAnimationPilot.h"
 #include "AILib/CharacterFacingPilot.h"
@@ -24,6 +27,8 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitSensorFilter.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
 #include "ZeveDed/Control/ControllerCharacterServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
@@ -1275,6 +1280,36 @@ TEST_F(SoldierAITest, TheServerAndTheClientBuildTheirParts)
         EXPECT_EQ(ai->m_combatSolver, clientMode ? "" : "DefaultSoldierCombatSolver");
         EXPECT_EQ(ai->m_targetSelector, "SoldierTargetSelector");
         EXPECT_GT(ai->GetZoneCount(), 0) << "hit zones";
+    }
+}
+
+// The server's soldier senses with its short search, a long one of 640
+// through the units' filter and the view's arc filtering the short one; a
+// client senses with none.
+TEST_F(SoldierAITest, TheServersSoldierSensesNearFarAndInItsView)
+{
+    for (const bool clientMode : {false, true}) {
+        SCOPED_TRACE(clientMode);
+        auto character = MakeCharacter();
+        ASSERT_TRUE(character->CreateAI(clientMode));
+        tideai::SensorTable& table = character->GetAI()->GetSensorTable();
+        const tideai::AISensor* shortSearch = table.Find(game::UnitSightSensor::kKey);
+        auto* longSearch = dynamic_cast<tideai::RangeSensor*>(table.Find(game::Character::LongSensorKey));
+        auto* view = dynamic_cast<tideai::ArcSensor*>(table.Find(game::Character::ViewSensorKey));
+        if (clientMode) {
+            EXPECT_EQ(shortSearch, nullptr);
+            EXPECT_EQ(longSearch, nullptr);
+            EXPECT_EQ(view, nullptr);
+            continue;
+        }
+        ASSERT_NE(shortSearch, nullptr);
+        ASSERT_NE(longSearch, nullptr);
+        ASSERT_NE(view, nullptr);
+        EXPECT_FLOAT_EQ(longSearch->GetRange(), 640.0f);
+        EXPECT_FALSE(longSearch->IsThreeD());
+        EXPECT_NE(dynamic_cast<game::UnitSensorFilter*>(longSearch->GetQuery()), nullptr);
+        EXPECT_NE(dynamic_cast<const game::UnitSightSensor*>(view->GetSource()), nullptr);
+        EXPECT_GE(table.GetMaxRange(), 640.0f);
     }
 }
 

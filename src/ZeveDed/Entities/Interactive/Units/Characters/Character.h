@@ -127,6 +127,13 @@ public:
     void SetOrientation(const qlr::Vector3& angles) override;
     void ApplyImpulseIfLight(const qlr::Vector3& impulse) override;
     bool PrepareAI(bool clientMode) override;
+    // The keys of the long search (640) and the view's arc in the AI
+    // object's sensor table, beside the short one's (UnitSightSensor).
+    static constexpr int LongSensorKey = 1;
+    static constexpr int ViewSensorKey = 2;
+    // The long search and the view's arc from the eye, facing the
+    // character's forward axis, filtering the short search.
+    void AddLongAndViewSensors(const qlr::Vector3& eye);
     // Planned by the AI's motion controller with path steering.
     std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
     std::unique_ptr<tideai::CollisionRecord> MakeCollisionRecord() const override;

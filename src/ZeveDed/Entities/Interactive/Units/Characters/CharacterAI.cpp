@@ -4,7 +4,10 @@
 // switchable droid behaviour.
 #include <cmath>
 
+#include "AILib/ArcSensor.h"
 #include "AILib/CharacterAnimationPilot.h"
+#include "AILib/RangeSensor.h"
+#include "AILib/SensorTable.h"
 #include "AILib/Object.h"
 #include "AILib/PilotChain.h"
 #include "AILib/UnitAI/ControlChannel.h"
@@ -17,6 +20,8 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterPilotBody.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/CharacterPilotMaker.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitSensorFilter.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Entities/StandIns/MovementBehaviourMaker.h"
@@ -129,6 +134,7 @@ bool Character::PrepareAI(bool clientMode)
         ai->NotePart("sensor view", 0,
                      {eye.x, eye.y, eye.z, 1.0f, 0.0f, 0.0f, ViewAngles[0] * toRadians, ViewAngles[1] * toRadians,
                       ViewAngles[2] * toRadians});
+        AddLongAndViewSensors(eye);
         ai->NotePart("part", 32);
         ai->NotePart("part", 36, {40.0f, LongRange});
     }
@@ -143,6 +149,28 @@ bool Character::PrepareAI(bool clientMode)
         ai->NotePart("part", 52, {0.0f, 0.0f, 32.0f});
     }
     return true;
+}
+
+void Character::AddLongAndViewSensors(const qlr::Vector3& eye)
+{
+    // The long search beside the short one, and the view's arc filtering
+    // what the short one finds; keys already taken keep their sensors.
+    EntityAI* ai = GetAI();
+    if (!ai)
+        return;
+    tideai::SensorTable& table = ai->GetSensorTable();
+    Object* object = ai->GetAgentObject();
+    if (!table.Find(LongSensorKey))
+        table.Add(LongSensorKey, std::make_unique<tideai::RangeSensor>(
+                                     object, LongRange, std::make_unique<UnitSensorFilter>(), false));
+    if (!table.Find(ViewSensorKey)) {
+        const float toRadians = qlr::PI / 180.0f;
+        auto view = std::make_unique<tideai::ArcSensor>(object, eye, qlr::Vector3(1.0f, 0.0f, 0.0f),
+                                                        ViewAngles[0] * toRadians, ViewAngles[1] * toRadians,
+                                                        ViewAngles[2] * toRadians);
+        view->SetSource(table.Find(UnitSightSensor::kKey));
+        table.Add(ViewSensorKey, std::move(view));
+    }
 }
 
 void Character::DestroyAI()

@@ -27,6 +27,10 @@
 struct CCameraTemplate;
 struct CNavalVehicleTemplate;
 
+namespace tideai {
+class ArcSensor;
+}
+
 namespace game {
 
 class CarrierBasic;
@@ -433,6 +437,10 @@ public:
     {
         return mount < MountCount ? m_mountComponents[mount].get() : nullptr;
     }
+    // The arc of each mount's weapon group, filed in the AI object's sensor
+    // table under the component's id and filtering the carrier's search.
+    void AddMountArcSensor(const AIMountComponent& component);
+    tideai::ArcSensor* GetMountArcSensor(unsigned mount) const;
     bool HasFireControl() const { return m_fireControl; }
     const AreaObstacle* GetAreaObstacle() const { return m_aiObstacle.get(); }
     // The AI's choice for each mount: the target it fights while the mount

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AILib/ArcSensor.h"
 #include "AILib/ObjectRegistry.h"
+#include "AILib/SensorTable.h"
 #include "AILib/UnitAI/MotionController.h"
 
 #include "ZeveDed/Entities/AngleFunctions.h"
@@ -13,6 +15,7 @@
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Parts/ShapeObstacle.h"
@@ -108,6 +111,8 @@ bool Carrier::SetUpAI(bool reinit)
     ai->NoteAssembly(line);
     m_fireControl = true;
     ai->NoteAssembly("component 0 firecontrol");
+    // The carrier's own search; each mount's arc filters what it finds.
+    AddAISightSensor(false);
     // Every weapon already mounted joins its mount's component (made with
     // the first of its kind).
     if (EquipmentRack* rack = GetRack())
@@ -244,12 +249,35 @@ void Carrier::MountWeaponComponent(Item* item)
             0.5f * span * RadiansPerDegree, verticalMin, verticalMax);
         component->Reset();
         component->LinkFireControl(m_fireControl);
+        AddMountArcSensor(*component);
     }
     component->AddServed(item->GetSerial());
     if (auto* weapon = dynamic_cast<Weapon*>(item)) {
         weapon->SetMountComponent(component.get());
         component->SetWeapon(weapon->GetAIWeapon());
     }
+}
+
+void Carrier::AddMountArcSensor(const AIMountComponent& component)
+{
+    // Filed under the component's id; a key already taken keeps its arc.
+    EntityAI* ai = GetAI();
+    if (!ai)
+        return;
+    tideai::SensorTable& table = ai->GetSensorTable();
+    auto arc = std::make_unique<tideai::ArcSensor>(ai->GetAgentObject(), component.GetPosition(),
+                                                   component.GetDirection(), component.GetHalfArc(),
+                                                   -component.GetVerticalMin(), component.GetVerticalMax());
+    arc->SetSource(table.Find(UnitSightSensor::kKey));
+    table.Add(component.GetId(), std::move(arc));
+}
+
+tideai::ArcSensor* Carrier::GetMountArcSensor(unsigned mount) const
+{
+    const EntityAI* ai = GetAI();
+    if (!ai || mount >= MountCount)
+        return nullptr;
+    return dynamic_cast<tideai::ArcSensor*>(ai->GetSensorTable().Find(FirstMountComponent + int(mount)));
 }
 
 Item* Carrier::Equip(int slot, int templateId, bool quiet)
