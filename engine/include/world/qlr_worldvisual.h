@@ -69,6 +69,10 @@ public:
     virtual void* AddDecal(DecalBase&, Entity*) { return nullptr; }
 
 protected:
+    // A group drawn one entry at a time: Render for each entry in the view,
+    // false when one of them filed nothing.
+    bool RenderEachInView(TVisibleEntity* entries, uint first, VisibleGroup* group, Pipeline* pipeline);
+
     WorldVisual() = default;
     WorldVisual(const WorldVisual&) = default;
     WorldVisual& operator=(const WorldVisual&) = default;

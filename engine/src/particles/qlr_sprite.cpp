@@ -162,13 +162,7 @@ bool Sprite::Render(const TVisibleEntity& entry, Pipeline* pipeline)
 
 bool Sprite::RenderGroup(TVisibleEntity* entries, uint first, VisibleGroup* group, Pipeline* pipeline)
 {
-    if (!entries || !group)
-        return false;
-    bool all = true;
-    for (uint i = first; i < group->end; ++i)
-        if (entries[i].flags & VISIBLE_VIEW)
-            all = Render(entries[i], pipeline) && all;
-    return all;
+    return RenderEachInView(entries, first, group, pipeline);
 }
 
 bool Sprite::TraceLine(const Entity* entity, const Vector3& start, const Vector3& end, TraceContact* contact)

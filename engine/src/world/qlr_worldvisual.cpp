@@ -1,6 +1,7 @@
 #include "world/qlr_worldvisual.h"
 
 #include "resources/qlr_vobject.h"
+#include "world/qlr_visibleentity.h"
 
 namespace qlr {
 
@@ -31,6 +32,17 @@ int WorldVisual::UpdateAnim(Entity*, VObjectInstance*, float, uint, AnimMovement
     if (movement)
         movement->Clear();
     return 1;
+}
+
+bool WorldVisual::RenderEachInView(TVisibleEntity* entries, uint first, VisibleGroup* group, Pipeline* pipeline)
+{
+    if (!entries || !group)
+        return false;
+    bool all = true;
+    for (uint i = first; i < group->end; ++i)
+        if (entries[i].flags & VISIBLE_VIEW)
+            all = Render(entries[i], pipeline) && all;
+    return all;
 }
 
 } // namespace qlr

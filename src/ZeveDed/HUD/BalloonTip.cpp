@@ -23,10 +23,9 @@ BalloonTip::~BalloonTip()
 bool BalloonTip::Load()
 {
     Clear();
-    qlr::Widget* root = m_widgets ? CreateLayoutFile(m_widgets, LAYOUT, false) : nullptr;
+    qlr::Widget* root = AttachLayoutFile(m_widgets, LAYOUT, nullptr);
     if (!root)
         return false;
-    m_widgets->AddChild(root);
     m_root = root;
     m_text = qlr::RichTextWidget::SafeCast(root->FindAnyWidget(qlr::CStr("BalloonTipText")));
     if (m_text)

@@ -35,11 +35,9 @@ HintWindow::~HintWindow()
 bool HintWindow::Load()
 {
     Clear();
-    qlr::Widget* root = m_widgets ? CreateLayoutFile(m_widgets, LAYOUT, false) : nullptr;
+    qlr::Widget* root = AttachLayoutFile(m_widgets, LAYOUT, this);
     if (!root)
         return false;
-    m_widgets->AddChild(root);
-    root->SetHandler(this);
     m_root = root;
     m_text = qlr::RichTextWidget::SafeCast(root->FindAnyWidget(qlr::CStr("HintWindowText")));
     if (m_text)

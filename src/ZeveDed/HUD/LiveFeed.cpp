@@ -60,11 +60,9 @@ void LiveFeed::Clear()
 bool LiveFeed::Load()
 {
     Clear();
-    qlr::Widget* root = m_widgets ? CreateLayoutFile(m_widgets, LAYOUT, false) : nullptr;
+    qlr::Widget* root = AttachLayoutFile(m_widgets, LAYOUT, this);
     if (!root)
         return false;
-    m_widgets->AddChild(root);
-    root->SetHandler(this);
     root->Show(false);
     m_root = root;
     m_rootRef = root;

@@ -87,11 +87,9 @@ const char* RadialMenu::OrderLabel(int order)
 bool RadialMenu::Load()
 {
     Clear();
-    qlr::Widget* root = m_widgets ? CreateLayoutFile(m_widgets, LAYOUT, false) : nullptr;
+    qlr::Widget* root = AttachLayoutFile(m_widgets, LAYOUT, this);
     if (!root)
         return false;
-    m_widgets->AddChild(root);
-    root->SetHandler(this);
     m_root = root;
     m_centre = qlr::Vector2(0.0f, 0.0f);
     for (int i = 0; i < SECTORS; ++i) {

@@ -23,11 +23,9 @@ ScoreTable::~ScoreTable()
 bool ScoreTable::Load()
 {
     Clear();
-    qlr::Widget* root = m_widgets ? CreateLayoutFile(m_widgets, LAYOUT, false) : nullptr;
+    qlr::Widget* root = AttachLayoutFile(m_widgets, LAYOUT, this);
     if (!root)
         return false;
-    m_widgets->AddChild(root);
-    root->SetHandler(this);
     m_root = root;
     for (int n = 1; n <= ROWS; ++n) {
         auto find = [&](const char* stem) {

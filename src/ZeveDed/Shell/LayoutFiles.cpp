@@ -41,3 +41,14 @@ qlr::Widget* CreateLayoutFile(qlr::IWidgetManager* widgets, const char* path, bo
         root->Show(false);
     return root;
 }
+
+qlr::Widget* AttachLayoutFile(qlr::IWidgetManager* widgets, const char* path, qlr::WidgetEventHandler* handler)
+{
+    qlr::Widget* root = widgets ? CreateLayoutFile(widgets, path, false) : nullptr;
+    if (!root)
+        return nullptr;
+    widgets->AddChild(root);
+    if (handler)
+        root->SetHandler(handler);
+    return root;
+}

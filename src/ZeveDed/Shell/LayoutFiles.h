@@ -7,6 +7,7 @@
 namespace qlr {
 class IWidgetManager;
 class Widget;
+class WidgetEventHandler;
 class WidgetSource;
 } // namespace qlr
 
@@ -16,3 +17,7 @@ qlr::WidgetSource* LoadLayoutFile(qlr::IWidgetManager* widgets, const char* path
 // The layout's widgets (created hidden when hidden is set, before they are
 // built), the source deleted; null when the layout does not load.
 qlr::Widget* CreateLayoutFile(qlr::IWidgetManager* widgets, const char* path, bool hidden);
+// A screen's layout made under the manager's root, shown, with the handler
+// (when given) answering its events; null when the layout does not load or
+// there is no manager.
+qlr::Widget* AttachLayoutFile(qlr::IWidgetManager* widgets, const char* path, qlr::WidgetEventHandler* handler);

@@ -137,13 +137,7 @@ bool VObjectPath::Render(const qlr::TVisibleEntity& entry, qlr::Pipeline* pipeli
 bool VObjectPath::RenderGroup(qlr::TVisibleEntity* entries, qlr::uint first, qlr::VisibleGroup* group,
                                  qlr::Pipeline* pipeline)
 {
-    if (!entries || !group)
-        return false;
-    bool all = true;
-    for (qlr::uint i = first; i < group->end; ++i)
-        if (entries[i].flags & qlr::VISIBLE_VIEW)
-            all = Render(entries[i], pipeline) && all;
-    return all;
+    return RenderEachInView(entries, first, group, pipeline);
 }
 
 } // namespace strategymap

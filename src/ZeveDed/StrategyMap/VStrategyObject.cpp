@@ -153,13 +153,7 @@ void VStrategyObject::FinishBuild(qlr::Entity* entity, const qlr::AAB& box, floa
 bool VStrategyObject::RenderGroup(qlr::TVisibleEntity* entries, qlr::uint first, qlr::VisibleGroup* group,
                                   qlr::Pipeline* pipeline)
 {
-    if (!entries || !group)
-        return false;
-    bool all = true;
-    for (qlr::uint i = first; i < group->end; ++i)
-        if (entries[i].flags & qlr::VISIBLE_VIEW)
-            all = Render(entries[i], pipeline) && all;
-    return all;
+    return RenderEachInView(entries, first, group, pipeline);
 }
 
 } // namespace strategymap
