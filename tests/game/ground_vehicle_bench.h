@@ -141,6 +141,33 @@ protected:
         tables["Vehicle"][50]["BurnEffect"] = 77;
         return tables;
     }
+    // The ground tables for a Roridu that drives on a Bullet body: its
+    // weight, its wheels' suspension, drive and steering rows, and dust rows
+    // for all six wheels.
+    static std::map<std::string, Rows> DrivenRoriduTables()
+    {
+        auto tables = GroundTables();
+        tables["EntityStyle"][11]["Weight"] = 1000.0f;
+        tables["GroundVehicle"] = {{55,
+                                    {{"Speed", 40.0f},
+                                     {"SNomLength", 1.0f},
+                                     {"SMinLength", 0.25f},
+                                     {"SStiffness", 30.0f},
+                                     {"SDamping", 3.0f},
+                                     {"SCompression", 4.0f},
+                                     {"RollInfluence", 0.1f},
+                                     {"ForwardSpeed", 40.0f},
+                                     {"ForwardPower", 8000.0f},
+                                     {"BackSpeed", 15.0f},
+                                     {"BackPower", 8000.0f},
+                                     {"PlayerSteeringSpeed", 4.0f},
+                                     {"PlayerSteeringMult", 1.0f},
+                                     {"CenterAxleRatio", 0.5f},
+                                     {"RearAxleRatio", -0.25f}}}};
+        for (int i = 4; i <= 6; ++i)
+            tables["EntityDust"][i] = {{"Entity", 617}, {"Hysteresis", 0.3f}};
+        return tables;
+    }
     // A ground vehicle of style 11 with its contact records built.
     template <class V = BenchGroundVehicle> std::unique_ptr<V> MakeVehicle(unsigned wheels = 3)
     {

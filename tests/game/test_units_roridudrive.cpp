@@ -56,27 +56,7 @@ protected:
         GroundVehicleTest::SetUp();
         if (HasFatalFailure())
             return;
-        auto tables = GroundTables();
-        tables["EntityStyle"][11]["Weight"] = 1000.0f;
-        tables["GroundVehicle"] = {{55,
-                                    {{"Speed", 40.0f},
-                                     {"SNomLength", 1.0f},
-                                     {"SMinLength", 0.25f},
-                                     {"SStiffness", 30.0f},
-                                     {"SDamping", 3.0f},
-                                     {"SCompression", 4.0f},
-                                     {"RollInfluence", 0.1f},
-                                     {"ForwardSpeed", 40.0f},
-                                     {"ForwardPower", 8000.0f},
-                                     {"BackSpeed", 15.0f},
-                                     {"BackPower", 8000.0f},
-                                     {"PlayerSteeringSpeed", 4.0f},
-                                     {"PlayerSteeringMult", 1.0f},
-                                     {"CenterAxleRatio", 0.5f},
-                                     {"RearAxleRatio", -0.25f}}}};
-        for (int i = 4; i <= 6; ++i)
-            tables["EntityDust"][i] = {{"Entity", 617}, {"Hysteresis", 0.3f}};
-        Store(tables);
+        Store(DrivenRoriduTables());
 
         manager = new qlr::BulletManager();
         manager->SetCurrent();
