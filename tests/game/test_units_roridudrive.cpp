@@ -219,6 +219,15 @@ TEST_F(RoriduBulletTest, OnTheWaterPlaneItsAxlesEnterTheWater)
     game.waterBody = water->GetPhysics();
     game.hasWater = true;
     game.waterLevel = 53.0f;
+    // The water waves by one phase that every physics world of the program
+    // shares: the steps start where a wave begins, whatever ran before.
+    for (float last = qlr::BulletWorld::GetWavePhase();;) {
+        physics->Advance(1.0f / 60.0f);
+        const float now = qlr::BulletWorld::GetWavePhase();
+        if (now < last)
+            break;
+        last = now;
+    }
     roridu->CreatePhysics(0);
     roridu->GetPhysics()->SetActive(qlr::AS_NEVERSLEEP);
 
