@@ -114,6 +114,19 @@ void HudMarkerOverlay::RemoveMarker(const HudTargetMarker* marker)
                         m_transitions.end());
     // A dying marker leaves every list that names it, so that nothing
     // here reaches it again.
+    ForgetInTransitions(marker);
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [marker](const Entry& e) { return e.marker == marker; }),
+                    m_entries.end());
+    for (Group& group : m_groups)
+        group.members.erase(std::remove(group.members.begin(), group.members.end(), marker), group.members.end());
+    m_lastBoxes.erase(std::remove_if(m_lastBoxes.begin(), m_lastBoxes.end(),
+                                     [marker](const LastBox& l) { return l.marker == marker; }),
+                      m_lastBoxes.end());
+}
+
+void HudMarkerOverlay::ForgetInTransitions(const HudTargetMarker* marker)
+{
     for (auto& transition : m_transitions)
         transition->Forget(marker);
     m_transitions.erase(std::remove_if(m_transitions.begin(), m_transitions.end(),
@@ -123,14 +136,6 @@ void HudMarkerOverlay::RemoveMarker(const HudTargetMarker* marker)
                                            return t->GetMembers().empty();
                                        }),
                         m_transitions.end());
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [marker](const Entry& e) { return e.marker == marker; }),
-                    m_entries.end());
-    for (Group& group : m_groups)
-        group.members.erase(std::remove(group.members.begin(), group.members.end(), marker), group.members.end());
-    m_lastBoxes.erase(std::remove_if(m_lastBoxes.begin(), m_lastBoxes.end(),
-                                     [marker](const LastBox& l) { return l.marker == marker; }),
-                      m_lastBoxes.end());
 }
 
 void HudMarkerOverlay::ForgetEntity(qlr::Entity* entity, HudTargetMarker* marker)
@@ -142,15 +147,7 @@ void HudMarkerOverlay::ForgetEntity(qlr::Entity* entity, HudTargetMarker* marker
         return;
     marker->SetSighted(false);
     marker->GetMarker().Show(false);
-    for (auto& transition : m_transitions)
-        transition->Forget(marker);
-    m_transitions.erase(std::remove_if(m_transitions.begin(), m_transitions.end(),
-                                       [](const std::unique_ptr<MarkerTransition>& t) {
-                                           if (t->GetMembers().empty())
-                                               t->Hide();
-                                           return t->GetMembers().empty();
-                                       }),
-                        m_transitions.end());
+    ForgetInTransitions(marker);
 }
 
 void HudMarkerOverlay::StepTransitions(float timeSlice)

@@ -104,6 +104,9 @@ public:
     qlr::Vector3 GetEntityPosition(const HudTargetMarker& marker) const;
 
 private:
+    // The marker leaves every transition; a transition left empty is hidden
+    // and goes.
+    void ForgetInTransitions(const HudTargetMarker* marker);
     struct LastBox {
         HudTargetMarker* marker;
         HudOverlayBox box;

@@ -708,24 +708,36 @@ void SessionSaves::FinishRestore()
     game.m_loadingGame = false;
 }
 
+namespace {
+
+// Each living AI object of a named unit, with the unit's own place (which
+// the save keeps; the object's copy follows it a frame later).
+template <class Visit> void ForEachNamedAIUnit(Visit visit)
+{
+    const tideai::AIManager* ai = tideai::AIManager::GetInstance();
+    if (!ai)
+        return;
+    for (const Object* object : ai->GetDynamicObjects()) {
+        const tideai::AIEntityFace* entity = object ? object->GetEntity() : nullptr;
+        const char* named = entity ? entity->GetName() : nullptr;
+        if (!named || !*named || !object->IsAlive())
+            continue;
+        const auto* unit = dynamic_cast<const qlr::Entity*>(object->GetEntityInstance());
+        qlr::Vector3 at;
+        if (unit)
+            at = unit->GetOrigin();
+        else
+            object->GetPositionLocked(at);
+        visit(named, at);
+    }
+}
+
+} // namespace
+
 std::map<std::string, qlr::Vector3> SessionSaves::AIUnitPositions()
 {
     std::map<std::string, qlr::Vector3> places;
-    if (const tideai::AIManager* ai = tideai::AIManager::GetInstance()) {
-        for (const Object* object : ai->GetDynamicObjects()) {
-            const tideai::AIEntityFace* entity = object ? object->GetEntity() : nullptr;
-            const char* named = entity ? entity->GetName() : nullptr;
-            if (!named || !*named || !object->IsAlive())
-                continue;
-            const auto* unit = dynamic_cast<const qlr::Entity*>(object->GetEntityInstance());
-            qlr::Vector3 at;
-            if (unit)
-                at = unit->GetOrigin();
-            else
-                object->GetPositionLocked(at);
-            places[named] = at;
-        }
-    }
+    ForEachNamedAIUnit([&](const char* named, const qlr::Vector3& at) { places[named] = at; });
     return places;
 }
 
@@ -734,26 +746,12 @@ std::string SessionSaves::DescribeAIUnitPositions(std::size_t& count)
     // The units of the AI's objects, by name, so that the order the AI
     // filed its objects in does not count; a tenth of a unit is kept.
     std::vector<std::string> lines;
-    if (const tideai::AIManager* ai = tideai::AIManager::GetInstance()) {
-        for (const Object* object : ai->GetDynamicObjects()) {
-            const tideai::AIEntityFace* entity = object ? object->GetEntity() : nullptr;
-            const char* named = entity ? entity->GetName() : nullptr;
-            if (!named || !*named || !object->IsAlive())
-                continue;
-            // The unit's own place, which the save keeps (the object's copy
-            // follows it a frame later).
-            const auto* unit = dynamic_cast<const qlr::Entity*>(object->GetEntityInstance());
-            qlr::Vector3 at;
-            if (unit)
-                at = unit->GetOrigin();
-            else
-                object->GetPositionLocked(at);
-            char text[200];
-            std::snprintf(text, sizeof text, "%s %.1f %.1f %.1f", named, static_cast<double>(at.x),
-                          static_cast<double>(at.y), static_cast<double>(at.z));
-            lines.emplace_back(text);
-        }
-    }
+    ForEachNamedAIUnit([&](const char* named, const qlr::Vector3& at) {
+        char text[200];
+        std::snprintf(text, sizeof text, "%s %.1f %.1f %.1f", named, static_cast<double>(at.x),
+                      static_cast<double>(at.y), static_cast<double>(at.z));
+        lines.emplace_back(text);
+    });
     std::sort(lines.begin(), lines.end());
     count = lines.size();
     std::string text;

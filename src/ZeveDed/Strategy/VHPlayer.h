@@ -585,6 +585,8 @@ private:
     // members of the orders that go to followers.
     bool OrderApplies(game::EntityBasic* record);
     std::vector<game::EntityBasic*> Followers() const;
+    // A group order on an entity, at the entity's place.
+    void OrderGroupAtEntity(qlr::Entity* target, int kind);
 
     void CreateStorages();
     void RenewAISide();

@@ -402,24 +402,25 @@ void VHPlayer::OrderGroupToPoint(const OrderRequest& request)
     }
 }
 
-void VHPlayer::OrderGroupAttack(qlr::Entity* target)
+void VHPlayer::OrderGroupAtEntity(qlr::Entity* target, int kind)
 {
+    if (!target)
+        return;
     OrderRequest request;
     request.target = target;
-    request.kind = UnitOrders::Attack;
+    request.kind = kind;
     request.point = PositionOf(target);
-    if (target)
-        OrderGroupToPoint(request);
+    OrderGroupToPoint(request);
+}
+
+void VHPlayer::OrderGroupAttack(qlr::Entity* target)
+{
+    OrderGroupAtEntity(target, UnitOrders::Attack);
 }
 
 void VHPlayer::OrderGroupOnEntity(qlr::Entity* target)
 {
-    OrderRequest request;
-    request.target = target;
-    request.kind = UnitOrders::MapPick;
-    request.point = PositionOf(target);
-    if (target)
-        OrderGroupToPoint(request);
+    OrderGroupAtEntity(target, UnitOrders::MapPick);
 }
 
 void VHPlayer::SetDockedUnitsLit(bool on)

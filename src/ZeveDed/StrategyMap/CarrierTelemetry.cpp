@@ -5,6 +5,7 @@
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/StrategyMap/StrategyRadarLine.h"
 #include "ZeveDed/StrategyMap/StrategyRangeMaskMesh.h"
+#include "ZeveDed/StrategyMap/StrategyGeometry.h"
 #include "ZeveDed/StrategyMap/StrategyRingMesh.h"
 #include "math/qlr_matrix.h"
 #include "render/qlr_renderer.h"
@@ -12,21 +13,6 @@
 namespace game {
 
 namespace {
-
-qlr::Matrix43 CarrierScaled(const qlr::Matrix43& parent, float s)
-{
-    qlr::Matrix43 local(true);
-    local.m[0] = local.m[0] * s;
-    local.m[1] = local.m[1] * s;
-    local.m[2] = local.m[2] * s;
-    return local * parent;
-}
-
-std::uint32_t CarrierWithAlpha(std::uint32_t argb, float alpha)
-{
-    const std::uint32_t a = alpha > 0.0f ? std::uint32_t(std::min(alpha, 255.0f)) : 0u;
-    return (argb & 0x00FFFFFFu) | (a << 24);
-}
 
 void CarrierShow(StrategyTelemetry* entity, bool shown)
 {
@@ -107,7 +93,7 @@ void CarrierTelemetry::SetSecondRange(float range)
 void CarrierTelemetry::Place(const qlr::Matrix43& parent)
 {
     const float s1 = std::max(0.001f, m_range * 0.001f);
-    const qlr::Matrix43 m1 = CarrierScaled(parent, s1);
+    const qlr::Matrix43 m1 = strategymap::ScaledUnder(parent, s1);
     SetMatrix(m1);
     SetScreenScale(CarrierOwnRingLine / s1);
     if (m_outerMask)
@@ -117,7 +103,7 @@ void CarrierTelemetry::Place(const qlr::Matrix43& parent)
     const float s2 = std::max(0.001f, m_secondRange * 0.001f);
     if (m_rangeRing) {
         m_rangeRing->SetScreenScale(CarrierRangeRingLine / s2);
-        m_rangeRing->SetMatrix(CarrierScaled(parent, s2));
+        m_rangeRing->SetMatrix(strategymap::ScaledUnder(parent, s2));
     }
     if (m_innerMask)
         m_innerMask->SetMatrix(parent);
@@ -125,16 +111,16 @@ void CarrierTelemetry::Place(const qlr::Matrix43& parent)
 
 void CarrierTelemetry::SetColors(std::uint32_t argb, float b, float c)
 {
-    const std::uint32_t own = CarrierWithAlpha(argb, b * 255.0f);
+    const std::uint32_t own = strategymap::WithAlpha(argb, b * 255.0f);
     Colorizable::SetColor(own);
     if (m_radarLine)
         m_radarLine->Colorizable::SetColor(own);
     if (m_outerMask)
-        m_outerMask->Colorizable::SetColor(CarrierWithAlpha(0u, 0.35f * b * 255.0f));
+        m_outerMask->Colorizable::SetColor(strategymap::WithAlpha(0u, 0.35f * b * 255.0f));
     if (m_rangeRing)
-        m_rangeRing->Colorizable::SetColor(CarrierWithAlpha(0x00FFFFFFu, 0.5f * c * 255.0f));
+        m_rangeRing->Colorizable::SetColor(strategymap::WithAlpha(0x00FFFFFFu, 0.5f * c * 255.0f));
     if (m_innerMask)
-        m_innerMask->Colorizable::SetColor(CarrierWithAlpha(0u, 0.35f * c * 255.0f));
+        m_innerMask->Colorizable::SetColor(strategymap::WithAlpha(0u, 0.35f * c * 255.0f));
     const bool first = b > 0.01f;
     const bool second = c > 0.01f;
     SetVisible(first);

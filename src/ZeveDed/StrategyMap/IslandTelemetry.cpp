@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ZeveDed/StrategyMap/MapClock.h"
+#include "ZeveDed/StrategyMap/StrategyGeometry.h"
 #include "ZeveDed/StrategyMap/StrategyRingMesh.h"
 #include "ZeveDed/StrategyMap/StrategySegmentedRingMesh.h"
 #include "math/qlr_matrix.h"
@@ -10,20 +11,6 @@
 namespace game {
 
 namespace {
-
-qlr::Matrix43 IslandScaled(const qlr::Matrix43& parent, float s)
-{
-    qlr::Matrix43 local(true);
-    local.m[0] = local.m[0] * s;
-    local.m[1] = local.m[1] * s;
-    local.m[2] = local.m[2] * s;
-    return local * parent;
-}
-
-std::uint32_t IslandWithAlpha(std::uint32_t argb, std::uint32_t alpha)
-{
-    return (argb & 0x00FFFFFFu) | (std::min(alpha, 255u) << 24);
-}
 
 std::uint32_t IslandAlpha(float a, float scale)
 {
@@ -94,7 +81,7 @@ void IslandTelemetry::SetRadius(float radius, float size)
 void IslandTelemetry::Place(const qlr::Matrix43& parent)
 {
     const float s1 = std::max(0.001f, m_radius * m_size * 0.001f);
-    const qlr::Matrix43 m1 = IslandScaled(parent, s1);
+    const qlr::Matrix43 m1 = strategymap::ScaledUnder(parent, s1);
     SetMatrix(m1);
     SetScreenScale(IslandCircleLine / s1);
     if (m_circleHighlight) {
@@ -102,7 +89,7 @@ void IslandTelemetry::Place(const qlr::Matrix43& parent)
         m_circleHighlight->SetScreenScale(IslandHighlightLine / s1);
     }
     const float s2 = std::max(0.001f, m_radius * 0.001f);
-    const qlr::Matrix43 m2 = IslandScaled(parent, s2);
+    const qlr::Matrix43 m2 = strategymap::ScaledUnder(parent, s2);
     for (StrategyTelemetry* child : {m_maxCircle, m_maxCircleHighlight}) {
         if (!child)
             continue;
@@ -130,7 +117,7 @@ void IslandTelemetry::SetColors(std::uint32_t argb, float a, float b)
         return;
     m_circleAlpha = a;
     m_maxCircleAlpha = b;
-    std::uint32_t colour = IslandWithAlpha(argb, IslandAlpha(a, 255.0f));
+    std::uint32_t colour = strategymap::WithAlpha(argb, float(IslandAlpha(a, 255.0f)));
     if ((m_flags & FlagFlashing) || m_flash > 0.0f) {
         const float dt = GetTimeSlice();
         m_flash = std::clamp(m_flash + ((m_flags & FlagFlashing) ? dt : -dt), 0.0f, 1.0f);
@@ -144,17 +131,17 @@ void IslandTelemetry::SetColors(std::uint32_t argb, float a, float b)
 
     const std::uint32_t highlight = IslandAlpha(a, 80.0f);
     if (m_circleHighlight) {
-        m_circleHighlight->Colorizable::SetColor(IslandWithAlpha(colour, highlight));
+        m_circleHighlight->Colorizable::SetColor(strategymap::WithAlpha(colour, float(highlight)));
         IslandShow(m_circleHighlight, selected && highlight != 0);
     }
     const std::uint32_t max = IslandAlpha(b, 255.0f);
     if (m_maxCircle) {
-        m_maxCircle->Colorizable::SetColor(IslandWithAlpha(colour, max));
+        m_maxCircle->Colorizable::SetColor(strategymap::WithAlpha(colour, float(max)));
         IslandShow(m_maxCircle, max != 0);
     }
     const std::uint32_t maxHighlight = IslandAlpha(b, 80.0f);
     if (m_maxCircleHighlight) {
-        m_maxCircleHighlight->Colorizable::SetColor(IslandWithAlpha(colour, maxHighlight));
+        m_maxCircleHighlight->Colorizable::SetColor(strategymap::WithAlpha(colour, float(maxHighlight)));
         IslandShow(m_maxCircleHighlight, selected && maxHighlight != 0);
     }
 }

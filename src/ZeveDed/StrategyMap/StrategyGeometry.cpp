@@ -161,4 +161,19 @@ void MergePart(qlr::MeshBuilderDesc& main, const qlr::MeshBuilderDesc& part, boo
     main.triangleCount += part.triangleCount;
 }
 
+std::uint32_t WithAlpha(std::uint32_t argb, float alpha)
+{
+    const std::uint32_t a = alpha > 0.0f ? std::uint32_t(alpha < 255.0f ? alpha : 255.0f) : 0u;
+    return (argb & 0x00FFFFFFu) | (a << 24);
+}
+
+qlr::Matrix43 ScaledUnder(const qlr::Matrix43& parent, float s)
+{
+    qlr::Matrix43 local(true);
+    local.m[0] = local.m[0] * s;
+    local.m[1] = local.m[1] * s;
+    local.m[2] = local.m[2] * s;
+    return local * parent;
+}
+
 } // namespace strategymap

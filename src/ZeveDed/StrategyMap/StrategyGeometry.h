@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "math/qlr_matrix.h"
 #include "math/qlr_meshbuilder.h"
 #include "math/qlr_vector.h"
 
@@ -33,6 +34,10 @@ bool Vector3Differs(const qlr::Vector3& a, const qlr::Vector3& b);
 
 // 0xAARRGGBB from four floats, each truncated to a byte.
 std::uint32_t ArgbFromBytes(float r, float g, float b, float a);
+// The colour with its alpha byte replaced: alpha truncated, held to 0..255.
+std::uint32_t WithAlpha(std::uint32_t argb, float alpha);
+// A child's matrix: the parent's, its three axes scaled by s.
+qlr::Matrix43 ScaledUnder(const qlr::Matrix43& parent, float s);
 // p + (q - p) * (3t^2 - 2t^3).
 float SmoothBlend(float p, float q, float t);
 // Rises from 0 to 1 up to the peak and falls back to 0 at 1; 0 past a peak
