@@ -18,6 +18,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <optional>
@@ -126,10 +127,18 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
     // arrays of an earlier world pass, say), goes first: the first refusal
     // would give it back and count it against the operation.
     qlr::MemoryManager::Flush(0);
+    //
+    // A table keyed by addresses (the script context's live instances) may
+    // rebuild itself in one run and not in the next, as the allocator hands
+    // out other addresses each time: the count of requests then alternates
+    // between a few values. It has settled once a run that keeps nothing
+    // makes as many requests as some run before it; the refusals then go up
+    // to the largest count seen.
     constexpr int kMaxUnfailedRuns = 8;
     Run expected;
     bool settled = false;
-    long previousRequests = -1;
+    std::vector<long> counts;
+    long mostRequests = 0;
     for (int i = 0; i < kMaxUnfailedRuns && !settled; ++i) {
         expected = run(0);
         if (!expected.outcome.result) {
@@ -137,8 +146,9 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
             report.problem = "the operation fails without any refusal";
             return report;
         }
-        settled = !keeps(expected) && expected.requests == previousRequests;
-        previousRequests = expected.requests;
+        settled = !keeps(expected) && std::find(counts.begin(), counts.end(), expected.requests) != counts.end();
+        counts.push_back(expected.requests);
+        mostRequests = std::max(mostRequests, expected.requests);
     }
     if (!settled) {
         report.ok = false;
@@ -152,8 +162,13 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
         Run refused = run(k);
         if (refused.hit && keeps(refused))
             refused = run(k);
-        if (!refused.hit)
-            break; // the run made fewer than k requests: every request has been refused once
+        if (!refused.hit) {
+            // The run made fewer than k requests: past the largest count,
+            // every request has been refused once.
+            if (k > mostRequests)
+                break;
+            continue;
+        }
         ++report.runs;
         if (!refused.outcome.result) {
             ++report.failures;

@@ -156,10 +156,10 @@ TEST_F(PassTest, EntitiesDeletedInThePassAreFreedOnceAtItsEnd)
 
 TEST_F(PassTest, EntitiesAddedDuringThePassAreVisitedOnce)
 {
-    // Each spawner makes one more active entity in its frame event; the
-    // active set is ordered by address, so some land before the spawner
-    // and some after it. Those after it get their frame in this pass,
-    // those before it in the next; nobody gets two.
+    // Each spawner makes one more active entity in its frame event. The
+    // active set is in the order the entities were made, so every new one
+    // lands behind all the spawners and gets its frame in this same pass;
+    // nobody gets two.
     std::vector<BoxEntity*> spawners;
     for (int i = 0; i < 8; ++i) {
         BoxEntity* e = Active(("spawner" + std::to_string(i)).c_str(), EV_FRAME);
@@ -167,29 +167,42 @@ TEST_F(PassTest, EntitiesAddedDuringThePassAreVisitedOnce)
         spawners.push_back(e);
     }
     world->Play(0.05, 0.0);
-    // Where each lies in the active set, found by its serial.
-    auto activeIndex = [this](const Entity* e) {
-        for (uint i = 0; i < world->GetNumActiveEntities(); ++i)
-            if (identity::SerialOf(world->GetActiveEntity(i)) == identity::SerialOf(e))
-                return static_cast<int>(i);
-        return -1;
-    };
     for (BoxEntity* s : spawners) {
         EXPECT_EQ(log.Count(s->name + ":frame"), 1) << s->name;
         ASSERT_NE(s->spawned, nullptr);
-        const int seen = log.Count(s->spawned->name + ":frame");
-        EXPECT_LE(seen, 1);
-        ASSERT_GE(activeIndex(s), 0) << s->name;
-        ASSERT_GE(activeIndex(s->spawned), 0) << s->name;
-        if (activeIndex(s->spawned) > activeIndex(s)) {
-            EXPECT_EQ(seen, 1) << s->name;
-        }
+        EXPECT_EQ(log.Count(s->spawned->name + ":frame"), 1) << s->name;
     }
     world->Play(0.05, 0.0);
     for (BoxEntity* s : spawners) {
         EXPECT_EQ(log.Count(s->name + ":frame"), 2);
-        EXPECT_GE(log.Count(s->spawned->name + ":frame"), 1);
+        EXPECT_EQ(log.Count(s->spawned->name + ":frame"), 2);
     }
+    world->SetCurrent();
+}
+
+TEST_F(PassTest, TheFrameVisitsEntitiesInTheOrderTheyWereMade)
+{
+    // Made in one order, switched on in another, one switched off and on
+    // again, one freed by an earlier entity's frame: the frame goes in the
+    // order of making, whatever the entities' addresses, so two runs making
+    // the same entities step them alike.
+    std::vector<BoxEntity*> made;
+    for (int i = 0; i < 6; ++i)
+        made.push_back(NewBox(("e" + std::to_string(i)).c_str(), 0));
+    for (int i = 5; i >= 0; --i) {
+        made[static_cast<size_t>(i)]->SetEventMask(EV_FRAME);
+        made[static_cast<size_t>(i)]->SetFlags(TFL_ACTIVE);
+    }
+    made[2]->ClearFlags(TFL_ACTIVE);
+    made[2]->SetFlags(TFL_ACTIVE);
+    made[1]->deleteOnFrame = true;
+    world->Play(0.05, 0.0);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"e0:frame", "e1:frame", "e2:frame", "e3:frame", "e4:frame",
+                                                   "e5:frame"}));
+    log.calls.clear();
+    world->Play(0.05, 0.0);
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"e0:frame", "e2:frame", "e3:frame", "e4:frame", "e5:frame"}));
     world->SetCurrent();
 }
 

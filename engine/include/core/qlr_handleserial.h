@@ -38,6 +38,10 @@ public:
     }
     // A serial not given before (thread-safe).
     static uint Next();
+    // Where a serial of this process stands among those given before and
+    // after it: serials given later have a higher order, until the numbers
+    // come round.
+    static uint IssueOrder(uint serial);
 
     // How a start named for the serials reads: the environment's
     // "QLR_FIRST_SERIAL" fixes where a run's serials start (a run that must
@@ -51,6 +55,9 @@ public:
     static uint StartFor(const char* text);
 
 private:
+    // The first serial of this process (the start drawn or named).
+    static uint FirstSerial();
+
     uint m_iValue;
 };
 

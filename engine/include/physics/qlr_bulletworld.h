@@ -8,6 +8,7 @@
 #include "physics/qlr_bulletjoint.h"
 #include "physics/qlr_bulletlayers.h"
 #include "physics/qlr_bulletmanager.h"
+#include "world/qlr_entityset.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -142,9 +143,9 @@ public:
     void RemoveSimulate(Entity* entity) { m_SimulateSet.Remove(entity); }
     void InsertPostSimulate(Entity* entity) { m_PostSimulateSet.Insert(entity); }
     void RemovePostSimulate(Entity* entity) { m_PostSimulateSet.Remove(entity); }
-    const Set<Entity*>& GetSimulateSet() const { return m_SimulateSet; }
-    const Set<Entity*>& GetPostSimulateSet() const { return m_PostSimulateSet; }
-    const Set<Entity*>& GetMovedSet() const { return m_MovedSet; }
+    const EntitySet& GetSimulateSet() const { return m_SimulateSet; }
+    const EntitySet& GetPostSimulateSet() const { return m_PostSimulateSet; }
+    const EntitySet& GetMovedSet() const { return m_MovedSet; }
 
     // Bodies whose controller went while the world was locked; they leave
     // the dynamics world when the step is over.
@@ -224,15 +225,15 @@ private:
     btSequentialImpulseConstraintSolver* m_pSolver = nullptr;
     btDiscreteDynamicsWorld* m_pDynamicsWorld = nullptr;
     btIDebugDraw* m_pDebugDrawer = nullptr;
-    Set<Entity*> m_MovedSet;
-    Set<Entity*> m_SimulateSet;
-    Set<Entity*> m_PostSimulateSet;
+    EntitySet m_MovedSet;
+    EntitySet m_SimulateSet;
+    EntitySet m_PostSimulateSet;
     // What the step's event walks go over, kept from step to step so that
     // no walk allocates: snapshots of the simulate and post-simulate sets,
     // and the moved set while its events run.
-    Set<Entity*> m_SimulateWalk;
-    Set<Entity*> m_PostSimulateWalk;
-    Set<Entity*> m_MovedWalk;
+    EntitySet m_SimulateWalk;
+    EntitySet m_PostSimulateWalk;
+    EntitySet m_MovedWalk;
     Array<btCollisionObject*> m_Deferred;
     // The joints alive in this world.
     Set<btTypedConstraint*> m_Joints;

@@ -19,6 +19,7 @@
 #include "world/qlr_pipeline.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_entity.h"
+#include "world/qlr_entityset.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
 #include "world/qlr_postprocesseffect.h"
@@ -609,8 +610,8 @@ protected:
     DynamicLight* m_DLights[NUM_DLIGHTS] = {};
     Array<TVisibleEntity> m_VisibleEntities;
     Array<VisibleGroup> m_VisibleGroups;
-    Set<Entity*> m_NotVisibleSet;
-    Set<Entity*> m_ActiveSet;
+    EntitySet m_NotVisibleSet;
+    EntitySet m_ActiveSet;
     Array<TickRecord> m_Ticks;
     // The entities with an identifier, by it; the first entity entered
     // under an identifier keeps it until it leaves.
@@ -673,7 +674,7 @@ protected:
     void ForgetNames(const Entity* entity);
 
     HashMap<const char*, Entity*> m_NameMap; // keys: the table's own copies
-    Set<Entity*> m_NamedSet;
+    EntitySet m_NamedSet;
     uint m_iNumEntities = 0;
     Material* m_pOccluderMaterial = nullptr;
     // The occluder class was looked up (once, whatever it found).

@@ -265,7 +265,7 @@ private:
     uint m_iReflectionDraws = 0;
     Vector4 m_ReflectionClipPlane = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
     // The index after the entity just visited in the active set.
-    uint NextActive(uint i, Entity* visited) const;
+    uint NextActive(uint i, std::uint64_t visited) const;
 
     BSPModel m_Model;
     // Each record is allocated on its own: instances keep pointers to them,

@@ -73,12 +73,23 @@ uint HandleSerial::StartFor(const char* text)
     return DrawnStart();
 }
 
+uint HandleSerial::FirstSerial()
+{
+    static const uint first = StartFor(std::getenv("QLR_FIRST_SERIAL"));
+    return first;
+}
+
+uint HandleSerial::IssueOrder(uint serial)
+{
+    return (serial - FirstSerial()) & SERIAL_MASK;
+}
+
 uint HandleSerial::Next()
 {
     // Where this process's serials start: drawn, unless the environment
     // names the start (a run that must repeat itself, such as a fuzz
     // replay, whose coverage follows the serials it compares).
-    static std::atomic<uint> counter{StartFor(std::getenv("QLR_FIRST_SERIAL"))};
+    static std::atomic<uint> counter{FirstSerial()};
     for (;;) {
         const uint serial = counter.fetch_add(1, std::memory_order_relaxed) & SERIAL_MASK;
         if (serial != 0)

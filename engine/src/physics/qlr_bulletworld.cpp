@@ -650,9 +650,9 @@ void BulletWorld::BulletSimulateEvent(float step)
     // Handlers may change masks or destroy bodies: walk a snapshot, and skip
     // entities that left the set meanwhile.
     m_SimulateWalk = m_SimulateSet;
-    for (Entity* entity : m_SimulateWalk)
-        if (m_SimulateSet.Find(entity) >= 0)
-            Raise(entity, entity, EV_SIMULATE, FloatWord(step));
+    for (const EntitySet::Entry& entry : m_SimulateWalk)
+        if (m_SimulateSet.Contains(entry))
+            Raise(entry.entity, entry.entity, EV_SIMULATE, FloatWord(step));
     UpdateTime(step);
     if (!m_bWarmUp)
         RecordContactVelocities();
@@ -688,9 +688,9 @@ void BulletWorld::Advance(float slice)
         m_pDynamicsWorld->stepSimulation(slice, iterations, tick);
     }
     m_PostSimulateWalk = m_PostSimulateSet;
-    for (Entity* entity : m_PostSimulateWalk)
-        if (m_PostSimulateSet.Find(entity) >= 0)
-            Raise(entity, entity, EV_POSTSIMULATE, FloatWord(slice));
+    for (const EntitySet::Entry& entry : m_PostSimulateWalk)
+        if (m_PostSimulateSet.Contains(entry))
+            Raise(entry.entity, entry.entity, EV_POSTSIMULATE, FloatWord(slice));
     // The moved set is walked where it is, swapped out: bodies that the
     // handlers move gather in the emptied set and join the walked ones
     // afterwards, and the set stays readable until the next step.
@@ -701,8 +701,8 @@ void BulletWorld::Advance(float slice)
             continue;
         Raise(entity, worldEntity, EV_PHYSICSMOVE, 0);
     }
-    for (Entity* entity : m_MovedSet)
-        m_MovedWalk.Insert(entity);
+    for (const EntitySet::Entry& entry : m_MovedSet)
+        m_MovedWalk.Insert(entry);
     m_MovedSet.Swap(m_MovedWalk);
     m_MovedWalk.Clear();
     // With the mode at 0 (unless a handler changed it) the library would

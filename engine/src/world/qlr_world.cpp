@@ -204,9 +204,10 @@ void World::InternalUpdateEntities()
     post.Clear();
     // The count is read again each time: entities added here behind the
     // current one are visited in this pass.
-    Entity* entity = nullptr;
-    for (uint i = 0; i < GetNumActiveEntities(); i = NextActive(i, entity)) {
-        entity = GetActiveEntity(i);
+    std::uint64_t visited = 0;
+    for (uint i = 0; i < GetNumActiveEntities(); i = NextActive(i, visited)) {
+        Entity* entity = GetActiveEntity(i);
+        visited = m_ActiveSet.EntryAt(i).order;
         if (entity->IsDeleted())
             continue;
         if (!entity->GetPhysics()) {
@@ -247,30 +248,26 @@ void World::InternalUpdateEntities()
     FreeDeletedEntities();
 }
 
-uint World::NextActive(uint i, Entity* visited) const
+uint World::NextActive(uint i, std::uint64_t visited) const
 {
-    // The active set is ordered by address: an entity added or removed
-    // before the visited one shifts it, and the walk goes on from wherever
-    // it now is (so no entity gets its events twice in one pass).
-    if (i < GetNumActiveEntities() && GetActiveEntity(i) == visited)
+    // The active set is in the order the entities were made: an entity
+    // added or removed before the visited one shifts it, and the walk goes
+    // on from wherever it now is (so no entity gets its events twice in one
+    // pass). The visited entity is known by its place in that order, as
+    // its events may have freed it.
+    if (i < GetNumActiveEntities() && m_ActiveSet.EntryAt(i).order == visited)
         return i + 1;
-    const int at = m_ActiveSet.Find(visited);
-    if (at >= 0)
-        return static_cast<uint>(at) + 1;
-    // The visited entity left the set: whatever followed it moved down.
-    uint next = 0;
-    while (next < GetNumActiveEntities() && GetActiveEntity(next) < visited)
-        ++next;
-    return next;
+    return m_ActiveSet.LowerBound(visited + 1);
 }
 
 void World::UpdateEntities()
 {
     FreeDeletedEntities();
     PrepareActiveWindEmitters();
-    Entity* entity = nullptr;
-    for (uint i = 0; i < GetNumActiveEntities(); i = NextActive(i, entity)) {
-        entity = GetActiveEntity(i);
+    std::uint64_t visited = 0;
+    for (uint i = 0; i < GetNumActiveEntities(); i = NextActive(i, visited)) {
+        Entity* entity = GetActiveEntity(i);
+        visited = m_ActiveSet.EntryAt(i).order;
         if (!entity->IsDeleted())
             UpdateTop(entity);
     }
