@@ -153,6 +153,7 @@ public:
     void EnableLoad() override {}
     void GetInfo(ResourceInfo&) override {}
     int GetFrame() const override { return 0; }
+    void SetApplyEveryLoad(bool) override {}
 
 private:
     Array<VObjectResource*> m_Objects;

@@ -93,6 +93,40 @@ TEST_F(ResourceTest, BackgroundObjectLoadsOnTheLoaderThreadAndAppliesInTheFrame)
     EXPECT_TRUE(TakeLog().empty()); // released objects are no leaks
 }
 
+TEST_F(ResourceTest, WithEveryLoadAppliedAFrameHasEveryObjectAskedForBeforeIt)
+{
+    WriteData("models/a.xob", "alpha");
+    WriteData("models/b.xob", "beta");
+    WriteData("models/c.xob", "gamma");
+    auto* manager = new IResourceManager();
+    manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
+    manager->RegisterResourceLoader("xob", new BytesResourceLoader("MeshObject", VObjectResource::TYPE_ID));
+    manager->SetApplyEveryLoad(true);
+    VObjectResource* a = manager->GetVObject("models/a.xob", VOBJ_ASYNC);
+    VObjectResource* b = manager->GetVObject("models/b.xob", VOBJ_ASYNC);
+    ASSERT_TRUE(a && b);
+    // Not waited for here, and no time to apply anything: the frame waits.
+    manager->Update(Timer::GetTicks(), 0);
+    EXPECT_EQ(Contents(a), "alpha");
+    EXPECT_EQ(Contents(b), "beta");
+    EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
+
+    // A paused loader reads nothing: the frame does not wait for it.
+    manager->DisableLoad();
+    VObjectResource* c = manager->GetVObject("models/c.xob", VOBJ_ASYNC);
+    ASSERT_TRUE(c);
+    manager->Update(Timer::GetTicks(), 0);
+    EXPECT_EQ(Contents(c), "<none>");
+    manager->EnableLoad();
+    manager->Update(Timer::GetTicks(), 0);
+    EXPECT_EQ(Contents(c), "gamma");
+
+    for (VObjectResource* object : {a, b, c})
+        object->Release();
+    delete manager;
+    EXPECT_TRUE(TakeLog().empty());
+}
+
 TEST_F(ResourceTest, ReleasedObjectsComeBackFromTheCacheWithoutRereading)
 {
     WriteData("a.anm", "frames");

@@ -128,6 +128,12 @@ public:
 
     // The manager's frame counter.
     virtual int GetFrame() const = 0;
+    // With every load applied (a headless run that must repeat itself),
+    // each Update waits until the loader thread has read every object asked
+    // for and applies them all, whatever the budget: an object asked for in
+    // one frame is there by the next, however busy the machine. Off by
+    // default.
+    virtual void SetApplyEveryLoad(bool on) = 0;
 
     // Lower-case copy into buffer (256 characters); answers the extension
     // after the last '.', or null when there is none.
@@ -216,6 +222,10 @@ public:
     void EnableLoad() override { m_iPause.fetch_sub(1); }
     void GetInfo(ResourceInfo& info) override;
     int GetFrame() const override { return m_iFrame.load(); }
+    void SetApplyEveryLoad(bool on) override { m_bApplyEveryLoad = on; }
+    // How long Update waits for the loader with every load applied before
+    // it says so and goes on.
+    static constexpr uint APPLY_EVERY_LOAD_WAIT_MS = 30000;
 
     // The loader thread's side.
     LoadResource* DequeueResource();
@@ -230,6 +240,10 @@ public:
     TextureCache* GetTextureCache() const { return m_pTextureCache; }
 
 private:
+    // Applies the loaded requests in turn until none is left or the time
+    // since start passes the limit.
+    void ApplyLoaded(int frame, uint64 start, uint64 limitTicks);
+
     struct LoaderEntry {
         const char* extension;
         ResourceLoader* loader;
@@ -278,6 +292,7 @@ private:
     std::atomic<uint> m_iLoadedBytes{0};
     uint m_iTextureDetail = 0;
     bool m_bWaitForTextures = true;
+    bool m_bApplyEveryLoad = false;
     Set<ResourceRef*> m_Managed;
 };
 

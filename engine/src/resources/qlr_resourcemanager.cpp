@@ -801,17 +801,42 @@ void IResourceManager::Update(uint64 start, uint budget)
     if (free < kLowMemory)
         FreeManagedMemory(static_cast<uint>(kFreeTarget - free));
 
-    ScopedLock lock(&m_LoadedLock);
-    if (m_pTextureCache)
-        m_pTextureCache->ReloadMarked();
-    int frame = m_iFrame.fetch_add(1) + 1;
-    ResourceRef::m_iCurrentFrame.store(frame);
-    m_iFrameStart = start;
+    int frame = 0;
+    {
+        ScopedLock lock(&m_LoadedLock);
+        if (m_pTextureCache)
+            m_pTextureCache->ReloadMarked();
+        frame = m_iFrame.fetch_add(1) + 1;
+        ResourceRef::m_iCurrentFrame.store(frame);
+        m_iFrameStart = start;
+    }
+    if (!m_bApplyEveryLoad) {
+        const double limit = budget / 1000.0 * static_cast<double>(Timer::GetFrequency());
+        ApplyLoaded(frame, start, static_cast<uint64>(static_cast<int64>(limit)));
+        return;
+    }
+    // Every object asked for is read and applied before the frame goes on;
+    // a paused loader reads nothing, so nothing is waited for then.
+    const uint64 waitStart = Timer::GetTicks();
+    const uint64 waitTicks = static_cast<uint64>(APPLY_EVERY_LOAD_WAIT_MS / 1000.0 * double(Timer::GetFrequency()));
+    for (;;) {
+        ApplyLoaded(frame, start, ~uint64(0));
+        if (m_iLoadingObjects.load() <= 0 || IsPaused() || !m_pThread)
+            return;
+        if (Timer::GetTicks() - waitStart > waitTicks) {
+            LogSeamF(3, "!!! Resources: %d objects still loading after %u ms", m_iLoadingObjects.load(),
+                     APPLY_EVERY_LOAD_WAIT_MS);
+            return;
+        }
+        CThread::Sleep(1);
+    }
+}
 
-    const double limit = budget / 1000.0 * static_cast<double>(Timer::GetFrequency());
-    const uint64 limitTicks = static_cast<uint64>(static_cast<int64>(limit));
+void IResourceManager::ApplyLoaded(int frame, uint64 start, uint64 limitTicks)
+{
+    ScopedLock lock(&m_LoadedLock);
     while (LoadResource* request = m_LoadedQueue.head) {
-        free = MemoryManager::GetFreeMemory();
+        const int64 free = MemoryManager::GetFreeMemory();
         if (free < kLowMemory) {
             FreeManagedMemory(static_cast<uint>(kFreeTarget - free));
             break;

@@ -17,7 +17,8 @@ struct StartupOptions {
     bool noWaitResources = false;
     std::string inputScript; // a file of timed key presses played as the keyboard
     // "aisync", for headless runs: each AI update ends once the AI's threads
-    // are idle, so that runs of the same frames move the units alike.
+    // are idle, and each frame's objects are loaded before the next, so that
+    // runs of the same frames move the units alike.
     bool aiSync = false;
     int serverPort = -1;
     int clientPort = -1;

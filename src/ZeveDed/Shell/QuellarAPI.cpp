@@ -763,6 +763,10 @@ bool CQuellarAPI::RunStartupSequence()
     });
     if (m_options.noWaitResources && qlr::g_pResources)
         qlr::g_pResources->WaitForTextures(false);
+    // A run that keeps step with its AI's threads gets every object it asks
+    // for by the next frame, whatever else keeps the machine busy.
+    if (m_options.aiSync && m_headless && qlr::g_pResources)
+        qlr::g_pResources->SetApplyEveryLoad(true);
     if (!m_options.inputScript.empty() && !StartScriptedInput())
         return false;
     Framework* framework = GetFramework();
