@@ -1427,8 +1427,6 @@ expected4=(
   "the test world's other drones and its turrets ask for their bodies as they are switched on, and show no model in the data root"
   "^Entity '(Courier|Patient|BeamTarget)' has no physics geometry for object 'models/quay/crate\\.xob'$"
   "the drones of the courier's style show the quay's crate, whose model in the data root has no collision geometry"
-  "^ImageWidget::LoadImageFile can't (set image|load) 'set:vhgui_quellar image:[A-Za-z0-9]+'$"
-  "the HUD's entity markers, radar icons and slot badges name their images in the game's image set, which the data root does not ship"
 )
 checkerrors() { # checkerrors <log> <run>: every error line of the log is expected
   local line text i known

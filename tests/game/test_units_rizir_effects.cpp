@@ -18,6 +18,7 @@
 #include "math/qlr_random.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
+#include "support/recording_ui.h"
 
 using namespace aircraft_test;
 
@@ -29,6 +30,24 @@ constexpr float DustLength = -20.0f;
 constexpr int GroundParticle = 62;
 constexpr int SprayParticle = 61;
 
+// What the Rizir hands the heads-up display: its lock-on warnings and the
+// motion its panel shows.
+class HudRecordingUI : public RecordingUIManager {
+public:
+    struct Motion {
+        qlr::Vector3 angles;
+        float speed, second, reference, elevation, heat;
+    };
+    void ShowHudLockWarning() override { ++lockWarnings; }
+    void SetHudMotion(const qlr::Vector3& angles, float speed, float second, float reference, float elevation,
+                      float heat) override
+    {
+        motions.push_back({angles, speed, second, reference, elevation, heat});
+    }
+    int lockWarnings = 0;
+    std::vector<Motion> motions;
+};
+
 class RizirEffectsTest : public AircraftTest {
 protected:
     void SetUp() override
@@ -37,13 +56,16 @@ protected:
         Effects().Reset();
         game::Rizir::ResetGroundViewTimer();
         Store(EffectTables());
+        SetUIManager(&hud);
     }
     void TearDown() override
     {
+        SetUIManager(nullptr);
         Effects().Reset();
         game::Rizir::ResetGroundViewTimer();
         AircraftTest::TearDown();
     }
+    HudRecordingUI hud;
     static game::StandInRizirEffectServices& Effects()
     {
         return static_cast<game::StandInRizirEffectServices&>(game::RizirEffectServices::Get());
@@ -320,7 +342,7 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
             EXPECT_EQ(launcher->GetAmmo(), c.left) << c.what;
         }
         EXPECT_EQ(weapon->GetAmmo(), 5) << c.what << ": the weapon is no launcher";
-        EXPECT_EQ(Effects().lockIndicators, 0) << "not the player's Rizir";
+        EXPECT_EQ(hud.lockWarnings, 0) << "not the player's Rizir";
     }
     // The player's Rizir shows the lock; a weapon without a lock range is
     // warned once.
@@ -331,7 +353,7 @@ TEST_F(RizirEffectsTest, ALockAtHalfRangeFiresTheCountermeasureAtOnce)
     const unsigned warnings = game::Rizir::GetEffectRowWarnings();
     rizir->UpdateLockWarning(locker.get());
     rizir->UpdateLockWarning(locker.get());
-    EXPECT_EQ(Effects().lockIndicators, 2);
+    EXPECT_EQ(hud.lockWarnings, 2) << "each lock warning keeps the HUD's warning up";
     EXPECT_EQ(rizir->GetLockWarning(), 0.0f);
     EXPECT_EQ(game::Rizir::GetEffectRowWarnings(), warnings + 1);
     game.localUnit = nullptr;
@@ -452,9 +474,12 @@ TEST_F(RizirEffectsTest, TheAircraftViewSwitchChoosesTheCameraRowAndItsHud)
     EXPECT_EQ(Services().hudMessages.back(), 5);
     EXPECT_EQ(rizir->SelectView(Slice), game::Rizir::View::Cargo);
     rizir->GetCameraMatrix(Slice);
-    EXPECT_GT(Effects().hudTargets, 0);
-    EXPECT_FLOAT_EQ(Effects().telemetry.warningHeight, 2.0f + 3.0f) << "MinElevation + ElevationWarning";
-    EXPECT_FLOAT_EQ(Effects().telemetry.restHeight, rizir->GetRestPoint().z);
+    ASSERT_FALSE(hud.motions.empty());
+    const HudRecordingUI::Motion& shown = hud.motions.back();
+    EXPECT_FLOAT_EQ(shown.reference, (2.0f + 3.0f) / 32.0f) << "MinElevation + ElevationWarning, in metres";
+    EXPECT_FLOAT_EQ(shown.second, rizir->GetRestPoint().z) << "the rest height in world units";
+    EXPECT_FLOAT_EQ(shown.speed, rizir->GetSpeedKmh());
+    EXPECT_FLOAT_EQ(shown.angles.x, rizir->GetAngles().x);
     game.localUnit = nullptr;
 }
 

@@ -393,6 +393,18 @@ void UIManagerImpl::SetHudMotion(const qlr::Vector3& angles, float speed, float 
         hud->SetMotion(angles, speed, second, reference, elevation, heat);
 }
 
+void UIManagerImpl::ShowHudLockWarning()
+{
+    if (HudFrame* frame = m_hud ? m_hud->GetFrame() : nullptr)
+        frame->ShowAttackWarning();
+}
+
+void UIManagerImpl::ShowHudHit(float bearing)
+{
+    if (HudFrame* frame = m_hud ? m_hud->GetFrame() : nullptr)
+        frame->GetRadarSet().GetDamageIndicator().AddHit(bearing);
+}
+
 void UIManagerImpl::AimHud(qlr::Entity* target, float assist, float timeSlice, float depth)
 {
     if (HudFrame* frame = m_hud ? m_hud->GetFrame() : nullptr)

@@ -131,6 +131,8 @@ class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels
                            float depth) override;
     void SetHudMotion(const qlr::Vector3& angles, float speed, float second, float reference, float elevation,
                       float heat) override;
+    void ShowHudLockWarning() override;
+    void ShowHudHit(float bearing) override;
     void AimHud(qlr::Entity* target, float assist, float timeSlice, float depth) override;
     void CentreHudAim(float depth) override;
     // The hint window (kind 11) and the balloon tip (kind 12).

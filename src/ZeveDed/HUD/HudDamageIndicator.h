@@ -40,6 +40,7 @@ public:
     void Update(float timeSlice);
 
     bool IsShown() const { return m_shown; }
+    float GetHeading() const { return m_heading; }
     const std::vector<HudDamageMark>& GetMarks() const { return m_marks; }
     // Arrows without widgets, for an indicator that shows nothing.
     void MakeMarks(std::size_t count);

@@ -11,12 +11,18 @@ void HudRadarSet::SetContext(const HudView* view, HudMarkerHost* host, HudRadarS
     m_overlay.SetIcons(&m_icons);
     m_icons.SetServices(services, host);
     m_radar = services ? std::make_unique<Radar>(services, host) : nullptr;
+    m_services = services;
+    if (m_arc)
+        m_arc->SetServices(services);
 }
 
 void HudRadarSet::Bind(qlr::IWidgetManager* widgets, qlr::Widget* root, qlr::ImageWidget* radarGround,
                        qlr::Widget* radar, const char* layoutPath)
 {
     m_radarWidget = radar;
+    m_arc = RadarArcWidget::Make(widgets, radarGround);
+    if (m_arc)
+        m_arc->SetServices(m_services);
     m_icons.Init(widgets, root, radarGround);
     // The arrows are made from the layout's own element: read only for a
     // layout that has one.
@@ -35,6 +41,7 @@ void HudRadarSet::Forget()
     m_damage.Release();
     m_overlay.ForgetWidgets();
     m_radarWidget = nullptr;
+    m_arc = nullptr;
 }
 
 void HudRadarSet::Update(float timeSlice)

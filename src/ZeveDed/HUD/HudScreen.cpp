@@ -194,6 +194,8 @@ void HudScreen::SetMotion(const qlr::Vector3& angles, float speed, float second,
     m_motion[3] = WrapHudDegrees(angles.y);
     m_current->SetMotionValues(m_motion[0], m_motion[1], elevation, m_motion[2], m_motion[3], -angles.z,
                                secondReference, heat);
+    if (m_frame)
+        m_frame->GetRadarSet().GetDamageIndicator().SetHeading(m_motion[2]);
 }
 
 void HudScreen::SetNavalValues(qlr::Entity* unit, float leftEngine, float rightEngine, float steering,
@@ -221,8 +223,10 @@ void HudScreen::RefreshTexts()
 
 void HudScreen::ResetForNewGame()
 {
-    if (m_frame)
+    if (m_frame) {
         m_frame->GetMarker(HudFrame::MARKER_CUSTOM).Clear();
+        m_frame->GetRadarSet().GetOverlay().Clear();
+    }
     for (const std::unique_ptr<UnitStatusPanel>& panel : m_panels)
         panel->Reset();
 }

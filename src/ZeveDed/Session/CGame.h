@@ -197,6 +197,9 @@ public:
     void ShowHUDLock(game::GameEntity* target, float lock, float timeSlice, const qlr::Vector3& aimPoint,
                      game::GameEntity* item) override;
     void ShowHUDRange(float range) override;
+    // A hit on the local player's current unit, to the heads-up display's
+    // damage indicator (the intensity is always full).
+    void ShowDamageDirection(float angle, float intensity) override;
     // The object (or the alternative object) of the session's component
     // preload of the row, with a reference for the caller; none for a row
     // the session has no preload of, or while no session runs.

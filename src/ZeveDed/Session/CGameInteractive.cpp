@@ -221,3 +221,9 @@ void CGame::ShowHUDRange(float range)
     if (UIManager* ui = GetUIManager())
         ui->CentreHudAim(range);
 }
+
+void CGame::ShowDamageDirection(float angle, float)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->ShowHudHit(angle);
+}

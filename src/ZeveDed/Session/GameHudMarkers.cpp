@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "AILib/Object.h"
+#include "AILib/TargetingComponent.h"
 #include "ZeveDed/Control/CameraController.h"
 #include "ZeveDed/Entities/Buildings/Building.h"
 #include "ZeveDed/Entities/EntityMarkerMaker.h"
@@ -10,8 +12,11 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/NavalVehicle.h"
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/Items/Item.h"
+#include "ZeveDed/Entities/Projectiles/ProjectileLauncher.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/HUD/HudFrame.h"
 #include "ZeveDed/HUD/HudTargetMarker.h"
@@ -228,10 +233,23 @@ bool GameHudMarkers::HasAI(const qlr::Entity* entity) const
     return unit && unit->GetAI() != nullptr;
 }
 
-bool GameHudMarkers::Tracks(const qlr::Entity*, const qlr::Entity*) const
+bool GameHudMarkers::Tracks(const qlr::Entity* watcher, const qlr::Entity* entity) const
 {
-    // The AI's lists of known objects are not kept yet: nothing is tracked.
-    return false;
+    const auto* from = Interactive(watcher);
+    const auto* of = Interactive(entity);
+    const game::EntityAI* ai = from ? from->GetAI() : nullptr;
+    const game::EntityAI* seen = of ? of->GetAI() : nullptr;
+    if (!ai || !seen)
+        return false;
+    // Known are the objects the watcher's sensors last showed it, friend or
+    // enemy.
+    const tideai::TargetingComponent& targeting = ai->GetAgentObject()->GetTargeting();
+    const Object* object = seen->GetAgentObject();
+    if (targeting.IsKnownEnemy(object))
+        return true;
+    const auto& friends = targeting.GetFriends();
+    return std::any_of(friends.begin(), friends.end(),
+                       [object](const tideai::TargetingComponent::Sighting& s) { return s.object.Get() == object; });
 }
 
 bool GameHudMarkers::IsHostile(const qlr::Entity* watcher, const qlr::Entity* entity) const
@@ -328,14 +346,39 @@ qlr::Entity* GameHudMarkers::GetLockTarget(bool& complete) const
     return player ? player->GetLockedTarget() : nullptr;
 }
 
-bool GameHudMarkers::IsWithinWeaponReach(const qlr::Entity*) const
+bool GameHudMarkers::IsWithinWeaponReach(const qlr::Entity* entity) const
 {
-    return false;
+    const auto* unit = Interactive(GetCurrentUnit());
+    game::Item* item = unit && entity ? unit->GetCurrentItem() : nullptr;
+    // Only launchers report a reach, measured from the weapon itself.
+    const auto* launcher = dynamic_cast<const game::ProjectileLauncher*>(item);
+    const auto* weapon = dynamic_cast<const qlr::Entity*>(item);
+    const float reach = launcher ? launcher->GetRange() : 0.0f;
+    if (!weapon || !(reach > 0.0f))
+        return false;
+    return qlr::Vector3::DistanceSq(entity->GetOrigin(), weapon->GetOrigin()) <= reach * reach;
 }
 
 HudRadarServices::ArcState GameHudMarkers::GetArcState() const
 {
-    return ArcState();
+    ArcState state;
+    const CGame* game = MarkerGame();
+    const VHPlayer* player = game ? game->GetControlledPlayer() : nullptr;
+    const qlr::Entity* carrier = player ? player->GetCarrier() : nullptr;
+    const qlr::Entity* controlled = GetControlledEntity();
+    // The control mode's two strategic bits: Rizir and Roridu control.
+    if (!carrier || !controlled || !(game->GetControlMode() & 6))
+        return state;
+    const qlr::Entity* current = GetCurrentUnit();
+    const qlr::Vector3 at = controlled->GetOrigin(), base = carrier->GetOrigin();
+    state.valid = true;
+    state.centre = qlr::Vector2(at.x, at.y);
+    state.heading = GetHeading(controlled) * (3.14159265358979f / 180.0f);
+    state.radarRange = GetRadarRange(current ? current : controlled);
+    state.carrier = qlr::Vector2(base.x, base.y);
+    state.telemetryRange = player->GetCarrierTelemetryRange();
+    state.playerColour = player->GetColor(0);
+    return state;
 }
 
 bool GameHudMarkers::HasCamera() const

@@ -1,11 +1,46 @@
 #include "ZeveDed/Shell/LayoutFiles.h"
 
+#include <cstring>
+#include <string>
+
 #include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filestream.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_layerloadcallback.h"
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetsource.h"
+
+namespace {
+
+// The image sets a layout names are loaded as it is read, each from
+// "gui/imagesets/<name>.xml"; the layout's other news is not needed.
+class ImageSetLoader : public qlr::LayerLoadCallback {
+public:
+    static constexpr const char* NAME_CHARACTERS =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
+
+    ImageSetLoader(qlr::IWidgetManager* widgets, const char* path) : m_widgets(widgets), m_path(path) {}
+    void OnLoadError(int, const char*) override {}
+    void OnSourceLoaded(qlr::WidgetSource*, qlr::Widget*) override {}
+    void OnImageSet(const char* name) override
+    {
+        // A plain name only: a layout never reaches outside the folder.
+        if (!name || !*name || std::strspn(name, NAME_CHARACTERS) != std::strlen(name)) {
+            qlr::LogSeamF(3, "!!! Layout '%s' names an image set without a plain name", m_path);
+            return;
+        }
+        const std::string file = std::string(IMAGE_SET_FOLDER) + name + ".xml";
+        if (!m_widgets->LoadImageSet(qlr::CStr(file.c_str())))
+            qlr::LogSeamF(3, "!!! Layout '%s' names the image set '%s', which does not load", m_path, name);
+    }
+
+private:
+    qlr::IWidgetManager* m_widgets;
+    const char* m_path;
+};
+
+} // namespace
 
 qlr::WidgetSource* LoadLayoutFile(qlr::IWidgetManager* widgets, const char* path)
 {
@@ -17,7 +52,8 @@ qlr::WidgetSource* LoadLayoutFile(qlr::IWidgetManager* widgets, const char* path
     if (!stream.IsOpen()) {
         qlr::LogSeamF(4, "Cannot open layout '%s'", path);
     } else {
-        source = widgets->LoadLayout(stream, nullptr);
+        ImageSetLoader imageSets(widgets, path);
+        source = widgets->LoadLayout(stream, &imageSets);
         if (!source)
             qlr::LogSeamF(4, "Cannot load layout '%s'", path);
     }

@@ -165,6 +165,12 @@ public:
     // assist, or held at the centre; depths in world units.
     virtual void AimHud(qlr::Entity* /*target*/, float /*assist*/, float /*timeSlice*/, float /*depth*/) {}
     virtual void CentreHudAim(float /*depth*/) {}
+    // A weapon holds a lock on the controlled unit: each call keeps the
+    // heads-up display's incoming-missile warning up a while longer.
+    virtual void ShowHudLockWarning() {}
+    // The controlled unit was hit from that bearing (degrees): the heads-up
+    // display's damage indicator points there.
+    virtual void ShowHudHit(float /*bearing*/) {}
 };
 
 // The UI manager; null while none exists.

@@ -1,7 +1,7 @@
 // The Rizir's effect services until the particle system, the flame and
-// haze visuals, the wreck pieces, the launchers and the heads-up display
-// take them: every effect made, shown, hidden, stopped or deleted is noted
-// as a line of the log in order; the ground under a trace is a flat floor
+// haze visuals, the wreck pieces and the launchers take them: every effect
+// made, shown, hidden, stopped or deleted is noted as a line of the log in
+// order; the ground under a trace is a flat floor
 // (or water) the owner sets; bones, lock ranges and the view switches are
 // fields the owner fills.
 #pragma once
@@ -40,12 +40,6 @@ public:
                          const qlr::Vector3& velocity) override;
     float GetLockRange(GameEntity* locker, const void*& row) override;
     void NotifyDecoy(GameEntity* locker) override;
-    void ShowLockIndicator(GameEntity*) override { ++lockIndicators; }
-    void SetHUDTarget(GameEntity*, const Telemetry& shown) override
-    {
-        telemetry = shown;
-        ++hudTargets;
-    }
     bool GetViewSwitch(unsigned owner) override { return viewSwitches[owner]; }
     void SetViewSwitch(unsigned owner, bool on) override { viewSwitches[owner] = on; }
     // Back to the state of a new process.
@@ -70,9 +64,6 @@ public:
     // By the locking entity's serial.
     std::map<unsigned, float> lockRanges;
     std::vector<GameEntity*> decoyed;
-    int lockIndicators = 0;
-    int hudTargets = 0;
-    Telemetry telemetry;
     // By the owner's serial.
     std::map<unsigned, bool> viewSwitches;
     unsigned particleMoves = 0;

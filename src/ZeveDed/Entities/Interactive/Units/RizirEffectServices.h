@@ -1,8 +1,7 @@
 // What the Rizir's frame effects ask of the game's parts: particle effects
 // (the ground dust and water spray), the engine flames with their heat
 // haze, the ground traces under it, the action camera's water spray, the
-// wreck pieces it throws off, the weapons that lock on it, the heads-up
-// display's target telemetry and lock indicator, and the owner's
+// wreck pieces it throws off, the weapons that lock on it, and the owner's
 // aircraft-view switch. Effects are known by handles (0:
 // none). The real parts implement it; Get answers the one chosen for the
 // process.
@@ -28,15 +27,6 @@ public:
         std::uint32_t surface = 0;
         bool hasWaterLevel = false;
         float waterLevel = 0.0f;
-    };
-    // What the heads-up display's target shows of an aircraft.
-    struct Telemetry {
-        qlr::Vector3 angles = qlr::Vector3(0.0f, 0.0f, 0.0f);
-        float equipmentValue = 0.0f;
-        float warningHeight = 0.0f;
-        float restHeight = 0.0f;
-        float speedKmh = 0.0f;
-        float controlledHeading = 0.0f;
     };
 
     virtual ~RizirEffectServices() = default;
@@ -84,10 +74,6 @@ public:
     // the locker is told a decoy flew.
     virtual float GetLockRange(GameEntity* locker, const void*& row) = 0;
     virtual void NotifyDecoy(GameEntity* locker) = 0;
-
-    // The heads-up display's lock indicator and target telemetry.
-    virtual void ShowLockIndicator(GameEntity* unit) = 0;
-    virtual void SetHUDTarget(GameEntity* unit, const Telemetry& telemetry) = 0;
 
     // The owner player's switch for the aircraft view (0 or 1), keyed by
     // the owner's serial (UnitOwner::GetOwnerSerial; 0: a unit without an

@@ -23,6 +23,7 @@
 #include "ZeveDed/Entities/Items/GearAncestor.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -438,7 +439,8 @@ bool Rizir::UpdateLockWarning(GameEntity* locker)
         }
     }
     if (IsPlayerControlled()) {
-        services.ShowLockIndicator(this);
+        if (UIManager* ui = GetUIManager())
+            ui->ShowHudLockWarning();
         CallOnGameEvent("beinglocked");
     }
     return fired;
@@ -765,16 +767,14 @@ void Rizir::ShowHUDTelemetry()
 {
     if (!IsPlayerControlled())
         return;
+    UIManager* ui = GetUIManager();
+    if (!ui)
+        return;
+    // The panel's second readout is the height the Rizir rests at (world
+    // units); its warning reference goes in metres.
     const CAirVehicleTemplate* row = GetAirRow();
-    RizirEffectServices::Telemetry shown;
-    shown.angles = GetAngles();
-    shown.warningHeight = row ? row->MinElevation + row->ElevationWarning : 0.0f;
-    shown.restHeight = m_restPoint.z;
-    shown.speedKmh = GetSpeedKmh();
-    InteractiveSession* session = InteractiveSession::Get();
-    GameEntity* controlled = session ? session->GetControlledEntity() : nullptr;
-    shown.controlledHeading = controlled ? controlled->GetAngles().x : 0.0f;
-    RizirEffectServices::Get().SetHUDTarget(this, shown);
+    const float warningHeight = row ? row->MinElevation + row->ElevationWarning : 0.0f;
+    ui->SetHudMotion(GetAngles(), GetSpeedKmh(), m_restPoint.z, warningHeight * 0.03125f, 0.0f, 0.0f);
 }
 
 qlr::Matrix43 Rizir::ComputeView(const CCameraTemplate* row, bool cargoTerms, float dt)
