@@ -1,9 +1,15 @@
 #include "ZeveDed/World/WorldEnvironment.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#include "core/qlr_logseam.h"
+
 #include "environment/qlr_skydomerenderer.h"
 #include "environment/qlr_weathermanager.h"
 #include "materials/qlr_material.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_entitysource.h"
 #include "world/qlr_skyplanetlist.h"
 #include "world/qlr_worldmanager.h"
 #include "world/qlr_worldrenderers.h"
@@ -38,6 +44,35 @@ bool WorldEnvironment::PrepareSky(qlr::BaseWorld* world)
     }
     g_counts.lensFlares = sky->GetLensFlares() != nullptr;
     return g_counts.lensFlares;
+}
+
+bool WorldEnvironment::PrepareWater(qlr::BaseWorld* world, const qlr::EntitySource* worldEntity)
+{
+    if (!world)
+        return false;
+    if (world->GetWaterSurfaceRenderer() || !worldEntity)
+        return world->GetWaterSurfaceRenderer() != nullptr;
+    const qlr::CStr text = worldEntity->GetStringDef(qlr::CStr("waterlevel"), qlr::CStr(""));
+    if (text.IsEmpty())
+        return false;
+    char* end = nullptr;
+    const float level = std::strtof(text.cstr(), &end);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (end == text.cstr() || !end || *end != '\0' || !std::isfinite(level)) {
+        qlr::LogSeamF(4, "World '%s': \"waterlevel\" '%s' is no finite number; the world has no sea",
+                      worldEntity->GetName().cstr(), text.cstr());
+        return false;
+    }
+    qlr::WaterSurfaceRenderer* water =
+        qlr::g_pWorldManager ? qlr::g_pWorldManager->CreateWaterRenderer(qlr::CStr("OceanRenderer"), nullptr) : nullptr;
+    if (!water)
+        return false;
+    water->SetWaterLevel(level);
+    world->SetWaterSurfaceRenderer(water);
+    water->Load();
+    qlr::LogSeamF(0, "World '%s': the sea at level %.1f", worldEntity->GetName().cstr(), double(level));
+    return true;
 }
 
 void WorldEnvironment::Update(qlr::BaseWorld* world, float gameSpeed)
