@@ -1,5 +1,7 @@
 #include "ZeveDed/World/WorldEnvironment.h"
 
+#include "ZeveDed/World/StillWater.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -8,6 +10,7 @@
 #include "environment/qlr_skydomerenderer.h"
 #include "environment/qlr_weathermanager.h"
 #include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 #include "world/qlr_skyplanetlist.h"
@@ -55,23 +58,38 @@ bool WorldEnvironment::PrepareWater(qlr::BaseWorld* world, const qlr::EntitySour
     const qlr::CStr text = worldEntity->GetStringDef(qlr::CStr("waterlevel"), qlr::CStr(""));
     if (text.IsEmpty())
         return false;
+    const char* name = worldEntity->GetName().cstr() ? worldEntity->GetName().cstr() : "";
     char* end = nullptr;
     const float level = std::strtof(text.cstr(), &end);
     while (end && (*end == ' ' || *end == '\t'))
         ++end;
     if (end == text.cstr() || !end || *end != '\0' || !std::isfinite(level)) {
-        qlr::LogSeamF(4, "World '%s': \"waterlevel\" '%s' is no finite number; the world has no sea",
-                      worldEntity->GetName().cstr(), text.cstr());
+        qlr::LogSeamF(4, "World '%s': \"waterlevel\" '%s' is no finite number; the world has no sea", name, text.cstr());
         return false;
     }
-    qlr::WaterSurfaceRenderer* water =
-        qlr::g_pWorldManager ? qlr::g_pWorldManager->CreateWaterRenderer(qlr::CStr("OceanRenderer"), nullptr) : nullptr;
+    // The ocean draws its waves with the material the world names; a sea
+    // without one is still water.
+    const qlr::CStr materialName = worldEntity->GetStringDef(qlr::CStr("watermaterial"), qlr::CStr(""));
+    qlr::Material* material = nullptr;
+    if (!materialName.IsEmpty()) {
+        qlr::MaterialSystem* materials = qlr::GetMaterialSystem();
+        material = materials ? materials->FindMaterial(materialName) : nullptr;
+        if (!material)
+            qlr::LogSeamF(4, "World '%s': no water material '%s'; its sea is still water", name, materialName.cstr());
+    }
+    qlr::WaterSurfaceRenderer* water = nullptr;
+    if (material && qlr::g_pWorldManager)
+        water = qlr::g_pWorldManager->CreateWaterRenderer(qlr::CStr("OceanRenderer"), material);
+    // The ocean holds its own reference.
+    if (material)
+        material->Release();
+    const bool ocean = water != nullptr;
     if (!water)
-        return false;
+        water = new StillWater();
     water->SetWaterLevel(level);
     world->SetWaterSurfaceRenderer(water);
     water->Load();
-    qlr::LogSeamF(0, "World '%s': the sea at level %.1f", worldEntity->GetName().cstr(), double(level));
+    qlr::LogSeamF(0, "World '%s': %s at level %.1f", name, ocean ? "the ocean" : "still water", double(level));
     return true;
 }
 
