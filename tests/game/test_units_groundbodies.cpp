@@ -2,7 +2,9 @@
 // Roridu gets its wheeled body from its record's physics flag, is set down
 // on the terrain's collision body and stands and drives on it; over the
 // open sea of a world with a water surface it floats on the water entity's
-// plane and drives out onto the island.
+// plane and drives out onto the island; ordered by its AI across the sea of
+// a world whose water surface lies at the level of the units it places, it
+// floats there and drives itself to its point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIManager.h"
+#include "AILib/WPMoveAction.h"
 #include "ZeveDed/Entities/Interactive/Units/BulletWheeledBody.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/World/StillWater.h"
 #include "ZeveDed/World/WorldWater.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "ground_vehicle_bench.h"
@@ -49,12 +55,6 @@ public:
 
 protected:
     std::array<qlr::Vector3, 6> GetSteeringBonePositions() override { return AxleBones(); }
-};
-
-// A calm sea: the world's water surface at its level, drawn nowhere.
-class CalmSea : public qlr::WaterSurfaceRenderer {
-public:
-    void Render(qlr::Pipeline*, const qlr::CameraParams&, const qlr::ViewFrustum&, qlr::RenderType) override {}
 };
 
 // The island: 32 x 32 cells of 32 units, its ground at 96 units rising by
@@ -121,6 +121,7 @@ protected:
     {
         game.localUnit = nullptr;
         game.ground = nullptr;
+        tideai::AIManager::DestroyInstance();
         game.hasWater = false;
         game.waterBody = nullptr;
         for (auto& roridu : roridus) {
@@ -163,7 +164,8 @@ protected:
         qlr::BulletPhysicsMaterial* liquid =
             manager->CloneMaterial(qlr::CStr(WorldWater::LiquidMaterial), 0, nullptr);
         liquid->SetFlags(5u << 24);
-        auto* sea = new CalmSea();
+        // The still water a world without an ocean material gets.
+        auto* sea = new StillWater();
         sea->SetWaterLevel(level);
         world->SetWaterSurfaceRenderer(sea);
         ASSERT_TRUE(water.Attach(world));
@@ -347,6 +349,55 @@ TEST_F(GroundBodiesTest, ARoriduDrivenFromTheSeaClimbsOutOntoTheIsland)
     EXPECT_GT(at.z, GroundAt(at.x) - 8.0f) << "on the ground, not through it";
     EXPECT_GT(WheelsOnGround(*roridu, ground.get()), 3);
     EXPECT_FALSE(roridu->IsInWater());
+}
+
+// The squads of the test world stand on the open sea where the world
+// places them, at its water level: there a Roridu ordered by its AI to a
+// point 600 units ahead across the water falls onto the water entity's
+// plane, floats and drives there by its own pilots, arriving within its
+// order's reach and without sinking.
+TEST_F(GroundBodiesTest, ARoriduOrderedAcrossTheSeaFloatsAndReachesItsPoint)
+{
+    ASSERT_TRUE(InitTerrain());
+    const float level = 0.0f;
+    Sea(level);
+    (new tideai::AIManager(world))->Start();
+    const qlr::Vector3 start(-1200.0f, 500.0f, level);
+    const qlr::Vector3 point(-600.0f, 500.0f, level);
+    PlacedRoridu* roridu = Place(start);
+    roridu->EnableComplex();
+    ASSERT_NE(roridu->GetWheeledBody(), nullptr);
+    ASSERT_TRUE(roridu->CreateAI(false));
+    game::EntityAI* ai = roridu->GetAI();
+    ASSERT_NE(ai, nullptr);
+    ai->Enable(true);
+    ai->PlanAction(std::make_unique<WPMoveAction>(point), 0);
+    roridu->GetPhysics()->SetActive(qlr::AS_ACTIVATE);
+    const float slice = 1.0f / 60.0f;
+    float lowest = start.z;
+    int afloat = 0;
+    bool arrived = false;
+    int frame = 0;
+    for (; frame < 40 * 60 && !arrived; ++frame) {
+        game::EntityAI::RunPlans();
+        tideai::AIManager::GetInstance()->Update(frame + 1, slice);
+        tideai::AIManager::GetInstance()->Start();
+        Frames(*roridu, 1);
+        roridu->UpdateGroundEffects();
+        lowest = std::min(lowest, roridu->GetOrigin().z);
+        afloat += WheelsOnWater(*roridu) > 3 ? 1 : 0;
+        arrived = !ai->HasActions();
+    }
+    SCOPED_TRACE(frame);
+    EXPECT_TRUE(arrived) << "its move is done";
+    const qlr::Vector3 at = roridu->GetOrigin();
+    const float dx = at.x - point.x;
+    const float dy = at.y - point.y;
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy), 128.0f) << "near its point";
+    EXPECT_GT(std::hypot(at.x - start.x, at.y - start.y), 300.0f) << "it drove, not drifted";
+    EXPECT_GT(lowest, level - 53.0f - 32.0f) << "it does not sink below the water plane";
+    EXPECT_GT(afloat, frame / 2) << "its wheels were on the water most of the way";
+    EXPECT_EQ(roridu->GetSurfaceType(), game::GroundVehicle::SurfaceSailing);
 }
 
 } // namespace
