@@ -264,13 +264,16 @@ fi
 # given; the main graph's worker had run them all by then (the path
 # finder's stamps of the units' shapes that stood still, and their removals,
 # into the overlays of agent types 2 and 3, queued for the graphs under the
-# shapes: the test world's units stand off the island's graph, and it has no
-# entity that the obstacle filter takes).
+# shapes: most of the test world's units stand off the island's graph, and
+# it has no entity that the obstacle filter takes); the first world's main
+# graph ran at least one, for the piloted units that stand on the island.
 graphs=$(grep -Ec '^AI navigation: "[^"]+\.navspace" level [0-3] graph [0-9]+: kind 3,' "$log")
 started=$(grep -Ec '^AI navigation: level [0-3] graph [0-9]+: QuadTreeWorker started$' "$log")
 joined=$(grep -Ec '^AI navigation: level [0-3] graph [0-9]+: QuadTreeWorker joined, [0-9]+ of [0-9]+ obstacle jobs run$' "$log")
 if (( graphs < 1 || started != graphs || joined != graphs )) ||
-   ! grep -Eq '^AI navigation: level 0 graph 0: QuadTreeWorker joined, ([0-9]+) of \1 obstacle jobs run$' "$log"; then
+   ! grep -Eq '^AI navigation: level 0 graph 0: QuadTreeWorker joined, ([0-9]+) of \1 obstacle jobs run$' "$log" ||
+   ! grep -E '^AI navigation: level 0 graph 0: QuadTreeWorker joined, ' "$log" | head -n 1 |
+     grep -Eq 'joined, ([1-9][0-9]*) of \1 obstacle jobs run$'; then
   echo "run.sh: the quad-tree graphs' workers did not start and join once per graph, or left obstacle jobs unrun" >&2
   exit 1
 fi

@@ -20,16 +20,20 @@
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/World/StillWater.h"
+#include "ZeveDed/World/WorldEnvironment.h"
 #include "ZeveDed/World/WorldWater.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "ground_vehicle_bench.h"
 #include "physics/coll_writer.h"
+#include "support/log_capture.h"
 #include "physics/geometry_model.h"
 #include "physics/qlr_bulletgeometry.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_brush.h"
+#include "world/qlr_entitydef.h"
+#include "world/qlr_entitysource.h"
 #include "world/qlr_worldrenderers.h"
 
 namespace unit_test {
@@ -55,6 +59,32 @@ public:
 
 protected:
     std::array<qlr::Vector3, 6> GetSteeringBonePositions() override { return AxleBones(); }
+};
+
+// The world entity of an entity file, with the keys of its sea.
+struct WorldSource {
+    WorldSource() : def(qlr::CStr("World"), nullptr, false), source(&def, qlr::CStr("Test"))
+    {
+        for (const char* name : {"waterlevel", "watermaterial"}) {
+            qlr::EntityDef::Key key;
+            key.name = name;
+            key.type = qlr::VT_STRING;
+            def.AddKey(key);
+        }
+    }
+    // The sea's level and material (null: the key left out).
+    const qlr::EntitySource* With(const char* level, const char* material = nullptr)
+    {
+        std::vector<const char*> pairs;
+        if (level)
+            pairs.insert(pairs.end(), {"waterlevel", level});
+        if (material)
+            pairs.insert(pairs.end(), {"watermaterial", material});
+        source.SetKeys(qlr::uint(pairs.size() / 2), pairs.data());
+        return &source;
+    }
+    qlr::EntityDef def;
+    qlr::RWEntitySource source;
 };
 
 // The island: 32 x 32 cells of 32 units, its ground at 96 units rising by
@@ -161,13 +191,17 @@ protected:
     // for it; the session answers both.
     void Sea(float level)
     {
-        qlr::BulletPhysicsMaterial* liquid =
-            manager->CloneMaterial(qlr::CStr(WorldWater::LiquidMaterial), 0, nullptr);
-        liquid->SetFlags(5u << 24);
         // The still water a world without an ocean material gets.
         auto* sea = new StillWater();
         sea->SetWaterLevel(level);
         world->SetWaterSurfaceRenderer(sea);
+        AttachWater();
+    }
+    void AttachWater()
+    {
+        qlr::BulletPhysicsMaterial* liquid =
+            manager->CloneMaterial(qlr::CStr(WorldWater::LiquidMaterial), 0, nullptr);
+        liquid->SetFlags(5u << 24);
         ASSERT_TRUE(water.Attach(world));
         game.hasWater = world->GetTerrainWaterLevel(game.waterLevel);
         game.waterBody = water.GetBody();
@@ -359,8 +393,11 @@ TEST_F(GroundBodiesTest, ARoriduDrivenFromTheSeaClimbsOutOntoTheIsland)
 TEST_F(GroundBodiesTest, ARoriduOrderedAcrossTheSeaFloatsAndReachesItsPoint)
 {
     ASSERT_TRUE(InitTerrain());
+    // The sea as the test world's entity file declares it.
     const float level = 0.0f;
-    Sea(level);
+    WorldSource file;
+    ASSERT_TRUE(WorldEnvironment::PrepareWater(world, file.With("0")));
+    AttachWater();
     (new tideai::AIManager(world))->Start();
     const qlr::Vector3 start(-1200.0f, 500.0f, level);
     const qlr::Vector3 point(-600.0f, 500.0f, level);
@@ -398,6 +435,62 @@ TEST_F(GroundBodiesTest, ARoriduOrderedAcrossTheSeaFloatsAndReachesItsPoint)
     EXPECT_GT(lowest, level - 53.0f - 32.0f) << "it does not sink below the water plane";
     EXPECT_GT(afloat, frame / 2) << "its wheels were on the water most of the way";
     EXPECT_EQ(roridu->GetSurfaceType(), game::GroundVehicle::SurfaceSailing);
+}
+
+// A world's sea comes from its world entity: the level as a number (blanks
+// around it allowed), still water unless the material it names exists;
+// anything else that is no finite number gives no sea and one line, and a
+// world with a water surface keeps it.
+TEST_F(GroundBodiesTest, TheWorldEntityDeclaresItsSeaLevel)
+{
+    struct Case {
+        const char* what;
+        const char* level;
+        const char* material;
+        bool sea;
+        float expected;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"the test world's level", "0", nullptr, true, 0.0f, 0},
+        {"below zero, with blanks", " -64.5 ", nullptr, true, -64.5f, 0},
+        {"no key", nullptr, nullptr, false, 0.0f, 0},
+        {"an empty level", "", nullptr, false, 0.0f, 0},
+        {"not a number", "sea", nullptr, false, 0.0f, 1},
+        {"a number with more after it", "12 units", nullptr, false, 0.0f, 1},
+        {"not finite", "inf", nullptr, false, 0.0f, 1},
+        {"out of range", "1e40", nullptr, false, 0.0f, 1},
+        {"a material the material system does not have", "8", "materials/nosuchsea", true, 8.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->SetWaterSurfaceRenderer(nullptr);
+        WorldSource file;
+        LogCapture log;
+        EXPECT_EQ(WorldEnvironment::PrepareWater(world, file.With(c.level, c.material)), c.sea);
+        const qlr::WaterSurfaceRenderer* water = world->GetWaterSurfaceRenderer();
+        ASSERT_EQ(water != nullptr, c.sea);
+        float level = -1.0f;
+        EXPECT_EQ(world->GetTerrainWaterLevel(level), c.sea);
+        if (c.sea) {
+            EXPECT_EQ(level, c.expected);
+            EXPECT_NE(dynamic_cast<const StillWater*>(water), nullptr) << "no material: still water";
+        }
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [](const std::string& line) { return line.rfind("4 World 'Test': ", 0) == 0; }),
+                  c.warnings);
+    }
+    // A world with its water keeps it, whatever its entity says.
+    world->SetWaterSurfaceRenderer(nullptr);
+    WorldSource file;
+    ASSERT_TRUE(WorldEnvironment::PrepareWater(world, file.With("5")));
+    const qlr::WaterSurfaceRenderer* kept = world->GetWaterSurfaceRenderer();
+    EXPECT_TRUE(WorldEnvironment::PrepareWater(world, file.With("-100")));
+    EXPECT_EQ(world->GetWaterSurfaceRenderer(), kept);
+    EXPECT_EQ(kept->GetWaterLevel(), 5.0f);
+    world->SetWaterSurfaceRenderer(nullptr);
+    EXPECT_FALSE(WorldEnvironment::PrepareWater(world, nullptr));
+    EXPECT_FALSE(WorldEnvironment::PrepareWater(nullptr, file.With("0")));
 }
 
 } // namespace
