@@ -264,13 +264,16 @@ fi
 # given; the main graph's worker had run them all by then (the path
 # finder's stamps of the units' shapes that stood still, and their removals,
 # into the overlays of agent types 2 and 3, queued for the graphs under the
-# shapes: the test world's units stand off the island's graph, and it has no
-# entity that the obstacle filter takes).
+# shapes: most of the test world's units stand off the island's graph, and
+# it has no entity that the obstacle filter takes); the first world's main
+# graph ran at least one, for the piloted units that stand on the island.
 graphs=$(grep -Ec '^AI navigation: "[^"]+\.navspace" level [0-3] graph [0-9]+: kind 3,' "$log")
 started=$(grep -Ec '^AI navigation: level [0-3] graph [0-9]+: QuadTreeWorker started$' "$log")
 joined=$(grep -Ec '^AI navigation: level [0-3] graph [0-9]+: QuadTreeWorker joined, [0-9]+ of [0-9]+ obstacle jobs run$' "$log")
 if (( graphs < 1 || started != graphs || joined != graphs )) ||
-   ! grep -Eq '^AI navigation: level 0 graph 0: QuadTreeWorker joined, ([0-9]+) of \1 obstacle jobs run$' "$log"; then
+   ! grep -Eq '^AI navigation: level 0 graph 0: QuadTreeWorker joined, ([0-9]+) of \1 obstacle jobs run$' "$log" ||
+   ! grep -E '^AI navigation: level 0 graph 0: QuadTreeWorker joined, ' "$log" | head -n 1 |
+     grep -Eq 'joined, ([1-9][0-9]*) of \1 obstacle jobs run$'; then
   echo "run.sh: the quad-tree graphs' workers did not start and join once per graph, or left obstacle jobs unrun" >&2
   exit 1
 fi
@@ -810,6 +813,18 @@ if [[ -z "$covered" ]] || (( covered < 50 )); then
   exit 1
 fi
 echo "piloted Roridus: the enemy's drove ${covered} units across the island and arrived"
+# The Roridu of "Me" is its side's carrier's unit: its way across the
+# island lies well inside the carrier's telemetry range (3000 units less
+# the pilot's margin of 1280, from the Flagship about 1000 units off), so
+# that the range holds nothing back: it covered at least 50 units of its way
+# too, and arrived.
+mine=$(grep -E '^Pilot: PilotRoriduMe, a Roridu of Me, covered ' "$log" | head -n 1 | grep -Eo 'covered [0-9]+' | cut -d' ' -f2)
+if [[ -z "$mine" ]] || (( mine < 50 )) ||
+   ! grep -Eq "^AI: PilotRoriduMe of side 1 arrived at -?[0-9]+ -?[0-9]+, [0-9]+ units from its order's point -920 -75$" "$log"; then
+  echo "run.sh: the piloted Roridu of Me covered ${mine:-no} units of its way, fewer than 50, or did not arrive" >&2
+  exit 1
+fi
+echo "piloted Roridus: Me's drove ${mine} units across the island within its carrier's telemetry range and arrived"
 if ! grep -Eq '^Pilot: AI update with [1-9][0-9]* piloted units \([0-9]+ Roridus, [0-9]+ characters, [0-9]+ Rizirs, [0-9]+ drones\): median [0-9]+\.[0-9]{3} ms, max [0-9]+\.[0-9]{3} ms over [1-9][0-9]* updates$' "$log"; then
   echo "run.sh: the world's AI did not tell its update time with its piloted units" >&2
   exit 1
@@ -1004,19 +1019,38 @@ if ! grep -Eq '^Save check run_check: AI handlers: [1-9][0-9]* units, [0-9]+ pla
   exit 1
 fi
 # Each side's two Roridus went into a squad of their own, built in a
-# formation, ordered along their side's route and then to wait (their
-# Roridus stand over the open sea, where the world has no ground and the
-# Roridus no water plane to hold their bodies up: told, not judged). The
-# save check played 30 frames after its save and as many after its load,
-# and told how far apart they left the AI's units (the frames after a load
-# run longer in world time: their distance is told, not judged), none
-# missing.
+# formation, ordered along their side's route and then to wait. The save
+# check played 30 frames after its save and as many after its load, and
+# told how far apart they left the AI's units (the frames after a load run
+# longer in world time: their distance is told, not judged), none missing.
 if ! grep -q "^'AI script: squad of 2 units along SquadWest, built, then a wait'$" "$log" ||
    ! grep -q "^'AI script: squad of 2 units along SquadEast, built, then a wait'$" "$log"; then
   echo "run.sh: the AI scripts did not form and order each side's squad" >&2
   grep -E "^'AI script: (squad|no squad)" "$log" >&2 || true
   exit 1
 fi
+# The test world has its sea, still water at level 0 (the level its units
+# and its carrier stand at; its quay's parts stand above it, its island
+# 2190 units up): the squads' Roridus, placed over the open sea, float on
+# the water entity's plane and drive on it. Each squad's leader followed
+# its side's route to its end and waited there, and the squad arrived in
+# formation (the largest distance of a member from its slot is told, not
+# judged), in that order.
+if ! grep -q "^World 'Test': still water at level 0\.0$" "$log"; then
+  echo "run.sh: the test world did not get its sea" >&2
+  exit 1
+fi
+for leader in WestRoriduA EastRoriduA; do
+  routed=$(grep -n "^AI action done: RouteFollowAction of $leader\$" "$log" | head -1 | cut -d: -f1 || true)
+  waited=$(grep -n "^AI action done: WaitAction of $leader\$" "$log" | head -1 | cut -d: -f1 || true)
+  formed=$(grep -nE "^AI squad $leader arrived in formation: max slot error [0-9]+\.[0-9]$" "$log" | head -1 | cut -d: -f1 || true)
+  if [[ -z "$routed" || -z "$waited" || -z "$formed" ]] || (( routed > waited || waited > formed )); then
+    echo "run.sh: the squad led by $leader did not follow its route across the sea, wait and arrive in formation" >&2
+    grep -E "^(AI action done: [A-Za-z]+ of $leader|AI squad $leader )" "$log" >&2 || true
+    exit 1
+  fi
+done
+grep -E '^AI squad (West|East)RoriduA arrived in formation' "$log"
 if ! grep -Eq '^Save check run_check: 30 frames after the save and after the load the AI units stand at most [0-9]+\.[0-9]{2} apart \([A-Za-z0-9_-]+\), ([1-9][0-9]*) units before, \1 after, 0 missing; [0-9]+\.[0-9]{3} s of world time before, [0-9]+\.[0-9]{3} s after$' "$log"; then
   echo "run.sh: the save check did not play the same frames after its save and its load" >&2
   grep -E '^Save check run_check: 30 frames' "$log" >&2 || true
@@ -1210,6 +1244,25 @@ if [[ -z "$absorbed" || -z "$emptied" || -z "$regenerated" ]] || (( absorbed > e
   exit 1
 fi
 grep -E "$fightline|^Killed " "$fightlog"
+# In both fight runs the sea squads' leaders followed their routes to the
+# end across the water, and the four Roridus ended afloat (their origins
+# within a wheel's depth of the water plane, 53 units under the surface at
+# 0): the same lines and the same positions in both runs.
+squadlines() { grep -E '^(AI action done: [A-Za-z]+ of (West|East)Roridu[AB]|AI position: (West|East)Roridu[AB] .*)$' "$1" || true; }
+for leader in WestRoriduA EastRoriduA; do
+  if ! grep -q "^AI action done: RouteFollowAction of $leader\$" "$fightlog"; then
+    echo "run.sh: in the fight run the squad led by $leader did not follow its route across the sea to its end" >&2
+    exit 1
+  fi
+done
+if ! squadlines "$fightlog" | awk '/^AI position:/ { n++; z = $NF; if (z < -100 || z > 50) bad = 1 } END { exit !(n >= 4 && !bad) }' ||
+   [[ "$(squadlines "$fightlog")" != "$(squadlines "$home/fight2/run.log")" ]]; then
+  diff <(squadlines "$fightlog") <(squadlines "$home/fight2/run.log") | head -n 20 >&2 || true
+  squadlines "$fightlog" >&2
+  echo "run.sh: the sea squads' Roridus did not end afloat, or not the same in both fight runs" >&2
+  exit 1
+fi
+echo "sea squads: $(squadlines "$fightlog" | grep -c '^AI position:') positions afloat, equal in both fight runs"
 # The duel's weapons fire as the AI's records of them count: their shots
 # are told with the fight's summary, the same in both runs.
 if ! grep -Eq '^AI weapons: [1-9][0-9]* shots$' "$fightlog" ||

@@ -2,7 +2,9 @@
 // Roridu gets its wheeled body from its record's physics flag, is set down
 // on the terrain's collision body and stands and drives on it; over the
 // open sea of a world with a water surface it floats on the water entity's
-// plane and drives out onto the island.
+// plane and drives out onto the island; ordered by its AI across the sea of
+// a world whose water surface lies at the level of the units it places, it
+// floats there and drives itself to its point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,18 +14,26 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIManager.h"
+#include "AILib/WPMoveAction.h"
 #include "ZeveDed/Entities/Interactive/Units/BulletWheeledBody.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/World/StillWater.h"
+#include "ZeveDed/World/WorldEnvironment.h"
 #include "ZeveDed/World/WorldWater.h"
 #include "datalib/generated/TemplateRecords.h"
 #include "ground_vehicle_bench.h"
 #include "physics/coll_writer.h"
+#include "support/log_capture.h"
 #include "physics/geometry_model.h"
 #include "physics/qlr_bulletgeometry.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_brush.h"
+#include "world/qlr_entitydef.h"
+#include "world/qlr_entitysource.h"
 #include "world/qlr_worldrenderers.h"
 
 namespace unit_test {
@@ -51,10 +61,30 @@ protected:
     std::array<qlr::Vector3, 6> GetSteeringBonePositions() override { return AxleBones(); }
 };
 
-// A calm sea: the world's water surface at its level, drawn nowhere.
-class CalmSea : public qlr::WaterSurfaceRenderer {
-public:
-    void Render(qlr::Pipeline*, const qlr::CameraParams&, const qlr::ViewFrustum&, qlr::RenderType) override {}
+// The world entity of an entity file, with the keys of its sea.
+struct WorldSource {
+    WorldSource() : def(qlr::CStr("World"), nullptr, false), source(&def, qlr::CStr("Test"))
+    {
+        for (const char* name : {"waterlevel", "watermaterial"}) {
+            qlr::EntityDef::Key key;
+            key.name = name;
+            key.type = qlr::VT_STRING;
+            def.AddKey(key);
+        }
+    }
+    // The sea's level and material (null: the key left out).
+    const qlr::EntitySource* With(const char* level, const char* material = nullptr)
+    {
+        std::vector<const char*> pairs;
+        if (level)
+            pairs.insert(pairs.end(), {"waterlevel", level});
+        if (material)
+            pairs.insert(pairs.end(), {"watermaterial", material});
+        source.SetKeys(qlr::uint(pairs.size() / 2), pairs.data());
+        return &source;
+    }
+    qlr::EntityDef def;
+    qlr::RWEntitySource source;
 };
 
 // The island: 32 x 32 cells of 32 units, its ground at 96 units rising by
@@ -121,6 +151,7 @@ protected:
     {
         game.localUnit = nullptr;
         game.ground = nullptr;
+        tideai::AIManager::DestroyInstance();
         game.hasWater = false;
         game.waterBody = nullptr;
         for (auto& roridu : roridus) {
@@ -160,12 +191,17 @@ protected:
     // for it; the session answers both.
     void Sea(float level)
     {
+        // The still water a world without an ocean material gets.
+        auto* sea = new StillWater();
+        sea->SetWaterLevel(level);
+        world->SetWaterSurfaceRenderer(sea);
+        AttachWater();
+    }
+    void AttachWater()
+    {
         qlr::BulletPhysicsMaterial* liquid =
             manager->CloneMaterial(qlr::CStr(WorldWater::LiquidMaterial), 0, nullptr);
         liquid->SetFlags(5u << 24);
-        auto* sea = new CalmSea();
-        sea->SetWaterLevel(level);
-        world->SetWaterSurfaceRenderer(sea);
         ASSERT_TRUE(water.Attach(world));
         game.hasWater = world->GetTerrainWaterLevel(game.waterLevel);
         game.waterBody = water.GetBody();
@@ -347,6 +383,114 @@ TEST_F(GroundBodiesTest, ARoriduDrivenFromTheSeaClimbsOutOntoTheIsland)
     EXPECT_GT(at.z, GroundAt(at.x) - 8.0f) << "on the ground, not through it";
     EXPECT_GT(WheelsOnGround(*roridu, ground.get()), 3);
     EXPECT_FALSE(roridu->IsInWater());
+}
+
+// The squads of the test world stand on the open sea where the world
+// places them, at its water level: there a Roridu ordered by its AI to a
+// point 600 units ahead across the water falls onto the water entity's
+// plane, floats and drives there by its own pilots, arriving within its
+// order's reach and without sinking.
+TEST_F(GroundBodiesTest, ARoriduOrderedAcrossTheSeaFloatsAndReachesItsPoint)
+{
+    ASSERT_TRUE(InitTerrain());
+    // The sea as the test world's entity file declares it.
+    const float level = 0.0f;
+    WorldSource file;
+    ASSERT_TRUE(WorldEnvironment::PrepareWater(world, file.With("0")));
+    AttachWater();
+    (new tideai::AIManager(world))->Start();
+    const qlr::Vector3 start(-1200.0f, 500.0f, level);
+    const qlr::Vector3 point(-600.0f, 500.0f, level);
+    PlacedRoridu* roridu = Place(start);
+    roridu->EnableComplex();
+    ASSERT_NE(roridu->GetWheeledBody(), nullptr);
+    ASSERT_TRUE(roridu->CreateAI(false));
+    game::EntityAI* ai = roridu->GetAI();
+    ASSERT_NE(ai, nullptr);
+    ai->Enable(true);
+    ai->PlanAction(std::make_unique<WPMoveAction>(point), 0);
+    roridu->GetPhysics()->SetActive(qlr::AS_ACTIVATE);
+    const float slice = 1.0f / 60.0f;
+    float lowest = start.z;
+    int afloat = 0;
+    bool arrived = false;
+    int frame = 0;
+    for (; frame < 40 * 60 && !arrived; ++frame) {
+        game::EntityAI::RunPlans();
+        tideai::AIManager::GetInstance()->Update(frame + 1, slice);
+        tideai::AIManager::GetInstance()->Start();
+        Frames(*roridu, 1);
+        roridu->UpdateGroundEffects();
+        lowest = std::min(lowest, roridu->GetOrigin().z);
+        afloat += WheelsOnWater(*roridu) > 3 ? 1 : 0;
+        arrived = !ai->HasActions();
+    }
+    SCOPED_TRACE(frame);
+    EXPECT_TRUE(arrived) << "its move is done";
+    const qlr::Vector3 at = roridu->GetOrigin();
+    const float dx = at.x - point.x;
+    const float dy = at.y - point.y;
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy), 128.0f) << "near its point";
+    EXPECT_GT(std::hypot(at.x - start.x, at.y - start.y), 300.0f) << "it drove, not drifted";
+    EXPECT_GT(lowest, level - 53.0f - 32.0f) << "it does not sink below the water plane";
+    EXPECT_GT(afloat, frame / 2) << "its wheels were on the water most of the way";
+    EXPECT_EQ(roridu->GetSurfaceType(), game::GroundVehicle::SurfaceSailing);
+}
+
+// A world's sea comes from its world entity: the level as a number (blanks
+// around it allowed), still water unless the material it names exists;
+// anything else that is no finite number gives no sea and one line, and a
+// world with a water surface keeps it.
+TEST_F(GroundBodiesTest, TheWorldEntityDeclaresItsSeaLevel)
+{
+    struct Case {
+        const char* what;
+        const char* level;
+        const char* material;
+        bool sea;
+        float expected;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"the test world's level", "0", nullptr, true, 0.0f, 0},
+        {"below zero, with blanks", " -64.5 ", nullptr, true, -64.5f, 0},
+        {"no key", nullptr, nullptr, false, 0.0f, 0},
+        {"an empty level", "", nullptr, false, 0.0f, 0},
+        {"not a number", "sea", nullptr, false, 0.0f, 1},
+        {"a number with more after it", "12 units", nullptr, false, 0.0f, 1},
+        {"not finite", "inf", nullptr, false, 0.0f, 1},
+        {"out of range", "1e40", nullptr, false, 0.0f, 1},
+        {"a material the material system does not have", "8", "materials/nosuchsea", true, 8.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->SetWaterSurfaceRenderer(nullptr);
+        WorldSource file;
+        LogCapture log;
+        EXPECT_EQ(WorldEnvironment::PrepareWater(world, file.With(c.level, c.material)), c.sea);
+        const qlr::WaterSurfaceRenderer* water = world->GetWaterSurfaceRenderer();
+        ASSERT_EQ(water != nullptr, c.sea);
+        float level = -1.0f;
+        EXPECT_EQ(world->GetTerrainWaterLevel(level), c.sea);
+        if (c.sea) {
+            EXPECT_EQ(level, c.expected);
+            EXPECT_NE(dynamic_cast<const StillWater*>(water), nullptr) << "no material: still water";
+        }
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [](const std::string& line) { return line.rfind("4 World 'Test': ", 0) == 0; }),
+                  c.warnings);
+    }
+    // A world with its water keeps it, whatever its entity says.
+    world->SetWaterSurfaceRenderer(nullptr);
+    WorldSource file;
+    ASSERT_TRUE(WorldEnvironment::PrepareWater(world, file.With("5")));
+    const qlr::WaterSurfaceRenderer* kept = world->GetWaterSurfaceRenderer();
+    EXPECT_TRUE(WorldEnvironment::PrepareWater(world, file.With("-100")));
+    EXPECT_EQ(world->GetWaterSurfaceRenderer(), kept);
+    EXPECT_EQ(kept->GetWaterLevel(), 5.0f);
+    world->SetWaterSurfaceRenderer(nullptr);
+    EXPECT_FALSE(WorldEnvironment::PrepareWater(world, nullptr));
+    EXPECT_FALSE(WorldEnvironment::PrepareWater(nullptr, file.With("0")));
 }
 
 } // namespace

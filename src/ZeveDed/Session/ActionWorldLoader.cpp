@@ -606,6 +606,10 @@ bool ActionWorldLoader::LoadWorldEntities(qlr::EntityData* data, EnvironmentMana
     }
     game.m_worldActive = true;
     WorldEnvironment::PrepareSky(game.m_actionWorld);
+    if (data) {
+        const unsigned at = data->FindEntityByClass(0, qlr::CStr("World"));
+        WorldEnvironment::PrepareWater(game.m_actionWorld, at == 0xFFFFFFFFu ? nullptr : data->GetEntity(at));
+    }
     // The water entity is there before the world's units take their bodies.
     m_water.Attach(game.m_actionWorld);
     if (environment)

@@ -8,6 +8,7 @@
 
 namespace qlr {
 class BaseWorld;
+class EntitySource;
 }
 
 class WorldEnvironment {
@@ -28,6 +29,14 @@ public:
     // weather; a sky dome without lens flares gets the game's material.
     // True when the world's sky draws lens flares.
     static bool PrepareSky(qlr::BaseWorld* world);
+    // A world whose world entity names its sea level ("waterlevel", world
+    // z) gets a water surface at that level, loaded: the world manager's
+    // "OceanRenderer" drawing with the material "watermaterial" names, or
+    // still water that draws nothing when it names none (or one the
+    // material system does not have). A world with a water surface keeps
+    // it; a level that does not read as a finite number gives none (and a
+    // line). True when the world has a water surface afterwards.
+    static bool PrepareWater(qlr::BaseWorld* world, const qlr::EntitySource* worldEntity);
     // The weather, sky and ocean step of the world (none: the weather
     // alone).
     static void Update(qlr::BaseWorld* world, float gameSpeed);

@@ -1,0 +1,3 @@
+#include "ZeveDed/World/StillWater.h"
+
+void StillWater::Render(qlr::Pipeline*, const qlr::CameraParams&, const qlr::ViewFrustum&, qlr::RenderType) {}
