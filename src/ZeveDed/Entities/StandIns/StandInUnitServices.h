@@ -28,8 +28,10 @@ public:
     void SayRadio(int message, int slot) override { radio.push_back({message, slot}); }
     // Noted, and the heads-up display selects the panel of that id.
     void ShowHUDMessage(int id) override;
-    void ShowHUDItem(int weaponId) override { hudItems.push_back(weaponId); }
-    void SetHUDUnit(GameEntity* unit) override { hudUnit = unit; }
+    // The heads-up display writes the weapon again.
+    void ShowHUDItem(int weaponId) override;
+    // Noted, and the heads-up display takes the unit.
+    void SetHUDUnit(GameEntity* unit) override;
     void ShowUnitLost() override { ++unitLostScreens; }
     void PlayImpactEffect(int particle, int decal, const qlr::Vector3& point) override
     {
@@ -64,7 +66,6 @@ public:
     static constexpr float MapScale = 0.01f;
     std::vector<std::pair<int, int>> radio;
     std::vector<int> hudMessages;
-    std::vector<int> hudItems;
     GameEntity* hudUnit = nullptr;
     int unitLostScreens = 0;
     std::vector<Effect> effects;
