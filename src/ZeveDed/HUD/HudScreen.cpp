@@ -180,12 +180,14 @@ void HudScreen::Step(float timeSlice)
     if (unit && m_current->HasWeaponSlotMarkers())
         m_current->UpdateWeaponSlotLevels(unit);
     m_current->Update(timeSlice);
-    // What the panel shows, at the 1st, 10th, 100th ... frame it is fed.
+    // What the panel shows of the player's current object, at the 1st,
+    // 10th, 100th ... frame it is fed.
     if (++m_panelSteps == m_nextStatusLog) {
         m_nextStatusLog *= 10;
         const char* weapon = readout->GetWeaponName();
+        const qlr::Entity* shown = m_services->GetCurrentUnit();
         qlr::LogSeamF(0, "HUD panel: %s health %d shield %d energy %d speed %d weapon %s (panel %d, frame %u)",
-                      unit ? m_services->DescribeUnit(unit) : "no unit",
+                      shown ? m_services->DescribeUnit(shown) : "no unit",
                       readout->GetHealthPercent(), readout->GetShieldPercent(), readout->GetEnergyPercent(),
                       static_cast<int>(m_motion[0]), weapon && *weapon ? weapon : "none",
                       m_current->GetTemplateId(), m_panelSteps);
