@@ -1,6 +1,7 @@
 // The units' services until the radio, heads-up display, impact manager,
 // action camera, strategic map, environment manager and preloaded
-// resources take them: what the units ask is noted in order, the camera
+// resources take them: what the units ask is noted in order (the heads-up
+// display's calls also reach the UI manager's HUD), the camera
 // advances the shake entries by the world's time slice, the map answers
 // from its fields (map units are world units times 0.01), the effect
 // settings come from a table by visual object, and each bone particle is
