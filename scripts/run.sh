@@ -1178,6 +1178,20 @@ if ! grep -Eq '^HUD: no panel \(camera HUD id -1\) for .+$' "$log"; then
   grep -E '^HUD: ' "$log" | head -20 >&2 || true
   exit 1
 fi
+# The next unit key then gave control to the deck's Roridu and its Rizir,
+# whose weapon views name the vehicle and the aircraft panel: the HUD
+# selected each for its unit and told what the panel showed from its first
+# frame on (health, shield and energy as whole percentages).
+for deck in 'DeckRoridu 3' 'DeckRizir 5'; do
+  read -r unit panel <<< "$deck"
+  if ! grep -q "^HUD: panel $panel selected for $unit\$" "$log" ||
+     ! grep -Eq "^HUD panel: $unit health [0-9]{1,3} shield [0-9]{1,3} energy [0-9]{1,3} speed -?[0-9]+ weapon .+ \(panel $panel, frame 1\)\$" "$log"; then
+    echo "run.sh: the HUD did not select panel $panel for $unit or show its readouts" >&2
+    grep -E '^HUD( panel)?: ' "$log" | head -20 >&2 || true
+    exit 1
+  fi
+done
+grep -E '^HUD panel: ' "$log"
 # The test map's units carry HUD markers: every so many frames the HUD
 # step tells how many the radar sighted, how many lie inside the own radar
 # range and how many the overlay grouped, and how many icons the radar

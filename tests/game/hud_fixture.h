@@ -36,6 +36,7 @@ public:
         return hasCruiseMissile;
     }
     UpgradeState GetUpgradeState() const override { return upgrade; }
+    void ShowUnitReadouts(int health, int energy) override { unitReadouts.push_back({health, energy}); }
     bool GetUnitState(const qlr::Entity* of, UnitState& state) const override
     {
         if (!of || !isUnit)
@@ -86,6 +87,7 @@ public:
     bool hasCruiseMissile = false;
     float cruiseSeconds = 0.0f;
     UpgradeState upgrade;
+    std::vector<std::pair<int, int>> unitReadouts;
     bool isUnit = true;
     UnitState unitState;
     bool hasEquipment = true;

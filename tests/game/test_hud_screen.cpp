@@ -37,10 +37,12 @@ public:
     {
         naval = {left, right, steering, collision, depth};
     }
-    void SetWeapon(qlr::Entity*, const char* name, int slot) override
+    // The unit is read as a panel reads it.
+    void SetWeapon(qlr::Entity* unit, const char* name, int slot) override
     {
         weapon = name ? name : "(none)";
         weaponSlot = slot;
+        weaponUnits.push_back(identity::SerialOf(unit));
     }
     void OnUnitChanged(qlr::Entity* unit) override { unitChanges.push_back(unit != nullptr); }
     void SnapIndicators() override { ++snaps; }
@@ -53,6 +55,7 @@ public:
     std::vector<float> motion, naval;
     std::string weapon;
     int weaponSlot = -2;
+    std::vector<unsigned> weaponUnits;
     std::vector<bool> unitChanges;
 };
 
@@ -282,6 +285,110 @@ TEST_F(HudScreenTest, TheReadoutReachesThePanelWhenItChanges)
     const int updates = panel->updates;
     s.Update(0.016f);
     EXPECT_EQ(panel->updates, updates);
+}
+
+// A unit that goes while the HUD holds it, without a word to the HUD (as
+// a loaded save replaces the world's entities), is never read again: a
+// changed weapon finds no unit to name it for, and the game's next unit is
+// a new one, snapped and announced, wherever it was made.
+TEST_F(HudScreenTest, AUnitThatWentIsNeverReadAgain)
+{
+    HudScreen& s = Make();
+    s.SelectPanel(5);
+    qlr::Entity* first = NewUnit();
+    fake.unit = first;
+    UnitReadings readings;
+    readings.health = 0.5f;
+    static const int weapon = 0;
+    readings.weapon = &weapon;
+    readings.weaponName = "Gun";
+    fake.readout.Refresh(&readings);
+    s.Update(0.016f);
+    KeepingPanel* panel = Current();
+    const unsigned firstSerial = identity::SerialOf(first);
+    ASSERT_EQ(panel->weaponUnits, std::vector<unsigned>{firstSerial});
+
+    units.pop_back();
+    delete first;
+    fake.unit = nullptr;
+    fake.readout.RequestRefresh();
+    s.Update(0.016f);
+    EXPECT_EQ(panel->weaponUnits.size(), 1u) << "no unit to name the weapon for";
+    EXPECT_EQ(s.GetCurrentUnit(), nullptr);
+
+    qlr::Entity* second = NewUnit();
+    fake.unit = second;
+    fake.readout.Refresh(&readings);
+    s.Update(0.016f);
+    EXPECT_EQ(panel->snaps, 2);
+    EXPECT_EQ(panel->unitChanges, (std::vector<bool>{true, true}));
+    EXPECT_EQ(panel->weaponUnits, (std::vector<unsigned>{firstSerial, identity::SerialOf(second)}));
+}
+
+// The unit the player takes control of is the HUD's at once: its
+// indicators snap as it is taken, not again when the readout names it; a
+// unit let go is taken anew by the next readout. A new current item has the
+// weapon written again without a change of readout.
+TEST_F(HudScreenTest, AUnitTakenAndItsItemReachThePanel)
+{
+    HudScreen& s = Make();
+    s.SelectPanel(5);
+    KeepingPanel* panel = Current();
+    qlr::Entity* unit = NewUnit();
+    s.TakeUnit(unit);
+    EXPECT_EQ(panel->snaps, 1);
+    s.TakeUnit(unit);
+    EXPECT_EQ(panel->snaps, 1) << "the same unit again";
+
+    fake.unit = unit;
+    UnitReadings readings;
+    static const int weapon = 0;
+    readings.weapon = &weapon;
+    readings.weaponName = "Gun";
+    fake.readout.Refresh(&readings);
+    s.Update(0.016f);
+    EXPECT_EQ(panel->snaps, 1);
+    EXPECT_EQ(panel->unitChanges, std::vector<bool>{true}) << "announced with the readout";
+    ASSERT_EQ(panel->weaponUnits.size(), 1u);
+
+    s.RefreshWeapon();
+    s.Update(0.016f);
+    EXPECT_EQ(panel->weaponUnits.size(), 2u);
+    s.Update(0.016f);
+    EXPECT_EQ(panel->weaponUnits.size(), 2u) << "once";
+
+    s.TakeUnit(nullptr);
+    EXPECT_EQ(s.GetCurrentUnit(), nullptr);
+    s.RefreshWeapon();
+    fake.readout.Refresh(&readings);
+    s.Update(0.016f);
+    EXPECT_EQ(panel->snaps, 2) << "taken anew by the readout";
+}
+
+// The HUD hears of an entity that goes: the waypoint that pointed at it is
+// cleared and the unit is forgotten.
+TEST_F(HudScreenTest, AnEntityRemovedLeavesTheWaypointsAndTheUnit)
+{
+    HudScreen& s = Make();
+    s.SelectPanel(5);
+    qlr::Entity* target = NewUnit();
+    fake.unit = target;
+    UnitReadings readings;
+    fake.readout.Refresh(&readings);
+    s.Update(0.016f);
+    HudWaypointMarker& marker = s.GetFrame()->GetMarker(HudFrame::MARKER_TARGET);
+    HudWaypointMarker::State placed;
+    placed.active = placed.enabled = placed.requested = placed.shown = true;
+    marker.Restore(placed);
+    marker.SetTarget(target);
+    ASSERT_TRUE(marker.IsActive());
+
+    s.OnEntityRemoved(NewUnit());
+    EXPECT_TRUE(marker.IsActive()) << "another entity";
+    EXPECT_EQ(identity::SerialOf(s.GetCurrentUnit()), identity::SerialOf(target));
+    s.OnEntityRemoved(target);
+    EXPECT_FALSE(marker.IsActive());
+    EXPECT_EQ(s.GetCurrentUnit(), nullptr);
 }
 
 // A new game clears the custom waypoint: hidden, inactive, at the origin.

@@ -56,6 +56,10 @@ TEST(InterfaceTest, StatisticsScreenListsHintsAndRefusesPastCapacity)
     EXPECT_EQ(screen.GetObjectiveRefreshes(), 2u);
     EXPECT_EQ(StatisticsScreen::FormatReadout(7), "007");
     EXPECT_EQ(StatisticsScreen::FormatReadout(100), "100");
+    EXPECT_EQ(screen.GetHealthReadout(), "") << "nothing before the first readout";
+    screen.SetUnitReadouts(42, 5);
+    EXPECT_EQ(screen.GetHealthReadout(), "042");
+    EXPECT_EQ(screen.GetEnergyReadout(), "005");
 }
 
 TEST(InterfaceTest, PointerCursorDragIsHeldToItsLimit)

@@ -215,6 +215,7 @@ TEST_F(UnitStatusPanelTest, UnitValuesFillTextsAndBars)
     EXPECT_EQ(Colour("Ammo"), UnitStatusPanel::RED) << "a weapon that is not ready";
     EXPECT_EQ(Text("Health"), "050");
     EXPECT_EQ(Text("Energy"), "025");
+    EXPECT_EQ(fake.unitReadouts, (std::vector<std::pair<int, int>>{{50, 25}})) << "the strategic interface's too";
     EXPECT_FLOAT_EQ(qlr::SimpleProgressBarWidget::SafeCast(Find("ProgressHealth"))->GetCurrent(), 50.0f);
     EXPECT_FLOAT_EQ(qlr::SimpleProgressBarWidget::SafeCast(Find("EnginePower"))->GetCurrent(), 0.75f);
     Readings(0.5f, 0.25f, 0.75f, true);

@@ -3,9 +3,12 @@
 #include "ZeveDed/Control/ActionCamera.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
+#include "ZeveDed/Interface/StatisticsScreen.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -128,15 +131,33 @@ HudServices::UpgradeState GameHudServices::GetUpgradeState() const
     return state;
 }
 
+void GameHudServices::ShowUnitReadouts(int health, int energy)
+{
+    if (StatisticsScreen* statistics = m_ui.GetStatisticsLists())
+        statistics->SetUnitReadouts(health, energy);
+}
+
 bool GameHudServices::GetUnitState(const qlr::Entity* unit, UnitState& state) const
+{
+    return UnitStateOf(unit, state);
+}
+
+bool GameHudServices::UnitStateOf(const qlr::Entity* unit, UnitState& state)
 {
     auto* entity = dynamic_cast<game::InteractiveEntity*>(const_cast<qlr::Entity*>(unit));
     if (!entity)
         return false;
     state = UnitState();
     state.health = entity->GetHealth();
+    state.energy = entity->GetFuel();
+    if (const auto* vehicle = dynamic_cast<const game::Vehicle*>(entity))
+        state.energyThreshold = vehicle->GetFuelWarning();
     state.heading = entity->GetHeading();
     state.hasShield = entity->GetShield() != nullptr;
+    if (const auto* roridu = dynamic_cast<const game::Roridu*>(entity))
+        state.sightTint = roridu->GetAimReadiness();
+    if (auto* asUnit = dynamic_cast<game::Unit*>(entity))
+        state.sightOpacity = asUnit->GetExposure();
     return true;
 }
 

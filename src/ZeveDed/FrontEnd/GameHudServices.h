@@ -40,9 +40,16 @@ public:
     // No side registers a cruise missile yet.
     bool GetCruiseMissileTime(float& seconds) const override;
     UpgradeState GetUpgradeState() const override;
-    // Units carry no energy and no sight values yet: full energy that never
-    // warns, a white opaque sight.
+    // The statistics screen's unit display, while it is the menu shown.
+    void ShowUnitReadouts(int health, int energy) override;
     bool GetUnitState(const qlr::Entity* unit, UnitState& state) const override;
+    // What the panel and the cursors read of an interactive entity: its
+    // health, its fuel as its energy with its vehicle row's fuel warning as
+    // the threshold (0 for other entities), its heading and shield; the
+    // sight tints towards red as a Roridu's aim readiness rises (0 for
+    // other units) and shows as much as the unit is out of its bay (its
+    // exposure; 1 for entities that are no unit). False for other entities.
+    static bool UnitStateOf(const qlr::Entity* unit, UnitState& state);
     // A weapon's slot is its Item row's Order; its level the ammunition's
     // fill (1 for a weapon without a magazine).
     bool GetWeaponSlots(const qlr::Entity* unit, std::vector<WeaponSlot>& weapons) const override;

@@ -379,6 +379,24 @@ void UIManagerImpl::SelectHudCursorSet(int key)
         m_hud->SelectCursorSet(key);
 }
 
+void UIManagerImpl::HudEntityRemoved(qlr::Entity* entity)
+{
+    if (m_hud)
+        m_hud->OnEntityRemoved(entity);
+}
+
+void UIManagerImpl::SetHudUnit(qlr::Entity* unit)
+{
+    if (m_hud)
+        m_hud->TakeUnit(unit);
+}
+
+void UIManagerImpl::ShowHudItem(int)
+{
+    if (m_hud)
+        m_hud->RefreshWeapon();
+}
+
 void UIManagerImpl::SetHudNavalValues(qlr::Entity* unit, float left, float right, float steering, float collision,
                                       float depth)
 {

@@ -127,6 +127,9 @@ class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels
     void RefreshHudSuppression() override;
     void SetHudCursor(int kind, unsigned flags) override;
     void SelectHudCursorSet(int key) override;
+    void HudEntityRemoved(qlr::Entity* entity) override;
+    void SetHudUnit(qlr::Entity* unit) override;
+    void ShowHudItem(int weaponId) override;
     void SetHudNavalValues(qlr::Entity* unit, float left, float right, float steering, float collision,
                            float depth) override;
     void SetHudMotion(const qlr::Vector3& angles, float speed, float second, float reference, float elevation,

@@ -11,6 +11,11 @@
 
 namespace {
 
+unsigned SerialOf(const qlr::Entity* entity)
+{
+    return entity ? entity->GetSerial() : 0u;
+}
+
 float WrapHudDegrees(float angle)
 {
     float wrapped = std::fmod(angle, 360.0f);
@@ -107,8 +112,11 @@ void HudScreen::SelectPanel(int id)
     UpdateSuppression(false);
     if (m_enabled && m_frame)
         m_frame->Show(m_current && !m_suppressed);
-    m_currentUnit = nullptr;
-    m_announcedUnit = nullptr;
+    m_currentUnit = qlr::EntityRef();
+    m_announcedUnit = 0;
+    // Each panel selected tells its readouts from its own first frame.
+    m_panelSteps = 0;
+    m_nextStatusLog = 1;
 }
 
 void HudScreen::UpdateSuppression(bool force)
@@ -155,28 +163,31 @@ void HudScreen::Step(float timeSlice)
         m_current->SetUnitValues(*readout, asPercent ? readout->GetAmmunitionPercent() : readout->GetAmmunition(),
                                  asPercent);
         qlr::Entity* unit = m_services->GetCurrentUnit();
-        if (unit != m_currentUnit) {
-            m_currentUnit = unit;
+        if (SerialOf(unit) != m_currentUnit.GetSerial()) {
+            m_currentUnit = qlr::EntityRef(unit);
             m_current->SnapIndicators();
         }
-        if (m_currentUnit != m_announcedUnit) {
-            m_current->OnUnitChanged(m_currentUnit);
-            m_announcedUnit = m_currentUnit;
+        if (m_currentUnit.GetSerial() != m_announcedUnit) {
+            m_current->OnUnitChanged(GetCurrentUnit());
+            m_announcedUnit = m_currentUnit.GetSerial();
         }
     }
-    if (m_currentUnit && readout->HasWeaponChanged()) {
+    qlr::Entity* unit = GetCurrentUnit();
+    if (unit && readout->HasWeaponChanged()) {
         readout->ClearWeaponChanged();
-        m_current->SetWeapon(m_currentUnit, readout->GetWeaponName(), readout->GetWeaponSlot());
+        m_current->SetWeapon(unit, readout->GetWeaponName(), readout->GetWeaponSlot());
     }
-    if (m_currentUnit && m_current->HasWeaponSlotMarkers())
-        m_current->UpdateWeaponSlotLevels(m_currentUnit);
+    if (unit && m_current->HasWeaponSlotMarkers())
+        m_current->UpdateWeaponSlotLevels(unit);
     m_current->Update(timeSlice);
-    // What the panel shows, at the 1st, 10th, 100th ... frame it is fed.
+    // What the panel shows of the player's current object, at the 1st,
+    // 10th, 100th ... frame it is fed.
     if (++m_panelSteps == m_nextStatusLog) {
         m_nextStatusLog *= 10;
         const char* weapon = readout->GetWeaponName();
-        qlr::LogSeamF(0, "HUD: status %s health %d shield %d energy %d speed %d weapon %s (panel %d, frame %u)",
-                      m_currentUnit ? m_services->DescribeUnit(m_currentUnit) : "no unit",
+        const qlr::Entity* shown = m_services->GetCurrentUnit();
+        qlr::LogSeamF(0, "HUD panel: %s health %d shield %d energy %d speed %d weapon %s (panel %d, frame %u)",
+                      shown ? m_services->DescribeUnit(shown) : "no unit",
                       readout->GetHealthPercent(), readout->GetShieldPercent(), readout->GetEnergyPercent(),
                       static_cast<int>(m_motion[0]), weapon && *weapon ? weapon : "none",
                       m_current->GetTemplateId(), m_panelSteps);
@@ -204,9 +215,9 @@ void HudScreen::SetNavalValues(qlr::Entity* unit, float leftEngine, float rightE
     if (!m_current)
         return;
     m_current->SetNavalValues(leftEngine, rightEngine, steering, collision, depth);
-    if (unit && unit != m_currentUnit) {
+    if (unit && unit->GetSerial() != m_currentUnit.GetSerial()) {
         m_current->SnapNavalIndicators();
-        m_currentUnit = unit;
+        m_currentUnit = qlr::EntityRef(unit);
     }
 }
 
@@ -233,10 +244,46 @@ void HudScreen::ResetForNewGame()
 
 void HudScreen::OnEntityRemoved(qlr::Entity* entity)
 {
-    if (m_currentUnit == entity)
-        m_currentUnit = nullptr;
-    if (m_announcedUnit == entity)
-        m_announcedUnit = nullptr;
+    if (!entity)
+        return;
+    if (m_frame)
+        m_frame->OnEntityDeleted(entity);
+    const unsigned serial = entity->GetSerial();
+    if (m_currentUnit.GetSerial() == serial)
+        m_currentUnit = qlr::EntityRef();
+    if (m_announcedUnit == serial)
+        m_announcedUnit = 0;
+}
+
+void HudScreen::TakeUnit(qlr::Entity* unit)
+{
+    if (!unit) {
+        m_currentUnit = qlr::EntityRef();
+        return;
+    }
+    if (unit->GetSerial() == m_currentUnit.GetSerial())
+        return;
+    m_currentUnit = qlr::EntityRef(unit);
+    if (m_current)
+        m_current->SnapIndicators();
+}
+
+void HudScreen::RefreshWeapon()
+{
+    if (UnitReadout* readout = m_services ? m_services->GetControlledReadout() : nullptr)
+        readout->RequestRefresh();
+}
+
+qlr::Entity* HudScreen::GetCurrentUnit() const
+{
+    // The game's current unit is live; the one kept is read only while the
+    // scripts' registry still holds it.
+    qlr::Entity* current = m_services ? m_services->GetCurrentUnit() : nullptr;
+    if (!m_currentUnit.GetSerial())
+        return nullptr;
+    if (current && current->GetSerial() == m_currentUnit.GetSerial())
+        return current;
+    return m_currentUnit.Get();
 }
 
 void HudScreen::SetCursor(int kind, unsigned flags)

@@ -14,6 +14,7 @@
 #include "ZeveDed/HUD/UnitStatusPanel.h"
 #include "ZeveDed/Shell/HUDWidgetEventHandler.h"
 #include "math/qlr_vector.h"
+#include "world/qlr_entityref.h"
 
 struct CCameraHudTemplate;
 class HudServices;
@@ -53,7 +54,17 @@ public:
     void RefreshTexts();
     // The custom waypoint cleared and every panel reset.
     void ResetForNewGame();
+    // An entity that goes: the frame's waypoints let go of it, and the HUD
+    // forgets it as its unit.
     void OnEntityRemoved(qlr::Entity* entity);
+    // The unit whose control the player takes becomes the HUD's unit (a new
+    // one snaps the panel's indicators; the panel hears of it with the next
+    // readout); null lets go of the unit, which the next readout takes
+    // anew.
+    void TakeUnit(qlr::Entity* unit);
+    // The controlled unit's current item changed: the panel writes the
+    // weapon's name and slot marks again at the next step.
+    void RefreshWeapon();
     // The camera cursors' kind with its blink flags, and the sight of a
     // camera's CameraCursor record; nothing before the frame loads.
     void SetCursor(int kind, unsigned flags);
@@ -66,7 +77,8 @@ public:
     bool IsSuppressed() const { return m_suppressed; }
     // Speed, second readout, heading, pitch as last handed to the panel.
     const float* GetMotionValues() const { return m_motion; }
-    qlr::Entity* GetCurrentUnit() const { return m_currentUnit; }
+    // The unit the HUD took last while it lives (null without one).
+    qlr::Entity* GetCurrentUnit() const;
     // Steps run and their mean time in milliseconds.
     unsigned GetStepCount() const { return m_steps; }
     double GetStepMeanMs() const { return m_steps ? m_stepSeconds * 1000.0 / m_steps : 0.0; }
@@ -80,8 +92,11 @@ private:
     std::vector<std::unique_ptr<UnitStatusPanel>> m_panels;
     UnitStatusPanel* m_current = nullptr;
     std::unique_ptr<HudFrame> m_frame;
-    qlr::Entity* m_currentUnit = nullptr;
-    qlr::Entity* m_announcedUnit = nullptr;
+    // The unit taken last and the serial of the one announced to the panel:
+    // a unit that went is never read through them, and one made later in
+    // its memory is a new unit.
+    qlr::EntityRef m_currentUnit;
+    unsigned m_announcedUnit = 0;
     float m_motion[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool m_suppressed = false;
     bool m_enabled = true;

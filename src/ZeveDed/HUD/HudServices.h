@@ -87,6 +87,9 @@ public:
     // flight left (0 while it does not fly).
     virtual bool GetCruiseMissileTime(float& seconds) const = 0;
     virtual UpgradeState GetUpgradeState() const = 0;
+    // The strategic interface's unit display takes the controlled unit's
+    // health and energy percentages as the status panel shows them.
+    virtual void ShowUnitReadouts(int health, int energy) = 0;
 
     // False when the entity is no unit the game knows.
     virtual bool GetUnitState(const qlr::Entity* unit, UnitState& state) const = 0;

@@ -226,6 +226,8 @@ void UnitStatusPanel::SetUnitValues(const UnitReadout& readout, int ammunition, 
     }
     WriteNumber(m_healthText, "%03d", readout.GetHealthPercent());
     WriteNumber(m_energyText, "%03d", readout.GetEnergyPercent());
+    if (m_services)
+        m_services->ShowUnitReadouts(readout.GetHealthPercent(), readout.GetEnergyPercent());
     if (m_healthBar)
         m_healthBar->SetCurrent(readout.GetHealthPercent());
     if (m_shieldBar)

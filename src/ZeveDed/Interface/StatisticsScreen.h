@@ -30,6 +30,15 @@ public:
 
     // A whole percentage as the readouts show it.
     static std::string FormatReadout(int percent);
+    // The unit display's health and energy readouts, as the controlled
+    // unit's status last gave them (empty until then).
+    void SetUnitReadouts(int health, int energy)
+    {
+        m_healthReadout = FormatReadout(health);
+        m_energyReadout = FormatReadout(energy);
+    }
+    const std::string& GetHealthReadout() const { return m_healthReadout; }
+    const std::string& GetEnergyReadout() const { return m_energyReadout; }
 
 private:
     bool AddRow(std::vector<int>& list, int index, const char* name);
@@ -39,4 +48,6 @@ private:
     int m_selectedHint = -1;
     std::vector<const void*> m_objectives;
     unsigned m_objectiveRefreshes = 0;
+    std::string m_healthReadout;
+    std::string m_energyReadout;
 };

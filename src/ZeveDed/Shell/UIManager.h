@@ -147,6 +147,13 @@ public:
     // flags, and the sight of a camera's CameraCursor row.
     virtual void SetHudCursor(int /*kind*/, unsigned /*flags*/) {}
     virtual void SelectHudCursorSet(int /*key*/) {}
+    // An entity that goes: the heads-up display lets go of it.
+    virtual void HudEntityRemoved(qlr::Entity*) {}
+    // The unit the player takes control of (null: the one released), and
+    // the Weapon row of its current item (-1 none), whose name and slot the
+    // heads-up display writes again.
+    virtual void SetHudUnit(qlr::Entity*) {}
+    virtual void ShowHudItem(int /*weaponId*/) {}
     // A ship's engine gauges, steering (each 0 to 1), the distance to
     // collision ahead and the depth under the keel, for the panel; the unit
     // may be null.

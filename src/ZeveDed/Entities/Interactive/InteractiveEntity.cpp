@@ -28,6 +28,7 @@
 #include "ZeveDed/Entities/EntityMarkerMaker.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionTables.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "core/qlr_serializereadrun.h"
@@ -834,9 +835,12 @@ void InteractiveEntity::OnDelete()
     // Its building lets it go, unless the whole world is going.
     if (!(session && session->IsWorldTearingDown()))
         ReleaseDockLink();
-    // The game hears of it while the entity still has its AI.
+    // The game hears of it while the entity still has its AI, and the
+    // heads-up display lets go of it.
     if (session)
         session->ForgetEntity(this);
+    if (UIManager* ui = GetUIManager())
+        ui->HudEntityRemoved(this);
     // Its cover goes with it (one with a slot taken stops offering any).
     if (tideai::AIManager* ai = tideai::AIManager::GetInstance())
         ai->RemoveCoverEntity(this);

@@ -17,6 +17,19 @@ void StandInUnitServices::ShowHUDMessage(int id)
 }
 
 
+void StandInUnitServices::ShowHUDItem(int weaponId)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->ShowHudItem(weaponId);
+}
+
+void StandInUnitServices::SetHUDUnit(GameEntity* unit)
+{
+    hudUnit = unit;
+    if (UIManager* ui = GetUIManager())
+        ui->SetHudUnit(unit);
+}
+
 void StandInUnitServices::MakeDestructionEffect(GameEntity* unit, bool deathSounds, bool ragdoll)
 {
     std::string note = ragdoll ? "death" : "perish";

@@ -1,6 +1,7 @@
 // The units' services until the radio, heads-up display, impact manager,
 // action camera, strategic map, environment manager and preloaded
-// resources take them: what the units ask is noted in order, the camera
+// resources take them: what the units ask is noted in order (the heads-up
+// display's calls also reach the UI manager's HUD), the camera
 // advances the shake entries by the world's time slice, the map answers
 // from its fields (map units are world units times 0.01), the effect
 // settings come from a table by visual object, and each bone particle is
@@ -28,8 +29,10 @@ public:
     void SayRadio(int message, int slot) override { radio.push_back({message, slot}); }
     // Noted, and the heads-up display selects the panel of that id.
     void ShowHUDMessage(int id) override;
-    void ShowHUDItem(int weaponId) override { hudItems.push_back(weaponId); }
-    void SetHUDUnit(GameEntity* unit) override { hudUnit = unit; }
+    // The heads-up display writes the weapon again.
+    void ShowHUDItem(int weaponId) override;
+    // Noted, and the heads-up display takes the unit.
+    void SetHUDUnit(GameEntity* unit) override;
     void ShowUnitLost() override { ++unitLostScreens; }
     void PlayImpactEffect(int particle, int decal, const qlr::Vector3& point) override
     {
@@ -64,7 +67,6 @@ public:
     static constexpr float MapScale = 0.01f;
     std::vector<std::pair<int, int>> radio;
     std::vector<int> hudMessages;
-    std::vector<int> hudItems;
     GameEntity* hudUnit = nullptr;
     int unitLostScreens = 0;
     std::vector<Effect> effects;
