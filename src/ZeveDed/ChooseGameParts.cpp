@@ -52,6 +52,7 @@
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/CarrierRepairSystemMaker.h"
+#include "ZeveDed/Strategy/EntityUnitOrders.h"
 #include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
@@ -254,6 +255,9 @@ void ChooseSessionParts()
     game::IslandTacticsSides::Choose(&islandSides);
     static StandInPlayerServices players;
     PlayerServices::Choose(&players);
+    // The players' group orders reach the units through their order entry.
+    static EntityUnitOrders unitOrders;
+    UnitOrders::Choose(&unitOrders);
     static StandInCarrierWeaponFitting carrierWeapons;
     CarrierWeaponFitting::Choose(&carrierWeapons);
     static StandInUnitActionReceiver unitActions;
