@@ -15,6 +15,7 @@
 #include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Strategy/PlayerOrdersImpl.h"
 #include "ZeveDed/Strategy/PlayerSelectionSession.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
 #include "ZeveDed/Strategy/UnitOrders.h"
@@ -473,4 +474,52 @@ TEST_F(Orders, TheCaptureQueueOffersTheBuildingToItsUnitsInOrder)
     EXPECT_EQ(player.RegisterCaptureUnit(Unit(6), &building), -1);
     EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(player.GetCaptureQueueSize(), VHPlayer::MaxCaptureQueue);
+}
+
+// The orders of the map and the tele-control, as the player carries them
+// out for its group: a move of a kind (queued with the append flag), an
+// attack, docking and boarding at a unit as the order on a picked entity,
+// and a move to the carrier sending the group's carrier units back.
+TEST_F(Orders, TheMapsOrdersReachTheGroupThroughThePlayer)
+{
+    qlr::RTEntitySource named(nullptr, qlr::CStr("Tower"));
+    game::Unit target(nullptr, &named);
+    target.SetOrigin(qlr::Vector3(50.0f, 0.0f, 0.0f));
+    for (unsigned slot : {2u, 6u})
+        player.AddToGroup(Unit(slot));
+    PlayerOrdersImpl given;
+    const qlr::Vector3 point(30.0f, 0.0f, 0.0f);
+    struct Case {
+        const char* what;
+        void (*give)(PlayerOrdersImpl&, VHPlayer&, game::GameEntity*, const qlr::Vector3&);
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"move appended",
+         [](PlayerOrdersImpl& o, VHPlayer& p, game::GameEntity*, const qlr::Vector3& at) {
+             o.OrderMove(&p, game::PlayerOrders::MoveToPoint, 1u, at);
+         },
+         {"2 order 1 at 30 queued reported index -1", "6 order 1 at 30 queued reported index -1"}},
+        {"move replacing",
+         [](PlayerOrdersImpl& o, VHPlayer& p, game::GameEntity*, const qlr::Vector3& at) {
+             o.OrderMove(&p, game::PlayerOrders::MoveToPoint, 0u, at);
+         },
+         {"2 order 1 at 30 reported index -1", "6 order 1 at 30 reported index -1"}},
+        {"attack",
+         [](PlayerOrdersImpl& o, VHPlayer& p, game::GameEntity* t, const qlr::Vector3&) { o.OrderAttack(&p, t); },
+         {"2 order 3 at 50 on Tower reported index -1", "6 order 3 at 50 on Tower reported index -1"}},
+        {"dock",
+         [](PlayerOrdersImpl& o, VHPlayer& p, game::GameEntity* t, const qlr::Vector3&) { o.OrderDock(&p, t); },
+         {"2 order 8 at 50 on Tower reported index -1", "6 order 8 at 50 on Tower reported index -1"}},
+        {"to the carrier",
+         [](PlayerOrdersImpl& o, VHPlayer& p, game::GameEntity*, const qlr::Vector3& at) {
+             o.OrderMove(&p, game::PlayerOrders::MoveToCarrier, 1u, at);
+         },
+         {"carrier 2", "carrier 6"}},
+    };
+    for (const Case& c : cases) {
+        orders.heard.clear();
+        c.give(given, player, &target, point);
+        EXPECT_EQ(orders.heard, c.heard) << c.what;
+    }
 }
