@@ -1171,6 +1171,9 @@ PLAYER_NATIVES = [
     'void SpawnCarrier(_entity island, _entity spawn, bool instant)', 'void RemoveCarrier()',
     'void CenterToCarrier()', 'void ClearWaypoint()', '_entity GetNextWaypoint()',
     'void SetTargetWaypoint(string name, _entity entity)', 'void ClearTarget()',
+    # The side's "Player" of the AI scripts' module (a module below this
+    # one), as any class.
+    'class GetAI()',
 ]
 
 # The storage's natives, linked by its class object (GameStorageClass::Bind).

@@ -903,11 +903,12 @@ done
 echo "production: $(grep -E '^Production: (Me|Enemy) (produced|holds)' "$log" | tr '\n' ';')"
 # The campaign's first world supplies the sides through the players'
 # natives: the enemy's strategic AI with its three advisors made in the AI
-# script module; our barque sent, the carrier loaded with the stockpile's
+# script module, and its AI side handed to the script; our barque sent, the carrier loaded with the stockpile's
 # Roridu bodies (four of the six: the carrier holds at most four), and the
 # waypoint the script set on our carrier shown once the next frame found
 # the carrier in the world.
 if ! grep -q '^Player "Enemy": strategic AI with 3 advisors: ZAR_EmpireAdvisor, ZAR_MilitaryAdvisor, ZAR_ProductionAdvisor$' "$log" ||
+   ! grep -q "^'Campaign: the enemy has its AI side'$" "$log" ||
    ! grep -q "^'Campaign: barque sent'$" "$log" ||
    ! grep -q "^'Campaign: cargo loaded, 4 Roridu bodies on the carrier, 2 in the stockpile'$" "$log" ||
    [[ $(grep -c '^Player 1: waypoint "#wp_carrier" shown on Flagship$' "$log") != 1 ]]; then

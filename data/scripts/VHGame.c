@@ -65,8 +65,11 @@ class Campaign extends VHCampaign
     void SupplyTheSides()
     {
         VHPlayer enemy = theGame.GetPlayer(2);
-        if (enemy)
+        if (enemy) {
             enemy.CreateStrategicAI(0);
+            if (enemy.GetAI())
+                Print("Campaign: the enemy has its AI side");
+        }
         VHPlayer me = theGame.GetPlayer(1);
         if (!me)
             return;

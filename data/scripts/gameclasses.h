@@ -192,6 +192,7 @@ class VHPlayer
     proto native _entity GetNextWaypoint();
     proto native void SetTargetWaypoint(string name, _entity entity);
     proto native void ClearTarget();
+    proto native class GetAI();
 }
 
 // The handlers that order the AI objects.

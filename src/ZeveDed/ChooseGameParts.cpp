@@ -52,6 +52,8 @@
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/CarrierRepairSystemMaker.h"
+#include "ZeveDed/Strategy/EntityUnitOrders.h"
+#include "ZeveDed/Strategy/PlayerOrdersImpl.h"
 #include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
@@ -74,7 +76,6 @@
 #include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
-#include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
@@ -197,7 +198,7 @@ void ChooseSessionParts()
         return new game::StandInIslandNamedObjects();
     };
     session.createMapOrderQueries = []() -> game::MapOrderQueries* { return new game::StandInMapOrderQueries(); };
-    session.createPlayerOrders = []() -> game::PlayerOrders* { return new game::StandInPlayerOrders(); };
+    session.createPlayerOrders = []() -> game::PlayerOrders* { return new PlayerOrdersImpl(); };
     session.createStrategicEvaluation = []() -> StrategicEvaluation* { return new IslandAnalysisEvaluation(); };
     session.createOwnerRegistry = []() -> OwnerRegistry* { return new gamestandins::StandInOwnerRegistry(); };
     session.createDefenseServices = []() -> game::DefenseServices* { return new game::StandInDefenseServices(); };
@@ -254,6 +255,9 @@ void ChooseSessionParts()
     game::IslandTacticsSides::Choose(&islandSides);
     static StandInPlayerServices players;
     PlayerServices::Choose(&players);
+    // The players' group orders reach the units through their order entry.
+    static EntityUnitOrders unitOrders;
+    UnitOrders::Choose(&unitOrders);
     static StandInCarrierWeaponFitting carrierWeapons;
     CarrierWeaponFitting::Choose(&carrierWeapons);
     static StandInUnitActionReceiver unitActions;

@@ -19,6 +19,7 @@
 #include "support/identity.h"
 #include "interactive_bench.h"
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "standins/StandInBuildingServices.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "standins/StandInDamageParticleServices.h"
@@ -180,6 +181,8 @@ TEST_F(BuildingTest, ARuinIsBuiltThroughFiveTimedStages)
     ASSERT_EQ(ruin->GetState(), game::Building::Ruin);
     EXPECT_TRUE(ruin->IsConstructionSite());
     EXPECT_NE(services.GetSite(), nullptr);
+    auto& island = static_cast<game::StandInIslandBuildingServices&>(game::IslandBuildingServices::Get());
+    island.offeredCaptures.clear();
     ASSERT_TRUE(ruin->TryCapture(nullptr, Side(2), game::Building::BuildItem));
     EXPECT_EQ(ruin->GetState(), game::Building::Preparing);
     EXPECT_EQ(ruin->GetActionId(), game::Building::BuildItem);
@@ -203,6 +206,8 @@ TEST_F(BuildingTest, ARuinIsBuiltThroughFiveTimedStages)
         EXPECT_NEAR(seconds[state], duration, 0.25f) << "state " << state;
     EXPECT_EQ(IntOf("Built"), 1);
     EXPECT_EQ(IntOf("Raised"), 1);
+    // Standing, it is offered once to the units that wait to capture it.
+    EXPECT_EQ(island.offeredCaptures, (std::vector<game::GameEntity*>{ruin}));
     EXPECT_EQ(SideOf(ruin->GetPlayer()), 2);
     EXPECT_EQ(ruin->GetPendingOwner(), nullptr);
     EXPECT_EQ(ruin->GetActionId(), game::Building::NoAction);
@@ -213,6 +218,7 @@ TEST_F(BuildingTest, ARuinIsBuiltThroughFiveTimedStages)
     for (int i = 0; i < 50; ++i)
         ruin->Frame(0.1f, 0.1f);
     EXPECT_EQ(IntOf("Built"), 1);
+    EXPECT_EQ(island.offeredCaptures.size(), 1u);
     EXPECT_EQ(ruin->GetState(), game::Building::Standing);
     // Built, it changes hands like any standing building.
     ruin->SetPlayer(Side(1));

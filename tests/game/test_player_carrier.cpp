@@ -1,7 +1,8 @@
 // The side's carrier, barque and stockpile: the carrier placed (not in a
 // network session), removed and announced, the barque's estimate and the
 // carrier's ranges without their records, the stockpile chosen with the
-// campaign told once, and the units rebuilt from the carrier's store.
+// campaign told once, the units rebuilt from the carrier's store, and the
+// units and the current slot put back with the carrier.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -255,4 +256,45 @@ TEST_F(StockpileCampaign, TheStockpileIsChosenRefusedAndGivenUpWithTheCampaignTo
                   s.lines);
         EXPECT_EQ(services.strategyDirty - dirty, s.dirty);
     }
+}
+
+// With a carrier, the records that had a unit come back: a deployed one
+// asks to deploy again, one marked for docking asks to dock, both marked
+// restored; a record that had none may be rebuilt again. The current slot
+// is selected again, and the carrier's island is the one the game names.
+TEST(PlayerCarrier, TheCarrierPutsBackItsUnitsAndTheCurrentSlot)
+{
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedCarrierRows());
+    game::Unit carrier(nullptr, nullptr), deployed(nullptr, nullptr), docking(nullptr, nullptr);
+    player.SetCarrier(&carrier);
+    player.GetAssembly(2)->Adopt(&deployed);
+    player.GetAssembly(2)->SetFlags(VHPlayer::RecordDeployMark);
+    player.GetAssembly(3)->Adopt(&docking);
+    player.GetAssembly(3)->SetFlags(VHPlayer::RecordDockMark);
+    player.GetAssembly(4)->SetFlags(EntityBasic::NoResurrect);
+    player.SetCurrentAssembly(player.GetAssembly(3));
+
+    player.RestoreUnits();
+    const std::uint32_t asked = EntityBasic::Restored | EntityBasic::DeployRequested | EntityBasic::DockRequested;
+    EXPECT_EQ(player.GetAssembly(2)->GetFlags() & asked, EntityBasic::Restored | EntityBasic::DeployRequested);
+    EXPECT_EQ(player.GetAssembly(3)->GetFlags() & asked, EntityBasic::Restored | EntityBasic::DockRequested);
+    EXPECT_FALSE(player.GetAssembly(2)->IsDestroyed());
+    EXPECT_EQ(player.GetAssembly(4)->GetFlags() & (asked | EntityBasic::NoResurrect), 0u);
+
+    player.RestoreCarrier();
+    EXPECT_EQ(player.GetCurrentUnit(), &docking);
+
+    player.SetCarrierIsland(5);
+    EXPECT_EQ(player.GetAssembly(0)->GetIsland(), 5);
+
+    // Without a carrier nothing is put back.
+    VHPlayer bare(2, "Them");
+    bare.BuildAssemblies(ShippedCarrierRows());
+    bare.GetAssembly(2)->SetFlags(VHPlayer::RecordDeployMark | EntityBasic::Active);
+    bare.RestoreUnits();
+    EXPECT_EQ(bare.GetAssembly(2)->GetFlags() & asked, 0u);
+    for (unsigned slot : {2u, 3u})
+        player.GetAssembly(slot)->DetachEntity();
+    player.SetCurrentUnit(nullptr);
 }

@@ -1,7 +1,9 @@
 // The side's group and its orders on a recording dispatcher: the group by
 // kind, the followers' holding test, the gate of every order (a carrier
-// with its units allowed, a record not destroyed), the waypoint shown once
-// its entity is found in the game's world, and the free slots.
+// with its units allowed, a record not destroyed), the orders on a target,
+// the assists and the emergency's filter, the selection in a rectangle, the
+// capture queue, the waypoint shown once its entity is found in the game's
+// world, and the free slots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Strategy/PlayerOrdersImpl.h"
+#include "ZeveDed/Strategy/PlayerSelectionSession.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
 #include "ZeveDed/Strategy/UnitOrders.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -31,8 +36,8 @@ using game::EntityBasic;
 // <slot>", "carrier <slot>".
 class RecordingOrders : public UnitOrders {
 public:
-    RecordingOrders() { UnitOrders::Choose(this); }
-    ~RecordingOrders() override { UnitOrders::Choose(nullptr); }
+    RecordingOrders() : m_before(UnitOrders::Get()) { UnitOrders::Choose(this); }
+    ~RecordingOrders() override { UnitOrders::Choose(m_before); }
     RecordingOrders(const RecordingOrders&) = delete;
     RecordingOrders& operator=(const RecordingOrders&) = delete;
 
@@ -47,7 +52,7 @@ public:
         line += " index " + std::to_string(index);
         heard.push_back(line);
     }
-    bool HasAI(game::InteractiveEntity*) const override { return true; }
+    bool HasAI(game::InteractiveEntity* unit) const override { return noAI.count(Slot(unit)) == 0; }
     bool HasOrder(game::InteractiveEntity* unit) const override { return withOrder.count(Slot(unit)) != 0; }
     bool IsHolding(game::InteractiveEntity* unit) const override { return holding.count(Slot(unit)) != 0; }
     void Hold(game::InteractiveEntity* unit) override { heard.push_back("hold " + Slot(unit)); }
@@ -58,6 +63,17 @@ public:
     }
     void SendToCarrier(game::InteractiveEntity* unit, bool) override { heard.push_back("carrier " + Slot(unit)); }
     float GroundHeight(const qlr::Vector3&) const override { return 10.0f; }
+    bool IsReady(game::InteractiveEntity* unit) const override { return ready.count(Slot(unit)) != 0; }
+    int TakeCaptureTarget(game::InteractiveEntity* unit, game::GameEntity*) override
+    {
+        heard.push_back("take " + Slot(unit));
+        return refuses.count(Slot(unit)) ? -2 : 0;
+    }
+    bool StartCapture(game::InteractiveEntity* unit, game::GameEntity*) override
+    {
+        heard.push_back("offer " + Slot(unit));
+        return starts.count(Slot(unit)) != 0;
+    }
 
     static std::string Slot(const game::InteractiveEntity* unit)
     {
@@ -66,7 +82,10 @@ public:
     }
 
     std::vector<std::string> heard;
-    std::set<std::string> withOrder, holding;
+    std::set<std::string> withOrder, holding, ready, refuses, starts, noAI;
+
+private:
+    UnitOrders* m_before;
 };
 
 // A side with its shipped records, each Roridu (1 to 4) and Rizir (5 to 8)
@@ -298,4 +317,209 @@ TEST(PlayerWaypoints, TheNextUpdateShowsTheWaypointOnItsEntityOnce)
     EXPECT_EQ(std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(),
                          "Player 2 Waypoint \"north\" on Beacon"),
               0);
+}
+
+// On a target the first Roridu of the group (in the group's order) takes
+// the special action and every other member moves to the target; on a
+// command centre that no member may work on, every member moves.
+TEST_F(Orders, OnATargetTheFirstRoriduTakesTheSpecialActionAndTheOthersMove)
+{
+    qlr::RTEntitySource named(nullptr, qlr::CStr("Tower"));
+    game::Unit target(nullptr, &named);
+    target.SetOrigin(qlr::Vector3(50.0f, 0.0f, 0.0f));
+    for (unsigned slot : {5u, 2u, 3u})
+        player.AddToGroup(Unit(slot));
+    player.OrderGroupOnTarget(&target);
+    EXPECT_EQ(orders.heard, (std::vector<std::string>{"5 order 1 at 50 reported index -1",
+                                                      "2 order 7 at 50 on Tower reported index -1",
+                                                      "3 order 1 at 50 reported index -1"}));
+
+    orders.heard.clear();
+    qlr::RTEntitySource centreSource(nullptr, qlr::CStr("Centre"));
+    game::CommandCenter centre(nullptr, &centreSource);
+    centre.SetOrigin(qlr::Vector3(80.0f, 0.0f, 0.0f));
+    player.OrderGroupOnTarget(&centre);
+    EXPECT_EQ(orders.heard,
+              (std::vector<std::string>{"5 order 1 at 80 reported index -1", "2 order 1 at 80 reported index -1",
+                                        "3 order 1 at 80 reported index -1"}));
+
+    orders.heard.clear();
+    player.EnableCarrierUnits(false);
+    player.OrderGroupOnTarget(&target);
+    EXPECT_TRUE(orders.heard.empty());
+}
+
+// The followers assist the current object (not itself) and continue; the
+// group assists a unit other than themselves. A leader without an AI is
+// assisted by nobody.
+TEST_F(Orders, AssistGoesToTheFollowersOrTheGroupButNeverToTheLeaderItself)
+{
+    Follow({1, 2, 6});
+    player.OrderAssist();
+    EXPECT_EQ(orders.heard, (std::vector<std::string>{"assist 2", "continue 2", "assist 6", "continue 6"}));
+
+    orders.heard.clear();
+    for (unsigned slot : {2u, 4u, 6u})
+        player.AddToGroup(Unit(slot));
+    player.OrderGroupAssist(Unit(4));
+    EXPECT_EQ(orders.heard, (std::vector<std::string>{"assist 2", "continue 2", "assist 6", "continue 6"}));
+
+    orders.heard.clear();
+    orders.noAI = {"1", "4"};
+    player.OrderAssist();
+    player.OrderGroupAssist(Unit(4));
+    EXPECT_TRUE(orders.heard.empty());
+}
+
+// The emergency goes to every follower but the current one; with the
+// filter only to those that report themselves ready.
+TEST_F(Orders, TheEmergencyFilterKeepsOnlyTheReadyFollowers)
+{
+    Follow({1, 2, 3});
+    orders.ready = {"3"};
+    player.OrderEmergency(qlr::Vector3(9.0f, 0.0f, 0.0f));
+    player.OrderEmergency(qlr::Vector3(4.0f, 0.0f, 0.0f), true);
+    EXPECT_EQ(orders.heard,
+              (std::vector<std::string>{"2 order 1 at 9 reported index 2", "3 order 1 at 9 reported index 3",
+                                        "3 order 1 at 4 reported index 3"}));
+}
+
+// Followers take orders from a current unit that is neither the carrier nor
+// a wreck, and only while the control mode allows both kinds of unit.
+TEST_F(Orders, FollowersTakeOrdersOnlyFromAUnitUnderFullControl)
+{
+    struct Mode : PlayerSelectionSession {
+        unsigned bits = 0x6;
+        unsigned GetControlModeBits() override { return bits; }
+    } mode;
+    PlayerSelectionSession* before = PlayerSelectionSession::Get();
+    PlayerSelectionSession::Install(&mode);
+    EXPECT_TRUE(player.CanFollowersTakeOrders());
+    mode.bits = 0x4;
+    EXPECT_FALSE(player.CanFollowersTakeOrders()) << "no Rizir control";
+    mode.bits = 0x6;
+    Unit(1)->SetTraits(Unit(1)->GetTraits() | game::InteractiveEntity::Wreck);
+    EXPECT_FALSE(player.CanFollowersTakeOrders()) << "a wreck";
+    Unit(1)->SetTraits(Unit(1)->GetTraits() & ~game::InteractiveEntity::Wreck);
+    player.SetCarrier(Unit(1));
+    EXPECT_FALSE(player.CanFollowersTakeOrders()) << "the carrier";
+    player.SetCarrier(&carrier);
+    player.SetCurrentObject(nullptr);
+    EXPECT_FALSE(player.CanFollowersTakeOrders()) << "no current object";
+    PlayerSelectionSession::Install(before);
+}
+
+// The rectangle (its corners in either order) takes the units whose map
+// markers lie inside: the first Roridu or Rizir in slot order becomes the
+// current object, the others its group; a marker outside or a record
+// without one is left out.
+TEST_F(Orders, TheRectangleSelectsTheUnitsWhoseMarkersLieInside)
+{
+    const struct {
+        unsigned slot;
+        bool marker;
+        float x, y;
+    } markers[] = {{2, true, 10, 10}, {3, true, 500, 500}, {4, false, 12, 12}, {6, true, 20, 25}, {7, true, 5, 29}};
+    for (const auto& m : markers) {
+        EntityBasic* record = player.GetAssembly(m.slot);
+        record->m_hasMarker = m.marker;
+        record->m_markerPosition = qlr::Vector3(m.x, m.y, 0.0f);
+    }
+    player.AddToGroup(Unit(3));
+    player.SelectInRectangle(qlr::Vector3(30.0f, 30.0f, 0.0f), qlr::Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(player.GetCurrentUnit(), Unit(2));
+    EXPECT_EQ(GroupSlots(player), (std::vector<unsigned>{6, 7}));
+
+    // Nothing inside changes nothing.
+    player.SelectInRectangle(qlr::Vector3(-30.0f, -30.0f, 0.0f), qlr::Vector3(-10.0f, -10.0f, 0.0f));
+    EXPECT_EQ(player.GetCurrentUnit(), Unit(2));
+    EXPECT_EQ(GroupSlots(player), (std::vector<unsigned>{6, 7}));
+}
+
+// The capture queue: a unit that takes the building joins it once (asked
+// once), a unit that refuses is answered with its refusal, a full queue
+// refuses with one line. An offer goes to the queued units in order until
+// one starts; that one leaves the queue.
+TEST_F(Orders, TheCaptureQueueOffersTheBuildingToItsUnitsInOrder)
+{
+    game::Unit building(nullptr, nullptr);
+    orders.refuses = {"4"};
+    EXPECT_EQ(player.RegisterCaptureUnit(Unit(2), &building), 0);
+    EXPECT_EQ(player.RegisterCaptureUnit(Unit(3), &building), 1);
+    EXPECT_EQ(player.RegisterCaptureUnit(Unit(2), &building), 0);
+    EXPECT_EQ(player.RegisterCaptureUnit(Unit(4), &building), -2);
+    EXPECT_EQ(player.GetCaptureQueueSize(), 2u);
+    EXPECT_EQ(orders.heard, (std::vector<std::string>{"take 2", "take 3", "take 4"}));
+
+    orders.heard.clear();
+    orders.starts = {"3"};
+    EXPECT_TRUE(player.OfferCapture(&building));
+    EXPECT_FALSE(player.OfferCapture(&building));
+    EXPECT_EQ(orders.heard, (std::vector<std::string>{"offer 2", "offer 3", "offer 2"}));
+    EXPECT_EQ(player.GetCaptureQueueSize(), 1u);
+
+    // Unregistering a unit not queued changes nothing; a deleted unit
+    // leaves the queue.
+    player.UnregisterCaptureUnit(Unit(5));
+    EXPECT_EQ(player.GetCaptureQueueSize(), 1u);
+    player.OnEntityRemoved(Unit(2), true, false);
+    EXPECT_EQ(player.GetCaptureQueueSize(), 0u);
+
+    std::deque<game::Unit> extra;
+    for (unsigned i = 0; i < VHPlayer::MaxCaptureQueue; ++i) {
+        extra.emplace_back(nullptr, nullptr);
+        ASSERT_EQ(player.RegisterCaptureUnit(&extra.back(), &building), int(i));
+    }
+    LogCapture log;
+    EXPECT_EQ(player.RegisterCaptureUnit(Unit(6), &building), -1);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(player.GetCaptureQueueSize(), VHPlayer::MaxCaptureQueue);
+}
+
+// The orders of the map and the tele-control, as the player carries them
+// out for its group: a move of a kind (queued with the append flag), an
+// attack, docking and boarding at a unit as the order on a picked entity,
+// and a move to the carrier sending the group's carrier units back.
+TEST_F(Orders, TheMapsOrdersReachTheGroupThroughThePlayer)
+{
+    qlr::RTEntitySource named(nullptr, qlr::CStr("Tower"));
+    game::Unit target(nullptr, &named);
+    target.SetOrigin(qlr::Vector3(50.0f, 0.0f, 0.0f));
+    for (unsigned slot : {2u, 6u})
+        player.AddToGroup(Unit(slot));
+    PlayerOrdersImpl given;
+    const qlr::Vector3 point(30.0f, 0.0f, 0.0f);
+    struct Case {
+        const char* what;
+        void (*give)(PlayerOrdersImpl&, VHPlayer&, game::GameEntity*, const qlr::Vector3&);
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"move appended",
+         [](PlayerOrdersImpl& o, VHPlayer& p, game::GameEntity*, const qlr::Vector3& at) {
+             o.OrderMove(&p, game::PlayerOrders::MoveToPoint, 1u, at);
+         },
+         {"2 order 1 at 30 queued reported index -1", "6 order 1 at 30 queued reported index -1"}},
+        {"move replacing",
+         [](PlayerOrdersImpl& o, VHPlayer& p, game::GameEntity*, const qlr::Vector3& at) {
+             o.OrderMove(&p, game::PlayerOrders::MoveToPoint, 0u, at);
+         },
+         {"2 order 1 at 30 reported index -1", "6 order 1 at 30 reported index -1"}},
+        {"attack",
+         [](PlayerOrdersImpl& o, VHPlayer& p, game::GameEntity* t, const qlr::Vector3&) { o.OrderAttack(&p, t); },
+         {"2 order 3 at 50 on Tower reported index -1", "6 order 3 at 50 on Tower reported index -1"}},
+        {"dock",
+         [](PlayerOrdersImpl& o, VHPlayer& p, game::GameEntity* t, const qlr::Vector3&) { o.OrderDock(&p, t); },
+         {"2 order 8 at 50 on Tower reported index -1", "6 order 8 at 50 on Tower reported index -1"}},
+        {"to the carrier",
+         [](PlayerOrdersImpl& o, VHPlayer& p, game::GameEntity*, const qlr::Vector3& at) {
+             o.OrderMove(&p, game::PlayerOrders::MoveToCarrier, 1u, at);
+         },
+         {"carrier 2", "carrier 6"}},
+    };
+    for (const Case& c : cases) {
+        orders.heard.clear();
+        c.give(given, player, &target, point);
+        EXPECT_EQ(orders.heard, c.heard) << c.what;
+    }
 }

@@ -17,7 +17,6 @@
 #include "ZeveDed/Entities/Records/NavalBasic.h"
 #include "ZeveDed/Entities/Records/NavalRecordUnit.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
-#include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/FilmGrainFlicker.h"
@@ -27,6 +26,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "bridge_fixture.h"
+#include "recording_player_orders.h"
 #include "fixed_warp.h"
 #include "math/qlr_random.h"
 #include "resources/qlr_vobject.h"
@@ -157,7 +157,10 @@ protected:
                      bridge_test::ReadDataRoot(LayoutGameView::LAYOUT));
         widgets.reset(dynamic_cast<qlr::IWidgetManager*>(qlr::CreateWidgetManager(nullptr, 1280, 720)));
         ASSERT_NE(widgets, nullptr);
-        game = std::make_unique<MapGame>();
+        {
+            const game::RecordingPlayerOrders::Chosen recorder;
+            game = std::make_unique<MapGame>();
+        }
         SetGame(game.get());
         for (const float x : {1000.0f, 3000.0f}) {
             const char* name = x < 2000.0f ? "A" : "B";
@@ -298,9 +301,9 @@ protected:
     {
         return static_cast<game::StandInMapOrderQueries&>(game->GetMapOrderQueries());
     }
-    std::vector<game::StandInPlayerOrders::Order>& Orders()
+    std::vector<game::RecordingPlayerOrders::Order>& Orders()
     {
-        return static_cast<game::StandInPlayerOrders&>(game->GetPlayerOrders()).orders;
+        return static_cast<game::RecordingPlayerOrders&>(game->GetPlayerOrders()).orders;
     }
     // The pointer over the middle of the "Map" target, or off it.
     void PointerOverMap(bool over)

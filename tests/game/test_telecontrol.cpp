@@ -11,13 +11,13 @@
 
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/StandInPlayerOrders.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHTeleControl.h"
 #include "ZeveDed/World/RadioProtocol.h"
 #include "bridge_fixture.h"
+#include "recording_player_orders.h"
 #include "standins/GameStandIns.h"
 #include "standins/StandInStrategicView.h"
 #include "support/identity.h"
@@ -222,7 +222,10 @@ protected:
         GameParts parts = GetGameParts();
         parts.createStrategicView = gamestandins::MakeStrategicView;
         SetGameParts(parts);
-        game = std::make_unique<TeleGame>();
+        {
+            const game::RecordingPlayerOrders::Chosen recorder;
+            game = std::make_unique<TeleGame>();
+        }
         SetGame(game.get());
         game->AddPlayer("Neutral", 0u, 0u, 0u);
         me = game->AddPlayer("Me", 0u, 0u, 0u);
@@ -284,9 +287,9 @@ protected:
                 text += std::to_string(i);
         return text;
     }
-    std::vector<game::StandInPlayerOrders::Order>& Orders()
+    std::vector<game::RecordingPlayerOrders::Order>& Orders()
     {
-        return static_cast<game::StandInPlayerOrders*>(game->GetTeleOrders())->orders;
+        return static_cast<game::RecordingPlayerOrders*>(game->GetTeleOrders())->orders;
     }
     bool Call(const char* function, int a) { return context->CallFunction(function, tele, a) != nullptr; }
     bool Call(const char* function, int a, int b) { return context->CallFunction(function, tele, a, b) != nullptr; }
@@ -413,7 +416,7 @@ TEST_F(TeleControlTest, EachOrderReachesTheStrategyLayerWithItsRadioMessage)
     // hear it), then by the native at once.
     auto check = [&](const Case& c, const char* way) {
         ASSERT_EQ(Orders().size(), 1u) << c.order << " " << way;
-        const game::StandInPlayerOrders::Order& given = Orders()[0];
+        const game::RecordingPlayerOrders::Order& given = Orders()[0];
         EXPECT_EQ(given.what, c.order) << way;
         EXPECT_EQ(given.player, me) << c.order << " " << way;
         if (c.code == VHTeleControl::OrderMove) {

@@ -1,7 +1,8 @@
 // What the island's command centre, slot buildings and universal posts ask
 // of the game beyond the buildings' services: the game object's tracked
 // buildings, its command centre and its script handlers, its first player,
-// the world entity, the entities of the current island's owner, the AI's
+// the world entity, the entities of the current island's owner, the
+// players' units waiting to capture a building, the AI's
 // route table, the unit production, the island defence's squads, the radio,
 // the client's unit messages, the campaign, and the environment manager's
 // chain of universal posts with the current island's post type and purpose.
@@ -48,6 +49,9 @@ public:
     // A copy of the entity list of the current island's owner (empty
     // without a current island or owner).
     virtual std::vector<GameEntity*> GetIslandOwnerEntities() = 0;
+    // The building may be captured now: the players offer it to their
+    // units that wait to capture it; whether one of them started.
+    virtual bool OfferCapture(GameEntity* building) = 0;
 
     // ---- the AI, the unit production and the radio
     // The names of the routes, in table order, whose first point lies

@@ -236,6 +236,9 @@ bool ActionWorldLoader::PrepareActionWorld(int islandIndex, unsigned flags)
     for (unsigned i = 0; i < game.m_playerCount; ++i)
         game.m_players[i]->DropCarrierLinks();
     game.SetCurrentIsland(island);
+    // The controlled side's carrier lies at the island the game enters.
+    if (!game.m_loadingGame && game.m_controlledPlayer)
+        game.m_controlledPlayer->SetCarrierIsland(islandIndex);
     const bool campaign = game.InCampaign();
     if (!campaign)
         island->SetEnabledInGame(true);
@@ -654,9 +657,14 @@ void ActionWorldLoader::ShowLoadedWorld(unsigned flags, EnvironmentManager* envi
     WorldDraws::Begin();
     if (environment)
         environment->AfterWorldDisplay(game.m_actionWorld);
+    // The sides' start units, then each side's carrier with its units put
+    // back and the units it may rebuild from its hold.
     if (!game.m_loadingGame && game.m_gameState != 1)
-        for (unsigned i = 0; i < game.m_playerCount; ++i)
+        for (unsigned i = 0; i < game.m_playerCount; ++i) {
             game.m_players[i]->SpawnStartUnits();
+            game.m_players[i]->RestoreCarrier();
+            game.m_players[i]->RebuildDestroyedUnits();
+        }
     if (!game.m_currentCamera && (!game.m_loadingGame || (flags & CGame::LoadStartCamera)) && game.m_playerController) {
         const qlr::AAB& box = game.m_actionWorld->GetBoundBox();
         // Over the middle of the world's box, 3200 units up (z is up).

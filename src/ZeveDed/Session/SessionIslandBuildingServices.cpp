@@ -40,6 +40,14 @@ qlr::Instance* SessionIslandBuildingServices::GetFirstPlayer()
     return player ? player->GetScriptObject() : nullptr;
 }
 
+bool SessionIslandBuildingServices::OfferCapture(game::GameEntity* building)
+{
+    for (unsigned index = 0; index < m_game.GetPlayerCount(); ++index)
+        if (VHPlayer* player = m_game.GetPlayer(index); player && player->OfferCapture(building))
+            return true;
+    return false;
+}
+
 std::vector<game::GameEntity*> SessionIslandBuildingServices::GetIslandOwnerEntities()
 {
     const IslandModel* island = m_game.GetCurrentIsland();

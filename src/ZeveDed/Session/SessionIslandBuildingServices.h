@@ -1,7 +1,8 @@
 // The island buildings' services as the game object answers them: the
 // buildings it tracks, its command centre and the announcement of one to its
 // tactics objects, its first player, the entities of the current island's
-// owner, the client's unit messages to the server and the campaign's
+// owner, the capture offered to the players' waiting units, the client's
+// unit messages to the server and the campaign's
 // "OnUniPostEvent". The AI's route table, the unit production, the squads,
 // the radio and the environment manager's post chain are asked of the
 // services it was made with until those parts land.
@@ -24,6 +25,8 @@ public:
     void AnnounceCommandCenter(game::GameEntity* centre) override;
     qlr::Instance* GetFirstPlayer() override;
     std::vector<game::GameEntity*> GetIslandOwnerEntities() override;
+    // Each player in list order until one of its units starts.
+    bool OfferCapture(game::GameEntity* building) override;
     void SendUnitMessage(unsigned kind, game::GameEntity* unit) override;
     bool RaiseUniPostEvent(game::GameEntity* post, int kind, int remaining, int total) override;
 

@@ -192,6 +192,9 @@ void SessionNavalMap::UnloadBarque(game::BarqueBasic& barque)
     const int moved = cargo && carrier ? cargo->MoveAllTo(*carrier) : 0;
     qlr::LogSeamF(1, "Naval: barque of %s unloaded %d items at the carrier", owner ? owner->GetName().c_str() : "none",
                   moved);
+    // The bodies it brought may rebuild the side's lost units.
+    if (VHPlayer* side = FindPlayer(barque.GetPlayer()))
+        side->RebuildDestroyedUnits();
     CampaignEvents::OnBarqueDockToCarrier();
 }
 

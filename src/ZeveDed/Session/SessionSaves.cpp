@@ -674,8 +674,13 @@ void SessionSaves::RestoreViewAndInterface(const LeadingValues& values)
         game.FinishSwitchToAction(game.m_controlledPlayer && game.m_controlledPlayer->GetCurrentUnit());
     else
         game.FinishSwitchToMap();
-    for (unsigned i = 0; i < game.m_playerCount; ++i)
+    // The carriers and their current slots as the save left them, and the
+    // controlled side's group shown again.
+    for (unsigned i = 0; i < game.m_playerCount; ++i) {
         game.m_players[i]->SpawnStartUnits();
+        game.m_players[i]->RestoreCarrier();
+        game.m_players[i]->RestoreGroupMarks();
+    }
     // The interface as it was: the command bar's button, and the menu
     // shown, or else the command bar open.
     StrategicView* view = game.GetScreenInterface();

@@ -4,7 +4,8 @@
 // map; with the target or none, the queue and report flags, the point and
 // the member's index), whether the unit has an AI, has an order and holds,
 // holding and continuing, assisting another unit and going back to its
-// carrier. The units implement it; Get answers the one chosen for the
+// carrier, whether it reports itself ready, and the building a Roridu waits
+// to capture. The units implement it; Get answers the one chosen for the
 // process (null: none, and the orders reach nobody).
 #pragma once
 
@@ -15,6 +16,7 @@ class Entity;
 } // namespace qlr
 
 namespace game {
+class GameEntity;
 class InteractiveEntity;
 } // namespace game
 
@@ -42,4 +44,12 @@ public:
     // The ground's height under the point (aircraft take their map orders
     // above it).
     virtual float GroundHeight(const qlr::Vector3& point) const = 0;
+    // Ready for an emergency order: its AI has nothing left to do.
+    virtual bool IsReady(game::InteractiveEntity* unit) const = 0;
+    // The unit takes the building as the one it waits to capture: 0 when
+    // it does, a negative answer when it refuses.
+    virtual int TakeCaptureTarget(game::InteractiveEntity* unit, game::GameEntity* building) = 0;
+    // When the building is the one the unit waits for, the unit starts
+    // capturing it; whether it started.
+    virtual bool StartCapture(game::InteractiveEntity* unit, game::GameEntity* building) = 0;
 };

@@ -344,7 +344,6 @@ public:
     qlr::Entity* GetAnnouncedTarget() const { return m_announced; }
     void SetNearestTarget(qlr::Entity* target) { m_nearest = target; }
     qlr::Entity* GetNearestTarget() const { return m_nearest; }
-    void AddCaptureRequest(qlr::Entity* unit) { m_captureQueue.push_back(unit); }
     unsigned GetCaptureQueueSize() const { return unsigned(m_captureQueue.size()); }
 
     void SetWaypoint(const char* name, const char* entityName);
@@ -508,7 +507,8 @@ public:
     void OrderOffensive();
     void OrderMove(const qlr::Vector3& point);
     void OrderAttack(qlr::Entity* target);
-    void OrderEmergency(const qlr::Vector3& point);
+    // filter: only the followers that report themselves ready.
+    void OrderEmergency(const qlr::Vector3& point, bool filter = false);
     void OrderContinue();
     void OrderHold();
     void OrderUndockAll();
@@ -668,4 +668,46 @@ public:
 
 private:
     float m_padUpValue = 0.0f;
+
+public:
+    // ---- the capture queue and the group's further orders
+    // The most units that wait to capture a building at once.
+    static constexpr unsigned MaxCaptureQueue = 16;
+    // The unit joins the queue when it takes the building as the target it
+    // waits to capture: its index (the one it had when already queued);
+    // otherwise the unit's refusal (negative). A full queue refuses with
+    // one line (-1).
+    int RegisterCaptureUnit(game::InteractiveEntity* unit, game::GameEntity* building);
+    void UnregisterCaptureUnit(const qlr::Entity* unit);
+    // The building may be captured now: the first queued unit whose target
+    // it is and that starts the capture takes it (true).
+    bool OfferCapture(game::GameEntity* building);
+    // A current object that is no carrier and no wreck, under a control
+    // mode that allows both Roridu and Rizir.
+    bool CanFollowersTakeOrders() const;
+    // The units whose map markers lie in the rectangle of the two corners
+    // (map positions): the first Roridu or Rizir becomes the current object
+    // and the others its group; only the carrier there: the carrier.
+    void SelectInRectangle(const qlr::Vector3& a, const qlr::Vector3& b);
+    // The followers assist the current object; the group assists a unit.
+    void OrderAssist();
+    void OrderGroupAssist(qlr::Entity* entity);
+    // The first Roridu that may work on the target (any target but a
+    // command centre: the first Roridu) takes the special action on it;
+    // every other member moves to the target's order point.
+    void OrderGroupOnTarget(qlr::Entity* target);
+    // The tele-control's scripts hear "OnPlanDock" / "OnPlanUndock" with
+    // each group member; its orders 11 and 12 go to each member.
+    void PlanDockGroup();
+    void PlanUndockGroup();
+    void OrderGroup11();
+    void OrderGroup12();
+    // Every docked record's unit leaves the world; the lights go off.
+    void DockedUnitsOff();
+    // The scripts' GetAI: the side's object of the AI scripts (class
+    // "Player" of their module); null while that module has no such class.
+    qlr::Instance* GetAIObject() const;
+
+private:
+    void OrderGroupWithTeleCode(int code);
 };

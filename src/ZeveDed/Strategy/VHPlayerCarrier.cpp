@@ -1,7 +1,8 @@
 // The side's carrier, barque and stockpile: placing and removing the
 // carrier, the carrier entity's arrival, the carrier and its units put back
 // after a load, destroyed units rebuilt from the carrier's store, the
-// carrier's island and ranges, and the camera that follows the side.
+// carrier's island and ranges, the camera that follows the side, and the
+// queue of the side's units that wait to capture a building.
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +19,9 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
+#include "ZeveDed/Strategy/PlayerSelectionSession.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
+#include "ZeveDed/Strategy/UnitOrders.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandDirectory.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -133,6 +136,11 @@ void VHPlayer::RestoreCarrier()
     if (m_currentAssembly)
         if (game::InteractiveEntity* unit = m_currentAssembly->GetEntity())
             SetCurrentObject(unit, true, false, true);
+    // The controlled side without a current object takes the game's default
+    // view.
+    if (IsControlled() && !m_current)
+        if (PlayerSelectionSession* session = PlayerSelectionSession::Get())
+            session->MakeDefaultSelection();
 }
 
 void VHPlayer::RestoreUnits()
@@ -244,4 +252,52 @@ void VHPlayer::UpdateCameraFollow(float slice)
     const GameSession* game = GetGame();
     if (m_followDelay <= 0.0f && m_current && IsControlled() && game && game->IsMapShown())
         PlayerServices::Get().TrackEntity(m_id, m_current);
+}
+
+int VHPlayer::RegisterCaptureUnit(game::InteractiveEntity* unit, game::GameEntity* building)
+{
+    UnitOrders* orders = UnitOrders::Get();
+    if (!unit || !building || !orders)
+        return -1;
+    const auto queued = std::find(m_captureQueue.begin(), m_captureQueue.end(), unit);
+    if (queued != m_captureQueue.end())
+        return int(queued - m_captureQueue.begin());
+    if (m_captureQueue.size() >= MaxCaptureQueue) {
+        qlr::LogSeamF(3, "!!! Player \"%s\": capture queue full (%u units), unit not queued", m_name.c_str(),
+                      MaxCaptureQueue);
+        return -1;
+    }
+    const int answer = orders->TakeCaptureTarget(unit, building);
+    if (answer < 0)
+        return answer;
+    m_captureQueue.push_back(unit);
+    return int(m_captureQueue.size()) - 1;
+}
+
+void VHPlayer::UnregisterCaptureUnit(const qlr::Entity* unit)
+{
+    const auto queued = std::find(m_captureQueue.begin(), m_captureQueue.end(), unit);
+    if (queued == m_captureQueue.end())
+        return;
+    // The last unit takes its place.
+    *queued = m_captureQueue.back();
+    m_captureQueue.pop_back();
+}
+
+bool VHPlayer::OfferCapture(game::GameEntity* building)
+{
+    UnitOrders* orders = UnitOrders::Get();
+    if (!orders || !building)
+        return false;
+    // The unit that starts the capture waits no longer and leaves the
+    // queue (it would otherwise hold a place of the queue for good).
+    const std::vector<qlr::Entity*> queued = m_captureQueue;
+    for (qlr::Entity* entity : queued) {
+        auto* unit = dynamic_cast<game::InteractiveEntity*>(entity);
+        if (unit && orders->StartCapture(unit, building)) {
+            UnregisterCaptureUnit(unit);
+            return true;
+        }
+    }
+    return false;
 }

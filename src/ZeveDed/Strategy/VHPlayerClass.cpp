@@ -76,6 +76,7 @@ bool VHPlayerClass::Bind(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetNextWaypoint", &VHPlayer::GetNextWaypoint);
     module->LinkMethod(cls, "SetTargetWaypoint", &VHPlayer::SetTargetWaypoint);
     module->LinkMethod(cls, "ClearTarget", &VHPlayer::ClearTarget);
+    module->LinkMethod(cls, "GetAI", &VHPlayer::GetAIObject);
     return true;
 }
 

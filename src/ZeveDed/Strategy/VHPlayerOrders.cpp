@@ -2,16 +2,21 @@
 // its current object and the orders the group and the followers take.
 #include <algorithm>
 
+#include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Aircraft.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionFrame.h"
 #include "ZeveDed/Shell/SessionMenus.h"
+#include "ZeveDed/Strategy/PlayerSelectionSession.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
 #include "ZeveDed/Strategy/UnitOrders.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/Strategy/VHTeleControl.h"
 #include "ZeveDed/World/IslandDirectory.h"
 #include "ZeveDed/World/RadioProtocol.h"
 #include "core/qlr_logseam.h"
@@ -300,7 +305,7 @@ void VHPlayer::OrderAttack(qlr::Entity* target)
     }
 }
 
-void VHPlayer::OrderEmergency(const qlr::Vector3& point)
+void VHPlayer::OrderEmergency(const qlr::Vector3& point, bool filter)
 {
     UnitOrders* orders = UnitOrders::Get();
     if (!orders || !m_currentAssembly || !GetCarrier())
@@ -308,7 +313,7 @@ void VHPlayer::OrderEmergency(const qlr::Vector3& point)
     const game::InteractiveEntity* currentUnit = m_currentAssembly->GetEntity();
     for (EntityBasic* record : Followers()) {
         game::InteractiveEntity* unit = record->GetEntity();
-        if (unit == currentUnit || !OrderApplies(record))
+        if (unit == currentUnit || (filter && !orders->IsReady(unit)) || !OrderApplies(record))
             continue;
         orders->Dispatch(unit, UnitOrders::Move, nullptr, false, true, point, int(record->GetSlot()));
     }
@@ -433,4 +438,154 @@ void VHPlayer::SetDockedUnitsLit(bool on)
         unit->SetVisible(on || (record->GetFlags() & (RecordDeployMark | RecordDockMark)) != 0);
     }
     SetUnitsLit(on);
+}
+
+bool VHPlayer::CanFollowersTakeOrders() const
+{
+    const auto* current = dynamic_cast<const game::InteractiveEntity*>(m_current);
+    if (!current || m_current == GetCarrier() || (current->GetTraits() & game::InteractiveEntity::Wreck))
+        return false;
+    static PlayerSelectionSession none;
+    PlayerSelectionSession* session = PlayerSelectionSession::Get();
+    const unsigned mode = (session ? session : &none)->GetControlModeBits();
+    return (mode & 0x2) && (mode & 0x4);
+}
+
+void VHPlayer::SelectInRectangle(const qlr::Vector3& a, const qlr::Vector3& b)
+{
+    const float minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
+    const float minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
+    std::vector<game::InteractiveEntity*> units;
+    bool carrierInside = false;
+    for (const auto& record : m_assemblies) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        if (record->IsMirror() || !unit || !record->m_hasMarker)
+            continue;
+        const qlr::Vector3& at = record->m_markerPosition;
+        if (at.x < minX || at.x > maxX || at.y < minY || at.y > maxY)
+            continue;
+        if (TakesOrders(record.get()))
+            units.push_back(unit);
+        else if (record->GetKind() == EntityBasic::KindCarrier)
+            carrierInside = true;
+    }
+    if (!units.empty()) {
+        ClearGroup();
+        SetCurrentObject(nullptr);
+        SetCurrentObject(units.front(), false, false, false);
+        for (auto it = units.begin() + 1; it != units.end(); ++it)
+            AddToGroup(*it);
+    } else if (carrierInside) {
+        SelectCarrier();
+    }
+}
+
+void VHPlayer::OrderAssist()
+{
+    UnitOrders* orders = UnitOrders::Get();
+    auto* leader = dynamic_cast<game::InteractiveEntity*>(m_current);
+    if (!orders || !leader || !m_currentAssembly || !GetCarrier())
+        return;
+    for (EntityBasic* record : Followers()) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        const bool docked = Docked(record);
+        if (unit == m_current || !unit->IsUnit() || !OrderApplies(record))
+            continue;
+        // A member without an AI of its own cannot be given the assist.
+        if (!orders->HasAI(unit) || !orders->HasAI(leader))
+            continue;
+        orders->Assist(unit, leader);
+        docked ? orders->Hold(unit) : orders->Continue(unit);
+    }
+}
+
+void VHPlayer::OrderGroupAssist(qlr::Entity* entity)
+{
+    UnitOrders* orders = UnitOrders::Get();
+    auto* leader = dynamic_cast<game::InteractiveEntity*>(entity);
+    if (!orders || !leader || !leader->IsUnit() || !orders->HasAI(leader) || !m_currentAssembly || !GetCarrier())
+        return;
+    for (game::InteractiveEntity* member : std::vector<game::InteractiveEntity*>(m_group)) {
+        if (member == leader || !member->IsUnit() || !OrderApplies(member->GetOwner()))
+            continue;
+        orders->Assist(member, leader);
+        orders->Continue(member);
+    }
+}
+
+void VHPlayer::OrderGroupOnTarget(qlr::Entity* target)
+{
+    UnitOrders* orders = UnitOrders::Get();
+    auto* targetEntity = dynamic_cast<game::GameEntity*>(target);
+    if (!orders || !targetEntity || !m_currentAssembly || !GetCarrier())
+        return;
+    auto* centre = dynamic_cast<game::CommandCenter*>(target);
+    const qlr::Vector3 point = PositionOf(target);
+    bool specialGiven = false;
+    for (game::InteractiveEntity* member : std::vector<game::InteractiveEntity*>(m_group)) {
+        const EntityBasic* record = member->GetOwner();
+        if (!OrderApplies(member->GetOwner()))
+            continue;
+        const bool takesSpecial = !specialGiven && record && record->IsRoridu() &&
+                                  (!centre || centre->CanBeWorkedBy(member));
+        if (takesSpecial) {
+            specialGiven = true;
+            orders->Dispatch(member, UnitOrders::Special, target, false, true, point, -1);
+            continue;
+        }
+        qlr::Vector3 at = point;
+        if (dynamic_cast<game::Aircraft*>(member))
+            at.z = orders->GroundHeight(at) + AircraftOrderHeight;
+        orders->Dispatch(member, UnitOrders::Move, nullptr, false, true, at, -1);
+    }
+}
+
+void VHPlayer::PlanDockGroup()
+{
+    static ScriptEvent onPlanDock("OnPlanDock");
+    qlr::Instance* tele = GetTeleControl();
+    if (!tele)
+        return;
+    for (game::InteractiveEntity* member : std::vector<game::InteractiveEntity*>(m_group))
+        onPlanDock.Raise(tele, static_cast<qlr::Instance*>(member));
+}
+
+void VHPlayer::PlanUndockGroup()
+{
+    static ScriptEvent onPlanUndock("OnPlanUndock");
+    qlr::Instance* tele = GetTeleControl();
+    if (!tele)
+        return;
+    for (game::InteractiveEntity* member : std::vector<game::InteractiveEntity*>(m_group))
+        onPlanUndock.Raise(tele, static_cast<qlr::Instance*>(member));
+}
+
+void VHPlayer::OrderGroupWithTeleCode(int code)
+{
+    VHTeleControl* tele = VHTeleControl::From(GetTeleControl());
+    if (!tele)
+        return;
+    for (game::InteractiveEntity* member : std::vector<game::InteractiveEntity*>(m_group))
+        tele->ProcessUnit(code, member);
+}
+
+void VHPlayer::OrderGroup11()
+{
+    OrderGroupWithTeleCode(VHTeleControl::OrderSuspend);
+}
+
+void VHPlayer::OrderGroup12()
+{
+    OrderGroupWithTeleCode(VHTeleControl::OrderEnable);
+}
+
+void VHPlayer::DockedUnitsOff()
+{
+    for (const auto& record : m_assemblies) {
+        game::InteractiveEntity* unit = record->GetEntity();
+        if (record->IsMirror() || !unit || !Docked(record.get()))
+            continue;
+        unit->RemoveFromWorld("Docked unit off");
+    }
+    SetDockedUnitsLit(false);
 }

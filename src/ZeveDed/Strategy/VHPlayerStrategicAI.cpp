@@ -53,3 +53,8 @@ void VHPlayer::RegisterStrategicAI()
         if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
             manager->RegisterStrategicAI(m_strategicAI->GetSerial());
 }
+
+qlr::Instance* VHPlayer::GetAIObject() const
+{
+    return m_aiSide && m_aiSide->GetClass() ? m_aiSide.get() : nullptr;
+}

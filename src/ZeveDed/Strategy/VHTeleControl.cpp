@@ -156,6 +156,15 @@ void VHTeleControl::Process(int code, bool listedOnly)
     }
 }
 
+void VHTeleControl::ProcessUnit(int code, qlr::Entity* unit)
+{
+    static ScriptEvent onBasicProcess("OnBasicProcess");
+    VHPlayer* player = CommandingPlayer();
+    if (!player || !unit)
+        return;
+    onBasicProcess.Raise(this, AsObject(unit), AsObject(player->GetCurrentUnit()), code);
+}
+
 bool VHTeleControl::CanOrder(int code)
 {
     if (code != OrderAssist && code != OrderEmergency && code != OrderHold && code != OrderContinue)

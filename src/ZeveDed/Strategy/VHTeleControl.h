@@ -57,6 +57,9 @@ public:
     // listed records, or (listedOnly false) those neither destroyed nor
     // kept.
     void Process(int code, bool listedOnly);
+    // The order carried out on one unit (the owner's orders 11 and 12 on
+    // each group member): its scripts hear it with the current unit.
+    void ProcessUnit(int code, qlr::Entity* unit);
     // The radial menu's commands: whether the scripts would choose any unit
     // for the order (asked for assist, emergency, hold and continue), and
     // the order chosen and, when executed, carried out; target is the

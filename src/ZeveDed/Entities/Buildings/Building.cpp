@@ -25,6 +25,7 @@
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -738,6 +739,9 @@ void Building::RunStage(float worldSlice, float strategicSlice)
             // owner's.
             m_pendingOwner = nullptr;
             m_actionId = NoAction;
+            // A standing building may be captured: the units that waited
+            // for it may start.
+            IslandBuildingServices::Get().OfferCapture(this);
         }
         break;
     case Collapsing:

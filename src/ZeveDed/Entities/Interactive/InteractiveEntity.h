@@ -743,6 +743,9 @@ public:
     int GetAITypeCode();
     // The owner forgets the entity; the AI goes later.
     void UnregisterFromOwner();
+    // The entity leaves the world later in the frame (once, however often
+    // asked); false when no removal could be posted.
+    bool RemoveFromWorld(const char* what) { return PostRemovalOnce(what); }
 
     bool IsCarrierUnit() const override { return InStorage(); }
     GameEntity* GetHolderCargo() override { return GetCargo(); }

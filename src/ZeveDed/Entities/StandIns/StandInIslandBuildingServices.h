@@ -35,6 +35,11 @@ public:
     qlr::Instance* GetFirstPlayer() override { return firstPlayer; }
     qlr::Instance* GetWorldEntity() override { return worldEntity; }
     std::vector<GameEntity*> GetIslandOwnerEntities() override { return islandOwnerEntities; }
+    bool OfferCapture(GameEntity* building) override
+    {
+        offeredCaptures.push_back(building);
+        return false;
+    }
     std::vector<std::string> FindRoutesNear(const qlr::Vector3& point, float distance) override;
     void CompleteDeployed(GameEntity* building, GameEntity* unit) override { completed.push_back({building, unit}); }
     void AddSquadMember(GameEntity* parent, GameEntity* unit) override { squadMembers.push_back({parent, unit}); }
@@ -58,6 +63,7 @@ public:
     qlr::Instance* firstPlayer = nullptr;
     qlr::Instance* worldEntity = nullptr;
     std::vector<GameEntity*> islandOwnerEntities;
+    std::vector<GameEntity*> offeredCaptures;
     std::vector<Route> routes;
     unsigned routeQueries = 0;
     std::vector<std::pair<GameEntity*, GameEntity*>> completed;

@@ -197,6 +197,9 @@ public:
     bool OnObjectRemoved(InteractiveEntity* object);
     void UnlinkObject(bool reason);
     void MarkCapsuleUse() { m_flags |= CapsuleUsePending; }
+    // The building the Roridu waits to capture (null: none, or it went).
+    void SetCaptureTarget(InteractiveEntity* building) { m_captureTarget.Set(building); }
+    InteractiveEntity* GetCaptureTarget() const { return m_captureTarget.Get(); }
     void ConsumeCapsuleItem();
     void EnsureDefaultItem();
     // The player's use key sends none: the Roridu itself is the source.
@@ -349,6 +352,7 @@ protected:
     TrackingRef<InteractiveEntity> m_hooker;
     const CCargoTemplate* m_cargoTemplate = nullptr;
     TrackingRef<InteractiveEntity> m_linkedObject;
+    TrackingRef<InteractiveEntity> m_captureTarget;
     std::array<qlr::Entity*, WheelCount> m_wheels{};
     std::array<Track, WheelCount> m_tracks{};
     std::array<qlr::uint, 4> m_terrainBlocks{};

@@ -1,4 +1,4 @@
-// Stand-in: the players' orders, recorded in the order they were given
+// The players' orders as the tests record them, in the order they were given
 // ("move", "dock", "board", "attack", "assist", "emergency", "offensive",
 // "defensive", "hold", "continue", "launch", "recall") with the player, the
 // target and, for a move and an emergency, the position (a move also with
@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "ZeveDed/Entities/PlayerOrders.h"
+#include "ZeveDed/Session/SessionParts.h"
 
 namespace game {
 
-class StandInPlayerOrders : public PlayerOrders {
+class RecordingPlayerOrders : public PlayerOrders {
 public:
     struct Order {
         std::string what;
@@ -46,6 +47,30 @@ public:
     void OrderRecallSelected(UnitOwner* player) override { orders.push_back({"recall", player}); }
 
     std::vector<Order> orders;
+
+    // While it lives, the games made take a recorder for their orders.
+    class Chosen {
+    public:
+        Chosen();
+        ~Chosen();
+        Chosen(const Chosen&) = delete;
+        Chosen& operator=(const Chosen&) = delete;
+
+    private:
+        SessionParts m_before;
+    };
 };
+
+inline RecordingPlayerOrders::Chosen::Chosen() : m_before(GetSessionParts())
+{
+    SessionParts parts = m_before;
+    parts.createPlayerOrders = []() -> PlayerOrders* { return new RecordingPlayerOrders(); };
+    SetSessionParts(parts);
+}
+
+inline RecordingPlayerOrders::Chosen::~Chosen()
+{
+    SetSessionParts(m_before);
+}
 
 } // namespace game
