@@ -922,6 +922,8 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
     if (!networkClient) {
         const UnitReadings readings = ReadingsOf(m_current);
         m_readout.Refresh(m_current ? &readings : nullptr);
+        if (m_currentAssembly)
+            CheckAssemblyAction();
     }
     if (m_production->Update(slice) > 0)
         if (const GameProductionItem* item = m_production->GetItem(m_production->GetLastDelivered()))
@@ -936,8 +938,11 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
         ++m_recordsProcessFrames;
     }
     m_hoverTimer += worldSlice;
-    if (m_hoverTimer > 0.2f)
+    if (m_hoverTimer > 0.2f) {
+        if (IsControlled())
+            UpdateCursorMode();
         m_hoverTimer -= 0.2f;
+    }
     UpdateCameraFollow(slice);
 }
 
