@@ -101,7 +101,7 @@ void CGame::RegisterEntity(game::GameEntity* entity, std::uint32_t)
     auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
     const game::EntityBasic* record = interactive ? interactive->GetOwner() : nullptr;
     if (auto* side = record ? dynamic_cast<VHPlayer*>(record->GetPlayer()) : nullptr)
-        side->OnEntityActivated(interactive);
+        side->OnEntityActivated(interactive, !IsLoadingGame());
 }
 
 void CGame::ForgetEntity(game::GameEntity* entity)

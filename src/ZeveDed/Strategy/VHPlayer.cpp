@@ -812,11 +812,11 @@ game::InteractiveEntity* VHPlayer::GetActiveUnit(unsigned index) const
     return index < m_activeUnits.size() ? m_activeUnits[index] : nullptr;
 }
 
-void VHPlayer::OnEntityActivated(game::InteractiveEntity* entity)
+void VHPlayer::OnEntityActivated(game::InteractiveEntity* entity, bool takeUpgrades)
 {
     if (!entity)
         return;
-    if (game::EntityBasic* record = entity->GetOwner())
+    if (game::EntityBasic* record = entity->GetOwner(); record && takeUpgrades)
         record->AddUpgradeFlags(m_upgradeFlags);
     const auto at = std::lower_bound(m_activeEntities.begin(), m_activeEntities.end(), entity);
     if (at != m_activeEntities.end() && *at == entity)

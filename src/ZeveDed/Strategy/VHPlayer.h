@@ -373,7 +373,9 @@ public:
     // Entities of the side becoming active, deactivated (deleted false) or
     // deleted; `running` says whether the game runs (a deleted active
     // entity then hears "OnDeleted").
-    void OnEntityActivated(game::InteractiveEntity* entity);
+    // An entity of a saved game that is loading keeps the upgrade flags its
+    // record was saved with (takeUpgrades false).
+    void OnEntityActivated(game::InteractiveEntity* entity, bool takeUpgrades = true);
     void OnEntityRemoved(qlr::Entity* entity, bool deleted, bool running);
     const std::vector<game::InteractiveEntity*>& GetActiveEntities() const { return m_activeEntities; }
     const std::vector<game::InteractiveEntity*>& GetActiveUnits() const { return m_activeUnits; }
