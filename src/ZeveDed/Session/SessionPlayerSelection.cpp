@@ -181,6 +181,11 @@ bool SessionPlayerSelection::IsGameOver()
     return m_game.IsGameOver();
 }
 
+void SessionPlayerSelection::MapClick()
+{
+    m_game.OnMapClick();
+}
+
 void SessionPlayerSelection::CloseMenu()
 {
     if (UIManager* ui = GetUIManager())

@@ -60,6 +60,8 @@ public:
     void SetContextMenu(bool on) override;
     // The game's steps the other actions call, as far as the game has them.
     bool IsGameOver() override;
+    // The game's map click at the cursor's map point.
+    void MapClick() override;
     void CloseMenu() override;
     void ToggleInGameMenu() override;
     bool IsTimeWarp() override;

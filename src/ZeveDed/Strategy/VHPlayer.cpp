@@ -818,19 +818,18 @@ void VHPlayer::OnEntityActivated(game::InteractiveEntity* entity, bool takeUpgra
         return;
     if (game::EntityBasic* record = entity->GetOwner(); record && takeUpgrades)
         record->AddUpgradeFlags(m_upgradeFlags);
-    const auto at = std::lower_bound(m_activeEntities.begin(), m_activeEntities.end(), entity);
-    if (at != m_activeEntities.end() && *at == entity)
+    // Kept in the order they became active, so that every walk over them
+    // runs the same way each run.
+    if (std::find(m_activeEntities.begin(), m_activeEntities.end(), entity) != m_activeEntities.end())
         return;
-    m_activeEntities.insert(at, entity);
+    m_activeEntities.push_back(entity);
     if (entity->IsUnit())
         m_activeUnits.push_back(entity);
 }
 
 void VHPlayer::DropFromActive(game::InteractiveEntity* entity)
 {
-    const auto at = std::lower_bound(m_activeEntities.begin(), m_activeEntities.end(), entity);
-    if (at != m_activeEntities.end() && *at == entity)
-        m_activeEntities.erase(at);
+    Forget(m_activeEntities, entity);
     Forget(m_activeUnits, entity);
 }
 
@@ -839,7 +838,7 @@ void VHPlayer::OnEntityRemoved(qlr::Entity* removed, bool deleted, bool running)
     auto* entity = dynamic_cast<game::InteractiveEntity*>(removed);
     if (entity) {
         Forget(m_captureQueue, removed);
-        if (std::binary_search(m_activeEntities.begin(), m_activeEntities.end(), entity)) {
+        if (std::find(m_activeEntities.begin(), m_activeEntities.end(), entity) != m_activeEntities.end()) {
             if (deleted && running) {
                 static ScriptEvent onDeleted("OnDeleted");
                 onDeleted.Raise(entity);

@@ -294,7 +294,10 @@ void VHPlayer::ExecuteAssemblyAction()
         session.ResetController();
         return;
     }
-    if ((record->GetFlags() & RecordReturning) || session.IsCommandBarOpen()) {
+    // Only a unit out in the world returns; a record in its bay keeps the
+    // same bit while it is parked there.
+    const bool returning = (record->GetFlags() & RecordReturning) && record->IsActive();
+    if (returning || session.IsCommandBarOpen()) {
         game::InteractiveEntity* unit = record->GetEntity();
         if (unit && unit->IsCarrierUnit())
             if (UnitOrders* orders = UnitOrders::Get()) {
