@@ -89,11 +89,21 @@ fi
 # twice: the controlled side's current object went from the Flagship to the
 # deck's Roridu (slot 1) and on to its Rizir (slot 5), the action camera
 # took each as its subject and the HUD chose the panel of the Roridu's
-# camera record; the lock key with no target offered announced the unlock.
-unitlines=$({ grep -E '^(Player "Me": current object .*|Action camera: follows .*|HUD: (panel [0-9]+ selected|no panel \(camera HUD id -?[0-9]+\)) for DeckRoridu|.Game event: targetunlock.)$' "$log" || true; } | tr '\n' '|')
-unitorder='Player "Me": current object DeckRoridu \(slot 1\)\|HUD: [^|]* for DeckRoridu\|Action camera: follows DeckRoridu\|Player "Me": current object DeckRizir \(slot 5\)\|Action camera: follows DeckRizir\|.Game event: targetunlock.\|'
+# camera record; the lock key, with the enemy Rizir ahead sighted on the
+# HUD and offered to the Rizir's lock, announced it.
+unitlines=$({ grep -E '^(Player "Me": current object .*|Action camera: follows .*|HUD: (panel [0-9]+ selected|no panel \(camera HUD id -?[0-9]+\)) for DeckRoridu|.Game event: targetlock.)$' "$log" || true; } | tr '\n' '|')
+unitorder='Player "Me": current object DeckRoridu \(slot 1\)\|HUD: [^|]* for DeckRoridu\|Action camera: follows DeckRoridu\|Player "Me": current object DeckRizir \(slot 5\)\|Action camera: follows DeckRizir\|.Game event: targetlock.\|'
 if ! [[ "$unitlines" =~ $unitorder ]]; then
-  echo "run.sh: the next unit key did not make the deck's Roridu and then its Rizir the current object, followed by the camera and the HUD, or the lock key did not announce" >&2
+  echo "run.sh: the next unit key did not make the deck's Roridu and then its Rizir the current object, followed by the camera and the HUD, or the lock key did not announce the target offered" >&2
+  exit 1
+fi
+# Before that the Flagship, sailing east with the enemy Rizir Warden sighted
+# dead ahead, locked it by itself: the lock started (the game event) and
+# completed three seconds later.
+locklines=$({ grep -E '^(.Game event: target_lock.|Player "Me": target lock on .* complete|Player "Me": current object DeckRoridu .*)$' "$log" || true; } | tr '\n' '|')
+lockorder='^.Game event: target_lock.\|Player "Me": target lock on Warden complete\|Player "Me": current object DeckRoridu'
+if ! [[ "$locklines" =~ $lockorder ]]; then
+  echo "run.sh: the Flagship did not lock the sighted Warden ahead and complete the lock before the unit keys" >&2
   exit 1
 fi
 # The controller's step was timed (aim: under 0.05 ms; logged, not checked).

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
@@ -49,6 +50,21 @@ struct RecordingSelection : PlayerSelectionSession {
         calls.push_back(entity && name ? "marker set" : "marker cleared");
     }
     float GetAutoAimStrength() override { return autoAim; }
+
+    // The cursor and the assembly's launch.
+    std::vector<std::pair<int, bool>> cursors;
+    bool blocking = false, commandBarOpen = false, steeringFree = true, moving = false, fullMode = true;
+    unsigned debugFlags = 0;
+    void SetCursor(int kind, bool blink) override { cursors.emplace_back(kind, blink); }
+    bool IsCommandBarBlocking() override { return blocking; }
+    bool IsCommandBarOpen() override { return commandBarOpen; }
+    unsigned GetDebugFlags() override { return debugFlags; }
+    bool IsSteeringFree() override { return steeringFree; }
+    bool ShowsMovement() override { return moving; }
+    bool IsFullControlMode() override { return fullMode; }
+    void ResetController() override { calls.push_back("reset controller"); }
+    void ReapplyDirections() override { calls.push_back("reapply directions"); }
+    void CloseContextMenu() override { calls.push_back("close context menu"); }
 };
 
 struct SideRig {

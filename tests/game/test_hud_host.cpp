@@ -139,20 +139,4 @@ TEST_F(HudHost, TheCarriersEngineDisplayReachesThePanelWithNothingAhead)
     EXPECT_EQ(ui.naval[4], 12.0f);
 }
 
-TEST(HudCommandCursor, EachCommandModeShowsItsCursorKind)
-{
-    const struct {
-        std::uint32_t mode;
-        bool hasObject;
-        int kind;
-    } cases[] = {
-        {0, true, 14},       {0, false, 13}, {1, true, 1},   {2, true, 2},   {3, true, 3},
-        {4, true, 5},        {5, true, 4},   {6, true, 6},   {11, false, 11}, {12, true, 14},
-        {0x10005, true, 4},  {0x100, false, 13},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(frontend::GameHudServices::CursorKindForMode(c.mode, c.hasObject), c.kind)
-            << "mode 0x" << std::hex << c.mode << (c.hasObject ? " with" : " without") << " an object";
-}
-
 } // namespace

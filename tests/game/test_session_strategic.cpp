@@ -1273,6 +1273,28 @@ TEST_F(StrategicMap, InTheStandInsMoveModeAClickRightOfTheMiddleSendsTheCarrierT
     ui.m_pointer = nullptr;
 }
 
+TEST_F(StrategicMap, ASideCountsTheEntitiesTheGameRegistersAndLetsThemGoWhenItForgetsThem)
+{
+    game::Unit* carrier = AddUnit(me);
+    game::EntityBasic* record = me->GetCarrierBasic();
+    ASSERT_NE(record, nullptr);
+    record->Adopt(carrier);
+    game->RegisterEntity(carrier, std::uint32_t(0));
+    game->RegisterEntity(carrier, std::uint32_t(0));
+    ASSERT_EQ(me->GetActiveEntities().size(), 1u) << "once however often it registers";
+    EXPECT_EQ(me->GetActiveEntities()[0], carrier);
+    // A lock on it goes with it; the side keeps it as its current object
+    // (a unit docking in its bay is forgotten too).
+    me->SetCurrentUnit(carrier);
+    me->SetLockCandidate(carrier);
+    game->ForgetEntity(carrier);
+    EXPECT_TRUE(me->GetActiveEntities().empty());
+    EXPECT_EQ(me->GetLockCandidate(), nullptr);
+    EXPECT_EQ(me->GetCurrentUnit(), carrier);
+    me->SetCurrentUnit(nullptr);
+    record->Adopt(nullptr);
+}
+
 TEST_F(StrategicMap, TheBridgeNoiseLevelIsTheUnitsShareOfTheCarriersControlRange)
 {
     EXPECT_EQ(game->GetBridgeNoiseLevel(), -1.0f) << "no carrier, no unit";

@@ -25,7 +25,36 @@ class PlayerController;
 class ActionDispatcher {
 public:
     enum Action : int32_t {
+        ActionBtnA = 1,
+        ActionBtnX = 3,
         ActionBtnY = 4,
+        ActionPadUp = 15,
+        ActionBtnLeft = 17,
+        ActionBtnBack = 20,
+        ActionTriggerLeft = 21,
+        ActionTriggerRight = 22,
+        ActionStickLeft = 23,
+        ActionStickRight = 24,
+        ActionFire = 26,
+        ActionUse = 32,
+        ActionStop = 33,
+        ActionFocusToggle = 34,
+        ActionFocusAuto = 35,
+        ActionCamera = 36,
+        ActionQuadMenu = 42,
+        ActionExecSuspend = 61,
+        ActionFunction = 70,
+        ActionCrouch = 74,
+        ActionWingmanSelect = 76,
+        ActionWingmanDeselect = 77,
+        ActionEquip = 78,
+        ActionProduction = 79,
+        ActionSupplies = 80,
+        ActionRepair = 81,
+        ActionObjectives = 82,
+        ActionMessages = 83,
+        ActionAchievements = 84,
+        ActionDock = 85,
         ActionBtnRight = 18,
         ActionBtnStart = 19,
         ActionCancel = 25,
@@ -54,6 +83,13 @@ public:
     // The mouse buttons' word (bit 2 button 0, bit 4 button 2, bit 8
     // button 1) of the controller's last poll.
     void SetMouseButtons(uint32_t word) { m_mouseButtons = word; }
+    // The buttons' steps on the word's changes (the left click and its
+    // release, the right button's automatic focus of a character), then
+    // the word kept.
+    void MouseButtons(PlayerController& controller, uint32_t word);
+    // The mouse bits of the word.
+    static constexpr uint32_t MouseLeft = 2;
+    static constexpr uint32_t MouseRight = 4;
     uint32_t GetMouseButtons() const { return m_mouseButtons; }
 
     // The view target for the control mode.
@@ -71,6 +107,13 @@ private:
     void NextOrPrevious(PlayerController& controller, bool next);
     void PadButton(PlayerController& controller, VHPlayer* player, int32_t action, bool pressed);
     void ToggleGodMode(VHPlayer* player);
+    // The actions beyond the selection's: the unit's controls, the game's
+    // steps, the management screens, the pad's other buttons.
+    bool ExecuteControl(PlayerController& controller, VHPlayer* player, int32_t action, bool pressed);
+    void Cancel(PlayerController& controller);
+    void SkipCutscene();
+    void ManagementScreen(PlayerController& controller, VHPlayer* player, int32_t action);
+    void PadOther(PlayerController& controller, VHPlayer* player, int32_t action, bool pressed);
 
     DispatchServices* m_services = nullptr;
     qlr::Entity* m_viewTarget = nullptr;

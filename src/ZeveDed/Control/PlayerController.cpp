@@ -482,7 +482,7 @@ void PlayerController::PollMouse(float dt)
     const float y = MouseVertical() * 0.01f * -rawY;
     const uint32_t word = (buttons[0] ? 2u : 0u) | (buttons[2] ? 4u : 0u) | (buttons[1] ? 8u : 0u);
     if (m_dispatcher)
-        m_dispatcher->SetMouseButtons(word);
+        m_dispatcher->MouseButtons(*this, word);
     for (unsigned i = 0; i < 5; ++i)
         m_mouse[i + 1].Update(buttons[i], dt);
     m_mouse[9].Update(wheel < 0.0f, dt);

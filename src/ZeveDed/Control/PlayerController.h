@@ -143,6 +143,7 @@ public:
     void SetRadialPointer(const qlr::Vector2& pointer) { m_radialPointer = pointer; }
     bool AreBothSticksClicked() const { return m_bothSticks; }
     bool IsFunctionOrMapModifierHeld() const { return m_functionHeld || m_mapModifier; }
+    void SetMapModifier(bool held) { m_mapModifier = held; }
     bool IsFreeLookHeld() const { return m_freeLook; }
     bool IsMultiselectHeld() const { return m_multiselectHeld; }
     const ButtonState& GetPadControl(unsigned i) const { return m_pad[i < PadControls ? i : 0]; }

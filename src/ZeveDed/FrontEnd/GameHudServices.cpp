@@ -55,39 +55,13 @@ qlr::Entity* GameHudServices::GetCurrentUnit()
     return player ? player->GetCurrentUnit() : nullptr;
 }
 
-int GameHudServices::CursorKindForMode(std::uint32_t mode, bool hasObject)
-{
-    switch (mode & 0xFFu) {
-    case 0:
-        // Nothing to do under the cursor: the sight, or no cursor at all
-        // without a current object.
-        return hasObject ? 14 : 13;
-    case 4:
-        return 5;
-    case 5:
-        return 4;
-    case 1:
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-        return static_cast<int>(mode & 0xFFu);
-    default:
-        return 14;
-    }
-}
-
 bool GameHudServices::GetCommandCursor(int& kind, unsigned& flags) const
 {
     const VHPlayer* player = HudPlayer();
     if (!player)
         return false;
     const std::uint32_t mode = player->GetCursorMode();
-    kind = CursorKindForMode(mode, player->GetCurrentUnit() != nullptr);
+    kind = player->GetCursorKind();
     flags = mode & 0x10000u;
     return true;
 }

@@ -31,9 +31,6 @@ public:
     UnitReadout* GetControlledReadout() override;
     qlr::Entity* GetCurrentUnit() override;
     bool GetCommandCursor(int& kind, unsigned& flags) const override;
-    // The cursor kind of a command mode (its low byte the action under the
-    // cursor, bit 0x10000 its blink) with or without a current object.
-    static int CursorKindForMode(std::uint32_t mode, bool hasObject);
     const char* DescribeUnit(const qlr::Entity* unit) const override;
     bool IsAmmunitionInPercent() const override;
     bool IsCurrentCameraFree() const override;

@@ -11,6 +11,8 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Session/EntityAfterLoadLink.h"
 #include "ZeveDed/Session/SessionGroundTrace.h"
 #include "ZeveDed/Session/SessionParts.h"
@@ -94,11 +96,27 @@ bool CGame::IsMenuBackground()
 void CGame::RegisterEntity(game::GameEntity* entity, std::uint32_t)
 {
     TrackEntity(entity);
+    // The side the entity's record belongs to counts it among its active
+    // entities (what its opponents' target locks look over).
+    auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity);
+    const game::EntityBasic* record = interactive ? interactive->GetOwner() : nullptr;
+    if (auto* side = record ? dynamic_cast<VHPlayer*>(record->GetPlayer()) : nullptr)
+        side->OnEntityActivated(interactive, !IsLoadingGame());
 }
 
 void CGame::ForgetEntity(game::GameEntity* entity)
 {
     UntrackEntity(entity);
+    m_subsystems.playerSelection.ForgetEntity(entity);
+    // Every side lets the entity go from its active entities, its capture
+    // queue and its lock. The game forgets an entity both when it is
+    // deleted and when it docks in a bay, so the sides keep it as their
+    // current object and group member: the deletion's own steps are not
+    // taken here.
+    if (dynamic_cast<game::InteractiveEntity*>(entity))
+        for (unsigned i = 0; i < GetPlayerCount(); ++i)
+            if (VHPlayer* side = GetPlayer(i))
+                side->OnEntityRemoved(entity, false, !IsDestroyingWorld());
 }
 
 void CGame::RememberRemovedEntity(game::GameEntity* entity)

@@ -3,9 +3,11 @@
 #include "ZeveDed/Control/ActionDispatcher.h"
 #include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/StrategicView.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "script/qlr_instance.h"
 
@@ -24,6 +26,12 @@ void SessionPlayerSelection::Withdraw()
     if (m_controller && m_controller->GetDispatcher() && m_controller->GetDispatcher()->GetServices() == this)
         m_controller->GetDispatcher()->SetServices(nullptr);
     m_controller = nullptr;
+}
+
+void SessionPlayerSelection::ForgetEntity(const qlr::Entity* entity)
+{
+    if (m_controller && m_controller->GetDispatcher())
+        m_controller->GetDispatcher()->ForgetEntity(entity);
 }
 
 bool SessionPlayerSelection::IsSelectionNetworkClient()
@@ -92,6 +100,50 @@ bool SessionPlayerSelection::IsMultiselectHeld()
     return m_controller && m_controller->IsMultiselectHeld();
 }
 
+void SessionPlayerSelection::SetCursor(int kind, bool blink)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->SetHudCursor(kind, blink ? VHPlayer::CursorBlink : 0u);
+}
+
+bool SessionPlayerSelection::IsCommandBarOpen()
+{
+    const StrategicView* view = m_game.GetScreenInterface();
+    return view && view->IsCommandBarOpen();
+}
+
+bool SessionPlayerSelection::IsSteeringFree()
+{
+    const UIManager* ui = GetUIManager();
+    return ui && !ui->IsMenuShown();
+}
+
+bool SessionPlayerSelection::ShowsMovement()
+{
+    if (!m_controller)
+        return false;
+    const auto& state = m_controller->GetPlayerInputState();
+    return (state.GetButtons() & 0x3000Fu) != 0 || state.GetStickInUse();
+}
+
+void SessionPlayerSelection::ResetController()
+{
+    if (m_controller)
+        m_controller->Reset(false);
+}
+
+void SessionPlayerSelection::ReapplyDirections()
+{
+    if (m_controller)
+        m_controller->ReapplyDirections();
+}
+
+void SessionPlayerSelection::CloseContextMenu()
+{
+    if (StrategicView* view = m_game.GetScreenInterface())
+        view->SetContextMenu(false);
+}
+
 VHPlayer* SessionPlayerSelection::GetDispatchPlayer()
 {
     return m_game.GetControlledPlayer();
@@ -122,4 +174,75 @@ void SessionPlayerSelection::SetContextMenu(bool on)
 {
     if (StrategicView* view = m_game.GetScreenInterface())
         view->SetContextMenu(on);
+}
+
+bool SessionPlayerSelection::IsGameOver()
+{
+    return m_game.IsGameOver();
+}
+
+void SessionPlayerSelection::MapClick()
+{
+    m_game.OnMapClick();
+}
+
+void SessionPlayerSelection::CloseMenu()
+{
+    if (UIManager* ui = GetUIManager())
+        ui->CloseShownMenu();
+}
+
+void SessionPlayerSelection::ToggleInGameMenu()
+{
+    m_game.ToggleInGameMenu();
+}
+
+bool SessionPlayerSelection::IsTimeWarp()
+{
+    return m_game.IsTimeWarp();
+}
+
+bool SessionPlayerSelection::IsControlModeFull()
+{
+    return m_game.IsControlModeFull();
+}
+
+bool SessionPlayerSelection::CanOpenManagementScreen()
+{
+    const UIManager* ui = GetUIManager();
+    return ui && !m_game.InCutscene() && !ui->IsOverlayScreenActive() && m_game.GetScreenInterface();
+}
+
+bool SessionPlayerSelection::IsManagementMenuShown(int menu, int)
+{
+    const UIManager* ui = GetUIManager();
+    return ui && ui->IsMenuShown() && ui->GetCurrentMenuId() == menu;
+}
+
+bool SessionPlayerSelection::ManagementScreenAvailable(int action)
+{
+    const VHPlayer* player = m_game.GetControlledPlayer();
+    if (!player)
+        return false;
+    switch (action) {
+    case control::ActionDispatcher::ActionEquip: {
+        const auto* unit = dynamic_cast<const game::InteractiveEntity*>(player->GetCurrentUnit());
+        return unit && unit->IsCarrierUnit() && (unit->IsOfClass("Rizir") || unit->IsOfClass("Roridu"));
+    }
+    case control::ActionDispatcher::ActionProduction:
+        return player->GetProduction() != nullptr;
+    case control::ActionDispatcher::ActionSupplies:
+        return player->GetStockpile() != nullptr;
+    default:
+        // The game keeps no repair or log flag yet.
+        return false;
+    }
+}
+
+void SessionPlayerSelection::OpenManagementScreen(int menu, int, int button)
+{
+    if (StrategicView* view = m_game.GetScreenInterface())
+        view->SelectCommandBarButton(unsigned(button));
+    if (UIManager* ui = GetUIManager())
+        ui->ShowMenuOfKind(menu);
 }

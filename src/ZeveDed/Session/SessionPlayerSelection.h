@@ -25,6 +25,8 @@ public:
     // Becomes the players' face and the controller's dispatcher's services.
     void Install(control::PlayerController* controller);
     void Withdraw();
+    // An entity that goes is no longer what the dispatcher acts on.
+    void ForgetEntity(const qlr::Entity* entity);
 
     // PlayerSelectionSession
     bool IsSelectionNetworkClient() override;
@@ -39,6 +41,15 @@ public:
     unsigned GetControlModeBits() override;
     bool IsFullControlMode() override;
     bool IsMultiselectHeld() override;
+    // The HUD's command cursor; the command bar; the UI manager's menu; the
+    // controller's movement, reset and held directions.
+    void SetCursor(int kind, bool blink) override;
+    bool IsCommandBarOpen() override;
+    bool IsSteeringFree() override;
+    bool ShowsMovement() override;
+    void ResetController() override;
+    void ReapplyDirections() override;
+    void CloseContextMenu() override;
 
     // DispatchServices
     VHPlayer* GetDispatchPlayer() override;
@@ -47,6 +58,18 @@ public:
     bool IsNetworkSession() override;
     void SwitchMapView(qlr::Entity* target) override;
     void SetContextMenu(bool on) override;
+    // The game's steps the other actions call, as far as the game has them.
+    bool IsGameOver() override;
+    // The game's map click at the cursor's map point.
+    void MapClick() override;
+    void CloseMenu() override;
+    void ToggleInGameMenu() override;
+    bool IsTimeWarp() override;
+    bool IsControlModeFull() override;
+    bool CanOpenManagementScreen() override;
+    bool IsManagementMenuShown(int menu, int tab) override;
+    bool ManagementScreenAvailable(int action) override;
+    void OpenManagementScreen(int menu, int tab, int button) override;
 
 private:
     CGame& m_game;

@@ -55,4 +55,23 @@ public:
     // The HUD's target waypoint marker on the entity (null: cleared).
     virtual void SetTargetMarker(const char*, qlr::Entity*) {}
     virtual float GetAutoAimStrength() { return 1.0f; }
+
+    // ---- the cursor and the launch of the current assembly
+    // The UI manager's cursor: its kind and its blink flag.
+    virtual void SetCursor(int, bool) {}
+    // The command bar blocks the cursor; the command bar is open.
+    virtual bool IsCommandBarBlocking() { return false; }
+    virtual bool IsCommandBarOpen() { return false; }
+    // The game's three debug flags, bits 0 to 2.
+    virtual unsigned GetDebugFlags() { return 0; }
+    // The UI manager is there and shows no menu.
+    virtual bool IsSteeringFree() { return false; }
+    // The player's input record shows movement (a direction key or the
+    // stick).
+    virtual bool ShowsMovement() { return false; }
+    // The player controller is reset; the held direction keys are pressed
+    // again; the tele-control's context menu closes.
+    virtual void ResetController() {}
+    virtual void ReapplyDirections() {}
+    virtual void CloseContextMenu() {}
 };

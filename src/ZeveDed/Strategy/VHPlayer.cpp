@@ -812,25 +812,24 @@ game::InteractiveEntity* VHPlayer::GetActiveUnit(unsigned index) const
     return index < m_activeUnits.size() ? m_activeUnits[index] : nullptr;
 }
 
-void VHPlayer::OnEntityActivated(game::InteractiveEntity* entity)
+void VHPlayer::OnEntityActivated(game::InteractiveEntity* entity, bool takeUpgrades)
 {
     if (!entity)
         return;
-    if (game::EntityBasic* record = entity->GetOwner())
+    if (game::EntityBasic* record = entity->GetOwner(); record && takeUpgrades)
         record->AddUpgradeFlags(m_upgradeFlags);
-    const auto at = std::lower_bound(m_activeEntities.begin(), m_activeEntities.end(), entity);
-    if (at != m_activeEntities.end() && *at == entity)
+    // Kept in the order they became active, so that every walk over them
+    // runs the same way each run.
+    if (std::find(m_activeEntities.begin(), m_activeEntities.end(), entity) != m_activeEntities.end())
         return;
-    m_activeEntities.insert(at, entity);
+    m_activeEntities.push_back(entity);
     if (entity->IsUnit())
         m_activeUnits.push_back(entity);
 }
 
 void VHPlayer::DropFromActive(game::InteractiveEntity* entity)
 {
-    const auto at = std::lower_bound(m_activeEntities.begin(), m_activeEntities.end(), entity);
-    if (at != m_activeEntities.end() && *at == entity)
-        m_activeEntities.erase(at);
+    Forget(m_activeEntities, entity);
     Forget(m_activeUnits, entity);
 }
 
@@ -839,7 +838,7 @@ void VHPlayer::OnEntityRemoved(qlr::Entity* removed, bool deleted, bool running)
     auto* entity = dynamic_cast<game::InteractiveEntity*>(removed);
     if (entity) {
         Forget(m_captureQueue, removed);
-        if (std::binary_search(m_activeEntities.begin(), m_activeEntities.end(), entity)) {
+        if (std::find(m_activeEntities.begin(), m_activeEntities.end(), entity) != m_activeEntities.end()) {
             if (deleted && running) {
                 static ScriptEvent onDeleted("OnDeleted");
                 onDeleted.Raise(entity);
@@ -922,6 +921,8 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
     if (!networkClient) {
         const UnitReadings readings = ReadingsOf(m_current);
         m_readout.Refresh(m_current ? &readings : nullptr);
+        if (m_currentAssembly)
+            CheckAssemblyAction();
     }
     if (m_production->Update(slice) > 0)
         if (const GameProductionItem* item = m_production->GetItem(m_production->GetLastDelivered()))
@@ -936,8 +937,11 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
         ++m_recordsProcessFrames;
     }
     m_hoverTimer += worldSlice;
-    if (m_hoverTimer > 0.2f)
+    if (m_hoverTimer > 0.2f) {
+        if (IsControlled())
+            UpdateCursorMode();
         m_hoverTimer -= 0.2f;
+    }
     UpdateCameraFollow(slice);
 }
 

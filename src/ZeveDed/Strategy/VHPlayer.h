@@ -372,7 +372,9 @@ public:
     // Entities of the side becoming active, deactivated (deleted false) or
     // deleted; `running` says whether the game runs (a deleted active
     // entity then hears "OnDeleted").
-    void OnEntityActivated(game::InteractiveEntity* entity);
+    // An entity of a saved game that is loading keeps the upgrade flags its
+    // record was saved with (takeUpgrades false).
+    void OnEntityActivated(game::InteractiveEntity* entity, bool takeUpgrades = true);
     void OnEntityRemoved(qlr::Entity* entity, bool deleted, bool running);
     const std::vector<game::InteractiveEntity*>& GetActiveEntities() const { return m_activeEntities; }
     const std::vector<game::InteractiveEntity*>& GetActiveUnits() const { return m_activeUnits; }
@@ -710,4 +712,61 @@ public:
 
 private:
     void OrderGroupWithTeleCode(int code);
+
+public:
+    // ---- the cursor and the launch of the current assembly (VHPlayerCursor.cpp)
+    // The cursor modes (the low byte of the cursor mode) and the blink flag.
+    enum CursorMode : std::uint32_t {
+        CursorNothing = 0,
+        CursorTarget = 1,
+        CursorDock = 2,
+        CursorLaunch = 3,
+        CursorCapture = 4,
+        CursorCaptureCentre = 5,
+        CursorUse = 6,
+        CursorBoarded = 7,
+        CursorDebug0 = 8,
+        CursorDebug1 = 9,
+        CursorDebug2 = 10,
+        CursorSpecial = 11,
+    };
+    static constexpr std::uint32_t CursorBlink = 0x10000;
+    // The cursor kinds beyond the modes': the blocked cursor and the sight.
+    static constexpr int CursorKindBlocked = 13;
+    static constexpr int CursorKindSight = 14;
+    // The capture device a unit carries as cargo.
+    static constexpr int CaptureDeviceItem = 7028;
+    // The search of NearestEntity: its radius, its world-query flags and the
+    // most candidates it weighs.
+    static constexpr float NearestRadius = 512.0f;
+    static constexpr unsigned NearestFlags = 3;
+    static constexpr unsigned NearestMax = 16;
+
+    // The cursor kind of a mode's low byte (4 and 5 swap, an unknown mode is
+    // the sight).
+    static int CursorKindForMode(std::uint32_t mode);
+    // The kind the cursor shows now: blocked while the command bar blocks;
+    // without a hover target blocked without a current object or with a
+    // wreck, else the sight; otherwise the mode's kind.
+    int GetCursorKind() const;
+    // Every 0.2 s for the controlled side: the entity under the cursor and
+    // the action the current object would take.
+    void UpdateCursorMode();
+    // The mode of a hover target for the unit u (and the side's actor a).
+    std::uint32_t CursorKindForTarget(qlr::Entity* target, qlr::Entity* unit, qlr::Entity* actor) const;
+    // The UI manager's cursor takes the kind and the blink flag.
+    void ApplyCursor();
+    // The action key: what the cursor mode says.
+    void ExecuteCursorAction();
+    // The entity (or its owner) nearest to e within the search radius;
+    // past the most candidates one line and the rest are left out.
+    qlr::Entity* NearestEntity(qlr::Entity* entity) const;
+    void StartCapture(qlr::Entity* unit, bool flag);
+    bool FinishCapture(const qlr::Vector3& point, bool flag);
+    // Each frame with a current assembly: when the player starts to steer
+    // while no menu is up and the map is hidden, the assembly's action.
+    void CheckAssemblyAction();
+    void ExecuteAssemblyAction();
+    // The carrier launches the group's deployable members.
+    void LaunchGroup();
 };

@@ -167,7 +167,8 @@ void VHPlayer::StartLock()
 void VHPlayer::CompleteLock()
 {
     if (IsControlled() && m_locked)
-        qlr::LogSeamF(0, "Player \"%s\": target lock complete", m_name.c_str());
+        qlr::LogSeamF(0, "Player \"%s\": target lock on %s complete", m_name.c_str(),
+                      m_locked->GetName() ? m_locked->GetName() : "an unnamed target");
 }
 
 void VHPlayer::CancelLock()

@@ -721,6 +721,32 @@ public:
     // Asked by the player's use action before UseItemOn: whether the
     // entity's cargo may be deployed; false here.
     virtual bool CanDeployCargo() { return false; }
+
+    // What the controlling player's cursor asks of the object it controls;
+    // the unit classes that can do more answer. Whether it picks targets
+    // under the cursor (while it works); whether it stands parked; whether
+    // it can start a capture where it stands, and the capture's start and
+    // completion at a point (false: nothing completed); whether it shows a
+    // cursor of its own; its default action (none here).
+    virtual bool CanTargetByCursor() { return IsFunctional(); }
+    virtual bool IsParkedUnit() { return false; }
+    virtual bool CanCaptureHere() { return false; }
+    virtual void StartCaptureAction(bool) {}
+    virtual bool CompleteCaptureAction(const qlr::Vector3&, bool) { return false; }
+    virtual bool HasSpecialCursor() { return false; }
+    virtual void PerformDefaultAction() {}
+    // What the actions ask of the entity they act on; the unit classes
+    // that have these controls answer: whether it can fire, its focus
+    // toggle and automatic focus, its camera switch, its crouch control, the
+    // test that blocks it, its vehicle control and its context step.
+    virtual bool CanFire() { return PermitsWeapons(); }
+    virtual void FocusToggle(bool) {}
+    virtual void FocusAuto(bool) {}
+    virtual void SwitchCamera(int) {}
+    virtual void SetCrouch(float) {}
+    virtual bool IsControlBlocked() { return false; }
+    virtual void VehicleControl(bool) {}
+    virtual void ContextStep() {}
     // The squad information: the storage slot, -1 outside storage.
     int GetSquadInfo() const { return GetCarrierIndex(); }
 

@@ -33,6 +33,8 @@ public:
     static constexpr std::uint32_t BY_GROUND_VEHICLE = 0x10000;
     static constexpr std::uint32_t BY_AIRCRAFT = 0x20000;
     static constexpr std::uint32_t CLASS_FILTER = BY_CHARACTER | BY_GROUND_VEHICLE | BY_AIRCRAFT;
+    // The switch captures the building it belongs to.
+    static constexpr std::uint32_t CAPTURE_SWITCH = 0x40000;
     // The player of the save record when there is none.
     static constexpr std::uint8_t NO_PLAYER = 255;
 
