@@ -22,9 +22,11 @@
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/GUI/GameWidgetClasses.h"
 #include "ZeveDed/FrontEnd/GameCutsceneViewHost.h"
+#include "ZeveDed/FrontEnd/GameDialogPlayerHost.h"
 #include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
 #include "ZeveDed/HUD/GameHud.h"
 #include "ZeveDed/HUD/HudCutsceneView.h"
+#include "ZeveDed/HUD/HudDialogPlayer.h"
 #include "ZeveDed/HUD/TimeWarp.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
@@ -160,7 +162,9 @@ void ChooseGameParts()
     parts.createCutsceneView = []() -> CutsceneView* {
         return new HudCutsceneView(std::make_unique<frontend::GameCutsceneViewHost>());
     };
-    parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
+    parts.createDialogPlayer = []() -> DialogPlayer* {
+        return new HudDialogPlayer(std::make_unique<frontend::GameDialogPlayerHost>());
+    };
     parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
     parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
     parts.registerWidgetClasses = GameWidgetClasses::Register;

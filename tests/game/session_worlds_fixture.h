@@ -336,7 +336,7 @@ protected:
         parts.createCutsceneView = []() -> CutsceneView* {
             return new HudCutsceneView(std::make_unique<frontend::GameCutsceneViewHost>());
         };
-        parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
+        parts.createDialogPlayer = []() -> DialogPlayer* { return new RecordingDialogPlayer(); };
         parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
         parts.createHud = MakeRecordingHud;
         parts.createStrategicView = MakeRecordingStrategicView;
