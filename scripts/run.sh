@@ -971,6 +971,33 @@ if ! grep -q '^Cutscene Opening placed Marker at 16 64 0$' "$log" ||
   echo "run.sh: the test world's opening cutscene did not play to its end" >&2
   exit 1
 fi
+# The campaign's first world: the flagship speaks one line through the
+# game's dialog player (its sound "dialogs/dlg_voyage" of the data's own,
+# a generated tone, played at the speaker; the carrier has no face to move),
+# the line's dialog serial plays, the sound's end starts the line's timed
+# second and the line ends after it.
+if ! grep -q '^Dialog line "#dlg_voyage" in mode 2 by Flagship: sound dialogs/dlg_voyage playing, lip-sync none$' "$log" ||
+   ! grep -Eq "^'Campaign: dialog line [1-9][0-9]* playing 1'$" "$log" ||
+   ! grep -q '^Dialog line "#dlg_voyage": its sound ended, shown 100 hundredths more$' "$log" ||
+   ! grep -q '^Dialog line "#dlg_voyage" ended$' "$log"; then
+  echo "run.sh: the campaign's dialog line did not play its sound through the dialog player and end after it" >&2
+  grep -E '^Dialog line |Campaign: dialog' "$log" >&2 || true
+  exit 1
+fi
+echo "dialog: $(grep -E '^Dialog line ' "$log" | tr '\n' ';')"
+# As the map shows, the campaign engages the time warp for a voyage through
+# the scripts' natives (the data's factor 4, constant 3246, at once), the
+# strategic clock runs four times as fast as before it for a quarter of a
+# second of game time, and the campaign stops it (or leaving the map does).
+warpline=$(grep -E "^'Campaign: time warp stopped( as the map closed)? after [0-9.]+ s, the strategic clock ran [0-9.]+ times as fast, factor 1, warping 0'$" "$log" | head -1 || true)
+warpratio=$(sed -E 's/.* ran ([0-9.]+) times .*/\1/' <<<"$warpline")
+if ! grep -q "^'Campaign: time warp engaged for a voyage, factor 4, warping 1'$" "$log" || [[ -z $warpline ]] ||
+   ! awk -v r="$warpratio" 'BEGIN { exit !(r > 3.8 && r < 4.2) }'; then
+  echo "run.sh: the campaign did not engage the time warp, run the strategic clock four times as fast and stop it" >&2
+  grep -E "Campaign: time warp" "$log" >&2 || true
+  exit 1
+fi
+echo "campaign warp: $warpline"
 # On the automatic exit's way the game saved itself as "run_check", the
 # game manager loaded that save into the running session, and the loaded
 # game object held what was saved; the game then played on to its exit.

@@ -15,7 +15,6 @@
 #include "ZeveDed/Control/ControllerCharacterServices.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
-#include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBaysMaker.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
 #include "ZeveDed/Entities/Records/TemplateCaches.h"
@@ -28,6 +27,7 @@
 #include "ZeveDed/HUD/HudCutsceneView.h"
 #include "ZeveDed/HUD/HudDialogPlayer.h"
 #include "ZeveDed/HUD/TimeWarp.h"
+#include "ZeveDed/HUD/VideoScreenPlayer.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/IslandAI/StandIns/StandInTacticUnitSpawner.h"
@@ -165,7 +165,7 @@ void ChooseGameParts()
     parts.createDialogPlayer = []() -> DialogPlayer* {
         return new HudDialogPlayer(std::make_unique<frontend::GameDialogPlayerHost>());
     };
-    parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
+    parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoScreenPlayer(); };
     parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
     parts.registerWidgetClasses = GameWidgetClasses::Register;
     // The HUD host and the time warp it makes for each session.

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "ZeveDed/Cutscene/DialogFiles.h"
-#include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
+#include "ZeveDed/Entities/Interactive/Units/Characters/LipsyncPlayer.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
+#include "core/qlr_logseam.h"
 #include "sound/qlr_xsoundshader.h"
 #include "sound/qlr_xsoundsystem.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -19,11 +20,6 @@ namespace {
 
 // Wrapped into lines, the old ones cleared first.
 constexpr unsigned kTextFlags = qlr::MultilineTextWidget::TEXT_WRAP | qlr::MultilineTextWidget::TEXT_CLEAR;
-
-game::Character* AsCharacter(qlr::Entity* entity)
-{
-    return dynamic_cast<game::Character*>(entity);
-}
 
 } // namespace
 
@@ -95,10 +91,7 @@ void HudDialogPlayer::Clear()
 
 qlr::Entity* HudDialogPlayer::FindSpeaker() const
 {
-    if (m_speakerName.empty())
-        return nullptr;
-    qlr::BaseWorld* world = m_speakerInStrategyWorld ? m_host->GetStrategyWorld() : m_host->GetCurrentWorld();
-    return world ? world->FindNamedEntity(qlr::CStr(m_speakerName.c_str())) : nullptr;
+    return m_speakerName.empty() ? nullptr : m_host->FindEntity(m_speakerName, m_speakerInStrategyWorld);
 }
 
 unsigned HudDialogPlayer::PlayLine(const char* text, qlr::Entity* speaker, bool notPositional, int scene,
@@ -108,12 +101,11 @@ unsigned HudDialogPlayer::PlayLine(const char* text, qlr::Entity* speaker, bool 
     const std::string line = text ? text : "";
     qlr::Entity* positional = notPositional ? nullptr : speaker;
     // A new speaker silences the one before.
-    if (game::Character* previous = AsCharacter(FindSpeaker()); previous && speaker && previous != speaker)
-        previous->GetSpeech().Stop();
-    const char* name = speaker ? speaker->GetName() : nullptr;
-    m_speakerName = name ? name : "";
-    qlr::BaseWorld* strategy = m_host->GetStrategyWorld();
-    m_speakerInStrategyWorld = speaker && strategy && speaker->GetWorld() == strategy;
+    if (qlr::Entity* previous = FindSpeaker(); previous && speaker && previous != speaker)
+        if (game::LipsyncPlayer* speech = m_host->GetSpeech(previous))
+            speech->Stop();
+    m_speakerName = speaker ? m_host->GetEntityName(speaker) : std::string();
+    m_speakerInStrategyWorld = speaker && m_host->IsInStrategyWorld(speaker);
 
     const std::string key = !line.empty() && line[0] == '#' ? line.substr(1) : line;
     // Empty when the key's path is refused: the line then plays no sound.
@@ -158,17 +150,21 @@ unsigned HudDialogPlayer::PlayLine(const char* text, qlr::Entity* speaker, bool 
     }
     m_duration = duration > 0.0f ? duration : 0.0f;
 
-    if (game::Character* character = AsCharacter(speaker)) {
+    std::string lipsync = "none";
+    if (game::LipsyncPlayer* speech = speaker ? m_host->GetSpeech(speaker) : nullptr) {
         const std::string file = ResolveLipsyncFile(key.c_str());
         if (!file.empty()) {
-            game::LipsyncPlayer& speech = character->GetSpeech();
-            if (speech.IsPlaying() && file == speech.GetDefinitionName())
-                speech.Stop();
-            const qlr::BaseWorld* world = character->GetWorld();
-            if (speech.IsBound() || speech.Bind(character))
-                speech.Play(file.c_str(), true, true, world && world->IsEditMode());
+            if (speech->IsPlaying() && file == speech->GetDefinitionName())
+                speech->Stop();
+            const qlr::BaseWorld* world = speaker->GetWorld();
+            const bool started = (speech->IsBound() || speech->Bind(speaker)) &&
+                                 speech->Play(file.c_str(), true, true, world && world->IsEditMode());
+            lipsync = file + (started ? " started" : " not started");
         }
     }
+    qlr::LogSeamF(0, "Dialog line \"%s\" in mode %d by %s: sound %s%s, lip-sync %s", line.c_str(), mode,
+                  m_speakerName.empty() ? "no one" : m_speakerName.c_str(), sound ? path.c_str() : "none",
+                  sound ? " playing" : "", lipsync.c_str());
     m_elapsed = 0.0f;
     m_serial = m_host->NextDialogSerial();
     return sound;
@@ -177,9 +173,7 @@ unsigned HudDialogPlayer::PlayLine(const char* text, qlr::Entity* speaker, bool 
 unsigned HudDialogPlayer::PlayNamed(const char* text, const char* speakerName, bool notPositional, float duration,
                                     qlr::XSoundSource* source, int mode)
 {
-    qlr::BaseWorld* world = m_host->GetCurrentWorld();
-    qlr::Entity* speaker =
-        world && speakerName && *speakerName ? world->FindNamedEntity(qlr::CStr(speakerName)) : nullptr;
+    qlr::Entity* speaker = m_host->FindEntity(speakerName ? speakerName : "", false);
     return PlayLine(text, speaker, notPositional, 0, duration, nullptr, source, mode);
 }
 
@@ -271,11 +265,11 @@ void HudDialogPlayer::Hide()
 
 void HudDialogPlayer::Update(float seconds)
 {
-    if (game::Character* speaker = AsCharacter(FindSpeaker())) {
-        game::LipsyncPlayer& speech = speaker->GetSpeech();
+    if (qlr::Entity* speaker = FindSpeaker()) {
+        game::LipsyncPlayer* speech = m_host->GetSpeech(speaker);
         const qlr::BaseWorld* world = speaker->GetWorld();
-        if (speech.IsPlaying() && world)
-            speech.Advance(static_cast<float>(world->GetTimeSlice()));
+        if (speech && speech->IsPlaying() && world)
+            speech->Advance(static_cast<float>(world->GetTimeSlice()));
     }
     if (m_state != STATE_TIMED)
         return;
@@ -283,6 +277,7 @@ void HudDialogPlayer::Update(float seconds)
     if (m_elapsed >= m_duration) {
         m_elapsed = m_duration;
         m_serial = m_host->NextDialogSerial();
+        qlr::LogSeamF(0, "Dialog line \"%s\" ended", m_text.c_str());
         Show(false);
     }
 }
@@ -316,5 +311,7 @@ void HudDialogPlayer::OnSoundEnd(unsigned handle)
     if (m_state == STATE_SOUND) {
         m_state = STATE_TIMED;
         m_elapsed = 0.0f;
+        qlr::LogSeamF(0, "Dialog line \"%s\": its sound ended, shown %.0f hundredths more", m_text.c_str(),
+                      m_duration);
     }
 }

@@ -15,6 +15,7 @@
 #include "ZeveDed/HUD/DialogPlayerHost.h"
 #include "ZeveDed/Shell/DialogPlayer.h"
 #include "ZeveDed/Shell/HUDWidgetEventHandler.h"
+#include "common/qlr_memory.h"
 #include "sound/qlr_xsoundsource.h"
 #include "widgets/qlr_widgetref.h"
 
@@ -28,6 +29,9 @@ class XSoundShader;
 
 class HudDialogPlayer : public DialogPlayer, public HUDWidgetEventHandler, public qlr::XSoundSource {
 public:
+    // Both engine bases bring the engine's allocator.
+    QLR_MEMORY_OPERATORS
+
     static constexpr const char* LAYOUT = "gui/layouts/subtitles.layout";
     static constexpr unsigned FLAGS_POSITIONAL = 0x1090000u;
     static constexpr unsigned FLAGS_PLAIN = 0x1010000u;
