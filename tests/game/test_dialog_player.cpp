@@ -93,7 +93,6 @@ protected:
         table = qlr::CreateStringTable(false);
         const int root = table->AddContainer("root", -1);
         table->AddString(table->AddContainer("voices", root), "grouped", u"Grouped", nullptr);
-        table->AddString(root, "hello", u"Hello", nullptr);
         widgets.reset(dynamic_cast<qlr::IWidgetManager*>(qlr::CreateWidgetManager(table, 1280, 720)));
         ASSERT_NE(widgets, nullptr);
         answers.widgets = widgets.get();
@@ -201,7 +200,7 @@ TEST_F(DialogPlayerTest, ALineRunsWhileItsSoundPlaysThenForItsDuration)
 
 // The scripts' lines: each start takes a new serial, so an earlier serial
 // no longer plays (and cannot stop the later line); -1 asks for any line.
-// Stopping ends the line's sound at once.
+// Stopping ends every sound of the player at once.
 TEST_F(DialogPlayerTest, TheSerialOfAnEarlierLineEndsWithALaterOne)
 {
     const int first = player->PlayDialog(HudDialogPlayer::MODE_INGAME, "Hero", "#hello", 0);
@@ -217,12 +216,12 @@ TEST_F(DialogPlayerTest, TheSerialOfAnEarlierLineEndsWithALaterOne)
     EXPECT_TRUE(player->IsDialogPlaying(second));
     player->StopDialog(first);
     EXPECT_TRUE(player->IsDialogPlaying(second)) << "an old serial stops nothing";
-    const unsigned secondSound = player->GetSound();
+    EXPECT_EQ(player->GetNumSoundRefs(), 2u) << "both lines' sounds play from the player";
     player->StopDialog(second);
     EXPECT_FALSE(player->IsDialogPlaying(-1));
     EXPECT_FALSE(Shown());
-    EXPECT_TRUE(sounds->IsStopped(secondSound));
-    EXPECT_TRUE(sounds->IsStopped(firstSound));
+    EXPECT_EQ(player->GetNumSoundRefs(), 0u) << "every sound of the player ended";
+    EXPECT_FALSE(sounds->EndSound(firstSound)) << "already ended";
 }
 
 // Each display mode's line ends when that mode is cleared (the HUD clears
