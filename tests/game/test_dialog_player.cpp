@@ -225,12 +225,21 @@ TEST_F(DialogPlayerTest, TheSerialOfAnEarlierLineEndsWithALaterOne)
 }
 
 // Each display mode's line ends when that mode is cleared (the HUD clears
-// the three as it stops the dialog); a line shown in one mode keeps it.
+// the three as it stops the dialog); clearing the other modes (a video
+// cutscene clears the full-screen one as it ends) leaves it.
 TEST_F(DialogPlayerTest, ClearingADisplayModeEndsItsLine)
 {
-    for (int mode : {HudDialogPlayer::MODE_CUTSCENE, HudDialogPlayer::MODE_RENDER_VIEW, HudDialogPlayer::MODE_INGAME}) {
+    const int modes[] = {HudDialogPlayer::MODE_CUTSCENE, HudDialogPlayer::MODE_RENDER_VIEW,
+                         HudDialogPlayer::MODE_INGAME};
+    for (int mode : modes) {
         player->Play("#missing", nullptr, mode, 0, 0.0f, true);
         EXPECT_EQ(player->GetMode(), mode);
+        EXPECT_TRUE(Shown()) << mode;
+        for (int other : modes)
+            if (other != mode)
+                player->Clear(other);
+        EXPECT_EQ(player->GetState(), HudDialogPlayer::STATE_TIMED) << mode;
+        EXPECT_EQ(player->GetSubtitle(), "#missing") << mode;
         EXPECT_TRUE(Shown()) << mode;
         player->Clear(mode);
         EXPECT_EQ(player->GetState(), HudDialogPlayer::STATE_IDLE) << mode;

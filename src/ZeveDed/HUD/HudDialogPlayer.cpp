@@ -162,9 +162,10 @@ unsigned HudDialogPlayer::PlayLine(const char* text, qlr::Entity* speaker, bool 
             lipsync = file + (started ? " started" : " not started");
         }
     }
-    qlr::LogSeamF(0, "Dialog line \"%s\" in mode %d by %s: sound %s%s, lip-sync %s", line.c_str(), mode,
-                  m_speakerName.empty() ? "no one" : m_speakerName.c_str(), sound ? path.c_str() : "none",
-                  sound ? " playing" : "", lipsync.c_str());
+    qlr::LogSeamF(0, "Dialog line \"%s\" in mode %d by %s: subtitle %s, sound %s%s, lip-sync %s", line.c_str(),
+                  mode, m_speakerName.empty() ? "no one" : m_speakerName.c_str(),
+                  IsVisible() ? "shown" : "hidden", sound ? path.c_str() : "none", sound ? " playing" : "",
+                  lipsync.c_str());
     m_elapsed = 0.0f;
     m_serial = m_host->NextDialogSerial();
     return sound;
@@ -199,6 +200,25 @@ void HudDialogPlayer::StopDialog(int serial)
 {
     if (IsLinePlaying(serial))
         Stop();
+}
+
+void HudDialogPlayer::Clear(int mode)
+{
+    if (mode == m_mode) {
+        SetSubtitle("", mode);
+        return;
+    }
+    // Another mode's widget only: the line shown keeps its place.
+    if (mode == MODE_CUTSCENE) {
+        if (qlr::MultilineTextWidget* widget = GetCutsceneSubtitle())
+            widget->Clear();
+    } else if (mode == MODE_RENDER_VIEW) {
+        if (qlr::RichTextWidget* widget = GetRenderViewSubtitle())
+            widget->Clear();
+    } else if (mode == MODE_INGAME) {
+        if (qlr::MultilineTextWidget* widget = GetIngameSubtitle())
+            widget->Clear();
+    }
 }
 
 void HudDialogPlayer::SetSubtitle(const char* text, int mode)

@@ -65,7 +65,8 @@ public:
     // The face.
     int Play(const std::string& subtitle, qlr::Entity* speaker, int mode, int scene, float duration,
              bool notPositional) override;
-    void Clear(int mode) override { SetSubtitle("", mode); }
+    // The line shown in that mode ends; a line of another mode stays.
+    void Clear(int mode) override;
     bool IsPlaying(int sound) const override;
     int PlayDialog(int mode, const char* speaker, const char* text, int duration) override;
     bool IsDialogPlaying(int serial) const override { return IsLinePlaying(serial); }

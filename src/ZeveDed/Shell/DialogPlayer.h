@@ -21,7 +21,8 @@ public:
     // when it plays none).
     virtual int Play(const std::string& subtitle, qlr::Entity* speaker, int mode, int scene, float duration,
                      bool notPositional) = 0;
-    // Takes the subtitle of that display mode down, which ends the line.
+    // Takes the subtitle of that display mode down: a line shown in that
+    // mode ends, one of another mode stays.
     virtual void Clear(int mode) = 0;
     // Whether the line's sound of that handle still plays.
     virtual bool IsPlaying(int sound) const = 0;
