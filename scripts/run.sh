@@ -1812,7 +1812,7 @@ require '^ui render target: Lookout shows [^ ]+ through camera 0 with the engine
 require '^sky presets worlds/sky\.xml: 2 \(default weather, Storm\), sun 0\.25 to 0\.75, noon 0\.50, turbidity at noon 3\.31 fair, 12\.00 stormy, planets with materials 4 of 4$' "sky presets"
 # The sound set definitions, then the shader file with its include, read
 # into the sound system.
-require '^sound shaders: 13 from 2 files, sound set definitions: 5$' "sound start-up"
+require '^sound shaders: 14 from 2 files, sound set definitions: 5$' "sound start-up"
 # The sound system runs on the null output: a generated tone plays once and
 # the mixer's peak is logged.
 require '^sound output null: generated_tone played 2205 frames at 22050 Hz, mixed peak 0\.[1-9][0-9], ended: yes$' "sound output"
