@@ -997,6 +997,32 @@ if ! grep -q '^Cutscene Opening placed Marker at 16 64 0$' "$log" ||
   echo "run.sh: the test world's opening cutscene did not play to its end" >&2
   exit 1
 fi
+# The campaign's first world: the flagship speaks one line through the
+# game's dialog player, its subtitle shown in the in-game mode and its sound
+# "dialogs/dlg_voyage" of the data's own (a generated tone) played at the
+# speaker (the carrier has no face to move), and the line's dialog serial
+# plays. Its end comes with the sound's end on the audio output's clock,
+# which the frames do not follow: it is told, not checked.
+if ! grep -q '^Dialog line "#dlg_voyage" in mode 2 by Flagship: subtitle shown, sound dialogs/dlg_voyage playing, lip-sync none$' "$log" ||
+   ! grep -Eq "^'Campaign: dialog line [1-9][0-9]* playing 1'$" "$log"; then
+  echo "run.sh: the campaign's dialog line did not show its subtitle and play its sound through the dialog player" >&2
+  grep -E '^Dialog line |Campaign: dialog' "$log" >&2 || true
+  exit 1
+fi
+echo "dialog: $(grep -E '^Dialog line ' "$log" | tr '\n' ';')"
+# As the map shows, the campaign engages the time warp for a voyage through
+# the scripts' natives (the data's factor 4, constant 3246, at once), the
+# strategic clock runs four times as fast as before it for a quarter of a
+# second of game time, and the campaign stops it (or leaving the map does).
+warpline=$(grep -E "^'Campaign: time warp stopped( as the map closed)? after [0-9.]+ s, the strategic clock ran [0-9.]+ times as fast, factor 1, warping 0'$" "$log" | head -1 || true)
+warpratio=$(sed -E 's/.* ran ([0-9.]+) times .*/\1/' <<<"$warpline")
+if ! grep -q "^'Campaign: time warp engaged for a voyage, factor 4, warping 1'$" "$log" || [[ -z $warpline ]] ||
+   ! awk -v r="$warpratio" 'BEGIN { exit !(r > 3.8 && r < 4.2) }'; then
+  echo "run.sh: the campaign did not engage the time warp, run the strategic clock four times as fast and stop it" >&2
+  grep -E "Campaign: time warp" "$log" >&2 || true
+  exit 1
+fi
+echo "campaign warp: $warpline"
 # On the automatic exit's way the game saved itself as "run_check", the
 # game manager loaded that save into the running session, and the loaded
 # game object held what was saved; the game then played on to its exit.
@@ -1862,7 +1888,7 @@ require '^ui render target: Lookout shows [^ ]+ through camera 0 with the engine
 require '^sky presets worlds/sky\.xml: 2 \(default weather, Storm\), sun 0\.25 to 0\.75, noon 0\.50, turbidity at noon 3\.31 fair, 12\.00 stormy, planets with materials 4 of 4$' "sky presets"
 # The sound set definitions, then the shader file with its include, read
 # into the sound system.
-require '^sound shaders: 13 from 2 files, sound set definitions: 5$' "sound start-up"
+require '^sound shaders: 14 from 2 files, sound set definitions: 5$' "sound start-up"
 # The sound system runs on the null output: a generated tone plays once and
 # the mixer's peak is logged.
 require '^sound output null: generated_tone played 2205 frames at 22050 Hz, mixed peak 0\.[1-9][0-9], ended: yes$' "sound output"

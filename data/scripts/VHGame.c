@@ -14,10 +14,59 @@ class VHGame extends CGame
         // Template names are script constants holding their IDs.
         torpedo = ITEM_TORPEDO;
     }
+    // The voyage's time warp: the first time the strategic map is shown on
+    // an island the campaign engages the warp for a quarter of a second of
+    // game time and stops it (leaving the map first stops it too); the log
+    // tells how much faster the strategic clock ran under it than before.
+    int islandLoaded;
+    int voyage;
+    float lastClock;
+    float calmClock;
+    float calmReal;
+    float warpClock;
+    float warpReal;
+    void EndVoyage(string how)
+    {
+        voyage = 2;
+        float before = calmClock / calmReal;
+        float under = warpClock / warpReal;
+        Print("Campaign: time warp " + how + " after " + ftoa(warpReal) + " s, the strategic clock ran " + ftoa(under / before) + " times as fast, factor " + ftoa(GetTimeWarp()) + ", warping " + itoa(IsTimeWarp()));
+    }
+    void StepVoyage(float timeSlice)
+    {
+        float now = GetCampaignTime();
+        float step = now - lastClock;
+        lastClock = now;
+        if (islandLoaded == 0 || voyage == 2)
+            return;
+        if (voyage == 0) {
+            if (updates > 1) {
+                calmClock = calmClock + step;
+                calmReal = calmReal + timeSlice;
+            }
+            if (IsMapShown() && calmReal > 0.0) {
+                voyage = 1;
+                TimeWarp(1);
+                Print("Campaign: time warp engaged for a voyage, factor " + ftoa(GetTimeWarp()) + ", warping " + itoa(IsTimeWarp()));
+            }
+            return;
+        }
+        if (IsTimeWarp() == 0) {
+            EndVoyage("stopped as the map closed");
+            return;
+        }
+        warpClock = warpClock + step;
+        warpReal = warpReal + timeSlice;
+        if (warpReal >= 0.25) {
+            TimeWarp(0);
+            EndVoyage("stopped");
+        }
+    }
     void OnUpdate(float timeSlice)
     {
         updates = updates + 1;
         gameTime = gameTime + timeSlice;
+        StepVoyage(timeSlice);
     }
     // The game's events are written to the log.
     void OnGameEvent(string name)
@@ -131,8 +180,13 @@ class Campaign extends VHCampaign
     int OnAfterWorldLoad(GameEntity island)
     {
         worldsLoaded = worldsLoaded + 1;
-        if (worldsLoaded == 1)
+        theGame.islandLoaded = 1;
+        if (worldsLoaded == 1) {
             SupplyTheSides();
+            // The flagship announces the voyage over the dialog player.
+            int line = theGame.PlayDialog("Flagship", "#dlg_voyage", 100);
+            Print("Campaign: dialog line " + itoa(line) + " playing " + itoa(theGame.DialogIsPlaying(line)));
+        }
         // The world's opening cutscene and its video play beside the game.
         CutscenePoint opening = theGame.FindCutsceneByName("Opening");
         if (opening)

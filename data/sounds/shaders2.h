@@ -69,3 +69,12 @@ sound "default_video"
 {
     type ambient
 }
+
+// The campaign's spoken lines: a dialog key's sound is "dialogs/" and the
+// key; its first sample names the speaker's lip-sync ("sounds/hello.anno").
+sound "dialogs/dlg_voyage"
+{
+    "sounds/hello"
+    type spatial
+    range half
+}

@@ -15,17 +15,19 @@
 #include "ZeveDed/Control/ControllerCharacterServices.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
-#include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBaysMaker.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
 #include "ZeveDed/Entities/Records/TemplateCaches.h"
 #include "ZeveDed/FrontEnd/AchievementInfoPanel.h"
 #include "ZeveDed/GUI/GameWidgetClasses.h"
 #include "ZeveDed/FrontEnd/GameCutsceneViewHost.h"
+#include "ZeveDed/FrontEnd/GameDialogPlayerHost.h"
 #include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
 #include "ZeveDed/HUD/GameHud.h"
 #include "ZeveDed/HUD/HudCutsceneView.h"
+#include "ZeveDed/HUD/HudDialogPlayer.h"
 #include "ZeveDed/HUD/TimeWarp.h"
+#include "ZeveDed/HUD/VideoScreenPlayer.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/IslandAI/StandIns/StandInTacticUnitSpawner.h"
@@ -161,8 +163,10 @@ void ChooseGameParts()
     parts.createCutsceneView = []() -> CutsceneView* {
         return new HudCutsceneView(std::make_unique<frontend::GameCutsceneViewHost>());
     };
-    parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
-    parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
+    parts.createDialogPlayer = []() -> DialogPlayer* {
+        return new HudDialogPlayer(std::make_unique<frontend::GameDialogPlayerHost>());
+    };
+    parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoScreenPlayer(); };
     parts.createSplashVideo = []() -> SplashVideo* { return new SplashCutscene(); };
     parts.registerWidgetClasses = GameWidgetClasses::Register;
     // The HUD host and the time warp it makes for each session.

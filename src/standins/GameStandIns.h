@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class DialogPlayer;
 class EnvironmentManager;
 class MusicPlayer;
 class PointerController;
@@ -31,7 +30,6 @@ void NoteValue(const char* step, double value);
 SoundScenes* MakeSoundScenes();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
-DialogPlayer* MakeDialogPlayer();
 StrategicView* MakeStrategicView();
 // The UI manager's pointer controller, screen fader, advisor panel and the
 // screens of the kinds not built.

@@ -50,7 +50,7 @@
 #include "ZeveDed/HUD/HudCutsceneView.h"
 #include "support/recording_achievements.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
-#include "ZeveDed/Cutscene/VideoWidgetPlayer.h"
+#include "ZeveDed/HUD/VideoScreenPlayer.h"
 #include "ZeveDed/Cutscene/CutscenePoint.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "support/scripted_input.h"
@@ -336,8 +336,8 @@ protected:
         parts.createCutsceneView = []() -> CutsceneView* {
             return new HudCutsceneView(std::make_unique<frontend::GameCutsceneViewHost>());
         };
-        parts.createDialogPlayer = gamestandins::MakeDialogPlayer;
-        parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoWidgetPlayer(); };
+        parts.createDialogPlayer = []() -> DialogPlayer* { return new RecordingDialogPlayer(); };
+        parts.createVideoPlayer = []() -> VideoPlayer* { return new VideoScreenPlayer(); };
         parts.createHud = MakeRecordingHud;
         parts.createStrategicView = MakeRecordingStrategicView;
         SetGameParts(parts);

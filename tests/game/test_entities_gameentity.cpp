@@ -373,6 +373,10 @@ TEST_F(GameEntityRoot, ADialogLineIsSpokenByTheEntityThroughTheGamesDisplay)
         }
         void Clear(int) override {}
         bool IsPlaying(int) const override { return false; }
+        int PlayDialog(int, const char*, const char*, int) override { return 0; }
+        bool IsDialogPlaying(int) const override { return false; }
+        void StopDialog(int) override {}
+        void Update(float) override {}
         std::vector<std::string> heard;
         std::vector<qlr::Entity*> speakers;
     } lines;

@@ -3,6 +3,7 @@
 // custom world, a network client, a restore from a save), its destruction
 // empties what the world held, and a new game builds the strategy world
 // with its islands and players.
+#include "ZeveDed/HUD/VideoScreen.h"
 #include "session_worlds_fixture.h"
 #include "support/render_fixture.h"
 #include "widgets/qlr_videoclock.h"
@@ -2144,8 +2145,8 @@ TEST_F(SessionWorlds, RunningCutscenesAreSavedAndStartAgainWhereTheyWere)
 }
 
 // The splash video plays the data root's intro through the game's video
-// player: a widget over the screen that decodes a picture each time the
-// widget manager draws it (here with a clock of one 40 ms picture a
+// player: the video screen's video widget over the screen (no bands at
+// 16:9) that decodes a picture each time the widget manager draws it (here with a clock of one 40 ms picture a
 // drawing), until the video ends and the cutscene with it.
 TEST_F(SessionWorlds, ASplashVideoPlaysThroughItsOwnCutscenePointUntilTheVideoEnds)
 {
@@ -2172,6 +2173,8 @@ TEST_F(SessionWorlds, ASplashVideoPlaysThroughItsOwnCutscenePointUntilTheVideoEn
         auto* picture = qlr::VideoWidget::SafeCast(manager->GetFirstChild());
         ASSERT_NE(picture, nullptr) << LogText();
         EXPECT_TRUE(picture->IsPlaying());
+        EXPECT_EQ(picture->GetSort(), VideoScreen::VIDEO_SORT);
+        EXPECT_EQ(picture->GetColor(), 0xffffffffu) << "started";
         EXPECT_EQ(picture->GetRect().width, 1280.0f);
         EXPECT_EQ(picture->GetRect().height, 720.0f);
         picture->SetClock(&clock);

@@ -307,6 +307,8 @@ void CutsceneDirector::Update(float seconds)
     UpdateCutscenes();
     if (m_view)
         m_view->Update(seconds);
+    if (m_dialogs)
+        m_dialogs->Update(seconds);
     std::vector<game::CutscenePoint*> points;
     if (m_menuPoint)
         points.push_back(m_menuPoint);

@@ -518,11 +518,11 @@ bool CutscenePoint::FindTargetPosition(const std::string& name, float out[3])
 }
 
 int CutscenePoint::PlayDialog(const std::string& subtitle, qlr::Entity* speaker, int mode, int group, float overtime,
-                              bool show)
+                              bool notPositional)
 {
     CutsceneDirector* director = CutsceneDirector::Get();
     DialogPlayer* dialogs = director ? director->GetDialogPlayer() : nullptr;
-    return dialogs ? dialogs->Play(subtitle, speaker, mode, group, overtime, show) : 0;
+    return dialogs ? dialogs->Play(subtitle, speaker, mode, group, overtime, notPositional) : 0;
 }
 
 void CutscenePoint::ClearDialogs(int mode)

@@ -115,7 +115,7 @@ public:
     void ApplyCamera(int camera, float fov, float nearPlane, float farPlane, const qlr::Matrix43& matrix) override;
     bool FindTargetPosition(const std::string& name, float out[3]) override;
     int PlayDialog(const std::string& subtitle, qlr::Entity* speaker, int mode, int group, float overtime,
-                   bool show) override;
+                   bool notPositional) override;
     void ClearDialogs(int mode) override;
     bool IsDialogPlaying(int sound) const override;
     bool HasDialogDisplay() const override;

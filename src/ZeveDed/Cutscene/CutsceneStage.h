@@ -83,10 +83,11 @@ public:
     // when it does not resolve.
     virtual bool FindTargetPosition(const std::string& name, float out[3]) = 0;
 
-    // Dialogs: played through the dialog display (the returned sound id,
-    // 0 for none) and its clearing.
+    // Dialogs: played through the dialog display in the sound group's
+    // scene (-1 none), their sound at the speaker unless notPositional (the
+    // returned sound id, 0 for none), and its clearing.
     virtual int PlayDialog(const std::string& subtitle, qlr::Entity* speaker, int mode, int group, float overtime,
-                           bool show) = 0;
+                           bool notPositional) = 0;
     virtual void ClearDialogs(int mode) = 0;
     virtual bool IsDialogPlaying(int sound) const = 0;
     virtual bool HasDialogDisplay() const { return true; }

@@ -25,6 +25,7 @@
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameParts.h"
+#include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionFrame.h"
 #include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
@@ -124,7 +125,7 @@ UIManagerImpl::~UIManagerImpl()
     m_pressAnyKey.reset();
     m_loadingScreen.reset();
     m_fader.reset();
-    for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 13, 15, 16, 19}) {
+    for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 15, 16, 19}) {
         if (std::unique_ptr<ScreenHandler>* slot = Slot(kind))
             slot->reset();
     }
@@ -133,6 +134,12 @@ UIManagerImpl::~UIManagerImpl()
     m_inputActionTag.reset();
     m_dialogQueue.clear();
     m_deferredCalls.clear();
+}
+
+DialogPlayer* UIManagerImpl::GetDialogPlayer() const
+{
+    GameSession* game = GetGame();
+    return game ? game->GetDialogPlayer() : nullptr;
 }
 
 bool UIManagerImpl::Init(qlr::IWidgetManager* widgets, UIInput* input)
@@ -153,7 +160,6 @@ bool UIManagerImpl::Init(qlr::IWidgetManager* widgets, UIInput* input)
     m_mainMenu->SetMenuMaker(FrontEndMenuFactory::MakeMenu);
     m_netInfo = std::make_unique<HostInfoScreen>(m_widgetManager);
     m_loadingScreen = std::make_unique<LoadingScreen>(m_widgetManager);
-    m_subtitles = MakeChosenScreen(13, "gui/layouts/subtitles.layout");
     return true;
 }
 
@@ -170,7 +176,6 @@ std::unique_ptr<ScreenHandler>* UIManagerImpl::Slot(int kind)
     case 9: return &m_liveFeed;
     case 11: return &m_hintWindow;
     case 12: return &m_balloonTip;
-    case 13: return &m_subtitles;
     case 15: return &m_radialMenu;
     case 16: return &m_netStats;
     case 19: return &m_netInfo;
@@ -729,7 +734,7 @@ void UIManagerImpl::RefreshScreens()
         m_mainMenu->SetVisible(false);
         m_mainMenu->SetVisible(true);
     }
-    for (ScreenHandler* screen : {m_commandBar.get(), m_subtitles.get(), m_liveFeed.get()}) {
+    for (ScreenHandler* screen : {m_commandBar.get(), m_liveFeed.get()}) {
         if (screen)
             screen->Reset();
     }
@@ -906,7 +911,7 @@ void UIManagerImpl::Update(float timeSlice)
     SessionFrame* game = GetSessionFrame();
     if (game && game->HasActionWorld() && !IsMainMenuOpen()) {
         for (ScreenHandler* screen : {m_commandBar.get(), m_liveFeed.get(), m_hintWindow.get(), m_balloonTip.get(),
-                                      m_radialMenu.get(), m_subtitles.get()}) {
+                                      m_radialMenu.get()}) {
             if (screen && screen->IsBuilt())
                 screen->Update(timeSlice);
         }

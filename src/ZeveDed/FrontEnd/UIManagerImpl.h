@@ -235,6 +235,9 @@ class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels
     bool PadRight() const { return m_padRight; }
     InputActionTagHandler* GetInputActionTag() const { return m_inputActionTag.get(); }
     qlr::RichTextWidget::TagTranslator* GetRichTextTagTranslator() const override { return m_inputActionTag.get(); }
+    // The subtitles' screen is the game's dialog player (null without a
+    // game).
+    DialogPlayer* GetDialogPlayer() const override;
 
     // The pointer controller, made by Init through the game's parts (null
     // when none is chosen); it holds the shape chosen each frame.
@@ -297,7 +300,7 @@ private:
     std::unique_ptr<ScreenHandler> m_equipmentScreen, m_repairScreen, m_productionScreen, m_suppliesScreen,
         m_statisticsScreen, m_islandPropertiesScreen;
     std::unique_ptr<StatisticsScreen> m_statisticsLists;
-    std::unique_ptr<ScreenHandler> m_commandBar, m_liveFeed, m_hintWindow, m_balloonTip, m_subtitles,
+    std::unique_ptr<ScreenHandler> m_commandBar, m_liveFeed, m_hintWindow, m_balloonTip,
         m_radialMenu, m_netStats, m_netInfo;
     std::unique_ptr<GameHudServices> m_hudServices;
     std::unique_ptr<HudScreen> m_hud;

@@ -1,7 +1,8 @@
-// The dialog display: a dialog played with its subtitle ("#" + key), its
-// speaker (or none), display mode (0, 1, 2), sound group, overtime and show
-// flag answers its playing sound (0 for none), which plays until it ends;
-// clearing by display mode; and the dialogs the scripts play by id.
+// The dialog player: one line of dialog at a time, shown as a subtitle in
+// one of three display modes (0 full-screen cutscene, 1 cutscene render
+// view, 2 in-game dialog), its sound played in a sound scene (at the
+// speaker, or not positioned) and its speaker's lip-sync started; the
+// subtitle stays until the sound ends and then for the line's duration.
 #pragma once
 
 #include <string>
@@ -13,15 +14,25 @@ class Entity;
 class DialogPlayer {
 public:
     virtual ~DialogPlayer() = default;
-    virtual int Play(const std::string& subtitle, qlr::Entity* speaker, int mode, int group, float overtime,
-                     bool show) = 0;
+    // A line: its text ("#" + key for a localised one), its speaker (or
+    // none), the display mode, the sound scene (-1 plays no sound), the
+    // duration in hundredths of a second and whether its sound is not
+    // positioned at the speaker. Answers the handle of the line's sound (0
+    // when it plays none).
+    virtual int Play(const std::string& subtitle, qlr::Entity* speaker, int mode, int scene, float duration,
+                     bool notPositional) = 0;
+    // Takes the subtitle of that display mode down: a line shown in that
+    // mode ends, one of another mode stays.
     virtual void Clear(int mode) = 0;
-    // Whether the dialog's sound still plays.
+    // Whether the line's sound of that handle still plays.
     virtual bool IsPlaying(int sound) const = 0;
-    // The scripts' dialogs: the named dialog played with its text and value
-    // as the given kind (answers its id, 0 when none plays), whether the
-    // dialog of that id plays, and its stop.
-    virtual int PlayDialog(int, const char*, const char*, int) { return 0; }
-    virtual bool IsDialogPlaying(int) const { return false; }
-    virtual void StopDialog(int) {}
+    // The scripts' lines: the text spoken by the entity of that name in the
+    // current world, in the display mode, for the duration; answers the
+    // line's dialog serial, which plays until the line ends or a later one
+    // starts, and which stops it.
+    virtual int PlayDialog(int mode, const char* speaker, const char* text, int duration) = 0;
+    virtual bool IsDialogPlaying(int serial) const = 0;
+    virtual void StopDialog(int serial) = 0;
+    // Its step with each frame (seconds).
+    virtual void Update(float seconds) = 0;
 };
