@@ -16,8 +16,10 @@
 #include "ZeveDed/Entities/Projectiles/ProjectileLauncher.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
+#include "ZeveDed/HUD/HudFrame.h"
 #include "ZeveDed/HUD/HudScreen.h"
 #include "ZeveDed/HUD/HudTargetMarker.h"
+#include "ZeveDed/HUD/RadarArcWidget.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/GameHudMarkers.h"
 #include "ZeveDed/Shell/GameConstants.h"
@@ -26,6 +28,7 @@
 #include "support/game_start.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
+#include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "world/qlr_baseworld.h"
 
