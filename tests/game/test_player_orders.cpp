@@ -12,6 +12,7 @@
 
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Strategy/PlayerSelectionSession.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
 #include "ZeveDed/Strategy/UnitOrders.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -298,4 +299,44 @@ TEST(PlayerWaypoints, TheNextUpdateShowsTheWaypointOnItsEntityOnce)
     EXPECT_EQ(std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(),
                          "Player 2 Waypoint \"north\" on Beacon"),
               0);
+}
+
+// The followers take the radial menu's orders only from a unit other than
+// the carrier that is no wreck, in a control mode with both Roridus and
+// Rizirs.
+TEST_F(Orders, FollowersTakeOrdersFromAUnitThatIsNoCarrierNorWreckWithBothKindsAllowed)
+{
+    struct ModeBits : PlayerSelectionSession {
+        unsigned bits = 0x6;
+        unsigned GetControlModeBits() override { return bits; }
+    } session;
+    PlayerSelectionSession::Install(&session);
+    struct Case {
+        const char* what;
+        int current; // slot, -1 the carrier entity, -2 none
+        bool wreck;
+        unsigned bits;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"a Roridu", 1, false, 0x6, true},
+        {"a Rizir", 5, false, 0x6, true},
+        {"the carrier", -1, false, 0x6, false},
+        {"no current object", -2, false, 0x6, false},
+        {"a wrecked Roridu", 1, true, 0x6, false},
+        {"Roridus only", 1, false, 0x4, false},
+        {"Rizirs only", 5, false, 0x2, false},
+    };
+    for (const Case& c : cases) {
+        session.bits = c.bits;
+        qlr::Entity* current = c.current >= 0 ? Unit(unsigned(c.current)) : c.current == -1 ? &carrier : nullptr;
+        player.SetCurrentObject(current, true, false, false);
+        if (c.current >= 0)
+            Unit(unsigned(c.current))->SetTraits(c.wreck ? game::InteractiveEntity::Wreck : 0u);
+        EXPECT_EQ(player.CanFollowersTakeOrders(), c.takes) << c.what;
+        if (c.current >= 0)
+            Unit(unsigned(c.current))->SetTraits(0u);
+    }
+    player.SetCurrentObject(nullptr, true, false, false);
+    PlayerSelectionSession::Install(nullptr);
 }

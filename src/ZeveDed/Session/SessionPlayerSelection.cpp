@@ -5,7 +5,9 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/HudPanels.h"
 #include "ZeveDed/Shell/StrategicView.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "script/qlr_instance.h"
 
@@ -116,6 +118,25 @@ bool SessionPlayerSelection::IsNetworkSession()
 void SessionPlayerSelection::SwitchMapView(qlr::Entity*)
 {
     m_game.SwitchView();
+}
+
+bool SessionPlayerSelection::HasRadialMenu()
+{
+    const UIManager* ui = GetUIManager();
+    const HudPanels* panels = ui ? ui->GetHudPanels() : nullptr;
+    return panels && panels->HasRadialMenu();
+}
+
+unsigned SessionPlayerSelection::GetControlModeWord()
+{
+    return unsigned(m_game.GetControlMode());
+}
+
+void SessionPlayerSelection::ShowRadialMenu(bool open)
+{
+    const UIManager* ui = GetUIManager();
+    if (HudPanels* panels = ui ? ui->GetHudPanels() : nullptr)
+        panels->ShowRadialMenu(open);
 }
 
 void SessionPlayerSelection::SetContextMenu(bool on)

@@ -47,6 +47,10 @@ public:
     bool IsNetworkSession() override;
     void SwitchMapView(qlr::Entity* target) override;
     void SetContextMenu(bool on) override;
+    // The UI manager's radial menu and the game's control-mode word.
+    bool HasRadialMenu() override;
+    unsigned GetControlModeWord() override;
+    void ShowRadialMenu(bool open) override;
 
 private:
     CGame& m_game;

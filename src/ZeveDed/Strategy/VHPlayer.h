@@ -495,6 +495,9 @@ public:
     // All of the current assembly's kind into the group, or, when they all
     // are, every Roridu and Rizir (add false: every other unit out).
     void ToggleGroupByKind(bool add);
+    // The current object is a unit other than the carrier, no wreck, and
+    // the control mode allows both Roridus and Rizirs.
+    bool CanFollowersTakeOrders() const;
     bool CanFollowersDock() const;
     bool CanFollowersUndock() const;
     bool AreFollowersHolding() const;

@@ -172,6 +172,15 @@ bool VHPlayer::IsSlotSelectable(int slot) const
     return true;
 }
 
+bool VHPlayer::CanFollowersTakeOrders() const
+{
+    const auto* unit = dynamic_cast<const game::InteractiveEntity*>(m_current);
+    if (!unit || m_current == GetCarrier() || (unit->GetTraits() & game::InteractiveEntity::Wreck))
+        return false;
+    const unsigned mode = SelectionSession().GetControlModeBits();
+    return (mode & 0x6u) == 0x6u;
+}
+
 int VHPlayer::FindNextUnit(qlr::Entity* unit) const
 {
     const int lostSlot = SlotOf(unit);
