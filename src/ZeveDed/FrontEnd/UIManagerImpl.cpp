@@ -465,6 +465,11 @@ int UIManagerImpl::GetLiveFeedState() const
     return feed ? feed->GetState() : 0;
 }
 
+const LiveFeed* UIManagerImpl::FindLiveFeed() const
+{
+    return dynamic_cast<const LiveFeed*>(m_liveFeed.get());
+}
+
 LiveFeed* UIManagerImpl::GetLiveFeed()
 {
     if (auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get()))
@@ -475,6 +480,7 @@ LiveFeed* UIManagerImpl::GetLiveFeed()
     if (!m_liveFeedHost)
         m_liveFeedHost = std::make_unique<GameLiveFeedHost>(*this);
     feed->SetHost(m_liveFeedHost.get());
+    feed->SetStatus(m_liveFeedHost.get());
     m_liveFeed = std::move(feed);
     return static_cast<LiveFeed*>(m_liveFeed.get());
 }
@@ -770,10 +776,12 @@ void UIManagerImpl::RefreshScreens()
         m_mainMenu->SetVisible(false);
         m_mainMenu->SetVisible(true);
     }
-    for (ScreenHandler* screen : {m_commandBar.get(), m_subtitles.get(), m_liveFeed.get()}) {
+    for (ScreenHandler* screen : {m_commandBar.get(), m_subtitles.get()}) {
         if (screen)
             screen->Reset();
     }
+    if (auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get()))
+        feed->RefreshTexts();
     if (m_hud)
         m_hud->RefreshTexts();
     if (m_dialog && !m_dialog->IsShown()) {

@@ -174,6 +174,7 @@ class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels
     // The live feed (kind 9), read from its layout when it is not there
     // yet; null when its layout does not load.
     LiveFeed* GetLiveFeed();
+    const LiveFeed* FindLiveFeed() const;
     void ShowMainWorld(qlr::BaseWorld* world) override;
     void SetMainWorldFull(bool full) override;
     MenuScreen* FindLoadSaveMenu() const;
