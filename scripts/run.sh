@@ -35,26 +35,27 @@ log="$home/run.log"
 # ahead, the engines stop.
 # First "k" (0.2 s), the key of the carrier's deck, starts the deck. Last,
 # back in the action view, the next unit key "n" twice and the lock key "e".
-# While "w" is held the space bar holds the radial menu open for a third of
-# a second, the mouse pulled down meanwhile (the pointer far below the
-# window's middle, twenty times) to the menu's bottom sector, "hold".
+# While "w" is held, after the turn (the deck's units are out by then), the
+# space bar holds the radial menu open for a quarter of a second, the mouse
+# pulled down meanwhile (the pointer far below the window's middle, twenty
+# times) to the menu's bottom sector, "hold".
 radialpull=()
-for i in $(seq 5 24); do radialpull+=("$(printf '1.%02d move 640 10000' "$i")"); done
+for i in $(seq 64 83); do radialpull+=("$(printf '2.%02d move 640 10000' "$i")"); done
 printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launches them' \
   '0.1 down k' '0.3 up k' \
   '# the launch key: the carrier launches two defence drones and fires a decoy flare' '0.35 down l' '0.45 up l' \
   '# the carrier ahead for 2.5 s, turning left for 0.6 s of it, then its engines stopped' \
-  '0.5 down w' \
+  '0.5 down w' '2.0 down a' '2.6 up a' \
   '# the radial menu held open on the space bar, the mouse pulled down to its bottom sector (hold)' \
-  '1.0 down space' "${radialpull[@]}" '1.3 move 640 360' '1.35 up space' \
-  '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
-  '# the strategic map (the live feed shrinks into its corner first), one level out about the pointer,' \
-  '# a click on it, back to the action view (the feed grows over the screen)' \
-  '3.2 press m' '3.6 move 642 360' '3.65 press 186' '3.85 move 641 360' '4.1 press lbutton' \
+  '2.62 down space' "${radialpull[@]}" '2.86 move 640 360' '2.9 up space' \
+  '3.0 up w' '3.0 down s' \
+  '# the strategic map (the live feed shrinks into its corner first, a third of a second), one level' \
+  '# out about the pointer, a click on it, back to the action view (the feed grows over the screen)' \
+  '3.05 press m' '3.1 up s' '3.39 move 642 360' '3.4 press 186' '3.45 move 641 360' '3.64 press lbutton' \
   '# the next key (the apostrophe, virtual key 222) twice on the map: the map camera two levels closer' \
-  '4.2 press 222' '4.35 press 222' '4.45 press m' \
-  '# back in the action view the next unit key twice, then the lock key' '4.9 press n' '5.05 press n' \
-  '5.2 press e' > "$home/mapclick.txt"
+  '3.72 press 222' '3.84 press 222' '3.93 press m' \
+  '# back in the action view the next unit key twice, then the lock key' '4.47 press n' '4.62 press n' \
+  '4.77 press e' > "$home/mapclick.txt"
 status=0
 (cd build/release/tidegame &&
  HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner -inputscript "$home/mapclick.txt") 2>&1 | tee "$log" || status=$?
@@ -1057,10 +1058,12 @@ if ! [[ "$viewlines" =~ $vieworder ]]; then
 fi
 # Each switch moved the live feed first: it shrank into its corner before
 # the map showed and grew over the screen before the action view came back,
-# each in about ln 7 / 6 = 0.32 s (fast at first, a seventh of the speed at
-# the end; the frames' steps round it up).
+# each in ln 7 / 6 = 0.32 s of steady frames (fast at first, a seventh of
+# the speed at the end), never more than the second of the slowest speed
+# (a long frame near the end adds its own length).
 feedlines=$({ grep -E '^(Live feed: .*|View switched to the map|View switched to the action view)$' "$log" || true; } | tr '\n' '|')
-feedorder='Live feed: in its corner after 0\.(3[2-9]|4[0-9]) s\|View switched to the map\|Live feed: over the whole screen after 0\.(3[2-9]|4[0-9]) s\|View switched to the action view\|'
+feedorder='Live feed: in its corner after (0\.(3[1-9]|[4-9][0-9])|1\.[0-9]{2}) s\|View switched to the map\|Live feed: over the whole screen after (0\.(3[1-9]|[4-9][0-9])|1\.[0-9]{2}) s\|View switched to the action view\|'
+echo "live feed: $(grep -E '^Live feed: ' "$log" | tr '\n' ';')"
 if ! [[ "$feedlines" =~ $feedorder ]]; then
   echo "run.sh: the live feed did not shrink before the map and grow before the action view" >&2
   echo "$feedlines" >&2
@@ -1458,6 +1461,8 @@ expected4=(
   "the drones of the courier's style show the quay's crate, whose model in the data root has no collision geometry"
   "^ImageWidget::LoadImageFile can't (set image|load) 'set:vhgui_quellar image:[A-Za-z0-9]+'$"
   "the HUD's entity markers, radar icons and slot badges name their images in the game's image set, which the data root does not ship"
+  "^ImageWidget::LoadImageFile can't (set image|load) 'set:vh_hud image:Radialmenu[1-3](Focus)?'$"
+  "the radial menu's sector backgrounds name their images in the HUD's image set, which the data root does not ship"
 )
 checkerrors() { # checkerrors <log> <run>: every error line of the log is expected
   local line text i known

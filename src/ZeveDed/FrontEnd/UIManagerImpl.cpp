@@ -35,6 +35,7 @@
 #include "ZeveDed/Shell/ScreenFader.h"
 #include "ZeveDed/Shell/StrategicAdvisorPanel.h"
 #include "ZeveDed/Shell/Versions.h"
+#include "core/qlr_logseam.h"
 #include "input/qlr_inputdevice.h"
 #include "script/qlr_instance.h"
 #include "shell/qlr_engine.h"
@@ -330,8 +331,17 @@ bool UIManagerImpl::HasRadialMenu() const
 void UIManagerImpl::ShowRadialMenu(bool open)
 {
     auto* menu = dynamic_cast<RadialMenu*>(m_radialMenu.get());
-    if (menu && menu->IsBuilt())
-        menu->SetVisible(open);
+    if (!menu || !menu->IsBuilt())
+        return;
+    if (open) {
+        qlr::LogSeamF(0, "Radial menu: opened");
+    } else {
+        const int sector = menu->GetSelected();
+        const bool enabled = sector >= 0 && sector < RadialMenu::SECTORS && menu->GetSector(sector).enabled;
+        qlr::LogSeamF(0, "Radial menu: closed on sector %d%s", sector,
+                      sector == RadialMenu::NO_SECTOR ? " (none)" : enabled ? "" : " (disabled)");
+    }
+    menu->SetVisible(open);
 }
 
 bool UIManagerImpl::IsRadialMenuSteerable() const
@@ -954,6 +964,9 @@ void UIManagerImpl::Update(float timeSlice)
         m_mainMenu->Update(timeSlice);
     SessionFrame* game = GetSessionFrame();
     if (game && game->HasActionWorld() && !IsMainMenuOpen()) {
+        // The radial menu is made with the first frame of an action world,
+        // ready for the action that opens it.
+        GetRadialMenu();
         for (ScreenHandler* screen : {m_commandBar.get(), m_liveFeed.get(), m_hintWindow.get(), m_balloonTip.get(),
                                       m_radialMenu.get(), m_subtitles.get()}) {
             if (screen && screen->IsBuilt())
