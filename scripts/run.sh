@@ -1461,8 +1461,6 @@ expected4=(
   "the drones of the courier's style show the quay's crate, whose model in the data root has no collision geometry"
   "^ImageWidget::LoadImageFile can't (set image|load) 'set:vhgui_quellar image:[A-Za-z0-9]+'$"
   "the HUD's entity markers, radar icons and slot badges name their images in the game's image set, which the data root does not ship"
-  "^ImageWidget::LoadImageFile can't (set image|load) 'set:vh_hud image:Radialmenu[1-3](Focus)?'$"
-  "the radial menu's sector backgrounds name their images in the HUD's image set, which the data root does not ship"
 )
 checkerrors() { # checkerrors <log> <run>: every error line of the log is expected
   local line text i known

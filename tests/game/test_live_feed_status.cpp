@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/HUD/HudImage.h"
 #include "ZeveDed/HUD/LiveFeed.h"
 #include "ZeveDed/HUD/LiveFeedStatus.h"
 #include "ZeveDed/HUD/StatusLine.h"
 #include "hud_fixture.h"
+#include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_simpleprogressbarwidget.h"
 #include "widgets/qlr_widget.h"
 
@@ -289,4 +291,19 @@ TEST_F(HudTest, ALineWithoutItsIconIgnoresIcons)
     EXPECT_EQ(HudText(feed.GetLine(0).GetTextWidget()), "2/3");
     const_cast<StatusLine&>(feed.GetLine(0)).SetIcon("set:vhgui_quellar image:Icon28Gun");
     EXPECT_EQ(feed.GetLine(0).GetIcon(), nullptr);
+}
+
+// An image of a set the manager does not hold is not asked for: no image,
+// no message.
+TEST_F(HudTest, AnImageOfASetTheManagerLacksIsNotAskedFor)
+{
+    auto* image = qlr::ImageWidget::SafeCast(
+        widgets->CreateWidget(qlr::WIDGETTYPE_IMAGEWIDGET, nullptr, qlr::Rect2D{0.0f, 0.0f, 20.0f, 20.0f}, 0, 0, 0));
+    ASSERT_NE(image, nullptr);
+    const std::size_t logged = log.lines.size();
+    EXPECT_FALSE(LoadHudImage(image, 0, "set:vh_hud image:Radialmenu1"));
+    EXPECT_FALSE(LoadHudImage(image, 1, "set:vhgui_quellar image:MarkFailed"));
+    EXPECT_FALSE(LoadHudImage(nullptr, 0, "set:vh_hud image:Radialmenu1"));
+    EXPECT_EQ(log.lines.size(), logged) << LogText();
+    image->DestroyWithChildren();
 }

@@ -1,5 +1,7 @@
 #include "ZeveDed/HUD/StatusLine.h"
 
+#include "ZeveDed/HUD/HudImage.h"
+
 #include <string>
 
 #include "widgets/qlr_imagewidget.h"
@@ -53,8 +55,8 @@ void StatusLine::SetIcon(const char* image)
 {
     if (!m_icon)
         return;
-    if (!image || !*image || !m_icon->LoadImageFile(0, qlr::CStr(image), false))
-        m_icon->LoadImageFile(0, qlr::CStr(FAILED_ICON), false);
+    if (!image || !*image || !LoadHudImage(m_icon, 0, image))
+        LoadHudImage(m_icon, 0, FAILED_ICON);
 }
 
 void StatusLine::SetStyle(qlr::WidgetStyle* style)
