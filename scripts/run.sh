@@ -35,17 +35,27 @@ log="$home/run.log"
 # ahead, the engines stop.
 # First "k" (0.2 s), the key of the carrier's deck, starts the deck. Last,
 # back in the action view, the next unit key "n" twice and the lock key "e".
+# While "w" is held, after the turn (the deck's units are out by then), the
+# space bar holds the radial menu open for a quarter of a second, the mouse
+# pulled down meanwhile (the pointer far below the window's middle, twenty
+# times) to the menu's bottom sector, "hold".
+radialpull=()
+for i in $(seq 64 83); do radialpull+=("$(printf '2.%02d move 640 10000' "$i")"); done
 printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launches them' \
   '0.1 down k' '0.3 up k' \
   '# the launch key: the carrier launches two defence drones and fires a decoy flare' '0.35 down l' '0.45 up l' \
   '# the carrier ahead for 2.5 s, turning left for 0.6 s of it, then its engines stopped' \
-  '0.5 down w' '2.0 down a' '2.6 up a' '3.0 up w' '3.0 down s' '3.1 up s' \
-  '# the strategic map, one level out about the pointer, a click on it, back to the action view' \
-  '3.2 press m' '3.25 move 642 360' '3.3 press 186' '3.5 move 641 360' '3.8 press lbutton' \
+  '0.5 down w' '2.0 down a' '2.6 up a' \
+  '# the radial menu held open on the space bar, the mouse pulled down to its bottom sector (hold)' \
+  '2.62 down space' "${radialpull[@]}" '2.86 move 640 360' '2.9 up space' \
+  '3.0 up w' '3.0 down s' \
+  '# the strategic map (the live feed shrinks into its corner first, a third of a second), one level' \
+  '# out about the pointer, a click on it, back to the action view (the feed grows over the screen)' \
+  '3.05 press m' '3.1 up s' '3.39 move 642 360' '3.4 press 186' '3.45 move 641 360' '3.64 press lbutton' \
   '# the next key (the apostrophe, virtual key 222) twice on the map: the map camera two levels closer' \
-  '3.9 press 222' '4.05 press 222' '4.2 press m' \
-  '# back in the action view the next unit key twice, then the lock key' '4.3 press n' '4.45 press n' \
-  '4.6 press e' > "$home/mapclick.txt"
+  '3.72 press 222' '3.84 press 222' '3.93 press m' \
+  '# back in the action view the next unit key twice, then the lock key' '4.47 press n' '4.62 press n' \
+  '4.77 press e' > "$home/mapclick.txt"
 status=0
 (cd build/release/tidegame &&
  HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner -inputscript "$home/mapclick.txt") 2>&1 | tee "$log" || status=$?
@@ -197,13 +207,22 @@ if ! grep -q '^Strategy map: Voronoi 2 cells$' "$log"; then
   exit 1
 fi
 # The new game asked the game script for its tele-control object, an
-# object of the script's class extending VHTeleControl. No flow of the game
-# gives an order yet (the radial menu is not built), so only its making is
-# shown.
+# object of the script's class extending VHTeleControl.
 if ! grep -q '^Tele-control: the game script made its TeleControl object$' "$log"; then
   echo "run.sh: the game did not make its tele-control object from the game script" >&2
   exit 1
 fi
+# The input script's space bar opened the radial command menu over the
+# action view and the mouse, pulled down, steered it to its bottom sector;
+# letting the bar go gave that sector's order, "hold": the script's
+# tele-control chose the units that take part and the player's group order
+# held its followers (the carrier's deck units that have an order).
+if ! grep -Eq '^Radial menu: order hold given, [1-9][0-9]* units chosen$' "$log"; then
+  echo "run.sh: the radial menu did not give the hold order" >&2
+  grep -E '^Radial menu: ' "$log" >&2 || true
+  exit 1
+fi
+echo "radial menu: $(grep -E '^Radial menu: ' "$log" | tr '\n' ';')"
 # The AI laid a terrain grid over the island's 64 x 64 quads.
 if ! grep -q '^AI navigation: a terrain grid of 64 x 64 cells of 4 units over "island", ' "$log"; then
   echo "run.sh: the AI did not build the island's grid" >&2
@@ -1106,6 +1125,19 @@ viewlines=$({ grep -E '^(Strategy camera: shows .*|View switched to the map|View
 vieworder='Strategy camera: shows level 5, 24000\.00 units high, from [0-9]\.[0-9]{2} [0-9]\.[0-9]{2}\|View switched to the map\|Map click at (29|3[0-3])\.[0-9]{2} [0-3]\.[0-9]{2}, nearest island Gorgon\|Carrier waypoints started: [1-9][0-9]* \(kinds [^|]*\) to island Gorgon\|View switched to the action view\|'
 if ! [[ "$viewlines" =~ $vieworder ]]; then
   echo "run.sh: the input script did not switch the view to the map, click the map onto Gorgon, send the carrier there and switch back to the action view" >&2
+  exit 1
+fi
+# Each switch moved the live feed first: it shrank into its corner before
+# the map showed and grew over the screen before the action view came back,
+# each in ln 7 / 6 = 0.32 s of steady frames (fast at first, a seventh of
+# the speed at the end), never more than the second of the slowest speed
+# (a long frame near the end adds its own length).
+feedlines=$({ grep -E '^(Live feed: .*|View switched to the map|View switched to the action view)$' "$log" || true; } | tr '\n' '|')
+feedorder='Live feed: in its corner after (0\.(3[1-9]|[4-9][0-9])|1\.[0-9]{2}) s\|View switched to the map\|Live feed: over the whole screen after (0\.(3[1-9]|[4-9][0-9])|1\.[0-9]{2}) s\|View switched to the action view\|'
+echo "live feed: $(grep -E '^Live feed: ' "$log" | tr '\n' ';')"
+if ! [[ "$feedlines" =~ $feedorder ]]; then
+  echo "run.sh: the live feed did not shrink before the map and grow before the action view" >&2
+  echo "$feedlines" >&2
   exit 1
 fi
 # The carrier's waypoints became its record's route, which was processed

@@ -1,6 +1,5 @@
-// Stand-in of the heads-up screens (command bar, live feed, hint window,
-// balloon tip, subtitles, HUD frame, radial menu, multiplayer statistics and
-// host information) and of the management screens (equipment, repair,
+// Stand-in of the heads-up screens not built yet (command bar, subtitles)
+// and of the management screens (equipment, repair,
 // production, supplies, statistics, island properties): a screen of its
 // kind that keeps its visible state and records in the step log when it is
 // shown, hidden or reset. It loads no layout; the layout it would load is

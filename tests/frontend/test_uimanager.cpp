@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,9 @@
 #include "ZeveDed/FrontEnd/InputActionTagHandler.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
+#include "ZeveDed/HUD/RadialMenu.h"
+#include "ZeveDed/HUD/ScoreTable.h"
+#include "ZeveDed/Shell/HudPanels.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/LoadingScreen.h"
 #include "ZeveDed/Shell/ScreenHandler.h"
@@ -528,6 +534,51 @@ TEST_F(FrontEnd, WithoutItsLayoutTheHostInformationKeepsOnlyItsTexts)
     EXPECT_EQ(info->GetPlayerName(), "Host");
     ui->HideNetInfo();
     EXPECT_FALSE(info->IsVisibleState());
+}
+
+} // namespace fronttest
+
+namespace fronttest {
+
+// The heads-up screens over the shipped layouts: the radial menu (kind 15)
+// is the menu itself, opened, steered and closed through the panels the
+// session reaches; the score table (kind 16) of a game with no players
+// shows no rows.
+TEST_F(FrontEnd, TheRadialMenuAndTheScoreTableAreTheHudsOwnScreens)
+{
+    for (const char* name : {"radialmenu", "mp_netstats"}) {
+        const std::filesystem::path shipped =
+            std::filesystem::path(TIDEGAME_DATA_DIR) / "gui/layouts" / (std::string(name) + ".layout");
+        std::ifstream in(shipped, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        fsfix::Write(root / ("data/gui/layouts/" + std::string(name) + ".layout"), text.str());
+    }
+    ui->CreateHUDScreens();
+    auto* menu = dynamic_cast<RadialMenu*>(ui->GetScreen(RadialMenu::KIND));
+    ASSERT_NE(menu, nullptr) << "no stand-in screen for the radial menu";
+    HudPanels* panels = ui->GetHudPanels();
+    ASSERT_TRUE(panels->HasRadialMenu());
+    EXPECT_FALSE(panels->IsRadialMenuSteerable());
+    panels->ShowRadialMenu(true);
+    EXPECT_TRUE(panels->IsRadialMenuSteerable());
+    panels->SteerRadialMenu(4);
+    EXPECT_EQ(menu->GetSelected(), 4);
+    // No game: the bottom sector is disabled, gives no order and fades.
+    panels->ShowRadialMenu(false);
+    EXPECT_FALSE(panels->IsRadialMenuSteerable());
+    EXPECT_TRUE(menu->IsClosing());
+    menu->Update(0.6f);
+    EXPECT_FALSE(menu->IsVisibleState());
+
+    auto* table = dynamic_cast<ScoreTable*>(ui->GetScreen(ScoreTable::KIND));
+    ASSERT_NE(table, nullptr);
+    panels->ShowScoreTable(true);
+    EXPECT_TRUE(table->IsVisibleState());
+    for (int i = 0; i < table->GetRowCount(); ++i)
+        EXPECT_FALSE(table->GetRow(i).frame && table->GetRow(i).frame->IsVisible()) << "row " << i;
+    panels->ShowScoreTable(false);
+    EXPECT_FALSE(table->IsVisibleState());
 }
 
 } // namespace fronttest

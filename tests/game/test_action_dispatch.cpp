@@ -30,6 +30,9 @@ struct RecordingServices : control::DispatchServices {
     int mapSwitches = 0;
     std::vector<bool> contextMenu;
     int hideAttempts = 0;
+    bool radialMenu = true;
+    unsigned controlMode = 454;
+    std::vector<bool> radialCalls;
 
     VHPlayer* GetDispatchPlayer() override
     {
@@ -44,6 +47,9 @@ struct RecordingServices : control::DispatchServices {
     void SwitchMapView(qlr::Entity*) override { ++mapSwitches; }
     void SetContextMenu(bool on) override { contextMenu.push_back(on); }
     void ContextMenuHideAttempt(qlr::Entity*) override { ++hideAttempts; }
+    bool HasRadialMenu() override { return radialMenu; }
+    unsigned GetControlModeWord() override { return controlMode; }
+    void ShowRadialMenu(bool open) override { radialCalls.push_back(open); }
 };
 
 struct DispatchRig {
@@ -118,6 +124,48 @@ TEST(ActionDispatchTest, CutscenesAndScreensLetOnlyCancelSkipAndStartThrough)
         EXPECT_EQ(rig.services.reached > 0, c.passes) << c.what;
         if (c.action == ActionDispatcher::ActionUnitNext)
             EXPECT_EQ(rig.side.CurrentSlot(), c.passes ? 2 : 1) << c.what;
+    }
+}
+
+TEST(ActionDispatchTest, QuadMenuOpensTheRadialMenuOnPressAndClosesItOnEveryRelease)
+{
+    struct Case {
+        const char* what;
+        bool actionView, map, menu, radial;
+        unsigned mode;
+        bool pressed;
+        bool reaches;
+    };
+    const std::vector<Case> cases = {
+        {"press in the action view", true, false, false, true, 454, true, true},
+        {"press on the map", false, true, false, true, 454, true, true},
+        {"press with a menu shown", true, false, true, true, 454, true, false},
+        {"press without a radial menu", true, false, false, false, 454, true, false},
+        {"press in a mode without bit 0x80", true, false, false, true, 0x46, true, false},
+        {"release with a menu shown", true, false, true, true, 454, false, true},
+        {"release in a mode without bit 0x80", true, false, false, true, 0x46, false, true},
+        {"release with nothing shown", false, false, false, true, 454, false, false},
+    };
+    for (const Case& c : cases) {
+        DispatchRig rig;
+        rig.input.context.actionView = c.actionView;
+        rig.input.context.map = c.map;
+        rig.input.context.menu = c.menu;
+        rig.services.radialMenu = c.radial;
+        rig.services.controlMode = c.mode;
+        // A zoom step pending: the menu takes the input, the map's records
+        // start again.
+        rig.input.controller.GetZoom().StepBy(1.0f);
+        ASSERT_TRUE(rig.input.controller.GetZoom().changed) << c.what;
+        rig.dispatcher.Execute(rig.input.controller, &rig.side.player, ActionDispatcher::ActionQuadMenu, c.pressed);
+        ASSERT_EQ(rig.services.radialCalls.size(), c.reaches ? 1u : 0u) << c.what;
+        if (!c.reaches)
+            continue;
+        EXPECT_EQ(rig.services.radialCalls[0], c.pressed) << c.what;
+        const ZoomInput& zoom = rig.input.controller.GetZoom();
+        EXPECT_FALSE(zoom.changed) << c.what;
+        EXPECT_EQ(zoom.level, 0.0f) << c.what;
+        EXPECT_EQ(zoom.steps, 0.0f) << c.what;
     }
 }
 

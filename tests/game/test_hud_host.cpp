@@ -15,6 +15,8 @@
 #include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
 #include "ZeveDed/HUD/GameHud.h"
 #include "ZeveDed/HUD/TimeWarp.h"
+#include "ZeveDed/Shell/HudPanels.h"
+#include "support/bench_game.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "standins/GameStandIns.h"
@@ -34,8 +36,41 @@ public:
         calls.push_back(std::string("naval ") + (unit ? "unit" : "none"));
         naval = {left, right, steering, collision, depth};
     }
+    HudPanels* GetHudPanels() const override { return panels; }
     std::vector<float> naval;
     std::vector<std::string> calls;
+    HudPanels* panels = nullptr;
+};
+
+// The UI manager's panels with a live feed that moves when asked to and a
+// radial menu and score table that record what reaches them.
+class FeedPanels : public HudPanels {
+public:
+    int ShowHint(const char*, const char*, float, float, const std::vector<std::string>&) override { return 0; }
+    void HideHint() override {}
+    bool IsHintVisible(int) const override { return false; }
+    bool SetBalloonTipText(const char*, const std::vector<std::string>&) override { return false; }
+    bool IsRadialMenuSteerable() const override { return radialOpen; }
+    bool BeginLiveFeedChange(bool toMap) override
+    {
+        if (!feed)
+            return false;
+        feedState = toMap ? 3 : 4;
+        return true;
+    }
+    int GetLiveFeedViewState() const override { return feedState; }
+    void ShowScoreTable(bool show) override { scoreTable.push_back(show); }
+
+    bool feed = true;
+    int feedState = 2;
+    bool radialOpen = false;
+    std::vector<bool> scoreTable;
+};
+
+class NetworkGame : public IdleGame {
+public:
+    bool IsServer() const override { return server; }
+    bool server = false;
 };
 
 class HudHost : public ::testing::Test {
@@ -79,6 +114,47 @@ TEST_F(HudHost, SessionCallsReachTheLiveFeedAndTheHudObject)
     EXPECT_EQ(hud.GetStrategicMode(), 2);
     EXPECT_FALSE(hud.BeginViewChange(true)) << "the session finishes each switch at once";
     EXPECT_FALSE(hud.IsStrategicDisplayBusy());
+}
+
+TEST_F(HudHost, AViewChangeMovesTheLiveFeedAndTheDisplayIsBusyUntilItArrives)
+{
+    FeedPanels panels;
+    ui.panels = &panels;
+    hud.ShowStrategicDisplay(false);
+    ui.calls.clear();
+    ASSERT_TRUE(hud.BeginViewChange(true)) << "the feed shrinks: the session's switch ends when it arrives";
+    EXPECT_EQ(panels.feedState, 3);
+    EXPECT_EQ(hud.GetStrategicDisplayState(), 3);
+    EXPECT_TRUE(hud.IsStrategicDisplayBusy());
+    EXPECT_EQ(ui.calls, std::vector<std::string>{"suppression"}) << "the HUD hides while the feed moves";
+    // The feed arrived in its corner: the session's switch shows the map.
+    panels.feedState = 1;
+    hud.ShowStrategicDisplay(true);
+    EXPECT_EQ(hud.GetStrategicDisplayState(), 1);
+    ASSERT_TRUE(hud.BeginViewChange(false));
+    EXPECT_EQ(panels.feedState, 4) << "growing to the whole screen";
+    EXPECT_TRUE(hud.IsStrategicDisplayBusy());
+    panels.feed = false;
+    panels.feedState = 0;
+    EXPECT_FALSE(hud.BeginViewChange(true)) << "without a live feed the session switches at once";
+    EXPECT_EQ(hud.GetStrategicDisplayState(), 1);
+    panels.radialOpen = true;
+    EXPECT_TRUE(hud.IsRadialMenuActive());
+}
+
+TEST_F(HudHost, TheScoreTableShowsForANetworkSessionAndWhenForced)
+{
+    FeedPanels panels;
+    ui.panels = &panels;
+    NetworkGame game;
+    SetGame(&game);
+    hud.ShowMultiplayerStats();
+    EXPECT_TRUE(panels.scoreTable.empty()) << "a game of one side has no score table";
+    game.server = true;
+    hud.ShowMultiplayerStats();
+    hud.ForceScoreBoard(false);
+    EXPECT_EQ(panels.scoreTable, (std::vector<bool>{true, false}));
+    SetGame(nullptr);
 }
 
 TEST_F(HudHost, StopDialogClearsEveryDisplayModeOfTheDialogPlayer)

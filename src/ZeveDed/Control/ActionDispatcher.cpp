@@ -120,6 +120,9 @@ void ActionDispatcher::Execute(PlayerController& controller, VHPlayer* player, i
     case ActionGodMode:
         ToggleGodMode(player);
         return;
+    case ActionQuadMenu:
+        QuadMenu(controller, pressed);
+        return;
     default:
         break;
     }
@@ -186,6 +189,22 @@ void ActionDispatcher::PadButton(PlayerController& controller, VHPlayer* player,
         PadOther(controller, player, action, pressed);
         return;
     }
+}
+
+void ActionDispatcher::QuadMenu(PlayerController& controller, bool pressed)
+{
+    // Over the action view or the map; a release always reaches the menu (it
+    // closes it and gives the order), a press only with no menu shown and
+    // the control mode's radial bit.
+    const ControllerContext& context = controller.GetContext() ? *controller.GetContext() : NoContext();
+    DispatchServices& services = m_services ? *m_services : NoServices();
+    if (!context.IsActionViewShown() && !context.IsMapShown())
+        return;
+    if (pressed && (context.IsMenuShown() || !services.HasRadialMenu() || !(services.GetControlModeWord() & 0x80u)))
+        return;
+    services.ShowRadialMenu(pressed);
+    controller.GetMapInput().Clear();
+    controller.GetZoom().Clear();
 }
 
 void ActionDispatcher::ToggleGodMode(VHPlayer* player)

@@ -1,7 +1,8 @@
 // Turns the press and release events the controller queues each frame into
 // the game's effects, last-queued first: the unit and assembly selection,
 // the announced target, the map switch, the map zoom or the free camera's
-// speed, the right shoulder's tap (the map) and hold (the context menu),
+// speed, the radial command menu (opened on press, its order given on
+// release), the right shoulder's tap (the map) and hold (the context menu),
 // and god mode (the pad's Y with both sticks clicked). While a cutscene plays
 // or a screen handler holds the input only "cancel", "dbg_skipcutscene" and
 // "btnstart" pass. The view target is the entity the actions act on: the
@@ -64,6 +65,7 @@ public:
         ActionUnitNext = 31,
         NextAction = 37,
         PrevAction = 38,
+        ActionQuadMenu = 42,
         ActionSelect1 = 43,
         ActionSelect0 = 52,
         ActionMultiselect2 = 53,
@@ -114,6 +116,7 @@ private:
     void SkipCutscene();
     void ManagementScreen(PlayerController& controller, VHPlayer* player, int32_t action);
     void PadOther(PlayerController& controller, VHPlayer* player, int32_t action, bool pressed);
+    void QuadMenu(PlayerController& controller, bool pressed);
 
     DispatchServices* m_services = nullptr;
     qlr::Entity* m_viewTarget = nullptr;

@@ -3,7 +3,8 @@
 // directly, whether the game has direct control, the screen handler and the
 // main menu's sub-menu, the developer setting and the network session, the
 // switch between the map and the action view, the
-// tele-control's context menu, and the HUD's god-mode line. The answers
+// tele-control's context menu, the radial command menu, and the HUD's
+// god-mode line. The answers
 // default to a game with nothing to act on; the game object implements it.
 #pragma once
 
@@ -80,6 +81,12 @@ public:
     virtual bool IsRadialMenuOpen() { return false; }
     virtual bool IsPointerOverCommandBar() { return false; }
     virtual bool IsPointerInCircularDisplay() { return false; }
+    // The radial command menu: whether the UI manager has one, the game's
+    // control-mode word, and the menu opened (true) or closed, giving the
+    // order of its sector (false).
+    virtual bool HasRadialMenu() { return false; }
+    virtual unsigned GetControlModeWord() { return 0; }
+    virtual void ShowRadialMenu(bool) {}
 };
 
 } // namespace control

@@ -6,6 +6,8 @@
 #include "ZeveDed/FrontEnd/EngineUIInput.h"
 #include "ZeveDed/FrontEnd/FrontEndMenuFactory.h"
 #include "ZeveDed/FrontEnd/GameHudServices.h"
+#include "ZeveDed/FrontEnd/GameLiveFeedHost.h"
+#include "ZeveDed/FrontEnd/GameRadialMenuServices.h"
 #include "ZeveDed/FrontEnd/GameOverMenu.h"
 #include "ZeveDed/FrontEnd/LoadSaveMenu.h"
 #include "ZeveDed/FrontEnd/PressAnyKeyScreen.h"
@@ -17,6 +19,7 @@
 #include "ZeveDed/HUD/BalloonTip.h"
 #include "ZeveDed/HUD/HintWindow.h"
 #include "ZeveDed/HUD/LiveFeed.h"
+#include "ZeveDed/HUD/RadialMenu.h"
 #include "ZeveDed/HUD/ScoreTable.h"
 #include "ZeveDed/Interface/StatisticsScreen.h"
 #include "ZeveDed/Shell/BusyJob.h"
@@ -33,6 +36,7 @@
 #include "ZeveDed/Shell/ScreenFader.h"
 #include "ZeveDed/Shell/StrategicAdvisorPanel.h"
 #include "ZeveDed/Shell/Versions.h"
+#include "core/qlr_logseam.h"
 #include "input/qlr_inputdevice.h"
 #include "script/qlr_instance.h"
 #include "shell/qlr_engine.h"
@@ -131,6 +135,8 @@ UIManagerImpl::~UIManagerImpl()
     }
     m_hud.reset();
     m_hudServices.reset();
+    m_radialServices.reset();
+    m_liveFeedHost.reset();
     m_inputActionTag.reset();
     m_dialogQueue.clear();
     m_deferredCalls.clear();
@@ -270,18 +276,12 @@ void UIManagerImpl::CloseMenu(bool deselectCommandBar, bool activateCommandBar)
 void UIManagerImpl::CreateHUDScreens()
 {
     GetLiveFeed();
-    struct {
-        int kind;
-        const char* layout;
-    } const screens[] = {{8, "gui/layouts/commandbar.layout"}, {15, "gui/layouts/radialmenu.layout"}};
     GetHintWindow();
     GetBalloonTip();
     GetScoreTable();
-    for (const auto& s : screens) {
-        std::unique_ptr<ScreenHandler>* slot = Slot(s.kind);
-        if (!*slot)
-            *slot = MakeChosenScreen(s.kind, s.layout);
-    }
+    GetRadialMenu();
+    if (!m_commandBar)
+        m_commandBar = MakeChosenScreen(8, "gui/layouts/commandbar.layout");
     EnsureHud();
 }
 
@@ -313,6 +313,70 @@ ScoreTable* UIManagerImpl::GetScoreTable()
         m_netStats = std::move(table);
     }
     return dynamic_cast<ScoreTable*>(m_netStats.get());
+}
+
+RadialMenu* UIManagerImpl::GetRadialMenu()
+{
+    if (!m_radialMenu && m_widgetManager) {
+        if (!m_radialServices)
+            m_radialServices = std::make_unique<GameRadialMenuServices>();
+        auto menu = std::make_unique<RadialMenu>(m_widgetManager, m_radialServices.get());
+        menu->Load();
+        m_radialMenu = std::move(menu);
+    }
+    return dynamic_cast<RadialMenu*>(m_radialMenu.get());
+}
+
+bool UIManagerImpl::HasRadialMenu() const
+{
+    const auto* menu = dynamic_cast<const RadialMenu*>(m_radialMenu.get());
+    return menu && menu->IsBuilt();
+}
+
+void UIManagerImpl::ShowRadialMenu(bool open)
+{
+    auto* menu = dynamic_cast<RadialMenu*>(m_radialMenu.get());
+    if (!menu || !menu->IsBuilt())
+        return;
+    if (open) {
+        qlr::LogSeamF(0, "Radial menu: opened");
+    } else {
+        const int sector = menu->GetSelected();
+        const bool enabled = sector >= 0 && sector < RadialMenu::SECTORS && menu->GetSector(sector).enabled;
+        qlr::LogSeamF(0, "Radial menu: closed on sector %d%s", sector,
+                      sector == RadialMenu::NO_SECTOR ? " (none)" : enabled ? "" : " (disabled)");
+    }
+    menu->SetVisible(open);
+}
+
+bool UIManagerImpl::IsRadialMenuSteerable() const
+{
+    const auto* menu = dynamic_cast<const RadialMenu*>(m_radialMenu.get());
+    return menu && menu->IsBuilt() && menu->IsVisibleState() && !menu->IsClosing();
+}
+
+void UIManagerImpl::SteerRadialMenu(int sector)
+{
+    if (auto* menu = dynamic_cast<RadialMenu*>(m_radialMenu.get()); menu && menu->IsBuilt())
+        menu->SelectSector(sector);
+}
+
+void UIManagerImpl::RefreshScoreTable(bool full)
+{
+    auto* table = dynamic_cast<ScoreTable*>(m_netStats.get());
+    if (!table || !table->IsBuilt() || !table->IsVisibleState())
+        return;
+    table->Refresh(full);
+}
+
+void UIManagerImpl::ShowScoreTable(bool show)
+{
+    ScoreTable* table = show ? GetScoreTable() : dynamic_cast<ScoreTable*>(m_netStats.get());
+    if (!table || !table->IsBuilt())
+        return;
+    table->SetVisible(show);
+    if (show)
+        table->Refresh(true);
 }
 
 int UIManagerImpl::ShowHint(const char* text, const char* image, float displayTime, float width,
@@ -446,6 +510,11 @@ int UIManagerImpl::GetLiveFeedState() const
     return feed ? feed->GetState() : 0;
 }
 
+const LiveFeed* UIManagerImpl::FindLiveFeed() const
+{
+    return dynamic_cast<const LiveFeed*>(m_liveFeed.get());
+}
+
 LiveFeed* UIManagerImpl::GetLiveFeed()
 {
     if (auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get()))
@@ -453,6 +522,10 @@ LiveFeed* UIManagerImpl::GetLiveFeed()
     auto feed = std::make_unique<LiveFeed>(m_widgetManager);
     if (!feed->Load())
         return nullptr;
+    if (!m_liveFeedHost)
+        m_liveFeedHost = std::make_unique<GameLiveFeedHost>(*this);
+    feed->SetHost(m_liveFeedHost.get());
+    feed->SetStatus(m_liveFeedHost.get());
     m_liveFeed = std::move(feed);
     return static_cast<LiveFeed*>(m_liveFeed.get());
 }
@@ -470,8 +543,22 @@ void UIManagerImpl::ShowMainWorld(qlr::BaseWorld* world)
 
 void UIManagerImpl::SetMainWorldFull(bool full)
 {
-    if (auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get()))
+    // A running change finishes by itself; the switch it ends lands here
+    // with the state it reached.
+    if (auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get()); feed && !feed->IsAnimating())
         feed->SetState(full ? LiveFeed::STATE_FULL : LiveFeed::STATE_SMALL);
+}
+
+bool UIManagerImpl::BeginLiveFeedChange(bool toMap)
+{
+    auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get());
+    if (!feed || !feed->IsBuilt() || !feed->GetWorld())
+        return false;
+    if (toMap)
+        feed->GoSmall(false);
+    else
+        feed->GoFull(false, true);
+    return true;
 }
 
 void UIManagerImpl::DestroySessionScreens()
@@ -734,10 +821,10 @@ void UIManagerImpl::RefreshScreens()
         m_mainMenu->SetVisible(false);
         m_mainMenu->SetVisible(true);
     }
-    for (ScreenHandler* screen : {m_commandBar.get(), m_liveFeed.get()}) {
-        if (screen)
-            screen->Reset();
-    }
+    if (m_commandBar)
+        m_commandBar->Reset();
+    if (auto* feed = dynamic_cast<LiveFeed*>(m_liveFeed.get()))
+        feed->RefreshTexts();
     if (m_hud)
         m_hud->RefreshTexts();
     if (m_dialog && !m_dialog->IsShown()) {
@@ -910,6 +997,9 @@ void UIManagerImpl::Update(float timeSlice)
         m_mainMenu->Update(timeSlice);
     SessionFrame* game = GetSessionFrame();
     if (game && game->HasActionWorld() && !IsMainMenuOpen()) {
+        // The radial menu is made with the first frame of an action world,
+        // ready for the action that opens it.
+        GetRadialMenu();
         for (ScreenHandler* screen : {m_commandBar.get(), m_liveFeed.get(), m_hintWindow.get(), m_balloonTip.get(),
                                       m_radialMenu.get()}) {
             if (screen && screen->IsBuilt())
@@ -917,6 +1007,8 @@ void UIManagerImpl::Update(float timeSlice)
         }
         if (HudScreen* hud = EnsureHud(); hud && hud->IsLoaded())
             hud->Update(timeSlice);
+        // The players' kills and losses change with the network's copies.
+        RefreshScoreTable(false);
     }
     if (m_fader)
         m_fader->Update(timeSlice);

@@ -29,6 +29,7 @@ class WidgetSource;
 } // namespace qlr
 
 class BalloonTip;
+class RadialMenu;
 class CreditsScreen;
 class HintWindow;
 class ScoreTable;
@@ -47,6 +48,8 @@ class UIInput;
 namespace frontend {
 
 class GameHudServices;
+class GameLiveFeedHost;
+class GameRadialMenuServices;
 
 // One queued question: the arguments of ModalDialog::Show.
 struct DialogRequest {
@@ -145,12 +148,23 @@ class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels
     void HideHint() override;
     bool IsHintVisible(int id) const override;
     bool SetBalloonTipText(const char* text, const std::vector<std::string>& args) override;
-    // The hint window, the balloon tip and the score table (kinds 11, 12
-    // and 16), made and loaded when first asked for; null without a widget
-    // manager.
+    bool HasRadialMenu() const override;
+    void ShowRadialMenu(bool open) override;
+    bool IsRadialMenuSteerable() const override;
+    void SteerRadialMenu(int sector) override;
+    bool BeginLiveFeedChange(bool toMap) override;
+    int GetLiveFeedViewState() const override { return GetLiveFeedState(); }
+    // While the score table is shown; the numbers only (full false) only
+    // while it is ready.
+    void RefreshScoreTable(bool full) override;
+    void ShowScoreTable(bool show) override;
+    // The hint window, the balloon tip, the score table and the radial
+    // menu (kinds 11, 12, 16 and 15), made and loaded when first asked for;
+    // null without a widget manager.
     HintWindow* GetHintWindow();
     BalloonTip* GetBalloonTip();
     ScoreTable* GetScoreTable();
+    RadialMenu* GetRadialMenu();
     // The pointer in workspace units.
     void GetPointerPosition(float& x, float& y) const
     {
@@ -165,6 +179,7 @@ class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels
     // The live feed (kind 9), read from its layout when it is not there
     // yet; null when its layout does not load.
     LiveFeed* GetLiveFeed();
+    const LiveFeed* FindLiveFeed() const;
     void ShowMainWorld(qlr::BaseWorld* world) override;
     void SetMainWorldFull(bool full) override;
     MenuScreen* FindLoadSaveMenu() const;
@@ -303,6 +318,8 @@ private:
     std::unique_ptr<ScreenHandler> m_commandBar, m_liveFeed, m_hintWindow, m_balloonTip,
         m_radialMenu, m_netStats, m_netInfo;
     std::unique_ptr<GameHudServices> m_hudServices;
+    std::unique_ptr<GameRadialMenuServices> m_radialServices;
+    std::unique_ptr<GameLiveFeedHost> m_liveFeedHost;
     std::unique_ptr<HudScreen> m_hud;
     std::unique_ptr<ScreenFader> m_fader;
     std::unique_ptr<ModalDialog> m_dialog;

@@ -1,6 +1,7 @@
 #include "ZeveDed/HUD/GameHud.h"
 
 #include "ZeveDed/Shell/DialogPlayer.h"
+#include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/HudPanels.h"
 #include "ZeveDed/Shell/UIManager.h"
 
@@ -28,6 +29,48 @@ void GameHud::ShowStrategicDisplay(bool show)
         ui->SetMainWorldFull(!show);
         ui->RefreshHudSuppression();
     }
+}
+
+int GameHud::GetStrategicDisplayState() const
+{
+    const UIManager* ui = GetUIManager();
+    const HudPanels* panels = ui ? ui->GetHudPanels() : nullptr;
+    const int feed = panels ? panels->GetLiveFeedViewState() : 0;
+    return feed == 3 || feed == 4 ? 3 : m_displayState;
+}
+
+bool GameHud::BeginViewChange(bool toMap)
+{
+    const UIManager* ui = GetUIManager();
+    HudPanels* panels = ui ? ui->GetHudPanels() : nullptr;
+    if (!panels || !panels->BeginLiveFeedChange(toMap))
+        return false;
+    // The HUD hides while the feed moves.
+    if (UIManager* manager = GetUIManager())
+        manager->RefreshHudSuppression();
+    return true;
+}
+
+bool GameHud::IsRadialMenuActive() const
+{
+    const UIManager* ui = GetUIManager();
+    const HudPanels* panels = ui ? ui->GetHudPanels() : nullptr;
+    return panels && panels->IsRadialMenuSteerable();
+}
+
+void GameHud::ShowMultiplayerStats()
+{
+    const GameSession* game = GetGame();
+    if (!game || !(game->IsServer() || game->IsClient()))
+        return;
+    ForceScoreBoard(true);
+}
+
+void GameHud::ForceScoreBoard(bool on)
+{
+    const UIManager* ui = GetUIManager();
+    if (HudPanels* panels = ui ? ui->GetHudPanels() : nullptr)
+        panels->ShowScoreTable(on);
 }
 
 void GameHud::StopDialog()

@@ -30,10 +30,19 @@ public:
     void ShowTelemetry(const std::vector<int>& islands, int player) override;
     void EndTelemetry() override { m_telemetryOpen = false; }
     void ShowPointsOfInterest(bool show) override { m_pointsOfInterest = show; }
-    // The display has no animated change: the session finishes each switch
-    // at once.
-    int GetStrategicDisplayState() const override { return m_displayState; }
+    // 3 while the live feed grows or shrinks between the map and the action
+    // view; the session's switch ends when it has (its FinishSwitchToMap or
+    // FinishSwitchToAction, from the feed's host).
+    int GetStrategicDisplayState() const override;
+    bool IsStrategicDisplayBusy() const override { return GetStrategicDisplayState() == 3; }
+    bool BeginViewChange(bool toMap) override;
     void ShowStrategicDisplay(bool show) override;
+    bool IsRadialMenuActive() const override;
+    // The score table: shown as a network session's action world starts
+    // (its players' rows from index 1), and forced on or off by the
+    // scripts.
+    void ShowMultiplayerStats() override;
+    void ForceScoreBoard(bool on) override;
     void ResetHUD() override;
     void ShowHUDMessage(int id) override;
     // Hints and the balloon tip on the UI manager's panels.

@@ -1,5 +1,7 @@
 #include "ZeveDed/HUD/RadialSector.h"
 
+#include "ZeveDed/HUD/HudImage.h"
+
 #include "widgets/qlr_imagewidget.h"
 
 RadialSector::RadialSector(qlr::ImageWidget* back, qlr::ImageWidget* iconWidget) : background(back), icon(iconWidget)
@@ -39,13 +41,13 @@ void RadialSector::SetOrder(int number, const char* back, const char* focusedBac
 {
     order = number;
     if (background) {
-        background->LoadImageFile(0, back);
-        background->LoadImageFile(1, focusedBack);
+        LoadHudImage(background, 0, back);
+        LoadHudImage(background, 1, focusedBack);
     }
     hasIcon = icon != nullptr;
     if (icon) {
-        icon->LoadImageFile(0, iconName);
-        icon->LoadImageFile(1, focusedIcon);
+        LoadHudImage(icon, 0, iconName);
+        LoadHudImage(icon, 1, focusedIcon);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/GameView.h"
+#include "ZeveDed/Shell/HudPanels.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -91,4 +92,18 @@ void GameControllerContext::GetPointer(float& x, float& y) const
     ControllerContext::GetScreenSize(width, height);
     x = width * 0.5f;
     y = height * 0.5f;
+}
+
+bool GameControllerContext::IsRadialMenuSteerable() const
+{
+    const UIManager* ui = GetUIManager();
+    const HudPanels* panels = ui ? ui->GetHudPanels() : nullptr;
+    return panels && panels->IsRadialMenuSteerable();
+}
+
+void GameControllerContext::SteerRadialMenu(int sector)
+{
+    const UIManager* ui = GetUIManager();
+    if (HudPanels* panels = ui ? ui->GetHudPanels() : nullptr)
+        panels->SteerRadialMenu(sector);
 }

@@ -28,6 +28,10 @@ public:
     // was reported, the context's own screen and its middle.
     void GetScreenSize(float& width, float& height) const override;
     void GetPointer(float& x, float& y) const override;
+    // The UI manager's radial menu, steered while it is shown and not
+    // closing.
+    bool IsRadialMenuSteerable() const override;
+    void SteerRadialMenu(int sector) override;
 
 private:
     const CGame& m_game;

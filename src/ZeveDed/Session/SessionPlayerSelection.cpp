@@ -6,6 +6,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/HudPanels.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -168,6 +169,25 @@ bool SessionPlayerSelection::IsNetworkSession()
 void SessionPlayerSelection::SwitchMapView(qlr::Entity*)
 {
     m_game.SwitchView();
+}
+
+bool SessionPlayerSelection::HasRadialMenu()
+{
+    const UIManager* ui = GetUIManager();
+    const HudPanels* panels = ui ? ui->GetHudPanels() : nullptr;
+    return panels && panels->HasRadialMenu();
+}
+
+unsigned SessionPlayerSelection::GetControlModeWord()
+{
+    return unsigned(m_game.GetControlMode());
+}
+
+void SessionPlayerSelection::ShowRadialMenu(bool open)
+{
+    const UIManager* ui = GetUIManager();
+    if (HudPanels* panels = ui ? ui->GetHudPanels() : nullptr)
+        panels->ShowRadialMenu(open);
 }
 
 void SessionPlayerSelection::SetContextMenu(bool on)

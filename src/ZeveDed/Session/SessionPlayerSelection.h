@@ -70,6 +70,10 @@ public:
     bool IsManagementMenuShown(int menu, int tab) override;
     bool ManagementScreenAvailable(int action) override;
     void OpenManagementScreen(int menu, int tab, int button) override;
+    // The UI manager's radial menu and the game's control-mode word.
+    bool HasRadialMenu() override;
+    unsigned GetControlModeWord() override;
+    void ShowRadialMenu(bool open) override;
 
 private:
     CGame& m_game;

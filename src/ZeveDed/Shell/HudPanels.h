@@ -1,5 +1,6 @@
-// The heads-up panels the UI manager keeps for the game's hints: the hint
-// window and the balloon tip, as the session's HUD host reaches them.
+// The heads-up panels the UI manager keeps for the game: the hint window and
+// the balloon tip, the radial command menu, the live feed's view changes and
+// the multiplayer score table, as the session and its HUD host reach them.
 #pragma once
 
 #include <string>
@@ -17,4 +18,21 @@ public:
     virtual bool IsHintVisible(int id) const = 0;
     // False without a balloon tip.
     virtual bool SetBalloonTipText(const char* text, const std::vector<std::string>& args) = 0;
+    // The radial command menu: there (loaded), opened (true) or closed with
+    // its sector's order given, shown and not closing (the controller steers
+    // it then), and the sector it is steered to (9 none).
+    virtual bool HasRadialMenu() const { return false; }
+    virtual void ShowRadialMenu(bool) {}
+    virtual bool IsRadialMenuSteerable() const { return false; }
+    virtual void SteerRadialMenu(int) {}
+    // The live feed starts shrinking to its corner (true) or growing to the
+    // whole screen; false without a live feed, when the switch has to be
+    // finished at once. Its state: 1 small, 2 full, 3 shrinking, 4
+    // growing, 0 without a live feed.
+    virtual bool BeginLiveFeedChange(bool) { return false; }
+    virtual int GetLiveFeedViewState() const { return 0; }
+    // The score table's numbers again; with full its names and rows too.
+    virtual void RefreshScoreTable(bool) {}
+    // The score table shown (its rows refreshed in full) or hidden.
+    virtual void ShowScoreTable(bool) {}
 };
