@@ -65,7 +65,6 @@ public:
         ActionUnitNext = 31,
         NextAction = 37,
         PrevAction = 38,
-        ActionQuadMenu = 42,
         ActionSelect1 = 43,
         ActionSelect0 = 52,
         ActionMultiselect2 = 53,
