@@ -243,8 +243,8 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!SerializeFactory::IsRegistered("RouteRecord"))
-        SerializeFactory::Register("RouteRecord", [](uint, const char*) -> void* { return nullptr; });
+    // A marker is an entity: it is made in a script context of its own.
+    fuzzsave::UseRecordContext({"RouteRecord"});
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)

@@ -1005,7 +1005,9 @@ TEST_F(NavalMapTest, ASavedRouteFollowerReadsBackUnderWay)
     EXPECT_TRUE(read.IsMoving());
     EXPECT_EQ(read.GetProgress(), saved.GetProgress());
     EXPECT_EQ(read.GetSpeed(), saved.GetSpeed());
-    EXPECT_NEAR(read.GetPosition().x, saved.GetPosition().x, 1e-3f);
+    // Its place is the route's at the progress read.
+    strategymap::StrategicRoute route = saved.GetRouteFollower().GetRoute();
+    EXPECT_EQ(read.GetPosition(), route.PositionAt(saved.GetProgress()));
     carrier.DetachEntity();
 }
 
