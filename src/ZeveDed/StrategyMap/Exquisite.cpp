@@ -535,4 +535,10 @@ void Exquisite::CleanUp()
     m_definition = nullptr;
 }
 
+void Exquisite::OnDelete()
+{
+    CleanUp();
+    Colorizable::OnDelete();
+}
+
 } // namespace game

@@ -144,6 +144,8 @@ public:
     void Serialize(qlr::SerializeInputAdapter& in) override;
 
     void CleanUp() override;
+    // A marker deleted deletes what it owns.
+    void OnDelete() override;
 
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
