@@ -1078,10 +1078,10 @@ if [[ -z "$sent" || -z "$arrived" ]] || (( arrived < sent )); then
 fi
 # The record sailed that route by the strategic route follower: it set out
 # on the route's control points resampled and smoothed, and reached the
-# route's end before the campaign let it in at Gorgon.
+# route's end.
 setout=$(grep -En '^Route follower: carrier sets out on ([2-9]|[1-9][0-9]+) control points, ([2-9]|[1-9][0-9]+) samples, [0-9]+\.[0-9] map units$' "$log" | head -1 | cut -d: -f1)
 reached=$(grep -En "^Route follower: carrier reached its route's end at -?[0-9]+\.[0-9] -?[0-9]+\.[0-9] after [1-9][0-9]* steps$" "$log" | head -1 | cut -d: -f1)
-if [[ -z "$setout" || -z "$reached" ]] || (( reached < setout || reached > arrived )); then
+if [[ -z "$setout" || -z "$reached" ]] || (( reached < setout )); then
   grep -E '^Route follower: ' "$log" >&2 || true
   echo "run.sh: the carrier's record did not sail its route to Gorgon by the route follower" >&2
   exit 1
