@@ -1,18 +1,22 @@
-// Reads arbitrary bytes as the strategic map's route records inside a save:
-// the first byte picks the record (even: a route follower's, odd: a bare
-// route's), the rest is a save whose objects of the tag "ROUT" are read as
-// that record. A refused record leaves the object as a new one is; a read
-// one holds finite values, answers positions and headings at any fraction,
-// takes follower steps without leaving finite values, and saves to bytes
-// that read back and save the same.
+// Reads arbitrary bytes as the strategic map's route and marker records
+// inside a save: the first byte picks the record (by its remainder of 3: 0
+// a route follower's, 1 a bare route's, 2 a marker's), the rest is a save
+// whose objects of the tag "ROUT" are read as that record. A refused record
+// leaves the object as a new one is; a read one holds finite values (a
+// marker's kind from its table, its alphas 0..1), answers positions and
+// headings at any fraction, takes follower steps (a marker its fades and
+// updates) without leaving finite values, and saves to bytes that read
+// back and save the same.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/mapsave).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "ZeveDed/StrategyMap/Exquisite.h"
 #include "ZeveDed/StrategyMap/RouteFollower.h"
 #include "ZeveDed/StrategyMap/RouteVehicle.h"
 #include "ZeveDed/StrategyMap/StrategicRoute.h"
@@ -80,22 +84,42 @@ void CheckRoute(StrategicRoute& route)
     }
 }
 
-// One record of either kind, held for one input.
+// The records the first byte picks.
+enum Mode { ModeFollower = 0, ModeRoute = 1, ModeMarker = 2 };
+
+// One record of any kind, held for one input.
 struct Held {
-    bool follower = true;
+    int mode = ModeFollower;
     RouteFollower route;
     StrategicRoute bare;
+    std::unique_ptr<game::Exquisite> marker = std::make_unique<game::Exquisite>(nullptr, nullptr);
     bool refused = false;
 
     void Write(SerializeOutputAdapter& out) const
     {
-        if (follower)
+        if (mode == ModeFollower)
             route.Write(out);
-        else
+        else if (mode == ModeRoute)
             bare.Write(out);
+        else
+            marker->WriteRecord(out);
     }
-    bool Read(SerializeInputAdapter& in) { return follower ? route.Read(in) : bare.Read(in); }
+    bool Read(SerializeInputAdapter& in)
+    {
+        if (mode == ModeFollower)
+            return route.Read(in);
+        return mode == ModeRoute ? bare.Read(in) : marker->ReadRecord(in);
+    }
 };
+
+// A marker as a new one is, as far as its record shows.
+bool SameAsNew(const game::Exquisite& m)
+{
+    const Vector3& p = m.GetPosition();
+    return m.GetKind() == game::Exquisite::KindVehicle && m.GetMarkerFlags() == 0 && p.x == 0.0f && p.y == 0.0f &&
+           p.z == 0.0f && m.GetState() == (game::Exquisite::StateWanted | game::Exquisite::StateEnabled) &&
+           m.GetHeading() == 0.0f && m.GetScale() == 1.0f && m.GetAlpha() == 0.0f && m.GetTargetAlpha() == 0.0f;
+}
 
 class Reader : public SerializeInputAdapter {
 public:
@@ -118,10 +142,11 @@ public:
         const bool read = m_held.Read(*this);
         m_held.refused = m_held.refused || !read;
         if (!read) {
-            const bool unchanged = m_held.follower
-                                       ? SameAsNew(m_held.route.GetRoute()) && m_held.route.GetProgress() == 0.0f &&
-                                             m_held.route.GetSpeed() == 0.0f && m_held.route.GetHeading() == 0.0f
-                                       : SameAsNew(m_held.bare);
+            const bool unchanged =
+                m_held.mode == ModeFollower
+                    ? SameAsNew(m_held.route.GetRoute()) && m_held.route.GetProgress() == 0.0f &&
+                          m_held.route.GetSpeed() == 0.0f && m_held.route.GetHeading() == 0.0f
+                    : (m_held.mode == ModeRoute ? SameAsNew(m_held.bare) : SameAsNew(*m_held.marker));
             if (!unchanged)
                 __builtin_trap();
         }
@@ -144,7 +169,22 @@ std::vector<uint8_t> Save(const Held& held)
 
 void Exercise(Held& held)
 {
-    if (!held.follower) {
+    if (held.mode == ModeMarker) {
+        game::Exquisite& marker = *held.marker;
+        if (marker.GetKind() < 0 || marker.GetKind() > game::Exquisite::KindIsland ||
+            !(marker.GetAlpha() >= 0.0f && marker.GetAlpha() <= 1.0f) || !Finite(marker.GetPosition()))
+            __builtin_trap();
+        for (int i = 0; i < 4; ++i) {
+            marker.SetShown(i % 2 == 0);
+            marker.FadeStep(0.3f);
+            marker.Update(0.5f, 0.5f, 0.5f, 1.5f, i == 0);
+            marker.IsUnderCursor(Vector2(0.0f, 0.0f));
+            if (!(marker.GetAlpha() >= 0.0f && marker.GetAlpha() <= 1.0f) || !Finite(marker.IGetTranslation()))
+                __builtin_trap();
+        }
+        return;
+    }
+    if (held.mode == ModeRoute) {
         CheckRoute(held.bare);
         return;
     }
@@ -167,7 +207,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 {
     std::vector<std::vector<uint8_t>> inputs;
     Held empty;
-    inputs.push_back(fuzzsave::WithMode(0, Save(empty)));
+    inputs.push_back(fuzzsave::WithMode(ModeFollower, Save(empty)));
     Held moving;
     moving.route.SetRecord(&Row());
     moving.route.Reserve(4);
@@ -178,14 +218,24 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     Matrix43 out(true);
     for (int i = 0; i < 6; ++i)
         moving.route.Advance(out, ship, 0.5f, 1.0f);
-    inputs.push_back(fuzzsave::WithMode(0, Save(moving)));
+    inputs.push_back(fuzzsave::WithMode(ModeFollower, Save(moving)));
     Held bare;
-    bare.follower = false;
+    bare.mode = ModeRoute;
     bare.bare.Reserve(2);
     bare.bare.AddControlPoint(Vector3(10.0f, 10.0f, 0.0f));
     bare.bare.AddControlPoint(Vector3(-90.0f, 10.0f, 0.0f));
     bare.bare.Build();
-    inputs.push_back(fuzzsave::WithMode(1, Save(bare)));
+    inputs.push_back(fuzzsave::WithMode(ModeRoute, Save(bare)));
+    Held marker;
+    marker.mode = ModeMarker;
+    game::Exquisite& m = *marker.marker;
+    m.SetKind(game::Exquisite::KindIsland);
+    m.SetMarkerFlags(game::Exquisite::FlagKeepOrientation | game::Exquisite::FlagIslandTelemetry);
+    m.SetPosition3D(Vector3(120.0f, -64.0f, 0.0f));
+    m.Update(1.0f, 1.0f, 1.0f, 2.0f, true);
+    m.SetShown(true);
+    m.FadeStep(0.25f);
+    inputs.push_back(fuzzsave::WithMode(ModeMarker, Save(marker)));
     return inputs;
 }
 
@@ -193,15 +243,15 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!SerializeFactory::IsRegistered("RouteRecord"))
-        SerializeFactory::Register("RouteRecord", [](uint, const char*) -> void* { return nullptr; });
+    // A marker is an entity: it is made in a script context of its own.
+    fuzzsave::UseRecordContext({"RouteRecord"});
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;
     if (size < 1)
         return 0;
-    const bool follower = data[0] % 2 == 0;
-    auto load = [follower](const uint8_t* bytes, size_t n, Held& held) {
-        held.follower = follower;
+    const int mode = data[0] % 3;
+    auto load = [mode](const uint8_t* bytes, size_t n, Held& held) {
+        held.mode = mode;
         return fuzzsave::LoadWhole<Reader>(bytes, n, held);
     };
     fuzzsave::CheckRoundTrip<Held>(data + 1, size - 1, load, Save);

@@ -59,7 +59,8 @@
 #include "ZeveDed/Entities/Records/RizirBasic.h"
 #include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
-#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
+#include "ZeveDed/StrategyMap/NavalRouteFollowerMaker.h"
+#include "ZeveDed/Entities/Records/PathFollower.h"
 #include "ZeveDed/Strategy/CarrierRepairSystem.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "common/qlr_memorybuffer.h"
@@ -492,9 +493,13 @@ private:
     bool m_barques;
 };
 
+// The records' services, and the game's path followers for them: the
+// follower block of a naval record is the route follower's record.
 game::StandInNavalRecordServices& NavalServices()
 {
     static game::StandInNavalRecordServices services;
+    static strategymap::NavalRouteFollowerMaker followers;
+    game::PathFollowerMaker::Choose(&followers);
     return services;
 }
 
@@ -545,9 +550,11 @@ std::vector<uint8_t> SavedNaval(bool barque, int routeKind = 2)
     record->SetSailAngles(170.0f, 10.0f);
     record->GetRouteEntries().push_back({Vector3(12.0f, -8.0f, 0.0f), routeKind});
     record->GetPath().push_back(Vector3(640.0f, 320.0f, 0.0f));
-    if (auto* follower = static_cast<game::StandInPathFollower*>(record->EnsurePathFollower())) {
-        follower->SetMoving(true);
-        follower->AddPoint(Vector3(1.0f, 2.0f, 0.0f));
+    if (game::PathFollower* follower = record->EnsurePathFollower()) {
+        follower->Reserve(2);
+        follower->SetStart(Vector3(1.0f, 2.0f, 0.0f));
+        follower->AddPoint(Vector3(9.0f, 2.0f, 0.0f));
+        follower->Start();
     }
     MemoryBuffer buffer;
     {

@@ -190,6 +190,7 @@ HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntit
                 'CarrierTelemetry': 'ZeveDed/StrategyMap/CarrierTelemetry.h',
                 'IslandTelemetry': 'ZeveDed/StrategyMap/IslandTelemetry.h',
                 'UnitTelemetry': 'ZeveDed/StrategyMap/UnitTelemetry.h',
+                'Exquisite': 'ZeveDed/StrategyMap/Exquisite.h',
                 'CameraEffect': 'ZeveDed/Entities/CameraEffect.h',
                 'CameraSpriteRefract': 'ZeveDed/Entities/CameraSpriteRefract.h',
                 'CameraPoint': 'ZeveDed/Entities/CameraPoint.h',
@@ -661,33 +662,6 @@ LINKED = {
 # Members of the generated native classes: state that the linked accessors
 # read and the small bodies of those accessors.
 MEMBERS = {
-    'Exquisite': '''    // A unit's marker on the strategic map: the kind it stands for, the
-    // island its holder was at when it was made, whether it is shown, and
-    // its holder (null: none), which lets go of it when the marker goes.
-    ~Exquisite() override
-    {
-        if (m_markerOwner)
-            m_markerOwner->UnbindMarker();
-    }
-    void InitMarker(int kind, int island)
-    {
-        m_kind = kind;
-        m_island = island;
-    }
-    int GetKind() const { return m_kind; }
-    int GetIsland() const { return m_island; }
-    void SetShown(bool shown)
-    {
-        m_shown = shown;
-        SetVisible(shown);
-    }
-    bool IsShown() const { return m_shown; }
-    MarkerOwner* m_markerOwner = nullptr;
-
-private:
-    int m_kind = -1;
-    int m_island = -1;
-    bool m_shown = false;''',
     'IslandModel': '''    // The island the entity answers for (null: none; its natives then
     // answer 0, false or none and change nothing); the island learns of the
     // entity's end.
@@ -1012,6 +986,7 @@ def binding_table_cpp():
              '#include "ZeveDed/IslandAI/Trigger.h"',
              '#include "ZeveDed/StrategyMap/StrategyTelemetry.h"',
              '#include "ZeveDed/StrategyMap/CarrierTelemetry.h"',
+             '#include "ZeveDed/StrategyMap/Exquisite.h"',
              '#include "ZeveDed/StrategyMap/IslandTelemetry.h"',
              '#include "ZeveDed/StrategyMap/StrategyArc.h"',
              '#include "ZeveDed/StrategyMap/StrategyLink.h"',

@@ -1179,6 +1179,27 @@ if [[ -z "$sent" || -z "$arrived" ]] || (( arrived < sent )); then
   echo "run.sh: the carrier's record did not sail its route to Gorgon and arrive there" >&2
   exit 1
 fi
+# The record sailed that route by the strategic route follower: it set out
+# on the route's control points resampled and smoothed, and reached the
+# route's end.
+setout=$(grep -En '^Route follower: carrier sets out on ([2-9]|[1-9][0-9]+) control points, ([2-9]|[1-9][0-9]+) samples, [0-9]+\.[0-9] map units$' "$log" | head -1 | cut -d: -f1)
+reached=$(grep -En "^Route follower: carrier reached its route's end at -?[0-9]+\.[0-9] -?[0-9]+\.[0-9] after [1-9][0-9]* steps$" "$log" | head -1 | cut -d: -f1)
+if [[ -z "$setout" || -z "$reached" ]] || (( reached < setout )); then
+  grep -E '^Route follower: ' "$log" >&2 || true
+  echo "run.sh: the carrier's record did not sail its route to Gorgon by the route follower" >&2
+  exit 1
+fi
+grep -E '^Route follower: carrier ' "$log" | head -n 2
+# The strategic map as it was left: the frames it was shown, its two
+# islands and their links, the carrier's markers (the controlled side's
+# carrier among them, shown) with the rings they own, and the draws the
+# device recorded over the map's frames.
+if ! grep -Eq '^Strategy map: shown [1-9][0-9]* frames: 2 islands, [0-9]+ links, [1-9][0-9]* markers \([1-9][0-9]* shown\), [1-9][0-9]* rings, [1-9][0-9]* draws recorded over [1-9][0-9]* frames drawn$' "$log"; then
+  grep -E '^Strategy map: shown ' "$log" >&2 || true
+  echo "run.sh: the strategic map did not show its islands, links, markers and rings or record their draws" >&2
+  exit 1
+fi
+grep -E '^Strategy map: shown ' "$log" | head -n 1
 # While its record cruised, the carrier reported its path follower's speed
 # as its own.
 if ! grep -Eq "^Carrier Flagship cruising: speed ([0-9]+\.[0-9]+), its path follower's \1$" "$log"; then

@@ -77,6 +77,7 @@
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
+#include "ZeveDed/StrategyMap/NavalRouteFollowerMaker.h"
 #include "ZeveDed/Entities/StandIns/StandInOwnerRegistry.h"
 #include "ZeveDed/Entities/StandIns/StandInRizirEffectServices.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
@@ -268,6 +269,9 @@ void ChooseSessionParts()
     UnitActionReceiver::Choose(&unitActions);
     static game::StandInNavalRecordServices navalRecords;
     game::NavalRecordServices::Choose(&navalRecords);
+    // The naval records sail their routes by the strategic route follower.
+    static strategymap::NavalRouteFollowerMaker routeFollowers;
+    game::PathFollowerMaker::Choose(&routeFollowers);
     // The carrier records' repair systems.
     static CarrierRepairSystemMaker repairSystems;
     game::RepairSystemMaker::Choose(&repairSystems);

@@ -18,7 +18,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
-#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
+#include "linear_path_follower.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "sound/sound_fixture.h"
 #include "unit_bench.h"
@@ -126,7 +126,7 @@ public:
     // The record's path follower moves it (or not).
     void SetCruising(bool on)
     {
-        auto* follower = dynamic_cast<game::StandInPathFollower*>(Record()->EnsurePathFollower());
+        auto* follower = dynamic_cast<navaltest::LinearPathFollower*>(Record()->EnsurePathFollower());
         ASSERT_NE(follower, nullptr);
         follower->SetMoving(on);
     }
@@ -139,6 +139,7 @@ public:
 
     std::unique_ptr<soundtest::RecordingSystem> sounds;
     game::StandInNavalRecordServices navalRecords;
+    navaltest::LinearFollowers followers;
     game::NavalRecordServices* previousNaval = nullptr;
 };
 

@@ -296,7 +296,7 @@ TEST_F(CarrierDriveTest, TheVelocityFollowsThePathWhileTheFollowerHoldsOne)
     const qlr::Vector3 forward = carrier->IGetMatrix().m[0];
     const qlr::Vector3 body(3.0f, -4.0f, 0.5f);
     carrier->Body()->velocity = body;
-    auto* follower = dynamic_cast<game::StandInPathFollower*>(record->EnsurePathFollower());
+    game::PathFollower* follower = record->EnsurePathFollower();
     ASSERT_NE(follower, nullptr);
     const struct {
         const char* what;
@@ -314,7 +314,8 @@ TEST_F(CarrierDriveTest, TheVelocityFollowsThePathWhileTheFollowerHoldsOne)
             follower->SetStart(qlr::Vector3(0.0f, 0.0f, 0.0f));
             follower->AddPoint(qlr::Vector3(100.0f, 0.0f, 0.0f));
             follower->Start(7.0f);
-            follower->SetMoving(c.moving);
+            if (!c.moving)
+                follower->Stop();
         }
         const qlr::Vector3 v = carrier->GetVelocity();
         EXPECT_NEAR(v.x, c.want.x, 1e-4f);
@@ -336,7 +337,7 @@ TEST_F(CarrierDriveTest, ACruisingRecordReportsItsFollowersSpeedAndTheEngineLeve
                                      qlr::Vector3(0.0f, 0.0f, 48.0f)));
     // 100 units a second ahead: 100 / 32 m/s, 11.25 km/h.
     constexpr float bodyKmh = 100.0f * 0.03125f * 3.6f;
-    auto* follower = dynamic_cast<game::StandInPathFollower*>(record->EnsurePathFollower());
+    game::PathFollower* follower = record->EnsurePathFollower();
     ASSERT_NE(follower, nullptr);
     const struct {
         const char* what;
@@ -356,7 +357,8 @@ TEST_F(CarrierDriveTest, ACruisingRecordReportsItsFollowersSpeedAndTheEngineLeve
             follower->SetStart(qlr::Vector3(0.0f, 0.0f, 0.0f));
             follower->AddPoint(qlr::Vector3(100000.0f, 0.0f, 0.0f));
             follower->Start(c.followerSpeed);
-            follower->SetMoving(c.moving);
+            if (!c.moving)
+                follower->Stop();
         }
         ASSERT_EQ(record->IsCruising(), c.moving);
         carrier->Body()->velocity = qlr::Vector3(100.0f, 0.0f, 0.0f);

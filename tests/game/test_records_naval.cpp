@@ -16,7 +16,7 @@
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/NavalRecordHost.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
-#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
+#include "linear_path_follower.h"
 #include "ZeveDed/Strategy/CarrierRepairSystem.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -201,13 +201,14 @@ protected:
         // Neither the pending legs nor the request id is saved.
         record.GetPendingLegs().push_back(qlr::Vector3(9.0f, 9.0f, 9.0f));
         record.SetPathRequest(12);
-        auto* follower = static_cast<game::StandInPathFollower*>(record.EnsurePathFollower());
+        auto* follower = static_cast<navaltest::LinearPathFollower*>(record.EnsurePathFollower());
         follower->SetMoving(true);
         follower->AddPoint(qlr::Vector3(1.0f, 1.0f, 0.0f));
         follower->AddPoint(qlr::Vector3(2.0f, 3.0f, 0.0f));
     }
 
     game::StandInNavalRecordServices services;
+    navaltest::LinearFollowers followers;
 };
 
 TEST_F(NavalRecordTest, ACarrierBlockWithItsRepairSystemComesBackByteForByte)

@@ -5,6 +5,7 @@
 // that records what the records ask of the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,7 +18,12 @@
 #include "ZeveDed/Entities/Records/NavalRecordHost.h"
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
-#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
+#include "ZeveDed/StrategyMap/NavalRouteFollower.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_serialize.h"
+#include "datalib/generated/TemplateRecords.h"
+#include "linear_path_follower.h"
 #include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "interactive_bench.h"
@@ -47,6 +53,7 @@ public:
     void SetSailAngles(float, float) override {}
     float GetRepairZoneHealth(int) const override { return 1.0f; }
     float GetTemplateSpeed() const override { return speed; }
+    const CNavalVehicleTemplate* GetNavalRow() const override { return row; }
     // Counted; a ship that stops its record as the carrier does stops it
     // forced.
     void StopSail() override
@@ -57,6 +64,7 @@ public:
     }
 
     float speed = 10.0f;
+    const CNavalVehicleTemplate* row = nullptr;
     float engineLevel = 1.0f;
     unsigned sailsStopped = 0;
     game::EntityBasic* stops = nullptr;
@@ -226,12 +234,13 @@ protected:
         Player(player).carrier = std::move(carrier);
         return record;
     }
-    static game::StandInPathFollower& Follower(NavalBasic& record)
+    static navaltest::LinearPathFollower& Follower(NavalBasic& record)
     {
-        return *static_cast<game::StandInPathFollower*>(record.EnsurePathFollower());
+        return *static_cast<navaltest::LinearPathFollower*>(record.EnsurePathFollower());
     }
 
     game::StandInNavalRecordServices services;
+    navaltest::LinearFollowers followers;
     FakeMapSession map;
 };
 
@@ -255,7 +264,7 @@ TEST_F(NavalMapTest, TravelTimesFollowTheTemplateSpeedAndTheTimeScale)
     // sailed leaves 24: 0.75 x 100 x 0.001 / 10 x 3600 x 2 = 54. An idle
     // follower leaves none.
     EXPECT_EQ(carrier.GetRemainingTravelTime(), 0.0f);
-    game::StandInPathFollower& follower = Follower(carrier);
+    navaltest::LinearPathFollower& follower = Follower(carrier);
     follower.AddPoint(qlr::Vector3(0.0f, 0.0f, 0.0f));
     follower.AddPoint(qlr::Vector3(32.0f, 0.0f, 0.0f));
     carrier.StartPath(1.0f);
@@ -563,7 +572,7 @@ TEST_F(NavalMapTest, ThePathFollowerMovesTheCarrierToItsTargetIsland)
     carrier.SetEntity(ship.get());
     carrier.SetIsland(5);
     carrier.SetStrategyTarget(5);
-    game::StandInPathFollower& follower = Follower(carrier);
+    navaltest::LinearPathFollower& follower = Follower(carrier);
     follower.AddPoint(qlr::Vector3(0.0f, 0.0f, 0.0f));
     follower.AddPoint(qlr::Vector3(6.0f, 0.0f, 0.0f));
     carrier.StartPath(2.0f);
@@ -611,7 +620,7 @@ TEST_F(NavalMapTest, ACarrierWhoseSailsStopItsRecordStillArrivesAtTheEndOfItsPat
     carrier.SetIsland(5);
     carrier.SetStrategyTarget(5);
     carrier.GetRouteEntries().push_back({qlr::Vector3(4.0f, 0.0f, 0.0f), 0});
-    game::StandInPathFollower& follower = Follower(carrier);
+    navaltest::LinearPathFollower& follower = Follower(carrier);
     follower.AddPoint(qlr::Vector3(0.0f, 0.0f, 0.0f));
     follower.AddPoint(qlr::Vector3(2.0f, 0.0f, 0.0f));
     carrier.StartPath(2.0f);
@@ -863,6 +872,143 @@ TEST_F(NavalMapTest, TheLocalCarrierIsPromptedOnceForEachIslandItComesTo)
     EXPECT_TRUE(map.shown.empty());
     EXPECT_EQ(map.warpStops, (std::vector<bool>{false}));
     game.campaign = false;
+}
+
+// The game's follower of a naval record: the record's points become a
+// route that the ship's NavalVehicle row sails (Acc 50 a second up to Speed
+// 100, SlowSpeed 25 without fuel, Dcc 2), turning the record's map heading
+// toward the route; a ship turned 30 degrees or more away does not move
+// until it has turned, and the end is reached under Dcc.
+TEST_F(NavalMapTest, TheRouteFollowerSailsTheRecordByItsShipsRow)
+{
+    CNavalVehicleTemplate row{};
+    row.ID = 1;
+    row.Speed = 100.0f;
+    row.SlowSpeed = 25.0f;
+    row.Acc = 50.0f;
+    row.Dcc = 2.0f;
+    const struct Case {
+        const char* what;
+        bool withRow;
+        float fuel;
+        float heading;
+        bool arrives;
+        float topSpeed;
+    } cases[] = {
+        {"no row: it never moves", false, 1.0f, 0.0f, false, 0.0f},
+        {"fuelled, along the route", true, 1.0f, 0.0f, true, 100.0f},
+        {"out of fuel: slow", true, 0.0f, 0.0f, true, 25.0f},
+        {"turned away: it turns first", true, 1.0f, 90.0f, true, 100.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ship = MakeShip();
+        ship->row = c.withRow ? &row : nullptr;
+        CarrierBasic carrier;
+        carrier.SetEntity(ship.get());
+        carrier.SetFuel(c.fuel);
+        carrier.SetMapHeading(c.heading);
+        strategymap::NavalRouteFollower follower(carrier);
+        follower.Reserve(3);
+        follower.SetStart(qlr::Vector3(0.0f, 0.0f, 0.0f));
+        follower.AddPoint(qlr::Vector3(0.0005f, 0.0f, 0.0f));
+        follower.AddPoint(qlr::Vector3(120.0f, 0.0f, 0.0f));
+        EXPECT_EQ(follower.GetRouteFollower().GetRoute().GetControlCount(), 2) << "a point within 0.001 is one";
+        follower.Start();
+        ASSERT_TRUE(follower.IsMoving());
+        ASSERT_TRUE(follower.GetRouteFollower().GetRoute().IsBuilt());
+
+        follower.Advance(0.1f, 1.0f);
+        if (c.heading >= 30.0f)
+            EXPECT_EQ(follower.GetProgress(), 0.0f) << "a ship turned 30 degrees away stands";
+        float fastest = follower.GetSpeed();
+        int steps = 1;
+        for (; steps < 5000 && follower.IsMoving(); ++steps) {
+            follower.Advance(0.1f, 1.0f);
+            fastest = std::max(fastest, follower.GetSpeed());
+        }
+        EXPECT_EQ(!follower.IsMoving(), c.arrives) << steps << " steps";
+        EXPECT_LE(fastest, c.topSpeed);
+        if (!c.arrives) {
+            EXPECT_EQ(follower.GetPosition(), qlr::Vector3(0.0f, 0.0f, 0.0f));
+            carrier.DetachEntity();
+            continue;
+        }
+        EXPECT_EQ(fastest, c.topSpeed) << "it came up to its top speed";
+        EXPECT_NEAR(follower.GetPosition().x, 120.0f, 1e-3f);
+        EXPECT_NEAR(follower.GetPosition().y, 0.0f, 1e-3f);
+        EXPECT_NEAR(AngleValue::Delta(carrier.GetMapHeading(), 0.0f), 0.0f, 1e-3f) << "the route's heading at its end";
+        EXPECT_FALSE(follower.HasPath()) << "a finished route is freed";
+        carrier.DetachEntity();
+    }
+}
+
+// The follower's block is the route follower's record; one read back while
+// its route was built is under way where the saved one was.
+TEST_F(NavalMapTest, ASavedRouteFollowerReadsBackUnderWay)
+{
+    CNavalVehicleTemplate row{};
+    row.ID = 1;
+    row.Speed = 100.0f;
+    row.Acc = 50.0f;
+    row.Dcc = 2.0f;
+    auto ship = MakeShip();
+    ship->row = &row;
+    CarrierBasic carrier;
+    carrier.SetEntity(ship.get());
+    carrier.SetFuel(1.0f);
+    strategymap::NavalRouteFollower saved(carrier);
+    saved.Reserve(2);
+    saved.SetStart(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    saved.AddPoint(qlr::Vector3(80.0f, 0.0f, 0.0f));
+    saved.Start();
+    for (int i = 0; i < 20; ++i)
+        saved.Advance(0.1f, 1.0f);
+    ASSERT_TRUE(saved.IsMoving());
+    ASSERT_GT(saved.GetProgress(), 0.0f);
+
+    if (!qlr::SerializeFactory::IsRegistered("FollowerRecord"))
+        qlr::SerializeFactory::Register("FollowerRecord", [](qlr::uint, const char*) -> void* { return nullptr; });
+    std::unique_ptr<qlr::StaticBuffer> strings(qlr::CreateStaticBuffer(1 << 16, 0));
+    qlr::StaticBuffer* previousStrings = qlr::g_pStatic;
+    qlr::g_pStatic = strings.get();
+    qlr::MemoryBuffer buffer;
+    {
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(qlr::MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, &stream);
+        static const int object = 0;
+        out.BeginObject(qlr::MakeTypeCode('F', 'O', 'L', 'L'), "FollowerRecord", &object);
+        saved.Write(out);
+        out.EndObject();
+        ASSERT_TRUE(out.Close());
+    }
+    buffer.Seek(0);
+    strategymap::NavalRouteFollower read(carrier);
+    struct Reader : qlr::SerializeInputAdapter {
+        Reader(qlr::CInputStream* s, qlr::StaticBuffer* pool, strategymap::NavalRouteFollower& f)
+            : qlr::SerializeInputAdapter(qlr::MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, s, pool), target(f)
+        {
+        }
+        void* CreateObject(qlr::uint, qlr::uint, const char*) override { return &target; }
+        void RestoreObject(void*, qlr::uint, const char*) override { ok = target.Read(*this); }
+        strategymap::NavalRouteFollower& target;
+        bool ok = false;
+    };
+    qlr::CMemoryInputStream input(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    Reader reader(&input, pool.get(), read);
+    const bool made = reader.IsValid() && reader.CreateAllObjects();
+    if (made)
+        reader.RestoreAllObjects();
+    qlr::g_pStatic = previousStrings;
+    ASSERT_TRUE(made && reader.ok);
+    EXPECT_TRUE(read.IsMoving());
+    EXPECT_EQ(read.GetProgress(), saved.GetProgress());
+    EXPECT_EQ(read.GetSpeed(), saved.GetSpeed());
+    // Its place is the route's at the progress read.
+    strategymap::StrategicRoute route = saved.GetRouteFollower().GetRoute();
+    EXPECT_EQ(read.GetPosition(), route.PositionAt(saved.GetProgress()));
+    carrier.DetachEntity();
 }
 
 } // namespace

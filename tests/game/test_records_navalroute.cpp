@@ -15,7 +15,7 @@
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
 #include "ZeveDed/Entities/Records/NavalSearchAgent.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
-#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
+#include "ZeveDed/StrategyMap/NavalRouteFollower.h"
 
 namespace {
 
@@ -114,10 +114,12 @@ protected:
     game::NavalRouteServices* previousRoute = nullptr;
     PathRequestManager* previousRequests = nullptr;
 
-    game::StandInPathFollower& Follower()
+    strategymap::NavalRouteFollower& Follower()
     {
-        return *static_cast<game::StandInPathFollower*>(ship.EnsurePathFollower());
+        return *dynamic_cast<strategymap::NavalRouteFollower*>(ship.EnsurePathFollower());
     }
+    // The points the follower was given: its route's control points.
+    std::vector<qlr::Vector3> Followed() { return Follower().GetRouteFollower().GetRoute().GetControlPoints(); }
     std::vector<int> RouteKinds() const
     {
         std::vector<int> kinds;
@@ -200,7 +202,7 @@ TEST_F(NavalRouteTest, TheKindsDecideTheLegsAndWhatStaysOfTheRoute)
         for (int i : c.followed)
             followed.push_back(Point(std::size_t(i)));
         ExpectPoints(ship.GetPath(), path, c.what);
-        ExpectPoints(Follower().GetPoints(), followed, c.what);
+        ExpectPoints(Followed(), followed, c.what);
         EXPECT_TRUE(Follower().IsMoving()) << c.what;
         EXPECT_FLOAT_EQ(ship.GetTimeStamp(0), 1234.5f) << c.what;
         EXPECT_FLOAT_EQ(ship.GetTimeStamp(1), 1234.5f) << c.what;
@@ -267,7 +269,7 @@ TEST_F(NavalRouteTest, ARunningSearchIsPolledAndItsPointsTakenOnce)
     EXPECT_EQ(ship.GetPathRequest(), NavalBasic::NoPathRequest);
     EXPECT_FALSE(ship.HasPendingLegs());
     ExpectPoints(ship.GetPath(), {Here(), Action(0), middle, Action(1)}, "found path");
-    ExpectPoints(Follower().GetPoints(),
+    ExpectPoints(Followed(),
                  {kCentre, Point(0), route.ActionToMap(middle), Point(1)}, "followed path");
     EXPECT_TRUE(Follower().IsMoving());
     EXPECT_TRUE(requests.cancelled.empty());
@@ -397,7 +399,7 @@ TEST_F(NavalRouteTest, FollowingNeedsTwoPointsInPathAndRoute)
     EXPECT_FALSE(ship.StartFollowing());
     EXPECT_TRUE(ship.GetPathLine()->points.empty());
     EXPECT_FALSE(Follower().IsMoving());
-    EXPECT_EQ(Follower().GetStarts(), 0u);
+    EXPECT_FALSE(Follower().HasPath());
 
     // Path and route together: the path's points (as map points, the
     // centre left out), then the route's after its first; the path line
@@ -405,7 +407,7 @@ TEST_F(NavalRouteTest, FollowingNeedsTwoPointsInPathAndRoute)
     ship.GetPath() = {Here(), Action(0)};
     ship.GetRouteEntries().push_back({Point(1), 0});
     EXPECT_TRUE(ship.StartFollowing());
-    ExpectPoints(Follower().GetPoints(), {kCentre, Point(0), Point(1)}, "followed");
+    ExpectPoints(Followed(), {kCentre, Point(0), Point(1)}, "followed");
     ExpectPoints(ship.GetPathLine()->points, {kCentre, Point(0), Point(0), Point(1)}, "path line");
     EXPECT_TRUE(Follower().IsMoving());
     EXPECT_GT(ship.GetPathLine()->refreshes, 0u);

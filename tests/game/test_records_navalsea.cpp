@@ -21,7 +21,7 @@
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
 #include "ZeveDed/Entities/Records/NavalSearchAgent.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
-#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
+#include "linear_path_follower.h"
 
 namespace {
 
@@ -117,11 +117,12 @@ protected:
         SendTo(action);
     }
     void SendTo(const Vector3& action) { ship.GetRouteEntries().push_back({route.ActionToMap(action), 0}); }
-    game::StandInPathFollower& Follower()
+    navaltest::LinearPathFollower& Follower()
     {
-        return *static_cast<game::StandInPathFollower*>(ship.EnsurePathFollower());
+        return *static_cast<navaltest::LinearPathFollower*>(ship.EnsurePathFollower());
     }
 
+    navaltest::LinearFollowers followers;
     game::NavalRecordServices* previousRecords = nullptr;
     game::NavalRouteServices* previousRoute = nullptr;
     PathRequestManager* previousRequests = nullptr;

@@ -13,7 +13,7 @@
 
 #include "ZeveDed/Entities/Records/NavalBasic.h"
 #include "ZeveDed/Entities/Records/NavalRecordUnit.h"
-#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
+#include "ZeveDed/StrategyMap/NavalRouteFollower.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/StandInStrategicData.h"
 #include "island_identity.h"
@@ -177,15 +177,18 @@ TEST_F(CarrierNaval, TheControlledCarrierSailsToGorgonAndRecordsItsWaypoints)
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), line), 1) << LogText();
 
     // The waypoints are the record's route; without a navigation graph its
-    // legs are sailed straight, and the follower sets off from the carrier
-    // for the dock.
-    auto* follower = dynamic_cast<game::StandInPathFollower*>(naval->GetRecord().GetPathFollower());
+    // legs are sailed straight, and the route follower sets off from the
+    // carrier for the dock along the route it built.
+    auto* follower = dynamic_cast<strategymap::NavalRouteFollower*>(naval->GetRecord().GetPathFollower());
     ASSERT_NE(follower, nullptr);
     EXPECT_TRUE(follower->IsMoving());
-    ASSERT_GE(follower->GetPoints().size(), 2u);
-    EXPECT_EQ(follower->GetPoints().front().x, record->GetCenter().x);
-    EXPECT_NEAR(follower->GetPoints().back().x, 25.0f, 1e-3f);
-    EXPECT_NEAR(follower->GetPoints().back().y, 0.0f, 1e-3f);
+    const strategymap::StrategicRoute& route = follower->GetRouteFollower().GetRoute();
+    const std::vector<qlr::Vector3> controls = route.GetControlPoints();
+    ASSERT_GE(controls.size(), 2u);
+    EXPECT_EQ(controls.front().x, record->GetCenter().x);
+    EXPECT_NEAR(controls.back().x, 25.0f, 1e-3f);
+    EXPECT_NEAR(controls.back().y, 0.0f, 1e-3f);
+    EXPECT_TRUE(route.IsBuilt());
     ASSERT_NE(record->GetPathLine(), nullptr);
     EXPECT_GE(record->GetPathLine()->points.size(), 2u) << "the course's line on the map";
 }

@@ -1,11 +1,12 @@
 // The units' markers on the strategic map: a holder's marker made in the
-// strategy world for its kind and island, shown again when asked once more,
-// and the marker an interactive entity shows, registered with its side.
+// strategy world from its definition, of its record's kind, shown again
+// when asked once more, and the marker an interactive entity shows,
+// following it and registered with its side.
 #include "session_worlds_fixture.h"
 
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/StrategyMap/Exquisite.h"
 #include "support/identity.h"
 
 using namespace session_worlds_test;
@@ -23,74 +24,80 @@ protected:
         ASSERT_TRUE(game->StartNewGame());
         ASSERT_NE(game->GetStrategyWorld(), nullptr);
     }
-    // A unit record of the marker kind at the island.
-    static std::unique_ptr<game::EntityBasic> Record(int markerKind, int island)
+    // A unit record of a kind whose marker has the definition.
+    static std::unique_ptr<game::EntityBasic> Record(int definition, int kind = game::EntityBasic::KindRoridu)
     {
-        auto record = std::make_unique<game::EntityBasic>(game::EntityBasic::KindRoridu, -1);
-        record->SetMarkerKind(markerKind);
-        record->SetIsland(island);
+        auto record = std::make_unique<game::EntityBasic>(kind, -1);
+        record->SetMarkerDefinition(definition);
         return record;
     }
 };
 
 } // namespace
 
-TEST_F(UnitMarkers, AHoldersMarkerTakesItsKindAndIslandAndIsShownAgainWhenAskedOnceMore)
+TEST_F(UnitMarkers, AHoldersMarkerTakesItsRecordsKindAndIsShownAgainWhenAskedOnceMore)
 {
     const struct Case {
         const char* name;
-        int holderKind;
-        int askedKind;
+        int holderDefinition;
+        int askedDefinition;
+        int recordKind;
+        bool made;
         int kind;
     } cases[] = {
-        {"-1 takes the holder's kind", 5, -1, 5},
-        {"a kind given wins", 5, 2, 2},
-        {"no kind anywhere: none", -1, -1, -1},
-        {"a kind given for a holder without one", -1, 3, 3},
+        {"-1 takes the holder's definition", 5, -1, game::EntityBasic::KindRoridu, true, game::Exquisite::KindVehicle},
+        {"a definition given wins", -1, 2, game::EntityBasic::KindRoridu, true, game::Exquisite::KindVehicle},
+        {"no definition anywhere: none", -1, -1, game::EntityBasic::KindRoridu, false, 0},
+        {"the carrier's record", 3, -1, game::EntityBasic::KindCarrier, true, game::Exquisite::KindCarrier},
+        {"a barque's record", 3, -1, game::EntityBasic::KindBarque, true, game::Exquisite::KindBarque},
     };
     for (const Case& c : cases) {
-        const auto record = Record(c.holderKind, 7);
-        game::GameEntity* made = game->CreateUnitMarker(record.get(), c.askedKind);
+        const auto record = Record(c.holderDefinition, c.recordKind);
+        game::GameEntity* made = game->CreateUnitMarker(record.get(), c.askedDefinition);
         auto* marker = dynamic_cast<game::Exquisite*>(made);
-        if (c.kind < 0) {
+        if (!c.made) {
             EXPECT_EQ(made, nullptr) << c.name;
             EXPECT_EQ(record->GetMarker(), nullptr) << c.name;
             continue;
         }
         ASSERT_NE(marker, nullptr) << c.name;
         EXPECT_EQ(marker->GetKind(), c.kind) << c.name;
-        EXPECT_EQ(marker->GetIsland(), 7) << c.name << ": the holder's island";
         EXPECT_EQ(identity::SerialOf(marker->GetWorld()), identity::SerialOf(game->GetStrategyWorld())) << c.name;
         EXPECT_TRUE(marker->IsShown()) << c.name;
+        EXPECT_EQ(marker->GetTargetAlpha(), 1.0f) << c.name << ": it fades in";
         EXPECT_EQ(identity::SerialOf(record->GetMarker()), identity::SerialOf(marker)) << c.name;
+        EXPECT_EQ(identity::SerialOf(marker->GetSource()), identity::SerialOf(record.get())) << c.name;
 
         // Hidden, then asked for again: the same marker, shown.
         marker->SetShown(false);
-        EXPECT_EQ(identity::SerialOf(game->CreateUnitMarker(record.get(), c.askedKind)), identity::SerialOf(marker))
+        EXPECT_FALSE(marker->IsShown() && marker->GetTargetAlpha() == 1.0f) << c.name;
+        EXPECT_EQ(identity::SerialOf(game->CreateUnitMarker(record.get(), c.askedDefinition)),
+                  identity::SerialOf(marker))
             << c.name;
-        EXPECT_TRUE(marker->IsShown()) << c.name;
+        EXPECT_EQ(marker->GetTargetAlpha(), 1.0f) << c.name;
         marker->Delete();
     }
 
-    // Without a holder, -1 is no kind; another kind makes a marker of no
-    // island.
+    // Without a holder, -1 is no definition; another makes a marker of no
+    // source.
     EXPECT_EQ(game->CreateUnitMarker(nullptr, -1), nullptr);
     auto* loose = dynamic_cast<game::Exquisite*>(game->CreateUnitMarker(nullptr, 4));
     ASSERT_NE(loose, nullptr);
-    EXPECT_EQ(loose->GetIsland(), -1);
+    EXPECT_EQ(loose->GetSource(), nullptr);
     loose->Delete();
 
     // A holder that goes first leaves its marker without one; a marker that
     // goes first leaves its holder without a marker.
-    auto record = Record(1, 2);
+    auto record = Record(1);
     auto* marker = dynamic_cast<game::Exquisite*>(game->CreateUnitMarker(record.get(), -1));
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(identity::SerialOf(dynamic_cast<const game::EntityBasic*>(marker->m_markerOwner)),
               identity::SerialOf(record.get()));
     record.reset();
     EXPECT_EQ(marker->m_markerOwner, nullptr);
+    EXPECT_EQ(marker->GetSource(), nullptr);
     marker->Delete();
-    record = Record(1, 2);
+    record = Record(1);
     {
         game::Exquisite held(nullptr, nullptr);
         record->BindMarker(&held, held.m_markerOwner);
@@ -105,22 +112,21 @@ TEST_F(UnitMarkers, AnInteractiveEntityGetsItsMarkerOnceAndItIsRegistered)
 {
     const struct Case {
         const char* name;
-        int kind;
+        int definition;
         unsigned traits;
         bool made;
     } cases[] = {
-        {"a negative kind", -1, 0u, false},
+        {"no definition", -1, 0u, false},
         {"trait bit 2", 3, 2u, false},
-        {"a unit of kind 3", 3, 0u, true},
+        {"a unit with a definition", 3, 0u, true},
     };
     for (const Case& c : cases) {
         game::Unit unit(nullptr, nullptr);
         game::EntityBasic record(game::EntityBasic::KindRoridu, -1);
-        record.SetIsland(4);
         unit.SetOwner(&record);
         unit.SetTraits(c.traits);
         const size_t before = game->GetNeutralMarkerCount();
-        game->SyncUnitMarker(&unit, c.kind);
+        game->SyncUnitMarker(&unit, c.definition);
         auto* marker = dynamic_cast<game::Exquisite*>(unit.GetMarker());
         EXPECT_EQ(marker != nullptr, c.made) << c.name;
         EXPECT_EQ(game->IsMarkerRefreshWanted(), c.made) << c.name;
@@ -131,13 +137,14 @@ TEST_F(UnitMarkers, AnInteractiveEntityGetsItsMarkerOnceAndItIsRegistered)
                 unit.GetWorld()->RemoveEntity(&unit);
             continue;
         }
-        EXPECT_EQ(marker->GetKind(), c.kind) << c.name;
-        EXPECT_EQ(marker->GetIsland(), 4) << c.name << ": the record's island";
+        EXPECT_EQ(marker->GetKind(), game::Exquisite::KindVehicle) << c.name << ": a unit that is no character";
+        EXPECT_EQ(identity::SerialOf(marker->GetFollowedEntity()), identity::SerialOf(&unit)) << c.name;
+        EXPECT_TRUE(marker->GetMarkerFlags() & game::Exquisite::FlagUnit) << c.name;
         EXPECT_EQ(identity::SerialOf(marker->GetShownEntity()), identity::SerialOf(&unit)) << c.name;
         EXPECT_EQ(game->GetNeutralMarkerCount(), before + 1) << c.name << ": a unit of no side";
 
         // Synced again: no second marker, registered once more in place.
-        game->SyncUnitMarker(&unit, c.kind);
+        game->SyncUnitMarker(&unit, c.definition);
         EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(unit.GetMarker())), identity::SerialOf(marker))
             << c.name;
         EXPECT_EQ(game->GetNeutralMarkerCount(), before + 1) << c.name;

@@ -494,6 +494,9 @@ public:
     template <class B> void ReadAAB(B& b) { ReadFloats(&b, sizeof b, 6); }
     // The created object for the key, or null (with a log line).
     void* ReadReference(uint type = 0);
+    // As ReadReference, but null (logged) unless the object was stored as
+    // `type`: what the reader casts to that type's class is of it.
+    void* ReadTypedReference(uint type);
     // The object a reference read as its key stands for, answered (and
     // logged) as ReadReference answers it.
     void* ResolveReference(uint key, uint type = 0);

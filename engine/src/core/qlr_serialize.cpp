@@ -925,6 +925,19 @@ void* SerializeInputAdapter::ReadReference(uint type)
     return ResolveReference(bytes ? LoadLE32(bytes + 2) : GetTwiceTaggedUInt32(), type);
 }
 
+void* SerializeInputAdapter::ReadTypedReference(uint type)
+{
+    const uchar* bytes = TakeValue(6);
+    const uint address = bytes ? LoadLE32(bytes + 2) : GetTwiceTaggedUInt32();
+    const int index = address ? FindTOCItemIndex(address) : -1;
+    if (index >= 0 && m_TOC[static_cast<uint>(index)].type != type) {
+        LogSeamF(3, "!!! SerializeInputAdapter::ReadTypedReference - an object of type '%s' referenced as '%s'",
+                 TypeCodeText(m_TOC[static_cast<uint>(index)].type), TypeCodeText(type));
+        return nullptr;
+    }
+    return ResolveReference(address, type);
+}
+
 void* SerializeInputAdapter::ResolveReference(uint address, uint type)
 {
     if (!address)

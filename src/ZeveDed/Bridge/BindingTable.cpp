@@ -61,6 +61,7 @@
 #include "ZeveDed/IslandAI/Trigger.h"
 #include "ZeveDed/StrategyMap/StrategyTelemetry.h"
 #include "ZeveDed/StrategyMap/CarrierTelemetry.h"
+#include "ZeveDed/StrategyMap/Exquisite.h"
 #include "ZeveDed/StrategyMap/IslandTelemetry.h"
 #include "ZeveDed/StrategyMap/StrategyArc.h"
 #include "ZeveDed/StrategyMap/StrategyLink.h"

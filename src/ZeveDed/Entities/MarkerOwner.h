@@ -1,6 +1,5 @@
-// What holds a unit's marker on the strategic map: the kind of marker it
-// shows (-1: none), the island it is at (-1: none), and the marker the
-// session made for it. The marker names its holder back through a slot of
+// What holds a unit's marker on the strategic map: the ExquisiteDef row of
+// the marker it shows (-1: none) and the marker the session made for it. The marker names its holder back through a slot of
 // its own; whichever of the two goes first clears the other's link.
 #pragma once
 
@@ -10,8 +9,7 @@ class GameEntity;
 
 class MarkerOwner {
 public:
-    virtual int GetMarkerKind() const = 0;
-    virtual int GetMarkerIsland() const = 0;
+    virtual int GetMarkerDefinition() const = 0;
     GameEntity* GetMarker() const { return m_marker; }
     // The marker bound, its slot (back) naming this holder from now on;
     // a marker bound before is let go first.

@@ -795,10 +795,11 @@ public:
     // keeps drawing (its view shows it).
     void UpdateWorldRendering() override;
     // The owner's marker on the strategic map, shown again, or made in the
-    // strategy world for the kind (-1: the owner's; none for a negative
-    // kind) and the owner's island and bound to the owner. Null without a
-    // kind, or without a strategy world to make it in.
-    game::GameEntity* CreateUnitMarker(game::MarkerOwner* owner, int kind);
+    // strategy world from the ExquisiteDef row `definition` (-1: the
+    // owner's) for the variant of the owner's entity, of the owner record's
+    // kind, and bound to the owner. Null for the definition -1, or without
+    // a strategy world to make it in.
+    game::GameEntity* CreateUnitMarker(game::MarkerOwner* owner, int definition);
 
     // ---- The strategic view: the switch between the map and the action
     // view, the map's frame, its markers and the cursor over it.
@@ -846,10 +847,11 @@ public:
     // An island entity of the strategy world joins the island list with
     // its index.
     void RegisterIsland(IslandModel* island);
-    // The marker an interactive entity shows on the map: made for the kind
-    // when the entity has none (none for a negative kind or an entity with
-    // trait bit 2), and registered with the entity's player.
-    void SyncUnitMarker(game::GameEntity* entity, int kind);
+    // The marker an interactive entity shows on the map: made from the
+    // ExquisiteDef row `definition` and following the entity when it has
+    // none (none for the definition -1 or an entity with trait bit 2), and
+    // registered with the entity's player.
+    void SyncUnitMarker(game::GameEntity* entity, int definition);
     // What the AI asks: the controlled player's current unit, and every
     // player's carrier that lies at the current island.
     qlr::Entity* GetControlledUnit() const override { return GetCurrentUnit(); }
@@ -1382,6 +1384,15 @@ private:
     std::vector<game::StrategyLink*> m_islandLinks;
     void DeleteIslandLinks();
     void UpdateIslandLinks();
+    // While the map is shown: the players' carrier records on the map get
+    // their markers (from the record's definition, else its style's) and
+    // the markers follow the records, scale and fade.
+    void StepMapMarkers(float dt);
+    // The map's summary as it is left: the frames it was shown, its
+    // islands, links, markers (shown), the rings they own and the draws
+    // the device recorded.
+    void LogMapSummary() const;
+    unsigned m_mapFramesShown = 0;
     // The strategic map's coordinate grid, made in the strategy world as
     // the new game sets the map up.
     void CreateStrategyGrid();

@@ -9,8 +9,13 @@
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/StrategyMap/Exquisite.h"
+#include "ZeveDed/StrategyMap/MapZoom.h"
+#include "ZeveDed/StrategyMap/StrategyWorld.h"
+#include "datalib/generated/TemplateRecords.h"
 #include "ZeveDed/StrategyMap/StrategyLink.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
@@ -60,16 +65,27 @@ template <class T> T* NewStrategyWorldEntity(qlr::BaseWorld* world, qlr::Class* 
     return entity;
 }
 
-// A unit's marker made in the strategy world for the kind and the island,
-// shown.
-game::Exquisite* MakeStrategicUnitMarker(qlr::BaseWorld* world, int kind, int island)
+// A marker made in the strategy world from the ExquisiteDef row `definition`
+// for the variant, shown.
+game::Exquisite* MakeStrategicMarker(qlr::BaseWorld* world, int definition, int variant)
 {
     auto* marker = NewStrategyWorldEntity<game::Exquisite>(world, boundclass::Exquisite);
     if (marker) {
-        marker->InitMarker(kind, island);
+        marker->InitFromDefinition(definition, variant);
         marker->SetShown(true);
     }
     return marker;
+}
+
+// The variant of a marker's symbol for the entity it stands for: 1 once it
+// is destroyed, 2 for a carrier, 0 otherwise (and without an entity).
+int MarkerVariantOf(game::InteractiveEntity* entity)
+{
+    if (!entity)
+        return 0;
+    if (entity->IsDead() || !entity->IsAlive())
+        return 1;
+    return dynamic_cast<game::Carrier*>(entity) ? 2 : 0;
 }
 
 } // namespace
@@ -220,6 +236,8 @@ void CGame::EnterMapView()
 
 void CGame::LeaveMapView(bool keepTimeWarp)
 {
+    if (m_mapShown)
+        LogMapSummary();
     m_mapShown = false;
     HideBridge();
     if (StrategicView* labels = GetScreenInterface())
@@ -294,8 +312,10 @@ void CGame::UpdateStrategic(bool force)
     }
     if (m_strategicRefresh || m_mapShown)
         RunStrategicViewUpdate();
-    if (m_mapShown)
+    if (m_mapShown) {
         UpdateIslandLinks();
+        StepMapMarkers(m_strategyWorld ? float(m_strategyWorld->GetTimeSlice()) : 0.0f);
+    }
     m_strategicRefresh = false;
     // The island importance: once a new game started, then again after
     // every interval of the action world's time.
@@ -596,33 +616,38 @@ void CGame::RegisterIsland(IslandModel* island)
     island->RegisterIndex(GetNumIslands() - 1);
 }
 
-game::GameEntity* CGame::CreateUnitMarker(game::MarkerOwner* owner, int kind)
+game::GameEntity* CGame::CreateUnitMarker(game::MarkerOwner* owner, int definition)
 {
-    if (owner && kind == -1)
-        kind = owner->GetMarkerKind();
-    if (kind < 0)
+    if (owner && definition == -1)
+        definition = owner->GetMarkerDefinition();
+    if (definition == -1)
         return nullptr;
     if (game::GameEntity* held = owner ? owner->GetMarker() : nullptr) {
         if (auto* marker = dynamic_cast<game::Exquisite*>(held))
             marker->SetShown(true);
         return held;
     }
-    game::Exquisite* marker = MakeStrategicUnitMarker(m_strategyWorld, kind, owner ? owner->GetMarkerIsland() : -1);
-    if (marker && owner)
+    auto* record = dynamic_cast<game::EntityBasic*>(owner);
+    game::Exquisite* marker =
+        MakeStrategicMarker(m_strategyWorld, definition, MarkerVariantOf(record ? record->GetEntity() : nullptr));
+    if (!marker)
+        return nullptr;
+    if (owner)
         owner->BindMarker(marker, marker->m_markerOwner);
+    if (record)
+        marker->SetSource(*record);
     return marker;
 }
 
-void CGame::SyncUnitMarker(game::GameEntity* entity, int kind)
+void CGame::SyncUnitMarker(game::GameEntity* entity, int definition)
 {
     auto* unit = dynamic_cast<game::InteractiveEntity*>(entity);
     if (!unit)
         return;
     auto* marker = dynamic_cast<game::GameEntity*>(unit->GetMarker());
-    if (!marker && kind >= 0 && !(unit->GetTraits() & 2u)) {
-        const game::EntityBasic* record = unit->GetOwner();
-        if (game::Exquisite* made =
-                MakeStrategicUnitMarker(m_strategyWorld, kind, record ? record->GetMarkerIsland() : -1)) {
+    if (!marker && definition != -1 && !(unit->GetTraits() & 2u)) {
+        if (game::Exquisite* made = MakeStrategicMarker(m_strategyWorld, definition, MarkerVariantOf(unit))) {
+            made->SetOwner(unit);
             made->m_shownEntity = entity;
             unit->m_marker = made;
             marker = made;
@@ -633,6 +658,53 @@ void CGame::SyncUnitMarker(game::GameEntity* entity, int kind)
         return;
     const game::UnitOwner* owner = FindPlayerByObject(entity->GetPlayer());
     RegisterEntity(marker, const_cast<VHPlayer*>(dynamic_cast<const VHPlayer*>(owner)));
+}
+
+void CGame::StepMapMarkers(float dt)
+{
+    ++m_mapFramesShown;
+    for (unsigned i = 0; i < GetPlayerCount(); ++i) {
+        VHPlayer* player = GetPlayer(i);
+        game::EntityBasic* record = player ? player->GetCarrierBasic() : nullptr;
+        if (!record || !record->GetMapObject())
+            continue;
+        if (!record->GetMarker()) {
+            int definition = record->GetMarkerDefinition();
+            const CEntityStyleTemplate* style = record->GetEffectiveStyle();
+            if (definition == -1 && style && style->ExquisiteDefRef && style->ExquisiteDefRef->ID != -1)
+                definition = style->ExquisiteDefRef->ID;
+            CreateUnitMarker(record, definition);
+        }
+        auto* marker = dynamic_cast<game::Exquisite*>(record->GetMarker());
+        if (!marker)
+            continue;
+        marker->SetPosition3D(record->GetCenter());
+        marker->Update(1.0f, 1.0f, 1.0f, strategymap::MapZoom::Value(marker->GetKind()), false);
+        marker->FadeStep(dt);
+    }
+}
+
+void CGame::LogMapSummary() const
+{
+    unsigned markers = 0, shown = 0, rings = 0;
+    for (unsigned i = 0; i < GetPlayerCount(); ++i) {
+        VHPlayer* player = GetPlayer(i);
+        const game::EntityBasic* record = player ? player->GetCarrierBasic() : nullptr;
+        const auto* marker = record ? dynamic_cast<const game::Exquisite*>(record->GetMarker()) : nullptr;
+        if (!marker)
+            continue;
+        ++markers;
+        shown += marker->IsShown() ? 1u : 0u;
+        rings += (marker->GetUnitTelemetry() ? 1u : 0u) + (marker->GetIslandTelemetry() ? 1u : 0u) +
+                 (marker->GetCarrierTelemetry() ? 1u : 0u);
+    }
+    const auto* world = dynamic_cast<const strategymap::StrategyWorld*>(m_strategyWorld);
+    qlr::LogSeamF(0,
+                  "Strategy map: shown %u frames: %d islands, %zu links, %u markers (%u shown), %u rings, "
+                  "%llu draws recorded over %u frames drawn",
+                  m_mapFramesShown, GetNumIslands(), m_islandLinks.size(), markers, shown, rings,
+                  static_cast<unsigned long long>(world ? world->GetDrawsRecorded() : 0),
+                  world ? world->GetFramesDrawn() : 0u);
 }
 
 void CGame::CollectCarriersAtCurrentIsland(std::vector<qlr::Entity*>& out) const

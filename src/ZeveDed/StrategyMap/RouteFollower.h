@@ -55,6 +55,9 @@ public:
     const StrategicRoute& GetRoute() const { return m_route; }
     float GetProgress() const { return m_progress; }
     float GetSpeed() const { return m_speed; }
+    // The current speed a vehicle sets out with (template units, not
+    // negative).
+    void SetSpeed(float speed) { m_speed = speed > 0.0f ? speed : 0.0f; }
     float GetHeading() const { return m_heading; }
 
 private:

@@ -41,12 +41,20 @@ void StrategyWorld::Init()
 
 bool StrategyWorld::Render(qlr::Pipeline* pipeline, qlr::uint camera)
 {
-    if (m_framesDrawn)
-        return GameWorldBase::Render(pipeline, camera);
+    ++m_frames;
+    if (m_framesDrawn) {
+        MapFrameStats frame;
+        frame.Begin();
+        const bool drawn = GameWorldBase::Render(pipeline, camera);
+        frame.End();
+        m_draws += frame.draws;
+        return drawn;
+    }
     m_firstFrame.Begin();
     const bool drawn = GameWorldBase::Render(pipeline, camera);
     m_firstFrame.End();
     m_framesDrawn = true;
+    m_draws += m_firstFrame.draws;
     qlr::LogSeamF(0, "Strategy map: %u buffers, %llu draws, %llu primitives", m_firstFrame.buffers,
                   static_cast<unsigned long long>(m_firstFrame.draws),
                   static_cast<unsigned long long>(m_firstFrame.primitives));

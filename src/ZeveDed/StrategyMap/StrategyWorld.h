@@ -6,6 +6,8 @@
 // then prepares it with Init.
 #pragma once
 
+#include <cstdint>
+
 #include "ZeveDed/StrategyMap/MapFrameStats.h"
 #include "ZeveDed/World/GameWorldBase.h"
 
@@ -24,15 +26,20 @@ public:
     // without a world light stays unlit.
     void Init();
 
-    // Draws the map from the camera. The first frame drawn is counted on
-    // the headless device and told in the log (its buffers, draws,
+    // Draws the map from the camera. Every frame is counted on the
+    // headless device; the first is told in the log (its buffers, draws,
     // primitives and time).
     bool Render(qlr::Pipeline* pipeline, qlr::uint camera) override;
     const MapFrameStats* GetFirstFrame() const { return m_framesDrawn ? &m_firstFrame : nullptr; }
+    // The frames drawn and the draws the device recorded over them.
+    unsigned GetFramesDrawn() const { return m_frames; }
+    std::uint64_t GetDrawsRecorded() const { return m_draws; }
 
 private:
     MapFrameStats m_firstFrame;
     bool m_framesDrawn = false;
+    unsigned m_frames = 0;
+    std::uint64_t m_draws = 0;
 };
 
 } // namespace strategymap

@@ -454,12 +454,11 @@ public:
     int m_island = -1;
     int GetIsland() const { return m_island; }
     void SetIsland(int area) { m_island = area; }
-    // The record's marker on the strategic map: the kind it shows (-1:
-    // none) and the island it is made for (the record's island).
-    void SetMarkerKind(int kind) { m_markerKind = kind; }
-    int GetMarkerKind() const override { return m_markerKind; }
-    int GetMarkerIsland() const override { return m_island; }
-    int m_markerKind = -1;
+    // The ExquisiteDef row of the record's marker on the strategic map
+    // (-1: none).
+    void SetMarkerDefinition(int id) { m_markerDefinition = id; }
+    int GetMarkerDefinition() const override { return m_markerDefinition; }
+    int m_markerDefinition = -1;
 
     bool IsRoridu() const { return m_kind == KindRoridu; }
     bool IsRizir() const { return m_kind == KindRizir; }

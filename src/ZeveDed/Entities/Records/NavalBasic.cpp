@@ -7,6 +7,7 @@
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Records/NavalRecordHost.h"
 #include "ZeveDed/Entities/Records/NavalRecordServices.h"
+#include "ZeveDed/Entities/Records/PathFollowerMaker.h"
 #include "ZeveDed/Entities/Records/StrategyMapObject.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "core/qlr_logseam.h"
@@ -58,8 +59,8 @@ StrategyMapObject* NavalBasic::EnsureMapObject()
 PathFollower* NavalBasic::EnsurePathFollower()
 {
     if (!m_follower)
-        if (NavalRecordServices* services = NavalRecordServices::Get())
-            m_follower = services->MakePathFollower();
+        if (PathFollowerMaker* maker = PathFollowerMaker::Get())
+            m_follower = maker->Make(*this);
     return m_follower.get();
 }
 

@@ -1,8 +1,10 @@
 // What a naval unit record asks of its ship entity beyond the interactive
 // entity: the engine level, the two sail angles, the health of one of its
-// repair zones and the speed of its naval template. The naval vehicles
-// implement it.
+// repair zones and the speed of its naval template (and the row itself).
+// The naval vehicles implement it.
 #pragma once
+
+struct CNavalVehicleTemplate;
 
 namespace game {
 
@@ -16,6 +18,8 @@ public:
     virtual float GetRepairZoneHealth(int index) const = 0;
     // The speed of the ship's naval template row; 0 without one.
     virtual float GetTemplateSpeed() const = 0;
+    // The ship's NavalVehicle row; null without one.
+    virtual const CNavalVehicleTemplate* GetNavalRow() const { return nullptr; }
 };
 
 } // namespace game

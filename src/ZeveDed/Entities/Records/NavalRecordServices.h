@@ -1,15 +1,12 @@
 // What the naval unit records ask of the strategy layer and the game: the
-// strategic map objects (made for an owner,
-// released, registered under a player) and the path followers. The real
-// parts implement it; the game's set-up chooses the one for the process.
+// strategic map objects (made for an owner, released, registered under a
+// player). The real parts implement it; the game's set-up chooses the one
+// for the process.
 #pragma once
-
-#include <memory>
 
 namespace game {
 
 class MapObjectOwner;
-class PathFollower;
 class StrategyMapObject;
 class UnitOwner;
 
@@ -31,7 +28,6 @@ public:
     // or leaves them (it lives on).
     virtual void RegisterMapObject(StrategyMapObject* object, UnitOwner* player) = 0;
     virtual void UnlistMapObject(StrategyMapObject* object) = 0;
-    virtual std::unique_ptr<PathFollower> MakePathFollower() = 0;
 };
 
 } // namespace game

@@ -95,38 +95,6 @@ public:
     ConstructionShield(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
 };
 
-class Exquisite : public Colorizable {
-public:
-    Exquisite(const qlr::Class* cls, const qlr::EntitySource* source) : Colorizable(cls, source) {}
-    // A unit's marker on the strategic map: the kind it stands for, the
-    // island its holder was at when it was made, whether it is shown, and
-    // its holder (null: none), which lets go of it when the marker goes.
-    ~Exquisite() override
-    {
-        if (m_markerOwner)
-            m_markerOwner->UnbindMarker();
-    }
-    void InitMarker(int kind, int island)
-    {
-        m_kind = kind;
-        m_island = island;
-    }
-    int GetKind() const { return m_kind; }
-    int GetIsland() const { return m_island; }
-    void SetShown(bool shown)
-    {
-        m_shown = shown;
-        SetVisible(shown);
-    }
-    bool IsShown() const { return m_shown; }
-    MarkerOwner* m_markerOwner = nullptr;
-
-private:
-    int m_kind = -1;
-    int m_island = -1;
-    bool m_shown = false;
-};
-
 class Sprite : public NonInteractiveEntity {
 public:
     Sprite(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}

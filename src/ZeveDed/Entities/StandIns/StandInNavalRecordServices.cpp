@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ZeveDed/Entities/Records/MapObjectOwner.h"
-#include "ZeveDed/Entities/StandIns/StandInPathFollower.h"
 
 namespace game {
 
@@ -41,12 +40,6 @@ void StandInNavalRecordServices::UnlistMapObject(StrategyMapObject* object)
 {
     std::erase_if(m_registrations, [object](const Registration& r) { return r.object == object; });
     ++mapObjectsUnlisted;
-}
-
-std::unique_ptr<PathFollower> StandInNavalRecordServices::MakePathFollower()
-{
-    ++followersMade;
-    return std::make_unique<StandInPathFollower>();
 }
 
 } // namespace game

@@ -1,6 +1,5 @@
 // Stand-in: what the naval records ask of the strategy layer and the game
-// until those land. It makes stand-in path followers,
-// owns the map objects it makes (an owner's own is reused), and records the
+// until those land. It owns the map objects it makes (an owner's own is reused), and records the
 // releases and the registrations with their players.
 #pragma once
 
@@ -24,7 +23,6 @@ public:
     void ReleaseMapObject(StrategyMapObject* object) override;
     void RegisterMapObject(StrategyMapObject* object, UnitOwner* player) override;
     void UnlistMapObject(StrategyMapObject* object) override;
-    std::unique_ptr<PathFollower> MakePathFollower() override;
 
     std::size_t GetLiveMapObjects() const { return m_objects.size(); }
     // The registrations of the map objects still alive, oldest first.
@@ -32,7 +30,6 @@ public:
     unsigned mapObjectsMade = 0;
     unsigned mapObjectsReleased = 0;
     unsigned mapObjectsUnlisted = 0;
-    unsigned followersMade = 0;
 
 private:
     std::vector<std::unique_ptr<StandInStrategyMapObject>> m_objects;

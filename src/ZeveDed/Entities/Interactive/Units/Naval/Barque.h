@@ -40,7 +40,7 @@ public:
     // The ship takes its record's map heading and centre.
     void FollowStrategicRecord();
     // The naval row of the ship's style; null without one.
-    const CNavalVehicleTemplate* GetNavalRow() const;
+    const CNavalVehicleTemplate* GetNavalRow() const override;
 };
 
 } // namespace game

@@ -109,7 +109,7 @@ public:
     // A carrier without an owner takes its player's carrier record.
     EntityBasic* MakeDefaultOwner(UnitOwner* player) override { return TakeCarrierRecord(player); }
     bool IsMovable() const { return false; }
-    const CNavalVehicleTemplate* GetNavalRow() const;
+    const CNavalVehicleTemplate* GetNavalRow() const override;
     // The template's Elevation (0 without the row).
     float GetElevation() const;
     // The height of its origin above the water.

@@ -1,25 +1,28 @@
-// Stand-in: the naval path follower until the strategy layer's lands. It
-// holds the points of its path (strategic map positions) and moves along
-// them at its speed (1 map unit a strategic second until a start gives it
+// A path follower for the records' own tests: it holds the points of its
+// path (strategic map positions) and moves along them in straight lines at
+// its speed (1 map unit a strategic second until a start gives it
 // another), times the sail efficiency it is advanced with; a start sets it
 // moving, a reset makes it idle and forgets the points, and it counts both.
 // Its block is the moving flag, the points, the distance travelled and the
-// speed. The engine factor its ship gives it is only held.
+// speed. The engine factor its ship gives it is only held. Its maker is
+// chosen for the life of a LinearFollowers scope.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ZeveDed/Entities/Records/PathFollower.h"
+#include "ZeveDed/Entities/Records/PathFollowerMaker.h"
 #include "core/qlr_serialize.h"
 #include "math/qlr_vector.h"
 
-namespace game {
+namespace navaltest {
 
-class StandInPathFollower : public PathFollower {
+class LinearPathFollower : public game::PathFollower {
 public:
     // More points than a path of the map ever has: the count is not one.
     static constexpr std::uint32_t MaxPoints = 1u << 16;
@@ -157,4 +160,23 @@ private:
     float m_engineFactor = 1.0f;
 };
 
-} // namespace game
+// Chooses a maker of linear followers while it lives; the choice before
+// comes back after.
+class LinearFollowers : public game::PathFollowerMaker {
+public:
+    LinearFollowers() : m_previous(game::PathFollowerMaker::Get()) { game::PathFollowerMaker::Choose(this); }
+    ~LinearFollowers() override { game::PathFollowerMaker::Choose(m_previous); }
+    LinearFollowers(const LinearFollowers&) = delete;
+    LinearFollowers& operator=(const LinearFollowers&) = delete;
+    std::unique_ptr<game::PathFollower> Make(game::NavalBasic&) override
+    {
+        ++made;
+        return std::make_unique<LinearPathFollower>();
+    }
+    unsigned made = 0;
+
+private:
+    game::PathFollowerMaker* m_previous = nullptr;
+};
+
+} // namespace navaltest
