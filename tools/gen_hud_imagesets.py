@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the heads-up display's image sets into data/gui/imagesets: the
 game's own set "vhgui_quellar" (target frames, the lock and selection
-frames, the radar icons, the slot badges and the damage arrow) and the
-radar's "telradar" strip. Every image is drawn here from plain shapes in
+frames, the radar icons, the slot badges, the damage arrow, the command
+menu's and the panels' icons and the objectives' marks) and the radar's
+"telradar" strip. Every image is drawn here from plain shapes in
 white on a clear ground, so that a widget's colour tints it; the textures
 are uncompressed 32-bit TGA files with their origin at the top left.
 
@@ -118,8 +119,59 @@ def write_set(name, image_file, canvas, images):
         f.write("\n".join(lines) + "\n")
 
 
+# The 40 x 40 icons (the radial command menu's orders, each also in its
+# "Focus" form, the empty slot and the upgrades), then the 28 x 28 icons of
+# the panels and the 16 x 16 marks.
+ICONS40 = ["Icon40Move", "Icon40Attack", "Icon40Defensive", "Icon40Offensive", "Icon40Hold",
+           "Icon40Emergency", "Icon40Assist", "Icon40DockAll", "Icon40UndockAll"]
+ICONS40_PLAIN = ["Icon40EmptySlot", "Icon40RizirUpgradeIcelands", "Icon40RizirUpgradeMarshes",
+                 "Icon40RizirUpgradeVolcanic", "Icon40RoriduUpgradeIcelands", "Icon40RoriduUpgradeMarshes",
+                 "Icon40RoriduUpgradeVolcanic"]
+ICONS28 = ["Icon28Energy", "Icon28Health", "Icon28Drone", "Icon28UAV", "IconCarrier", "IconRizir", "IconRoridu"]
+
+
+def cross(c, x, y, size, thick):
+    for i in range(2, size - 2):
+        for t in range(thick):
+            c.put(x + i, y + i + t)
+            c.put(x + size - 1 - i, y + i + t)
+
+
+def tick(c, x, y, size, thick):
+    for i in range(size // 3):
+        for t in range(thick):
+            c.put(x + 2 + i, y + size // 2 + i + t)
+    for i in range(size - size // 3 - 2):
+        for t in range(thick):
+            c.put(x + 2 + size // 3 + i, y + size // 2 + size // 3 - i + t - 1)
+
+
+def icons(c, images):
+    """The menu's and panels' icons below the badges: a ring with the
+    icon's number in it (a thicker ring for the focused form)."""
+    names = []
+    for name in ICONS40:
+        names += [(name, 2), (name + "Focus", 4)]
+    names += [(name, 2) for name in ICONS40_PLAIN]
+    for i, (name, thick) in enumerate(names):
+        x, y = (i % 12) * 40, 64 + (i // 12) * 40
+        ring(c, x, y, 40, thick)
+        number = str(i % 9 + 1)
+        digit(c, x + 14, y + 12, number, 4 if thick == 2 else 3)
+        images.append((name, (x, y, 40, 40)))
+    for i, name in enumerate(ICONS28):
+        x, y = i * 28, 184
+        ring(c, x, y, 28, 2)
+        digit(c, x + 11, y + 9, str(i + 1), 2)
+        images.append((name, (x, y, 28, 28)))
+    cross(c, 0, 212, 16, 2)
+    images.append(("MarkFailed", (0, 212, 16, 16)))
+    tick(c, 16, 212, 16, 2)
+    images.append(("MarkDone", (16, 212, 16, 16)))
+
+
 def hud_set():
-    c = Canvas(256, 64)
+    c = Canvas(512, 256)
     images = []
     # Row 0: the 32 x 32 frames and the damage arrow.
     frames = [
@@ -147,6 +199,7 @@ def hud_set():
         x = (n - 2) * 8
         digit(c, x + 2, 48 + 1, str(n), 1)
         images.append((str(n), (x, 48, 8, 8)))
+    icons(c, images)
     write_set("vhgui_quellar", "vhgui_quellar.tga", c, images)
 
 
