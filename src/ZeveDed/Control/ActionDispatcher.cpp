@@ -147,11 +147,28 @@ void ActionDispatcher::PadButton(PlayerController& controller, VHPlayer* player,
 {
     DispatchServices& services = m_services ? *m_services : NoServices();
     const ControllerContext& context = controller.GetContext() ? *controller.GetContext() : NoContext();
+    // The action view in front, with no menu over it and the command bar
+    // closed.
+    const bool freeActionView = !context.IsMainMenuOpen() && !context.IsMenuShown() &&
+                                context.IsActionViewShown() && !context.IsCommandBarOpen();
+    const bool assembly = player && player->TestCurrentAssembly();
     switch (action) {
+    case ActionBtnX:
+        if (pressed && freeActionView)
+            Execute(controller, player, assembly ? NextAction : PrevAction, true);
+        return;
     case ActionBtnY:
+        if (controller.GetPadPreset() != 1 || !pressed)
+            return;
         // Both sticks clicked in with Y: the god-mode chord of preset 1.
-        if (controller.GetPadPreset() == 1 && pressed && controller.AreBothSticksClicked())
+        if (controller.AreBothSticksClicked())
             Execute(controller, player, ActionGodMode, true);
+        else if (freeActionView && !assembly)
+            Execute(controller, player, PrevAction, true);
+        return;
+    case ActionPadUp:
+        if (player)
+            player->SetPadUpValue(pressed);
         return;
     case ActionBtnRight:
         if (services.IsModalDialogShown())

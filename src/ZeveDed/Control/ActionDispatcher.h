@@ -25,7 +25,9 @@ class PlayerController;
 class ActionDispatcher {
 public:
     enum Action : int32_t {
+        ActionBtnX = 3,
         ActionBtnY = 4,
+        ActionPadUp = 15,
         ActionBtnRight = 18,
         ActionBtnStart = 19,
         ActionCancel = 25,

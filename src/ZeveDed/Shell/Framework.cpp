@@ -8,6 +8,8 @@
 #include "ZeveDed/Shell/CustomSerializable.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/VHCampaign.h"
+#include "ZeveDed/Shell/VHCampaignClass.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Shell/GameEntityService.h"
@@ -349,10 +351,9 @@ void Framework::DeclareGameModuleClasses(qlr::ScriptModule* module)
     // The campaign's native class, whose instances the scripts' campaign
     // extends, and the base of the scripts' custom-serialisable objects
     // (under the language's root class), whose live instances saves reach.
-    // The campaign's record holds no native data.
-    const qlr::uint header = static_cast<qlr::uint>(sizeof(qlr::Instance));
+    // The campaign's native part holds the campaign's custom objects.
     if (!module->FindType("VHCampaign", false)) {
-        auto* campaign = new qlr::Class(module, "VHCampaign", header, nullptr);
+        VHCampaignClass* campaign = VHCampaignClass::MakeRoot(module);
         if (!module->AddClass(campaign, qlr::CF_OPEN))
             delete campaign;
     }
@@ -383,8 +384,9 @@ bool Framework::InitTeleControl()
 
 void Framework::ReleaseCampaign()
 {
+    // The campaign's objects stay with the campaign object, which deletes
+    // them when it is deleted.
     m_campaign = nullptr;
-    m_campaignObjects.Clear();
 }
 
 void Framework::ReleaseTeleControl()
@@ -530,4 +532,10 @@ void Framework::OnEvent(const qlr::Event& event)
     default:
         break;
     }
+}
+
+CustomObjectSet* Framework::GetCampaignCustomObjects()
+{
+    auto* campaign = dynamic_cast<VHCampaign*>(m_campaign);
+    return campaign ? &campaign->GetObjects() : nullptr;
 }
