@@ -8,6 +8,7 @@
 #include "ZeveDed/Shell/CustomSerializable.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameModeScriptClass.h"
 #include "ZeveDed/Shell/VHCampaign.h"
 #include "ZeveDed/Shell/VHCampaignClass.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -356,6 +357,13 @@ void Framework::DeclareGameModuleClasses(qlr::ScriptModule* module)
         VHCampaignClass* campaign = VHCampaignClass::MakeRoot(module);
         if (!module->AddClass(campaign, qlr::CF_OPEN))
             delete campaign;
+    }
+    // The multiplayer game mode's native class, which the scripts' modes
+    // extend.
+    if (!module->FindType("GameModeScript", false)) {
+        GameModeScriptClass* mode = GameModeScriptClass::MakeRoot(module);
+        if (!module->AddClass(mode, qlr::CF_OPEN))
+            delete mode;
     }
     if (!module->FindType("CustomSerializable", false)) {
         qlr::VarType* root = module->FindType("class", false);
