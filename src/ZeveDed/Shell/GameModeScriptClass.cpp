@@ -20,7 +20,7 @@ void GameModeScriptClass::Initialize(qlr::Instance* instance, const void*) const
 
 qlr::Class* GameModeScriptClass::NewInheritedClass(qlr::ScriptModule* module, const char* name)
 {
-    return new (std::nothrow)
+    return new
         GameModeScriptClass(module, name, static_cast<qlr::uint>(sizeof(GameModeScript)), this);
 }
 

@@ -12,7 +12,7 @@ public:
     // Builds a game mode in the instance memory; data is not used.
     void Initialize(qlr::Instance* instance, const void* data) const override;
     // A class of the same kind with the game mode's native size and this
-    // class as parent; null when it cannot be made.
+    // class as parent, from the engine's allocator.
     qlr::Class* NewInheritedClass(qlr::ScriptModule* module, const char* name) override;
 
     // The class object of "GameModeScript" itself, without parent.

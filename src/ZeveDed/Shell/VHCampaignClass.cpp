@@ -27,7 +27,7 @@ void VHCampaignClass::Delete(qlr::Instance* instance) const
 
 qlr::Class* VHCampaignClass::NewInheritedClass(qlr::ScriptModule* module, const char* name)
 {
-    return new (std::nothrow) VHCampaignClass(module, name, static_cast<qlr::uint>(sizeof(VHCampaign)), this);
+    return new VHCampaignClass(module, name, static_cast<qlr::uint>(sizeof(VHCampaign)), this);
 }
 
 VHCampaignClass* VHCampaignClass::MakeRoot(qlr::ScriptModule* module)

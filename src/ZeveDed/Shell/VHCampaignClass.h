@@ -15,7 +15,7 @@ public:
     // script instance is deleted.
     void Delete(qlr::Instance* instance) const override;
     // A class of the same kind with the campaign's native size and this
-    // class as parent; null when it cannot be made.
+    // class as parent, from the engine's allocator.
     qlr::Class* NewInheritedClass(qlr::ScriptModule* module, const char* name) override;
 
     // The class object of "VHCampaign" itself, without parent.
