@@ -363,7 +363,11 @@ HudRadarServices::ArcState GameHudMarkers::GetArcState() const
 {
     ArcState state;
     const CGame* game = MarkerGame();
-    const VHPlayer* player = game ? game->GetControlledPlayer() : nullptr;
+    // The loading screen draws the HUD while a save's world loads: the
+    // entities the arc is read from belong to the world that went.
+    if (!game || game->IsLoadingGame() || game->IsDestroyingWorld())
+        return state;
+    const VHPlayer* player = game->GetControlledPlayer();
     const qlr::Entity* carrier = player ? player->GetCarrier() : nullptr;
     const qlr::Entity* controlled = GetControlledEntity();
     // The control mode's two strategic bits: Rizir and Roridu control.
