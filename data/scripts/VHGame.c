@@ -249,7 +249,12 @@ CGame CreateGame()
 
 // The rules of a multiplayer match: the one mode announces its time limits
 // (in seconds) and each player that joins.
-class MatchMode
+// The program declares the game mode's native class.
+class GameModeScript
+{
+}
+
+class MatchMode extends GameModeScript
 {
     int OnEnterGame(int first, int second)
     {

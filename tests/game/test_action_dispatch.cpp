@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -344,4 +345,58 @@ TEST(ActionDispatchTest, TheUnitNextKeyReachesTheCameraAndTheHud)
         EXPECT_EQ(rig.side.SlotOf(units.hudUnit), 3);
     }
     game::UnitServices::Install(nullptr);
+}
+
+TEST(ActionDispatchTest, PadXAndYChooseNextOrPreviousByTheCurrentAssembly)
+{
+    // The map is shown as well so that next and previous become one zoom
+    // step each (-1 next, +1 previous) that the test can read.
+    struct Case {
+        const char* what;
+        int button, preset;
+        int slot; // current assembly; -1 none
+        bool menu, commandBar, actionView;
+        float steps;
+    };
+    const int X = ActionDispatcher::ActionBtnX, Y = ActionDispatcher::ActionBtnY;
+    const std::vector<Case> cases = {
+        {"X, a Roridu", X, 1, 1, false, false, true, -1.0f},
+        {"X, a Rizir", X, 2, 6, false, false, true, -1.0f},
+        {"X, the carrier", X, 1, 0, false, false, true, 1.0f},
+        {"X, no assembly", X, 1, -1, false, false, true, 1.0f},
+        {"X under a menu", X, 1, 1, true, false, true, 0.0f},
+        {"X, command bar open", X, 1, 1, false, true, true, 0.0f},
+        {"X outside the action view", X, 1, 1, false, false, false, 0.0f},
+        {"Y preset 1, the carrier", Y, 1, 0, false, false, true, 1.0f},
+        {"Y preset 1, a Roridu", Y, 1, 1, false, false, true, 0.0f},
+        {"Y preset 2, the carrier", Y, 2, 0, false, false, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        DispatchRig rig;
+        rig.input.controller.SetPadPreset(c.preset);
+        rig.input.context.map = true;
+        rig.input.context.menu = c.menu;
+        rig.input.context.commandBar = c.commandBar;
+        rig.input.context.actionView = c.actionView;
+        rig.side.player.SetCurrentObject(c.slot < 0 ? nullptr : rig.side.Unit(unsigned(c.slot)), true);
+        EXPECT_EQ(rig.side.player.TestCurrentAssembly(), c.slot > 0) << c.what;
+        rig.Queue(c.button);
+        rig.Dispatch();
+        // Letting go does nothing more.
+        rig.Queue(c.button, false);
+        rig.Dispatch();
+        EXPECT_EQ(rig.input.controller.GetZoom().steps, c.steps) << c.what;
+    }
+}
+
+TEST(ActionDispatchTest, PadUpHoldsHalfWhilePressed)
+{
+    DispatchRig rig;
+    rig.Queue(ActionDispatcher::ActionPadUp, true);
+    rig.Dispatch();
+    EXPECT_EQ(rig.side.player.GetPadUpValue(), 0.5f);
+    rig.Queue(ActionDispatcher::ActionPadUp, false);
+    rig.Dispatch();
+    EXPECT_EQ(rig.side.player.GetPadUpValue(), 0.0f);
+    EXPECT_FALSE(std::signbit(rig.side.player.GetPadUpValue()));
 }

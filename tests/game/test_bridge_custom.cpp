@@ -4,6 +4,8 @@
 
 #include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/VHCampaign.h"
+#include "ZeveDed/Shell/VHCampaignClass.h"
 #include "bridge_fixture.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
@@ -46,12 +48,16 @@ protected:
     void SetUp() override
     {
         BridgeTest::SetUp();
-        ASSERT_TRUE(LoadAndBind("class Campaign\n{\n    int first;\n}\nCampaign campaign;\n"
+        Framework::DeclareGameModuleClasses(context);
+        ASSERT_TRUE(LoadAndBind("class VHCampaign\n{\n}\n"
+                                "class Campaign extends VHCampaign\n{\n    int first;\n}\n"
+                                "class Chapter extends Campaign\n{\n    int page;\n}\nCampaign campaign;\n"
                                 "Campaign InitCampaign(int first)\n{\n    campaign = new Campaign;\n"
                                 "    campaign.first = first;\n    return campaign;\n}\n"
                                 "Campaign none;\nCampaign InitTeleControl()\n{\n    return none;\n}\n"
                                 "int lobbies;\nvoid InitMultiPlayerLobby()\n{\n    lobbies = lobbies + 1;\n}\n"
-                                "class Crate extends CustomGameObject\n{\n    int weight;\n}\n"
+                                "int gone;\nclass Crate extends CustomGameObject\n{\n    int weight;\n"
+                                "    void ~Crate()\n    {\n        gone = gone + 1;\n    }\n}\n"
                                 "int owner;\nvoid Attach(Crate c, int kind)\n{\n    c.SetOwner(kind);\n"
                                 "    owner = c.GetOwner();\n}\n"))
             << LogText();
@@ -109,6 +115,54 @@ TEST_F(CustomObjects, CampaignOwnerNeedsTheCampaignObject)
     framework.ReleaseCampaign();
     EXPECT_EQ(GetCampaign(), nullptr);
     EXPECT_EQ(framework.GetCampaignCustomObjects(), nullptr);
+}
+
+TEST_F(CustomObjects, EveryClassUnderTheCampaignBuildsTheCampaignsNativePart)
+{
+    // The class objects the compiler made for a class derived once and one
+    // derived twice are the campaign's kind, with its native size.
+    for (const char* name : {"VHCampaign", "Campaign", "Chapter"}) {
+        qlr::Class* cls = context->FindClass(name);
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_NE(dynamic_cast<VHCampaignClass*>(cls), nullptr) << name;
+        EXPECT_EQ(cls->GetNativeSize(), sizeof(VHCampaign)) << name;
+    }
+    qlr::Instance* chapter = context->New("Chapter", true, nullptr);
+    auto* native = dynamic_cast<VHCampaign*>(chapter);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetObjectCount(), 0u);
+    EXPECT_TRUE(native->DeleteObjects()) << "nothing to delete";
+    // The script's members lie past the native part, untouched by it.
+    chapter->GetIVariable("first")->SetInt(4);
+    chapter->GetIVariable("page")->SetInt(7);
+    EXPECT_EQ(chapter->GetIVariable("first")->GetInt(), 4);
+    EXPECT_EQ(chapter->GetIVariable("page")->GetInt(), 7);
+    chapter->Delete();
+}
+
+TEST_F(CustomObjects, DeletingTheCampaignDeletesItsObjects)
+{
+    ASSERT_TRUE(framework.InitCampaign());
+    auto* campaign = dynamic_cast<VHCampaign*>(GetCampaign());
+    ASSERT_NE(campaign, nullptr);
+    CustomGameObject* first = NewCrate();
+    CustomGameObject* second = NewCrate();
+    CustomGameObject* world = NewCrate();
+    Attach(first, 2);
+    Attach(second, 2);
+    Attach(world, 1);
+    ASSERT_EQ(campaign->GetObjectCount(), 2u);
+    EXPECT_EQ(campaign->GetObject(0), first);
+    EXPECT_EQ(campaign->GetObject(1), second);
+    // Let go of by the framework first: the objects' own leaving reaches
+    // no set then, and the campaign still empties.
+    framework.ReleaseCampaign();
+    qlr::Instance* gone = GetCampaign();
+    EXPECT_EQ(gone, nullptr);
+    campaign->Delete();
+    EXPECT_EQ(IntOf("gone"), 2) << "both campaign objects, not the world's";
+    EXPECT_TRUE(game.worldObjects.Contains(world));
+    world->Delete();
 }
 
 TEST_F(CustomObjects, LoadingAttachesAgainOnce)

@@ -23,12 +23,14 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/GameHudMarkers.h"
 #include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "support/game_root_copy.h"
 #include "support/game_start.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
 #include "widgets/qlr_imagewidget.h"
+#include "support/save_writer.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "world/qlr_baseworld.h"
 
@@ -209,4 +211,20 @@ TEST_F(StartedGameRadar, TheRadarAsksTheAIWhatAUnitKnowsAndTheWeaponWhatItReache
     }
     enemy->SetOrigin(was);
     EXPECT_FALSE(markers->IsWithinWeaponReach(nullptr));
+}
+
+TEST_F(StartedGameRadar, ASavedGameLoadsUnderTheDrawnHudAndTheArcComesBackAfterIt)
+{
+    Frames(5);
+    const HudRadarServices::ArcState before = GameHudMarkers::Get()->GetArcState();
+    ASSERT_TRUE(before.valid) << "the controlled side has its carrier and unit";
+    SaveInfo record("Radar", savefix::Date(2026, 1, 1), SAVE_USER, SAVE_RECORD_VERSION, "radar_check", false);
+    ASSERT_TRUE(game->Save(record));
+    // The arc reads nothing while the saved world loads; once it has, the
+    // arc is drawn from the loaded entities again.
+    ASSERT_TRUE(game->LoadGame("radar_check")) << game->GetMessageText();
+    Frames(3);
+    const HudRadarServices::ArcState after = GameHudMarkers::Get()->GetArcState();
+    EXPECT_TRUE(after.valid);
+    EXPECT_EQ(after.telemetryRange, before.telemetryRange);
 }

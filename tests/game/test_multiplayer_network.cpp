@@ -8,6 +8,8 @@
 
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameModeScript.h"
+#include "ZeveDed/Shell/GameModeScriptClass.h"
 #include "bridge_fixture.h"
 #include "multiplayer_fixture.h"
 #include "support/log_capture.h"
@@ -28,10 +30,12 @@ protected:
     void SetUp() override
     {
         BridgeTest::SetUp();
-        ASSERT_TRUE(LoadAndBind("class Mode\n{\n    int a;\n    int b;\n    int joins;\n    int kind;\n"
+        Framework::DeclareGameModuleClasses(context);
+        ASSERT_TRUE(LoadAndBind("class GameModeScript\n{\n}\nclass Mode extends GameModeScript\n{\n    int a;\n    int b;\n    int joins;\n    int kind;\n"
                                 "    int OnEnterGame(int x, int y)\n    {\n        a = x;\n        b = y;\n"
                                 "        return 1;\n    }\n"
                                 "    void OnPlayerJoin(VHPlayer player)\n    {\n        joins = joins + 1;\n    }\n}\n"
+                                "class Duel extends Mode\n{\n    int rounds;\n}\n"
                                 "Mode mode;\nMode none;\n"
                                 "Mode InitMultiPlayerMode(int kind)\n{\n    if (kind == 7)\n        return none;\n"
                                 "    mode = new Mode;\n    mode.kind = kind;\n    return mode;\n}\n"))
@@ -75,6 +79,34 @@ TEST_F(NetworkModule, GameModeGetsTheMatchInSeconds)
     // A script without a mode leaves none.
     EXPECT_FALSE(network.InitGameMode(7));
     EXPECT_EQ(network.GetGameMode(), nullptr);
+}
+
+TEST_F(NetworkModule, EveryClassUnderTheGameModeBuildsItsNativePartNotYetEntered)
+{
+    for (const char* name : {"GameModeScript", "Mode", "Duel"}) {
+        qlr::Class* cls = context->FindClass(name);
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_NE(dynamic_cast<GameModeScriptClass*>(cls), nullptr) << name;
+        EXPECT_EQ(cls->GetNativeSize(), sizeof(GameModeScript)) << name;
+    }
+    qlr::Instance* duel = context->New("Duel", true, nullptr);
+    auto* native = dynamic_cast<GameModeScript*>(duel);
+    ASSERT_NE(native, nullptr);
+    EXPECT_FALSE(native->HasEnteredGame());
+    duel->GetIVariable("rounds")->SetInt(3);
+    duel->GetIVariable("a")->SetInt(5);
+    EXPECT_EQ(duel->GetIVariable("rounds")->GetInt(), 3);
+    EXPECT_EQ(duel->GetIVariable("a")->GetInt(), 5);
+    // Entering marks the mode itself; a new mode starts unentered again.
+    network.SetGameMode(duel);
+    EXPECT_FALSE(network.HasEntered());
+    EXPECT_TRUE(network.EnterGame(1, 1));
+    EXPECT_TRUE(native->HasEnteredGame());
+    EXPECT_TRUE(network.HasEntered());
+    ASSERT_TRUE(network.InitGameMode(2));
+    EXPECT_FALSE(network.HasEntered());
+    network.SetGameMode(nullptr);
+    duel->Delete();
 }
 
 TEST_F(NetworkModule, JoinCountRaisesEachSynchronisedClient)

@@ -163,6 +163,24 @@ TEST_F(StartedGameCameras, TheControlledUnitsDeathTurnsTheCameraToItsWreck)
     EXPECT_TRUE(SameMatrix(shown, unit->GetViewMatrix(*row, start)));
 }
 
+TEST_F(StartedGameCameras, ABuildingHasNoDeathViewOfItsOwnAndLeavesTheCameraWhereItIs)
+{
+    auto* centre = dynamic_cast<game::CommandCenter*>(game->GetCommandCenter());
+    ASSERT_NE(centre, nullptr) << "the test world has its centre";
+    // The entity's own step answers the identity whatever it starts from.
+    qlr::Matrix43 start(true);
+    start.m[3] = qlr::Vector3(40.0f, 50.0f, 60.0f);
+    qlr::Matrix43 out = start;
+    const qlr::Matrix43 answered = centre->FinishDeathView(out, start, 7);
+    EXPECT_TRUE(SameMatrix(out, qlr::Matrix43(true)));
+    EXPECT_TRUE(SameMatrix(answered, qlr::Matrix43(true)));
+    // The host takes that as no view: the camera keeps its matrix.
+    GameActionCameraHost host(*game);
+    qlr::Matrix43 view = start;
+    EXPECT_FALSE(host.GetDeathView(centre, view));
+    EXPECT_TRUE(SameMatrix(view, start));
+}
+
 TEST_F(StartedGameCameras, TheFreeCameraFeedsTheHudItsHeightAndPitch)
 {
     game::ActionCamera* camera = ActionCamera();

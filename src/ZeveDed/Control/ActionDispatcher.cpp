@@ -231,13 +231,6 @@ bool IsCharacter(const qlr::Entity* entity)
     return dynamic_cast<const game::Character*>(entity) != nullptr;
 }
 
-// The current assembly answers its selection test.
-bool AssemblySelected(const VHPlayer* player)
-{
-    const game::EntityBasic* record = player ? player->GetCurrentAssembly() : nullptr;
-    return record && (record->GetFlags() & game::EntityBasic::Selected) != 0;
-}
-
 // The management screens of the actions "s_equip" to "s_achievements": the
 // menu, its tab (-1 none) and the command bar's button.
 struct ManagementMenu {
@@ -389,7 +382,7 @@ void ActionDispatcher::PadOther(PlayerController& controller, VHPlayer* player, 
         return;
     case ActionBtnX:
         if (pressed && !menus && context.IsActionViewShown() && !context.IsCommandBarOpen())
-            Execute(controller, player, AssemblySelected(player) ? NextAction : PrevAction, true);
+            Execute(controller, player, player && player->TestCurrentAssembly() ? NextAction : PrevAction, true);
         return;
     case ActionBtnY:
         if (preset == 2) {
@@ -400,7 +393,7 @@ void ActionDispatcher::PadOther(PlayerController& controller, VHPlayer* player, 
                     Execute(controller, player, ActionFocusToggle, true);
             }
         } else if (pressed && context.IsActionViewShown() && !menus && !context.IsCommandBarOpen() &&
-                   !AssemblySelected(player)) {
+                   !(player && player->TestCurrentAssembly())) {
             Execute(controller, player, PrevAction, true);
         }
         return;

@@ -1150,6 +1150,12 @@ void UIManagerImpl::ShowNetInfo(const char* hostType, const char* playerName)
         info->Show(hostType, playerName);
 }
 
+void UIManagerImpl::SetCurrentIsland(const char* templateName)
+{
+    if (m_hud)
+        m_hud->ShowIslandName(templateName ? templateName : "");
+}
+
 void UIManagerImpl::HideNetInfo()
 {
     if (auto* info = dynamic_cast<HostInfoScreen*>(m_netInfo.get()))

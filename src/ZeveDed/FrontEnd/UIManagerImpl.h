@@ -94,6 +94,8 @@ class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels
     void OnEvent(const qlr::Event& event) override;
     void ShowNetInfo(const char* hostType, const char* playerName) override;
     void HideNetInfo() override;
+    // Hands the island's template name to the heads-up display.
+    void SetCurrentIsland(const char* templateName) override;
 
     // Screens by kind.
     ScreenHandler* GetScreen(int kind) const;

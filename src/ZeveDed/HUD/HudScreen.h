@@ -105,4 +105,9 @@ private:
     unsigned m_panelSteps = 0;
     unsigned m_nextStatusLog = 1;
     double m_stepSeconds = 0.0;
+
+public:
+    // The game's notice of the island it makes current, by template name:
+    // the heads-up display shows no island name.
+    void ShowIslandName(const char* templateName);
 };

@@ -11,6 +11,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameModeScript.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_logseam.h"
@@ -133,7 +134,6 @@ bool CVHNetwork::InitGameMode(int mode)
     Framework* framework = GetFramework();
     qlr::ScriptModule* module = framework ? framework->m_gameModule : nullptr;
     m_gameMode = module ? ResultInstance(module->CallFunction("InitMultiPlayerMode", mode)) : nullptr;
-    m_entered = false;
     return m_gameMode != nullptr;
 }
 
@@ -149,7 +149,8 @@ bool CVHNetwork::RaiseEnterGame(int secondsA, int secondsB)
 {
     if (!m_gameMode)
         return false;
-    m_entered = true;
+    if (auto* native = dynamic_cast<GameModeScript*>(m_gameMode))
+        native->SetEnteredGame();
     const qlr::Variable* result = m_onEnterGame.Raise(m_gameMode, secondsA, secondsB);
     return result && result->value.i != 0;
 }
@@ -287,4 +288,10 @@ void CVHNetwork::ApplyMatchClock(qlr::PacketSerializeInputAdapter& reader)
     const float elapsed = v - m_matchStart;
     m_matchElapsed = elapsed > 0.0f ? elapsed : 0.0f;
     m_matchCopy = m_matchBase;
+}
+
+bool CVHNetwork::HasEntered() const
+{
+    const auto* native = dynamic_cast<const GameModeScript*>(m_gameMode);
+    return native && native->HasEnteredGame();
 }

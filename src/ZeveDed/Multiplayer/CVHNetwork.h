@@ -84,7 +84,7 @@ public:
 
     qlr::Instance* GetGameMode() const { return m_gameMode; }
     void SetGameMode(qlr::Instance* mode) { m_gameMode = mode; }
-    bool HasEntered() const { return m_entered; }
+    bool HasEntered() const;
     // The network run of the start parameter "netframes", while a host of
     // such a start lives; null otherwise.
     NetRun* GetRun() const { return m_run.get(); }
@@ -103,7 +103,6 @@ private:
     void ArmRun();
     bool NotifyClientsOfSync(std::uint8_t state, const char* line);
     qlr::Instance* m_gameMode = nullptr;
-    bool m_entered = false;
     qlr::ScriptModule* m_worldScriptModule = nullptr;
     NetOverlay m_overlay;
     bool m_synchronising = false;

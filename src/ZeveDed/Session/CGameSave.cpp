@@ -16,6 +16,7 @@
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
+#include "ZeveDed/Shell/VHCampaign.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "core/qlr_serializepool.h"
@@ -68,8 +69,7 @@ void CGame::Serialize(qlr::SerializeOutputAdapter& out)
         out.BeginObject(SaveGameReader::TAG_CAMPAIGN, nullptr, campaign);
         campaign->Serialize(out);
         out.EndObject();
-        Framework* framework = GetFramework();
-        SessionSaves::WriteCustomObjects(out, framework ? framework->GetCampaignCustomObjects() : nullptr);
+        SessionSaves::WriteCampaignObjects(out, dynamic_cast<const VHCampaign*>(campaign));
     }
     out.WriteUInt8(static_cast<qlr::uchar>(m_netMode));
     const bool world = m_actionWorld != nullptr;

@@ -198,9 +198,21 @@ bool GameActionCameraHost::GetDeathView(game::GameEntity* entity, qlr::Matrix43&
     // A carrier's wreck is seen from its exterior view's row.
     if (auto* carrier = dynamic_cast<game::Carrier*>(entity); carrier && !row)
         row = carrier->GetExteriorCamera();
-    if (!row)
+    if (row) {
+        view = unit->GetViewMatrix(*row, view);
+        return true;
+    }
+    // Any other interactive entity finishes the view itself. The identity
+    // it answers without a view of its own would put the camera at the
+    // world's origin: the camera stays where it is then.
+    const auto* interactive = dynamic_cast<const game::InteractiveEntity*>(entity);
+    if (!interactive)
         return false;
-    view = unit->GetViewMatrix(*row, view);
+    qlr::Matrix43 finished;
+    interactive->FinishDeathView(finished, view, 0);
+    if (finished == qlr::Matrix43(true))
+        return false;
+    view = finished;
     return true;
 }
 

@@ -50,6 +50,7 @@
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Shell/Versions.h"
+#include "ZeveDed/Shell/VHCampaign.h"
 #include "ZeveDed/Strategy/ObjectiveClass.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -207,6 +208,19 @@ void SessionSaves::WriteCustomObjects(qlr::SerializeOutputAdapter& out, const Cu
     if (!objects)
         return;
     for (qlr::Instance* object : objects->Objects()) {
+        const qlr::Class* cls = object->GetClass();
+        out.BeginObject(SaveGameReader::TAG_CUSTOM, cls ? cls->GetName() : nullptr, object);
+        object->Serialize(out);
+        out.EndObject();
+    }
+}
+
+void SessionSaves::WriteCampaignObjects(qlr::SerializeOutputAdapter& out, const VHCampaign* campaign)
+{
+    if (!campaign)
+        return;
+    for (std::size_t i = 0; i < campaign->GetObjectCount(); ++i) {
+        qlr::Instance* object = campaign->GetObject(i);
         const qlr::Class* cls = object->GetClass();
         out.BeginObject(SaveGameReader::TAG_CUSTOM, cls ? cls->GetName() : nullptr, object);
         object->Serialize(out);
@@ -590,6 +604,9 @@ void SessionSaves::RestoreSavedObjects(SaveGameReader& reader, SaveObjectives& o
     // The campaign's instance is read from the save as it was: what it
     // holds now is destroyed first.
     if (qlr::Instance* campaign = GetCampaign()) {
+        // Its objects come back from the save as well.
+        if (auto* native = dynamic_cast<VHCampaign*>(campaign))
+            native->DeleteObjects();
         qlr::ScriptModule* module = SaveGameReader::GameModule();
         qlr::ScriptContext* context = module ? module->GetContext() : nullptr;
         if (context && campaign->GetClass()) {

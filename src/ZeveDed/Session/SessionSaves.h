@@ -15,6 +15,7 @@
 
 class CGame;
 class CustomObjectSet;
+class VHCampaign;
 class SaveGameReader;
 class SaveInfo;
 class SaveObjectives;
@@ -65,6 +66,10 @@ public:
     // One block per custom game object of the set (none for null), named
     // by its script class.
     static void WriteCustomObjects(qlr::SerializeOutputAdapter& out, const CustomObjectSet* objects);
+    // The campaign's objects in index order, each as a custom object named
+    // after its script class; nothing without a campaign of the native
+    // class.
+    static void WriteCampaignObjects(qlr::SerializeOutputAdapter& out, const VHCampaign* campaign);
 
 private:
     // What a save holds before its object blocks, read whole before the

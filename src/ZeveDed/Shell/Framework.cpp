@@ -8,6 +8,9 @@
 #include "ZeveDed/Shell/CustomSerializable.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameModeScriptClass.h"
+#include "ZeveDed/Shell/VHCampaign.h"
+#include "ZeveDed/Shell/VHCampaignClass.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Shell/GameEntityService.h"
@@ -349,12 +352,18 @@ void Framework::DeclareGameModuleClasses(qlr::ScriptModule* module)
     // The campaign's native class, whose instances the scripts' campaign
     // extends, and the base of the scripts' custom-serialisable objects
     // (under the language's root class), whose live instances saves reach.
-    // The campaign's record holds no native data.
-    const qlr::uint header = static_cast<qlr::uint>(sizeof(qlr::Instance));
+    // The campaign's native part holds the campaign's custom objects.
     if (!module->FindType("VHCampaign", false)) {
-        auto* campaign = new qlr::Class(module, "VHCampaign", header, nullptr);
+        VHCampaignClass* campaign = VHCampaignClass::MakeRoot(module);
         if (!module->AddClass(campaign, qlr::CF_OPEN))
             delete campaign;
+    }
+    // The multiplayer game mode's native class, which the scripts' modes
+    // extend.
+    if (!module->FindType("GameModeScript", false)) {
+        GameModeScriptClass* mode = GameModeScriptClass::MakeRoot(module);
+        if (!module->AddClass(mode, qlr::CF_OPEN))
+            delete mode;
     }
     if (!module->FindType("CustomSerializable", false)) {
         qlr::VarType* root = module->FindType("class", false);
@@ -383,8 +392,9 @@ bool Framework::InitTeleControl()
 
 void Framework::ReleaseCampaign()
 {
+    // The campaign's objects stay with the campaign object, which deletes
+    // them when it is deleted.
     m_campaign = nullptr;
-    m_campaignObjects.Clear();
 }
 
 void Framework::ReleaseTeleControl()
@@ -530,4 +540,10 @@ void Framework::OnEvent(const qlr::Event& event)
     default:
         break;
     }
+}
+
+CustomObjectSet* Framework::GetCampaignCustomObjects()
+{
+    auto* campaign = dynamic_cast<VHCampaign*>(m_campaign);
+    return campaign ? &campaign->GetObjects() : nullptr;
 }

@@ -89,8 +89,9 @@ public:
     bool InitTeleControl();
     void ReleaseCampaign();
     void ReleaseTeleControl();
-    // The campaign's custom objects; null without a campaign object.
-    CustomObjectSet* GetCampaignCustomObjects() { return m_campaign ? &m_campaignObjects : nullptr; }
+    // The campaign object's custom objects; none without a campaign object
+    // of the native class "VHCampaign".
+    CustomObjectSet* GetCampaignCustomObjects();
 
     // The multiplayer modes and arenas the lobby's script lists.
     void AddMode(const char* name);
@@ -131,8 +132,9 @@ public:
     qlr::ScriptModule* m_scriptContext = nullptr;
     MiscSettings m_misc;
 
-    // Declares the game module's native classes "VHCampaign" and
-    // "CustomSerializable" before its scripts are compiled.
+    // Declares the game module's native classes "VHCampaign",
+    // "GameModeScript" and "CustomSerializable" before its scripts are
+    // compiled.
     static void DeclareGameModuleClasses(qlr::ScriptModule* module);
 
 private:
@@ -142,7 +144,6 @@ private:
     qlr::Engine* m_engine;
     StringFileLoader m_strings;
     qlr::StringTable* m_stringTable = nullptr;
-    CustomObjectSet m_campaignObjects;
     std::vector<std::string> m_modes;
     std::vector<std::pair<std::string, std::string>> m_arenas;
     DataTemplateStore* m_store = nullptr;

@@ -667,6 +667,10 @@ public:
     // The pad's up value: 0.5 while the action "padup" is held, else 0.
     void SetPadUpValue(bool pressed);
     float GetPadUpValue() const { return m_padUpValue; }
+    // Whether there is a current assembly and it is one of the records the
+    // player selects and groups by kind (a Roridu or a Rizir); the pad's X
+    // and Y buttons choose between two commands by it.
+    bool TestCurrentAssembly() const;
 
 private:
     float m_padUpValue = 0.0f;

@@ -956,6 +956,13 @@ private:
         StrategyMapObject* m_object = nullptr;
     };
     MapLink m_mapLink{*this};
+
+public:
+    // The last step of a death view: turns the start matrix (the entity's
+    // matrix at the centre of its box) into the camera matrix, written into
+    // out and answered. An entity without a view of its own answers the
+    // identity; extra is for the classes that override it.
+    virtual qlr::Matrix43& FinishDeathView(qlr::Matrix43& out, const qlr::Matrix43& start, int extra) const;
 };
 
 } // namespace game

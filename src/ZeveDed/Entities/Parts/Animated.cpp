@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "ZeveDed/Core/ScriptEvent.h"
-#include "ZeveDed/Entities/Parts/AnimatedPartPose.h"
+#include "ZeveDed/Entities/Parts/AnimatedPartCallback.h"
 #include "ZeveDed/Entities/Parts/DataPathCheck.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionTables.h"
@@ -214,7 +214,7 @@ void Animated::StepAnimation(float dt)
         }
     }
     SetAnimPhase(m_animation, m_animPosition);
-    AnimatedPartPose::Apply(GetPhysics(), GetInstance());
+    AnimatedPartCallback::Apply(GetPhysics(), GetInstance());
     if (ended)
         onAnimEnd.Raise(this, static_cast<qlr::Instance*>(this), static_cast<double>(m_animPosition));
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "models/qlr_meshanimatedinstance.h"
+#include "models/qlr_meshobject.h"
 #include "models/qlr_skeleton.h"
 #include "physicsapi/qlr_physics.h"
 
@@ -29,6 +30,18 @@ public:
         const qlr::Matrix43 bind = InverseBind(m_skeleton.GetNodeInverse(node));
         const qlr::Matrix43 moved = m_instance.GetNodeTransform(node) * (bind * element);
         result = moved;
+    }
+
+    // The elements of the body follow the nodes the instance shows; nothing
+    // without a body, an animated instance or its mesh.
+    static void Apply(qlr::PhysicsController* body, qlr::VObjectInstance* instance)
+    {
+        const qlr::MeshObjectAnimatedInstance* animated = qlr::MeshObjectAnimatedInstance::SafeCast(instance);
+        const qlr::MeshObject* mesh = animated ? qlr::MeshObject::SafeCast(animated->GetVObject()) : nullptr;
+        if (!body || !mesh)
+            return;
+        AnimatedPartCallback callback(*animated, mesh->GetSkeleton());
+        body->AnimateElements(&callback);
     }
 
     // The inverse bind transform as a row-vector matrix (the skeleton keeps

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ZeveDed/Core/ScriptEvent.h"
-#include "ZeveDed/Entities/Parts/AnimatedPartPose.h"
+#include "ZeveDed/Entities/Parts/AnimatedPartCallback.h"
 #include "ZeveDed/Entities/Parts/NavNode.h"
 #include "ZeveDed/Entities/Parts/NavNodeLookup.h"
 #include "ZeveDed/Entities/Parts/PartObstacles.h"
@@ -367,7 +367,7 @@ bool Door2::ApplyPosition(float delta)
         Update();
         // A body that follows the animation moves with the panel it shows.
         if (m_doorFlags & FOLLOWS_ANIMATION)
-            AnimatedPartPose::Apply(GetPhysics(), GetInstance());
+            AnimatedPartCallback::Apply(GetPhysics(), GetInstance());
     }
     return end;
 }
@@ -627,7 +627,7 @@ void Door2::CreatePhysicsBody(float mass, bool active, std::uint32_t layer)
     SetFlags(qlr::TFL_SOLID);
     // The new body stands where the model shows the door, not where the
     // model was made.
-    AnimatedPartPose::Apply(body, GetInstance());
+    AnimatedPartCallback::Apply(body, GetInstance());
 }
 
 void Door2::DestroyPhysics()

@@ -1,0 +1,5 @@
+#include "ZeveDed/HUD/HudScreen.h"
+
+void HudScreen::ShowIslandName(const char*)
+{
+}
