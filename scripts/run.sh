@@ -640,6 +640,17 @@ if (( $(carriermoving "$home/carrier1/run.log") < 2 )) ||
   exit 1
 fi
 carrierlines "$home/carrier1/run.log" | tail -n 1
+# The Flagship's weapon mounts took their targets (the AI's own where a
+# mount covers it, else an enemy the mount's own arc found): the targeting
+# line counts them, the same in both runs of the same inputs.
+mounttargets() { grep -E '^AI targeting: [0-9]+ sightings, [0-9]+ selections, [0-9]+ shots, [0-9]+ mount targets \([0-9]+ from arcs\)$' "$1" || true; }
+if ! mounttargets "$home/carrier1/run.log" | grep -Eq ', [1-9][0-9]* mount targets ' ||
+   [[ "$(mounttargets "$home/carrier1/run.log")" != "$(mounttargets "$home/carrier2/run.log")" ]]; then
+  grep -E '^AI targeting: ' "$home/carrier1/run.log" "$home/carrier2/run.log" >&2 || true
+  echo "run.sh: the Flagship's weapon mounts took no targets, or the targeting line differed between the carrier's two runs" >&2
+  exit 1
+fi
+mounttargets "$home/carrier1/run.log"
 # The action camera followed the carrier the player steers and told its
 # matrix (the bits of its twelve floats) at three fixed frames of the
 # session: the two runs of the same inputs give the same bits. On the map
@@ -1380,7 +1391,7 @@ grep -E '^AI weapons: ' "$fightlog"
 # selected: the sightings, selections and shots are told with the fight's
 # summary, the same in both runs; the time the sensors took a frame is told
 # (aim: below 0.5 ms with 200 units; never checked).
-if ! grep -Eq '^AI targeting: [1-9][0-9]* sightings, [1-9][0-9]* selections, [1-9][0-9]* shots$' "$fightlog" ||
+if ! grep -Eq '^AI targeting: [1-9][0-9]* sightings, [1-9][0-9]* selections, [1-9][0-9]* shots, [0-9]+ mount targets \([0-9]+ from arcs\)$' "$fightlog" ||
    [[ "$(grep -E '^AI targeting: ' "$fightlog")" != "$(grep -E '^AI targeting: ' "$home/fight2/run.log")" ]]; then
   echo "run.sh: the duel's units did not sense each other, select their targets and fire at them, or not the same in both runs" >&2
   exit 1

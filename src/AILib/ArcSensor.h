@@ -26,6 +26,11 @@ public:
     // always -1, so that the caller uses the list.
     int GetTargetZones(const Object* target, std::vector<int>& zones) const override;
 
+    // The direction of the arc's centre in the owner's frame; an arc that
+    // turns on its owner (a soldier's view with the head) is set anew before
+    // each Collect.
+    const qlr::Vector3& GetAxis() const { return m_axis; }
+    void SetAxis(const qlr::Vector3& axis) { m_axis = axis; }
     const qlr::Vector3& GetWorldMount() const { return m_worldMount; }
     const qlr::Vector3& GetWorldAxis() const { return m_worldAxis; }
 

@@ -202,8 +202,11 @@ public:
     const void* GetSavedTarget() const { return m_savedTarget; }
     void ClearSavedTarget() { m_savedTarget = nullptr; }
 
-private:
+    // Hostile: either side has no player, or the owner's player is the
+    // other's enemy.
     bool IsHostile(const Object* other) const;
+
+private:
     // Whether the target may be taken from a friend: alive and an enemy of
     // the owner's player (an owner without one takes none).
     bool IsEnemyTarget(const Object* target) const;

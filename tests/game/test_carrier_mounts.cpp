@@ -11,10 +11,14 @@
 
 #include "AILib/AIMountComponent.h"
 #include "AILib/ArcSensor.h"
+#include "AILib/PointHitZone.h"
+#include "AILib/TargetingComponent.h"
 #include "AILib/SensorTable.h"
 #include "AILib/Object.h"
 #include "AILib/ObjectRegistry.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
+#include "datalib/generated/TemplateRecords.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "core/qlr_logseam.h"
 #include "resources/qlr_vobject.h"
@@ -225,6 +229,112 @@ TEST_F(CarrierMountTest, TheWeaponPositionsTakeTheOrdersOfTheirComponents)
     carrier->AimMounts(0.1f);
     EXPECT_EQ(aimed->orders, released);
     EXPECT_EQ(idle->orders, released);
+}
+
+// Two mounts facing ahead and astern, a target on each side: the bow mount
+// covers the target the AI fights; the stern mount takes, from what its own
+// arc reported, the nearest live enemy there (at the first of its zones in
+// the arc), and lets go once its arc reports none.
+TEST_F(CarrierMountTest, EachMountTakesItsOwnTargetFromItsArc)
+{
+    // Reports the objects the test lists as the carrier's search would.
+    struct ListedSearch : tideai::AISensor {
+        ListedSearch() : AISensor(nullptr) {}
+        bool Collect(std::vector<Object*>& objects) override
+        {
+            Candidates() = list;
+            objects.insert(objects.end(), list.begin(), list.end());
+            return true;
+        }
+        std::vector<Object*> list;
+    } search;
+    auto carrier = Make();
+    carrier->SetMatrix(qlr::Matrix43(true));
+    ASSERT_TRUE(carrier->CreateAI(false));
+    // 45 degrees to either side, 30 below and 60 above.
+    CMountPointTemplate ahead;
+    ahead.HAMin = -45.0f;
+    ahead.HAMax = 45.0f;
+    ahead.VAMin = -30.0f;
+    ahead.VAMax = 60.0f;
+    CMountPointTemplate astern = ahead;
+    astern.AZ = 180.0f;
+    NotingItem* bow = Fit(*carrier, 5);
+    NotingItem* stern = Fit(*carrier, 3211);
+    bow->SetMount(nullptr, &ahead);
+    stern->SetMount(nullptr, &astern);
+    carrier->MountWeaponComponent(bow);
+    carrier->MountWeaponComponent(stern);
+    tideai::ArcSensor* bowArc = carrier->GetMountArcSensor(0);
+    tideai::ArcSensor* sternArc = carrier->GetMountArcSensor(1);
+    ASSERT_NE(bowArc, nullptr);
+    ASSERT_NE(sternArc, nullptr);
+    bowArc->SetSource(&search);
+    sternArc->SetSource(&search);
+
+    // Units with one zone each where the test puts them (their AI objects
+    // stand at the origin).
+    const auto unitAt = [&](const qlr::Vector3& at) {
+        auto unit = MakeUnit<unit_test::BenchUnit>();
+        EXPECT_TRUE(unit->CreateAI(false));
+        tideai::TargetingComponent& targeting = unit->GetAI()->GetAgentObject()->GetTargeting();
+        targeting.ClearHitZones();
+        targeting.AddHitZone(std::make_unique<tideai::PointHitZone>(at, unit->GetAI()->GetAgentObject(), "zone"));
+        targeting.SetDefaultHitZone(0);
+        return unit;
+    };
+    auto fought = unitAt(qlr::Vector3(3000.0f, 0.0f, 0.0f));
+    auto far = unitAt(qlr::Vector3(-4000.0f, 100.0f, 0.0f));
+    auto near = unitAt(qlr::Vector3(-2000.0f, -100.0f, 0.0f));
+    auto beside = unitAt(qlr::Vector3(0.0f, 2000.0f, 0.0f));
+    auto dead = unitAt(qlr::Vector3(-1000.0f, 0.0f, 0.0f));
+    dead->GetAI()->GetAgentObject()->GetTargeting().SetHealth(0.0f);
+    const auto objectOf = [](unit_test::BenchUnit& unit) { return unit.GetAI()->GetAgentObject(); };
+    search.list = {objectOf(*fought), objectOf(*far), objectOf(*dead), objectOf(*near), objectOf(*beside)};
+    // A sensing pass in the table's order: the search, then the arcs.
+    const auto sense = [&] {
+        std::vector<Object*> out;
+        ASSERT_TRUE(search.Collect(out));
+        ASSERT_TRUE(bowArc->Collect(out));
+        ASSERT_TRUE(sternArc->Collect(out));
+    };
+    sense();
+    game::EntityAI& ai = *carrier->GetAI();
+    ai.m_target.entity = fought.get();
+    ai.m_target.position = qlr::Vector3(3000.0f, 0.0f, 0.0f);
+    const unsigned before = game::FightTally::Current().GetArcTargets();
+    carrier->AimMounts(0.1f);
+    EXPECT_EQ(carrier->GetMountTargetSerial(0), objectOf(*fought)->GetSerial());
+    EXPECT_EQ(carrier->GetMountTargetSerial(1), objectOf(*near)->GetSerial());
+    EXPECT_EQ(bow->targetPoint.x, 3000.0f);
+    EXPECT_EQ(stern->targetPoint.x, -2000.0f);
+    const auto* held = dynamic_cast<const game::EntityAI*>(carrier->GetMountComponent(1)->GetTargetItem());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(identity::SerialOf(held->GetEntity()), identity::SerialOf(near.get()));
+    EXPECT_EQ(stern->orders, (std::vector<std::string>{"target set", "trigger 1 1", "aimpoint", "aim"}));
+    EXPECT_EQ(game::FightTally::Current().GetArcTargets(), before + 1);
+    // The same targets the next frame are no new ones.
+    carrier->AimMounts(0.1f);
+    EXPECT_EQ(game::FightTally::Current().GetArcTargets(), before + 1);
+
+    // The near one dies: the stern takes the far one at the next pass.
+    objectOf(*near)->GetTargeting().SetHealth(0.0f);
+    sense();
+    carrier->AimMounts(0.1f);
+    EXPECT_EQ(carrier->GetMountTargetSerial(1), objectOf(*far)->GetSerial());
+    EXPECT_EQ(game::FightTally::Current().GetArcTargets(), before + 2);
+    // Nothing astern any more: the stern mount lets go; the bow keeps the
+    // AI's target.
+    search.list = {objectOf(*fought), objectOf(*beside)};
+    sense();
+    stern->orders.clear();
+    carrier->AimMounts(0.1f);
+    EXPECT_EQ(carrier->GetMountTargetSerial(1), 0u);
+    EXPECT_EQ(carrier->GetMountComponent(1)->GetTargetIndex(), -1);
+    EXPECT_EQ(stern->orders, (std::vector<std::string>{"target none", "trigger 0 1"}));
+    EXPECT_EQ(carrier->GetMountTargetSerial(0), objectOf(*fought)->GetSerial());
+    bowArc->SetSource(nullptr);
+    sternArc->SetSource(nullptr);
 }
 
 TEST_F(CarrierMountTest, TheDriversWeaponIsTheLocalPlayersWhileHeSteers)

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "AILib/ArcSensor.h"
+#include "AILib/SensorTable.h"
 #include "ZeveDed/Entities/Buildings/Building.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "support/identity.h"
@@ -829,6 +833,71 @@ TEST_F(BuildingTest, WeaponControllersAimTheirItemsAtTheChosenTargets)
                         std::atan2(500.0f - from.y, 400.0f - from.x) * 180.0f / 3.14159265f - 30.0f, 1e-2f);
         }
     }
+}
+
+// A weapon's controller gets its mount's limits, and the weapon's arc goes
+// into the AI object's sensor table under the controller's key, filtering
+// the building's own search: its opening about the mount's turn, down to the
+// mount's lower limit and up to its upper one.
+TEST_F(BuildingTest, AWeaponFilesItsArcUnderItsControllersKey)
+{
+    Store({{"Constant",
+            {{4368, {{"FloatValue", 1.0f}}},
+             {4369, {{"FloatValue", 1.0f}}},
+             {4370, {{"FloatValue", 1.0f}}},
+             {4371, {{"FloatValue", 1.0f}}}}},
+           {"Entity", {{617, {{"DefaultStyle", 21}}}}},
+           {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 5}}}}},
+           {"BuildingType", {{2, {}}}},
+           {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
+           {"Weapon", {{40, {}}}},
+           {"MountPoint",
+            {{70, {{"HAMin", -60.0f}, {"HAMax", 60.0f}, {"VAMin", -10.0f}, {"VAMax", 45.0f}, {"AZ", 90.0f}}}}},
+           {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
+           {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
+           {"Item", {{501, {{"Weapon", 40}}}}}});
+    game::Building* building = Make();
+    ASSERT_NE(building, nullptr);
+    ASSERT_TRUE(building->CreateAI(false));
+    auto* weapon = dynamic_cast<game::Weapon*>(building->Equip(0, 501, true));
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_NE(weapon->GetMountPoint(), nullptr) << "the item sits on its mount point";
+    ASSERT_EQ(services.controllers.size(), 1u);
+    const WeaponMount& mount = services.controllers[0].second;
+    EXPECT_EQ(mount.horizontalMin, -60.0f);
+    EXPECT_EQ(mount.horizontalMax, 60.0f);
+    EXPECT_EQ(mount.verticalMin, -10.0f);
+    EXPECT_EQ(mount.verticalMax, 45.0f);
+
+    tideai::SensorTable& table = building->GetAI()->GetSensorTable();
+    auto* arc = dynamic_cast<tideai::ArcSensor*>(table.Find(services.controllers[0].first));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NE(dynamic_cast<game::UnitSightSensor*>(arc->GetSource()), nullptr);
+    EXPECT_EQ(table.Find(services.controllers[0].first + 1), nullptr);
+    EXPECT_NEAR(arc->GetAxis().y, 1.0f, 1e-6f) << "a turn of 90 faces the building's second axis";
+
+    // Placed where its AI object stands, the arc covers these points from
+    // its mount.
+    struct NoSearch : tideai::AISensor {
+        NoSearch() : AISensor(nullptr) {}
+        bool Collect(std::vector<Object*>&) override { return true; }
+    } none;
+    tideai::AISensor* search = arc->GetSource();
+    arc->SetSource(&none);
+    std::vector<Object*> seen;
+    ASSERT_TRUE(arc->Collect(seen));
+    arc->SetSource(search);
+    const struct {
+        qlr::Vector3 offset;
+        bool covered;
+    } cases[] = {
+        {{0.0f, 500.0f, 0.0f}, true},     {{400.0f, 500.0f, 0.0f}, true},  {{900.0f, 500.0f, 0.0f}, false},
+        {{0.0f, -500.0f, 0.0f}, false},   {{0.0f, 500.0f, 300.0f}, true},  {{0.0f, 500.0f, 600.0f}, false},
+        {{0.0f, 500.0f, -50.0f}, true},   {{0.0f, 500.0f, -200.0f}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(arc->Covers(arc->GetWorldMount() + c.offset), c.covered)
+            << c.offset.x << " " << c.offset.y << " " << c.offset.z;
 }
 
 // A building of a type with damage rows, shown by a model without a

@@ -1066,6 +1066,56 @@ TEST_F(CharacterMoveTest, TheViewSensorLooksAlongTheHeadBone)
     }
 }
 
+// The view's arc turns with the head: each frame its axis becomes the head
+// bone's second axis, carried into the character's own frame (the frame the
+// arc turns it back out of), however the body stands.
+TEST_F(CharacterMoveTest, TheViewArcTurnsWithTheHead)
+{
+    struct NoSearch : tideai::AISensor {
+        NoSearch() : AISensor(nullptr) {}
+        bool Collect(std::vector<Object*>&) override { return true; }
+    } none;
+    const struct {
+        const char* name;
+        float yaw;
+        qlr::Vector3 look;
+    } cases[] = {
+        {"body ahead, head to the left", 0.0f, qlr::Vector3(0.0f, 1.0f, 0.0f)},
+        {"body ahead, head behind", 0.0f, qlr::Vector3(-1.0f, 0.0f, 0.0f)},
+        {"body turned, head ahead of it", 90.0f, qlr::Vector3(0.6f, 0.8f, 0.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto character = Walker();
+        character->GetAI()->m_hasMovement = false;
+        // The frame keeps the body at its view heading.
+        character->SetViewHeading(c.yaw);
+        character->SetAngles(0.0f, c.yaw, 0.0f);
+        qlr::Matrix43 head(true);
+        head.m[1] = c.look;
+        character->hasMesh = true;
+        character->faceNodes[game::Character::BoneHead] = head;
+        auto* view = dynamic_cast<tideai::ArcSensor*>(
+            character->GetAI()->GetSensorTable().Find(game::Character::ViewSensorKey));
+        ASSERT_NE(view, nullptr);
+        character->EOnFrame(nullptr, 0);
+        const qlr::Vector3 turned = character->IGetMatrix().TransformVector(view->GetAxis());
+        EXPECT_NEAR(turned.x, c.look.x, 1e-5f);
+        EXPECT_NEAR(turned.y, c.look.y, 1e-5f);
+        EXPECT_NEAR(turned.z, c.look.z, 1e-5f);
+        if (c.yaw != 0.0f)
+            continue;
+        // Standing as its AI object does (unturned), the arc sees along the
+        // head and no longer along the body's forward axis.
+        view->SetSource(&none);
+        std::vector<Object*> seen;
+        ASSERT_TRUE(view->Collect(seen));
+        EXPECT_TRUE(view->Covers(view->GetWorldMount() + c.look * 500.0f));
+        EXPECT_FALSE(view->Covers(view->GetWorldMount() + qlr::Vector3(500.0f, 0.0f, 0.0f)));
+        view->SetSource(nullptr);
+    }
+}
+
 TEST_F(CharacterMoveTest, LavaMakesOneBurnEffectRemovedOnLeaving)
 {
     auto character = Walker();

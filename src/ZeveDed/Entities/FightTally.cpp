@@ -57,8 +57,8 @@ void FightTally::OnFrame()
     m_written = true;
     qlr::LogSeamText(0, Summary().c_str());
     qlr::LogSeamF(0, "AI weapons: %u shots", m_aiShots);
-    qlr::LogSeamF(0, "AI targeting: %u sightings, %u selections, %u shots", m_sightings, m_selections,
-                  m_targetedShots);
+    qlr::LogSeamF(0, "AI targeting: %u sightings, %u selections, %u shots, %u mount targets (%u from arcs)",
+                  m_sightings, m_selections, m_targetedShots, m_mountTargets, m_arcTargets);
     qlr::LogSeamF(0, "AI sensing: %u passes, %.4f ms a frame over %u frames", m_sensingPasses,
                   m_sensingTime / double(m_worldFrames), m_worldFrames);
 }

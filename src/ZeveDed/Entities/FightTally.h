@@ -4,11 +4,13 @@
 // the shots counted by the AI's records of the weapons; and the AI's
 // targeting: the enemies its units' sensors spotted, the targets it
 // selected, the shots of the weapons whose AI object had a target selected,
-// and the time its units' sensors took. From the world's first shot it
+// the targets the carriers' weapon mounts took (those their own arcs found
+// among them), and the time its units' sensors took. From the world's first shot it
 // counts the session's frames; once SummaryFrames have passed it writes its
 // summary line, the AI weapons' line and the targeting's lines, once:
 //   AI weapons: <n> shots
-//   AI targeting: <n> sightings, <n> selections, <n> shots
+//   AI targeting: <n> sightings, <n> selections, <n> shots, <n> mount
+//   targets (<n> from arcs)
 //   AI sensing: <n> passes, <ms> ms a frame over <n> frames
 // The session starts a new tally with each action world.
 #pragma once
@@ -43,6 +45,15 @@ public:
     unsigned GetSightings() const { return m_sightings; }
     unsigned GetSelections() const { return m_selections; }
     unsigned GetTargetedShots() const { return m_targetedShots; }
+    // A carrier's weapon mount took a new target: the AI's own, or one its
+    // arc found.
+    void CountMountTarget(bool fromArc)
+    {
+        ++m_mountTargets;
+        m_arcTargets += fromArc ? 1u : 0u;
+    }
+    unsigned GetMountTargets() const { return m_mountTargets; }
+    unsigned GetArcTargets() const { return m_arcTargets; }
     // One pass of a unit's sensors and the time it took.
     void AddSensingPass(double milliseconds)
     {
@@ -79,6 +90,8 @@ private:
     unsigned m_sightings = 0;
     unsigned m_selections = 0;
     unsigned m_targetedShots = 0;
+    unsigned m_mountTargets = 0;
+    unsigned m_arcTargets = 0;
     unsigned m_sensingPasses = 0;
     double m_sensingTime = 0.0;
     // Every frame of the world, for the sensing time a frame.

@@ -16,6 +16,8 @@
 #include <set>
 #include <tuple>
 
+#include "AILib/ArcSensor.h"
+#include "AILib/SensorTable.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Buildings/CommandCenter.h"
@@ -24,6 +26,7 @@
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
@@ -1061,7 +1064,7 @@ bool Building::PrepareAI(bool clientMode)
             if (!dynamic_cast<Weapon*>(item))
                 continue;
             SetUpBuildingAI();
-            AddWeaponController(index++);
+            AddWeaponController(index++, item);
         }
     }
     return true;
@@ -1076,16 +1079,51 @@ void Building::SetUpBuildingAI()
     m_aiCreated = true;
 }
 
-void Building::AddWeaponController(int index)
+void Building::AddWeaponController(int index, Item* item)
 {
     BuildingServices* services = Services();
     if (!m_aiCreated || !services || index < int(m_controllerCount))
         return;
     WeaponMount mount;
+    if (const CMountPointTemplate* point = item ? item->GetMountPoint() : nullptr) {
+        mount.horizontalMin = point->HAMin;
+        mount.horizontalMax = point->HAMax;
+        mount.verticalMin = point->VAMin;
+        mount.verticalMax = point->VAMax;
+    }
+    if (item) {
+        const GameEntity* mounted = item->GetMountEntity();
+        mount.position = CoordToLocal(mounted ? mounted->GetOrigin() : item->GetOrigin());
+    }
     if (EntityAI* ai = GetAI())
         mount.reaction = ai->m_reaction;
     services->AddWeaponController(this, index + ControllerKeyBase, mount);
     ++m_controllerCount;
+    AddWeaponArcSensor(index + ControllerKeyBase, mount, item ? item->GetMountPoint() : nullptr);
+}
+
+void Building::AddWeaponArcSensor(int key, const WeaponMount& mount, const CMountPointTemplate* point)
+{
+    // The weapon's arc filters the building's own search of units (made
+    // with the first arc); a key already taken keeps its arc.
+    EntityAI* ai = GetAI();
+    if (!ai)
+        return;
+    tideai::SensorTable& table = ai->GetSensorTable();
+    if (table.Find(key))
+        return;
+    if (!table.Find(UnitSightSensor::kKey))
+        table.Add(UnitSightSensor::kKey, std::make_unique<UnitSightSensor>(ai->GetAgentObject(), *this, false));
+    // Half the horizontal span about the mount's turn on the vertical
+    // axis, its limits below and above (radians).
+    constexpr float toRadians = qlr::PI / 180.0f;
+    const float facing = (90.0f - (point ? point->AZ : 0.0f)) * toRadians;
+    auto arc = std::make_unique<tideai::ArcSensor>(
+        ai->GetAgentObject(), mount.position, qlr::Vector3(std::sin(facing), std::cos(facing), 0.0f),
+        0.5f * std::fabs(mount.horizontalMax - mount.horizontalMin) * toRadians, -mount.verticalMin * toRadians,
+        mount.verticalMax * toRadians);
+    arc->SetSource(table.Find(UnitSightSensor::kKey));
+    table.Add(key, std::move(arc));
 }
 
 void Building::DestroyAI()
@@ -1106,7 +1144,7 @@ Item* Building::Equip(int slot, int templateId, bool quiet)
                 ++index;
         }
         SetUpBuildingAI();
-        AddWeaponController(index);
+        AddWeaponController(index, item);
     }
     return item;
 }

@@ -17,6 +17,8 @@
 #include "ZeveDed/Entities/MemorableBuilding.h"
 
 struct CBuildingTemplate;
+struct CMountPointTemplate;
+struct WeaponMount;
 class SiteModel;
 class ConstructionShieldModel;
 
@@ -212,7 +214,11 @@ private:
     void AdvanceActivation(float worldSlice);
     void RaiseCampaign(const char* name, qlr::Instance* other);
     void SetUpBuildingAI();
-    void AddWeaponController(int index);
+    // The weapon controller of the building's index-th weapon (the item),
+    // with the item's mount, and the weapon's arc in the AI object's
+    // sensor table under the controller's key.
+    void AddWeaponController(int index, Item* item);
+    void AddWeaponArcSensor(int key, const WeaponMount& mount, const CMountPointTemplate* point);
     // 1 / seconds, or a rate that ends the stage at once (with one warning
     // for the row) when the seconds are not a positive number.
     float GuardedRate(float seconds, const char* what) const;

@@ -134,6 +134,9 @@ public:
     // The long search and the view's arc from the eye, facing the
     // character's forward axis, filtering the short search.
     void AddLongAndViewSensors(const qlr::Vector3& eye);
+    // The view's arc looks along the direction (in the world): its axis
+    // becomes that direction in the character's frame.
+    void TurnViewSensor(const qlr::Vector3& worldDirection);
     // Planned by the AI's motion controller with path steering.
     std::unique_ptr<MotionController> MakeMotionController(Object& object) override;
     std::unique_ptr<tideai::CollisionRecord> MakeCollisionRecord() const override;

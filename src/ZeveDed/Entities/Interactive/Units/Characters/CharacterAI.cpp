@@ -173,6 +173,20 @@ void Character::AddLongAndViewSensors(const qlr::Vector3& eye)
     }
 }
 
+void Character::TurnViewSensor(const qlr::Vector3& worldDirection)
+{
+    EntityAI* ai = GetAI();
+    auto* view = ai ? dynamic_cast<tideai::ArcSensor*>(ai->GetSensorTable().Find(ViewSensorKey)) : nullptr;
+    if (!view)
+        return;
+    // The arc turns its axis by the AI object's matrix, the character's
+    // own: the direction goes back through that matrix's rotation.
+    const qlr::Matrix43& frame = IGetMatrix();
+    view->SetAxis(qlr::Vector3(qlr::Vector3::Dot(worldDirection, frame.m[0]),
+                               qlr::Vector3::Dot(worldDirection, frame.m[1]),
+                               qlr::Vector3::Dot(worldDirection, frame.m[2])));
+}
+
 void Character::DestroyAI()
 {
     if (!GetAI())

@@ -72,8 +72,10 @@ void Character::EOnFrame(qlr::Entity*, int)
         }
         UpdateAIWeapons();
         // The view sensor looks along the head bone's second axis.
-        if (qlr::Matrix43 head; FaceNodeWorld(BoneHead, head))
+        if (qlr::Matrix43 head; FaceNodeWorld(BoneHead, head)) {
             ai->m_viewDirection = head.m[1];
+            TurnViewSensor(head.m[1]);
+        }
     }
     if (!expiring && !m_inAnimatedMotion)
         SetAngles(0.0f, GetViewHeading(), 0.0f);

@@ -443,9 +443,16 @@ public:
     tideai::ArcSensor* GetMountArcSensor(unsigned mount) const;
     bool HasFireControl() const { return m_fireControl; }
     const AreaObstacle* GetAreaObstacle() const { return m_aiObstacle.get(); }
-    // The AI's choice for each mount: the target it fights while the mount
-    // covers it, else none.
+    // Each mount's target: the one the AI fights while the mount covers
+    // it; else the nearest live enemy its own arc reported at the AI's last
+    // sensing pass, aimed at the first of that enemy's hit zones in the arc;
+    // else none.
     void FeedMountTargets();
+    // The AI object's serial of each mount's target (0: none).
+    std::uint32_t GetMountTargetSerial(unsigned mount) const
+    {
+        return mount < MountCount ? m_mountTargets[mount] : 0;
+    }
     // Each weapon position k in the rack takes the orders of component
     // k + 2: none, or aim at and fire on its target. Broken weapons, and the
     // driver's while the local player steers, are left alone. A mount's
@@ -461,6 +468,9 @@ protected:
     virtual void DeleteLaunched(InteractiveEntity* entity);
 
 private:
+    // The mount's target from its own arc (false: the arc reported no live
+    // enemy).
+    bool TakeArcTarget(unsigned mount, AIMountComponent& component);
     EquipmentStorage* GetLaunchStorage() const;
     std::uint32_t StorageCount(int itemId) const;
     // The event on the carrier, and for the local owner on the game too.
@@ -481,6 +491,7 @@ private:
     // (-1: not ordered), and the shots counted from it.
     std::array<int, MountCount> m_mountAmmo{-1, -1, -1, -1, -1};
     std::array<unsigned, MountCount> m_mountShots{};
+    std::array<std::uint32_t, MountCount> m_mountTargets{};
     std::unique_ptr<AreaObstacle> m_aiObstacle;
     // ==== the save block, the network update and the script natives
     // (CarrierSave.cpp, CarrierNatives.cpp)

@@ -4,13 +4,17 @@
 // AI's choice of targets turned into orders for the weapon positions.
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 #include "AILib/ArcSensor.h"
+#include "AILib/HitZone.h"
 #include "AILib/ObjectRegistry.h"
 #include "AILib/SensorTable.h"
 #include "AILib/UnitAI/MotionController.h"
 
 #include "ZeveDed/Entities/AngleFunctions.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
@@ -336,17 +340,69 @@ void Carrier::FeedMountTargets()
     GameEntity* target = ai->m_target.entity;
     auto* aimed = dynamic_cast<InteractiveEntity*>(target);
     const bool alive = aimed ? aimed->IsAlive() : target != nullptr;
-    for (auto& component : m_mountComponents) {
+    const EntityAI* aimedAI = aimed ? aimed->GetAI() : nullptr;
+    for (unsigned mount = 0; mount < MountCount; ++mount) {
+        AIMountComponent* component = m_mountComponents[mount].get();
         if (!component)
             continue;
+        const std::uint32_t before = m_mountTargets[mount];
+        bool fromArc = false;
         const qlr::Vector3 seen = CoordToLocal(ai->m_target.position) - component->GetPosition();
-        if (!alive || !component->Covers(seen)) {
+        if (alive && component->Covers(seen)) {
+            component->SetTarget(ai->m_target.part < 0 ? 0 : ai->m_target.part, aimed ? aimed->GetAI() : nullptr,
+                                 ai->m_target.position);
+            m_mountTargets[mount] = aimedAI ? aimedAI->GetAgentObject()->GetSerial() : 0;
+        } else if (TakeArcTarget(mount, *component)) {
+            fromArc = true;
+        } else {
             component->ClearTarget();
-            continue;
+            m_mountTargets[mount] = 0;
         }
-        component->SetTarget(ai->m_target.part < 0 ? 0 : ai->m_target.part, aimed ? aimed->GetAI() : nullptr,
-                             ai->m_target.position);
+        // A target the mount did not hold before.
+        if (m_mountTargets[mount] != 0 && m_mountTargets[mount] != before)
+            FightTally::Current().CountMountTarget(fromArc);
     }
+}
+
+bool Carrier::TakeArcTarget(unsigned mount, AIMountComponent& component)
+{
+    // What the arc reported at the last pass: the table's candidates hold
+    // those objects until the next one.
+    tideai::ArcSensor* arc = GetMountArcSensor(mount);
+    const EntityAI* ai = GetAI();
+    if (!arc || !ai)
+        return false;
+    const tideai::TargetingComponent& targeting = ai->GetAgentObject()->GetTargeting();
+    Object* best = nullptr;
+    int bestZone = -1;
+    qlr::Vector3 bestPoint(0.0f, 0.0f, 0.0f);
+    float bestDistance = std::numeric_limits<float>::max();
+    std::vector<int> zones;
+    for (Object* object : arc->GetCandidates()) {
+        if (!object || !object->IsAlive() || !object->GetEntityInstance() || !targeting.IsHostile(object))
+            continue;
+        zones.clear();
+        arc->GetTargetZones(object, zones);
+        tideai::HitZone* zone = zones.empty() ? nullptr : object->GetTargeting().GetHitZone(zones.front());
+        if (!zone)
+            continue;
+        qlr::Vector3 point;
+        zone->GetPosition(point);
+        // The nearest; an equal distance keeps the one reported first.
+        const float distance = (point - arc->GetWorldMount()).LengthSquared();
+        if (distance < bestDistance) {
+            best = object;
+            bestZone = zones.front();
+            bestPoint = point;
+            bestDistance = distance;
+        }
+    }
+    auto* entity = best ? dynamic_cast<InteractiveEntity*>(best->GetEntityInstance()) : nullptr;
+    if (!entity)
+        return false;
+    component.SetTarget(bestZone, entity->GetAI(), bestPoint);
+    m_mountTargets[mount] = best->GetSerial();
+    return true;
 }
 
 void Carrier::AimMounts(float dt)
@@ -382,7 +438,8 @@ void Carrier::AimMounts(float dt)
         const int ammo = item->GetAmmo();
         if (m_mountAmmo[mount] > ammo) {
             if (m_mountShots[mount] == 0) {
-                const GameEntity* target = GetAI()->m_target.entity;
+                const auto* targetAI = dynamic_cast<const EntityAI*>(component->GetTargetItem());
+                const GameEntity* target = targetAI ? targetAI->GetEntity() : nullptr;
                 qlr::LogSeamF(0, "Carrier %s mount %u fires at %s", GetName(), mount,
                               target ? target->GetName() : "a point");
             }
