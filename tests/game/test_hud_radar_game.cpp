@@ -26,6 +26,7 @@
 #include "support/game_start.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
+#include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "world/qlr_baseworld.h"
 
