@@ -28,9 +28,9 @@
 #include "ZeveDed/HUD/HudDialogPlayer.h"
 #include "ZeveDed/HUD/TimeWarp.h"
 #include "ZeveDed/HUD/VideoScreenPlayer.h"
+#include "ZeveDed/IslandAI/TacticForceSpawner.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
-#include "ZeveDed/IslandAI/StandIns/StandInTacticUnitSpawner.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
@@ -254,7 +254,8 @@ void ChooseSessionParts()
     game::BayServices::Choose(&bays);
     static game::StandInIslandBuildingServices islandBuildings;
     game::IslandBuildingServices::Choose(&islandBuildings);
-    static game::StandInTacticUnitSpawner tacticSpawner;
+    // An island tactic spawns its missing forces through the unit randomizer.
+    static game::TacticForceSpawner tacticSpawner;
     game::TacticUnitSpawner::Choose(&tacticSpawner);
     static SessionIslandTacticsSides islandSides;
     game::IslandTacticsSides::Choose(&islandSides);

@@ -19,7 +19,7 @@
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/IslandAI/GuardBehavior.h"
-#include "ZeveDed/IslandAI/StandIns/StandInTacticUnitSpawner.h"
+#include "ZeveDed/IslandAI/TacticForceSpawner.h"
 #include "ZeveDed/IslandAI/Trigger.h"
 #include "island_tactic_bench.h"
 
@@ -290,27 +290,58 @@ TEST_F(IslandAIEntitiesTest, TheReserveGetsARandomizerOverTheFactoriesWhenBackup
     }
 }
 
-TEST_F(IslandAIEntitiesTest, TheStandInSpawnerStopsAtTheSlotsOfItsPoints)
+TEST_F(IslandAIEntitiesTest, TheForceSpawnerBuildsTheRandomizersUnitsWithinTheSlotsOfItsPoints)
 {
-    // Units without power never cover what is missing: the points' two
-    // formation slots are all that is spawned, each unit bound to the
-    // tactic.
-    game::StandInTacticUnitSpawner standIn;
-    game::TacticUnitSpawner::Choose(&standIn);
-    game::Unit* spawned = AddUnit("Spawned");
-    game.spawned = spawned;
-    Load("$ent GuardBehavior Tac {\n Bindings \"Point;Styleless\"\n TotalPower \"100\"\n}\n"
-         "$ent SpawnPoint Point {\n SpawnType \"2\"\n style \"4\"\n FormationSizeX \"2\"\n FormationSizeY \"1\"\n}\n"
-         "$ent SpawnPoint Styleless {\n SpawnType \"1\"\n}\n");
-    auto* tactic = Named<game::IslandTactic>("Tac");
-    ASSERT_NE(tactic, nullptr);
-    tactic->PostInit();
-    EXPECT_EQ(game.spawns.size(), 2u);
-    EXPECT_EQ(standIn.GetSpawned(), 2);
-    auto* handler = dynamic_cast<ObjectHandlerBase*>(AgentOf(spawned)->GetHandler());
-    EXPECT_TRUE(tactic->GetTactic()->Manages(handler));
-    EXPECT_EQ(TakeCalls(tactic_test::OnAssignObject).size(), 0u);
-    game.spawned = nullptr;
+    // Units without power never cover what is missing: the slots of the
+    // points the mask allows are all that is spawned, each unit of its
+    // group's types and bound to the tactic silently. A point of a group
+    // the mask leaves out builds nothing, nor does a group without points.
+    const struct {
+        const char* name;
+        const char* unitTypes;
+        std::size_t spawns;
+        int group;
+    } cases[] = {
+        {"every group allowed: both points fill their slots", "7", 3, -1},
+        {"only group B: the point of type 2", "2", 2, game::UnitRandomizerInstance::CategoryB},
+        {"only group C: the point of type 3", "4", 1, game::UnitRandomizerInstance::CategoryC},
+        {"only group A, which has no point", "1", 0, -1},
+    };
+    game::TacticForceSpawner forceSpawner;
+    game::TacticUnitSpawner::Choose(&forceSpawner);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        game.spawns.clear();
+        game::Unit* spawned = AddUnit("Spawned");
+        game.spawned = spawned;
+        Load(std::string("$ent GuardBehavior Tac {\n Bindings \"Two;One;\"\n TotalPower \"100\"\n"
+                         " BackupPower \"-1\"\n UnitTypes \"") +
+             c.unitTypes +
+             "\"\n}\n"
+             "$ent SpawnPoint Two {\n SpawnType \"2\"\n FormationSizeX \"2\"\n FormationSizeY \"1\"\n}\n"
+             "$ent SpawnPoint One {\n SpawnType \"3\"\n FormationSizeX \"1\"\n FormationSizeY \"1\"\n}\n");
+        auto* tactic = Named<game::IslandTactic>("Tac");
+        ASSERT_NE(tactic, nullptr);
+        TakeCalls();
+        tactic->PostInit();
+        ASSERT_EQ(game.spawns.size(), c.spawns) << LogText();
+        EXPECT_EQ(tactic->GetSpawnedAtStart(), int(c.spawns));
+        for (const auto& spawn : game.spawns) {
+            bool known = false;
+            for (int g = 0; g < 3; ++g)
+                for (int tier = 0; tier < 3; ++tier)
+                    if (spawn.style == game::UnitRandomizerInstance::UnitTypes[g][tier])
+                        known = c.group < 0 || c.group == g;
+            EXPECT_TRUE(known) << spawn.style;
+        }
+        if (c.spawns > 0) {
+            auto* handler = dynamic_cast<ObjectHandlerBase*>(AgentOf(spawned)->GetHandler());
+            EXPECT_TRUE(tactic->GetTactic()->Manages(handler));
+        }
+        EXPECT_EQ(TakeCalls(tactic_test::OnAssignObject).size(), 0u);
+        game.spawned = nullptr;
+    }
 }
 
 TEST_F(IslandAIEntitiesTest, ChildTriggersReportOnlyStrangers)

@@ -2,8 +2,8 @@
 
 #include "AILib/AIScriptMethod.h"
 #include "AILib/Object.h"
+#include "ZeveDed/Entities/Interactive/AIObjectOf.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/IslandAI/IslandNames.h"
 #include "world/qlr_baseworld.h"
 
@@ -13,8 +13,7 @@ namespace {
 
 ::Object* LivingObjectOf(InteractiveEntity* entity)
 {
-    EntityAI* ai = entity ? entity->GetAI() : nullptr;
-    return ai ? ai->GetAgentObject() : nullptr;
+    return AIObjectOf(entity);
 }
 
 } // namespace

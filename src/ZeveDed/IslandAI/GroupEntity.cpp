@@ -12,6 +12,7 @@
 #include "AILib/SquadHandler.h"
 #include "AILib/WPMoveAction.h"
 #include "AILib/WaitAction.h"
+#include "ZeveDed/Entities/Interactive/AIObjectOf.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
@@ -54,16 +55,14 @@ private:
 ObjectHandlerBase* HandlerOf(GameEntity* entity)
 {
     auto* interactive = dynamic_cast<InteractiveEntity*>(entity);
-    EntityAI* ai = interactive ? interactive->GetAI() : nullptr;
-    Object* object = ai ? ai->GetAgentObject() : nullptr;
+    Object* object = AIObjectOf(interactive);
     return object ? dynamic_cast<ObjectHandlerBase*>(object->GetHandler()) : nullptr;
 }
 
 // The AI object of an entity; null without one.
 Object* ObjectOf(InteractiveEntity* entity)
 {
-    EntityAI* ai = entity ? entity->GetAI() : nullptr;
-    return ai ? ai->GetAgentObject() : nullptr;
+    return AIObjectOf(entity);
 }
 
 RouteInst* FindAIRoute(const std::string& name)

@@ -11,12 +11,12 @@
 #include "AILib/TacticsManagerBase.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/Buildings/SlotBuilding.h"
+#include "ZeveDed/Entities/Interactive/AIObjectOf.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
-#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/IslandAI/GroupEntity.h"
 #include "ZeveDed/IslandAI/IslandAI.h"
 #include "ZeveDed/IslandAI/IslandNames.h"
@@ -53,8 +53,7 @@ bool ControlledHere(const GameEntity* entity)
 
 ::Object* AgentOf(InteractiveEntity* entity)
 {
-    EntityAI* ai = entity ? entity->GetAI() : nullptr;
-    return ai ? ai->GetAgentObject() : nullptr;
+    return AIObjectOf(entity);
 }
 
 // The campaign's answer of a method without arguments; the fallback

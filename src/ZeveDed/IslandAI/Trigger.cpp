@@ -13,6 +13,7 @@
 #include "AILib/QueryVisitor.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/Buildings/CommandCenter.h"
+#include "ZeveDed/Entities/Interactive/AIObjectOf.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
@@ -321,8 +322,7 @@ void Trigger::RemoveObject(InteractiveEntity* entity)
 {
     if (!entity)
         return;
-    const EntityAI* ai = entity->GetAI();
-    const Object* object = ai ? ai->GetAgentObject() : nullptr;
+    const Object* object = AIObjectOf(entity);
     std::erase_if(m_inside, [&](const InsideEntry& e) {
         return (object && e.serial == object->GetSerial()) || (e.entity && e.entity->Get() == entity);
     });

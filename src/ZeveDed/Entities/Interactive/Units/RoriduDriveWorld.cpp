@@ -1,9 +1,9 @@
 #include "ZeveDed/Entities/Interactive/Units/RoriduDriveWorld.h"
 
 #include "AILib/Object.h"
+#include "ZeveDed/Entities/Interactive/AIObjectOf.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "physicsapi/qlr_physics.h"
 #include "script/qlr_scriptclass.h"
@@ -185,8 +185,7 @@ RoriduDriveBody::RayHit RoriduDriveWorld::TraceRay(const qlr::Vector3& from, con
     } else if (IsOfClass(hit, "InteractiveEntity")) {
         result.kind = HitKind::Interactive;
         if (auto* entity = dynamic_cast<InteractiveEntity*>(const_cast<qlr::Entity*>(hit))) {
-            const EntityAI* ai = entity->GetAI();
-            const Object* object = ai ? ai->GetAgentObject() : nullptr;
+            const Object* object = AIObjectOf(entity);
             result.aiSerial = object ? object->GetSerial() : 0u;
             result.isUnit = entity->IsUnit();
         }

@@ -15,6 +15,7 @@
 #include "AILib/UnitAI/MotionController.h"
 #include "AILib/UnitAI/MotionPlanner.h"
 
+#include "ZeveDed/Entities/Interactive/AIObjectOf.h"
 #include "ZeveDed/Entities/Interactive/UnitCombatSolvers.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
@@ -63,8 +64,7 @@ std::unique_ptr<MotionController> Character::MakeMotionController(Object& object
 
 CharacterAnimationPilot* Character::GetAnimationPilot() const
 {
-    const EntityAI* ai = GetAI();
-    const Object* object = ai ? ai->GetAgentObject() : nullptr;
+    const Object* object = AIObjectOf(this);
     const ControlChannel* motion = object ? object->GetChannel(ControlChannel::kMotion) : nullptr;
     auto* controller = motion ? dynamic_cast<MotionController*>(motion->GetProcessor()) : nullptr;
     if (!controller)
