@@ -131,8 +131,9 @@ public:
     qlr::ScriptModule* m_scriptContext = nullptr;
     MiscSettings m_misc;
 
-    // Declares the game module's native classes "VHCampaign" and
-    // "CustomSerializable" before its scripts are compiled.
+    // Declares the game module's native classes "VHCampaign",
+    // "ScriptedExpert" and "CustomSerializable" before its scripts are
+    // compiled.
     static void DeclareGameModuleClasses(qlr::ScriptModule* module);
 
 private:
