@@ -267,6 +267,82 @@ class DefaultTacticsManager extends TacticsManager
     }
 }
 
+// The squads the sides' units formed, each with its side, until the side's
+// tactics manager takes it.
+SquadHandler pendingSquads[8];
+class pendingSides[8];
+int pendingCount;
+
+void HandSquadToSide(SquadHandler squad, class side)
+{
+    if (pendingCount >= 8)
+        return;
+    pendingSquads[pendingCount] = squad;
+    pendingSides[pendingCount] = side;
+    pendingCount = pendingCount + 1;
+}
+
+// A side's tactic: it keeps every handler given to it and counts its
+// updates.
+class SideTactic extends Tactic
+{
+    int updates;
+
+    int Validate()
+    {
+        return 1;
+    }
+
+    int Needs(ObjectHandlerBase handler)
+    {
+        return 1;
+    }
+
+    void Update()
+    {
+        updates = updates + 1;
+    }
+}
+
+// The tactics manager the game makes for each side with an AI player: one
+// tactic, to which it assigns each squad its side's units formed, told in
+// the log.
+class SideTacticsManager extends TacticsManager
+{
+    SideTactic main;
+
+    void GenerateTactics()
+    {
+        if (!main)
+        {
+            main = new SideTactic;
+            main.SetPlayer(GetPlayer());
+            AddTactic(main);
+        }
+        class mine = GetPlayer();
+        SquadHandler none;
+        int i;
+        for (i = 0; i < pendingCount; i++)
+        {
+            SquadHandler squad = pendingSquads[i];
+            if (squad && pendingSides[i] == mine)
+            {
+                pendingSquads[i] = none;
+                TacticAssignment record = new TacticAssignment;
+                record.handler = squad;
+                record.tactic = main;
+                main.AssignObject(squad);
+                ManageObject(record);
+                NotifyObjectAssigned(squad);
+                string managed = "not managed";
+                if (main.Manages(squad))
+                    managed = "managed";
+                Print("AI script: side tactics manager of " + GetPlayer().GetName() + " assigns its squad to a tactic, " + managed);
+            }
+        }
+    }
+}
+
 class DefaultExpertBase extends ExpertBase
 {
 }
@@ -321,10 +397,15 @@ class HoldBehavior extends Behavior
 
 class ScoutExpert extends Expert
 {
+    int asked;
+
     void AnalyzeNeeds(Memory memory)
     {
         memory.RemoveNeedsByExpert(this, 1);
-        memory.WriteNeed(this, 1, 0, 0, 5);
+        if (memory.WriteNeed(this, 1, 0, 0, 5))
+            asked = asked + 1;
+        if (asked == 1)
+            Print("AI script: scout expert writes a need to watch the ground");
     }
 }
 
@@ -345,7 +426,12 @@ class GuardExpert extends Expert
     void RunSolution(int kind, int count, int unused)
     {
         watches = watches + 1;
-        Print("AI script: guard expert watches, " + itoa(count) + " asked");
+        int solution[3];
+        string last = "no last solution";
+        if (GetLastSolution(solution))
+            last = "last solution " + itoa(solution[0]);
+        if (watches == 1)
+            Print("AI script: guard expert watches, " + itoa(count) + " asked, " + last);
     }
     void OnControlLost()
     {
@@ -593,6 +679,7 @@ class SideSquad extends Behavior
         if (leaderUnit)
             leaderUnit.Wait(3.5, 1);
         Print("AI script: squad of " + itoa(members) + " units along " + route.GetName() + ", " + built + ", then a wait");
+        HandSquadToSide(squad, agent.GetPlayer());
     }
 }
 
