@@ -2,15 +2,21 @@
 // the AI script's class for sides, working for the side's AI side and
 // registered with the game as the side's tactics object and with the
 // world's AI, which updates it; the world's teardown takes them back. A
-// tactics manager the scripts register names its side itself.
+// tactics manager the scripts register names its side itself. And the
+// sides' expert sets: one for each side with a strategic AI, whose experts
+// the world's AI runs until the teardown.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/Player.h"
 #include "AILib/TacticsManagerBase.h"
+#include "AILib/ExpertBase.h"
+#include "AILib/ExpertSet.h"
+#include "ZeveDed/Session/SideExperts.h"
 #include "ZeveDed/Session/SideTactics.h"
 #include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -41,6 +47,38 @@ class SideTacticsManager extends TacticsManager
         workedFor = GetPlayer().GetName();
     }
 }
+class Memory
+{
+    proto native int WriteNeed(ExpertBase expert, int type, int first, int second, int priority);
+    proto native int WriteSolution(ExpertBase expert, int first, int second, int third, int priority);
+}
+class ExpertBase
+{
+}
+class Expert
+{
+}
+int needs;
+int runs;
+class ScoutExpert extends Expert
+{
+    void AnalyzeNeeds(Memory memory)
+    {
+        if (memory.WriteNeed(this, 1, 0, 0, 5))
+            needs = needs + 1;
+    }
+}
+class GuardExpert extends Expert
+{
+    void AnalyzeProposals(Memory memory)
+    {
+        memory.WriteSolution(this, 1, 0, 0, 5);
+    }
+    void RunSolution(int kind, int first, int second)
+    {
+        runs = runs + 1;
+    }
+}
 TacticsManager made;
 void MakeManager()
 {
@@ -63,6 +101,7 @@ protected:
     void TearDown() override
     {
         sides.Release();
+        experts.Release();
         ai.reset();
         tideai::ReleaseAIScripts();
         BridgeTest::TearDown();
@@ -76,6 +115,7 @@ protected:
     bridge_test::StateGame game;
     std::unique_ptr<ailayers::AIWorld> ai;
     SideTactics sides;
+    SideExperts experts;
 };
 
 } // namespace
@@ -140,4 +180,29 @@ TEST_F(SideTacticsTest, AManagerTheScriptsRegisterNamesItsSideByTheSideItWorksFo
     EXPECT_EQ(game.GetTactic(blue), manager);
     EXPECT_EQ(game.GetTactic(red), nullptr);
     manager->SetPlayer(nullptr);
+}
+
+TEST_F(SideTacticsTest, ASideWithAStrategicAIGetsAnExpertSetTheWorldsAIRunsUntilTheTeardown)
+{
+    VHPlayer* red = game.AddPlayer("Red", 0u, 0u, 0u);
+    VHPlayer* blue = game.AddPlayer("Blue", 1u, 0u, 0u);
+    ASSERT_TRUE(red && blue);
+    ASSERT_NE(red->CreateStrategicAI(false), nullptr);
+    EXPECT_EQ(experts.Register(game), 1u) << "the side without a strategic AI gets none";
+    ASSERT_EQ(experts.GetSets().size(), 1u);
+    std::vector<std::string> classes;
+    for (const ExpertBase* expert : experts.GetSets()[0]->GetExperts())
+        classes.emplace_back(expert->GetClass()->GetName());
+    EXPECT_EQ(classes, (std::vector<std::string>{"ScoutExpert", "GuardExpert"}));
+    EXPECT_EQ(experts.Register(game), 0u) << "a side keeps the set it has";
+
+    // The first update runs the cycle: the scout writes its need, the
+    // guard's solution wins and runs.
+    ai->manager->Update(1, 0.05f);
+    EXPECT_EQ(AIGlobal("needs")->value.GetInt(), 1);
+    EXPECT_EQ(AIGlobal("runs")->value.GetInt(), 1);
+    experts.Release();
+    EXPECT_TRUE(experts.GetSets().empty());
+    ai->manager->Update(2, 0.05f);
+    EXPECT_EQ(AIGlobal("runs")->value.GetInt(), 1) << "the world's AI holds the set no more";
 }
