@@ -267,21 +267,6 @@ class DefaultTacticsManager extends TacticsManager
     }
 }
 
-// The squads the sides' units formed, each with its side, until the side's
-// tactics manager takes it.
-SquadHandler pendingSquads[8];
-class pendingSides[8];
-int pendingCount;
-
-void HandSquadToSide(SquadHandler squad, class side)
-{
-    if (pendingCount >= 8)
-        return;
-    pendingSquads[pendingCount] = squad;
-    pendingSides[pendingCount] = side;
-    pendingCount = pendingCount + 1;
-}
-
 // A side's tactic: it keeps every handler given to it and counts its
 // updates.
 class SideTactic extends Tactic
@@ -305,7 +290,7 @@ class SideTactic extends Tactic
 }
 
 // The tactics manager the game makes for each side with an AI player: one
-// tactic, to which it assigns each squad its side's units formed, told in
+// tactic, to which it assigns each squad its side's units form, told in
 // the log.
 class SideTacticsManager extends TacticsManager
 {
@@ -319,26 +304,60 @@ class SideTacticsManager extends TacticsManager
             main.SetPlayer(GetPlayer());
             AddTactic(main);
         }
-        class mine = GetPlayer();
-        SquadHandler none;
-        int i;
-        for (i = 0; i < pendingCount; i++)
+    }
+
+    void TakeSquad(ObjectHandlerBase squad)
+    {
+        GenerateTactics();
+        if (!squad || main.Manages(squad))
+            return;
+        TacticAssignment record = new TacticAssignment;
+        record.handler = squad;
+        record.tactic = main;
+        main.AssignObject(squad);
+        ManageObject(record);
+        NotifyObjectAssigned(squad);
+        string managed = "not managed";
+        if (main.Manages(squad))
+            managed = "managed";
+        Print("AI script: side tactics manager of " + GetPlayer().GetName() + " assigns its squad to a tactic, " + managed);
+    }
+}
+
+// The sides' tactics managers, told by the game as it makes them and
+// forgotten before they go.
+SideTacticsManager sideManagers[8];
+int sideManagerCount;
+
+void AddSideTacticsManager(SideTacticsManager manager)
+{
+    if (sideManagerCount < 8 && manager && manager.GetPlayer())
+    {
+        sideManagers[sideManagerCount] = manager;
+        sideManagerCount = sideManagerCount + 1;
+    }
+}
+
+void ForgetSideTacticsManagers()
+{
+    SideTacticsManager none;
+    int i;
+    for (i = 0; i < sideManagerCount; i++)
+        sideManagers[i] = none;
+    sideManagerCount = 0;
+}
+
+// The squad goes to the tactics manager of the side of that name, if the
+// side has one.
+void HandSquadToSide(ObjectHandlerBase squad, string side)
+{
+    int i;
+    for (i = 0; i < sideManagerCount; i++)
+    {
+        if (sideManagers[i] && sideManagers[i].GetPlayer().GetName() == side)
         {
-            SquadHandler squad = pendingSquads[i];
-            if (squad && pendingSides[i] == mine)
-            {
-                pendingSquads[i] = none;
-                TacticAssignment record = new TacticAssignment;
-                record.handler = squad;
-                record.tactic = main;
-                main.AssignObject(squad);
-                ManageObject(record);
-                NotifyObjectAssigned(squad);
-                string managed = "not managed";
-                if (main.Manages(squad))
-                    managed = "managed";
-                Print("AI script: side tactics manager of " + GetPlayer().GetName() + " assigns its squad to a tactic, " + managed);
-            }
+            sideManagers[i].TakeSquad(squad);
+            return;
         }
     }
 }
@@ -679,7 +698,8 @@ class SideSquad extends Behavior
         if (leaderUnit)
             leaderUnit.Wait(3.5, 1);
         Print("AI script: squad of " + itoa(members) + " units along " + route.GetName() + ", " + built + ", then a wait");
-        HandSquadToSide(squad, agent.GetPlayer());
+        if (agent.GetPlayer())
+            HandSquadToSide(squad, agent.GetPlayer().GetName());
     }
 }
 

@@ -362,8 +362,12 @@ bool GameHudMarkers::IsWithinWeaponReach(const qlr::Entity* entity) const
 HudRadarServices::ArcState GameHudMarkers::GetArcState() const
 {
     ArcState state;
-    const CGame* game = MarkerGame();
-    const VHPlayer* player = game ? game->GetControlledPlayer() : nullptr;
+    CGame* game = MarkerGame();
+    // While no world is active, or a saved game loads, the side's current
+    // unit may still be one of the world that went: no arc.
+    if (!game || !game->IsWorldActive() || game->IsLoadingGame())
+        return state;
+    const VHPlayer* player = game->GetControlledPlayer();
     const qlr::Entity* carrier = player ? player->GetCarrier() : nullptr;
     const qlr::Entity* controlled = GetControlledEntity();
     // The control mode's two strategic bits: Rizir and Roridu control.

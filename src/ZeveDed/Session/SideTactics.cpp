@@ -27,6 +27,9 @@ unsigned SideTactics::Register(CGame& game)
         }
         manager->SetPlayer(const_cast<Player*>(side->GetAIPlayer()));
         game.AddTactic(side->GetAI(), instance);
+        // The AI script hands its side's squads to the manager.
+        if (module->GetFunctionIndex(kAddFunction) >= 0)
+            module->CallFunction(kAddFunction, instance);
         m_made.emplace_back(instance);
         ++made;
     }
@@ -37,6 +40,10 @@ void SideTactics::Release()
 {
     std::vector<qlr::InstanceRef> made;
     made.swap(m_made);
+    // The units the AI script kept for its managers go with the world.
+    qlr::ScriptModule* module = tideai::GetAIScriptModule();
+    if (!made.empty() && module && module->GetFunctionIndex(kForgetFunction) >= 0)
+        module->CallFunction(kForgetFunction);
     tideai::AIManager* ai = tideai::AIManager::GetInstance();
     for (const qlr::InstanceRef& held : made) {
         auto* manager = dynamic_cast<TacticsManagerBase*>(held.Get());

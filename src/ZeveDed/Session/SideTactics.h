@@ -16,13 +16,17 @@ class CGame;
 class SideTactics {
 public:
     static constexpr const char* kManagerClass = "SideTacticsManager";
+    // The AI script's functions told of each manager made, and that forget
+    // them all before they go.
+    static constexpr const char* kAddFunction = "AddSideTacticsManager";
+    static constexpr const char* kForgetFunction = "ForgetSideTacticsManagers";
 
     // One manager for every side that has an AI player and an AI side but
     // no tactics object yet. Nothing without the world's AI or the AI
     // script's class. The number made.
     unsigned Register(CGame& game);
     // The managers made here that still live leave the world's AI and are
-    // deleted.
+    // deleted, the AI script told to forget them first.
     void Release();
 
 private:
