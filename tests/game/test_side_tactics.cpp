@@ -138,11 +138,16 @@ TEST_F(SideTacticsTest, EverySideWithAnAIPlayerGetsAManagerTheWorldsAIUpdatesUnt
         EXPECT_EQ(manager->GetPlayer(), side->GetAIPlayer());
     }
     EXPECT_EQ(sides.Register(game), 0u) << "a side keeps the manager it has";
+    // A side whose AI side is made anew (its name changed, a saved game
+    // read) hands its manager over: none keeps the side that went.
+    red->SetName("Crimson");
+    EXPECT_EQ(ManagerOf(game, red)->GetPlayer(), red->GetAIPlayer());
 
     // The world's AI runs both: each generates its tactics for its side.
     ai->manager->Update(1, 0.05f);
     EXPECT_EQ(AIGlobal("generated")->value.GetInt(), 2);
     EXPECT_STREQ(AIGlobal("workedFor")->value.GetString(), "Blue") << "the last of the two, in their order";
+    EXPECT_EQ(ManagerOf(game, red)->GetPlayer(), red->GetAIPlayer());
 
     sides.Release();
     EXPECT_EQ(game.GetTactic(red), nullptr);
