@@ -967,16 +967,31 @@ if grep -q '^Cannot spawn template -1: no unit class$' "$log" ||
   exit 1
 fi
 echo "barque: $(grep -E '^Barque state ' "$log" | tr '\n' ';')"
-# Every side with an AI side has its AI player once the world is entered:
-# the enemy's experts are its strategic AI's three advisors; each unit's
-# combat solver is a class the AI script has.
-if ! grep -Eq '^AI player 1: tactics manager [A-Za-z_]+, 0 experts, [0-9]+ fight groups$' "$log" ||
-   ! grep -Eq '^AI player 2: tactics manager [A-Za-z_]+, 3 experts, [0-9]+ fight groups$' "$log" ||
+# Every side with an AI side has its AI player once the world is entered,
+# with its tactics manager of the AI script's class for sides: the enemy's
+# experts are its strategic AI's three advisors; each unit's combat solver
+# is a class the AI script has.
+if ! grep -Eq '^AI player 1: tactics manager SideTacticsManager, 0 experts, [0-9]+ fight groups$' "$log" ||
+   ! grep -Eq '^AI player 2: tactics manager SideTacticsManager, 3 experts, [0-9]+ fight groups$' "$log" ||
    grep -q 'is no combat solver class' "$log"; then
   echo "run.sh: the AI players were not set up, or a unit's combat solver class is missing" >&2
   grep -E '^AI player |is no combat solver class' "$log" >&2 || true
   exit 1
 fi
+# Each side's tactics manager took the squad its side's Roridus formed
+# along their route into its tactic, which manages it; the side with a
+# strategic AI got an expert set of the AI script's expert pair, whose
+# scout wrote a need the guard's solution answered and ran.
+if ! grep -q "^'AI script: side tactics manager of Me assigns its squad to a tactic, managed'$" "$log" ||
+   ! grep -q "^'AI script: side tactics manager of Enemy assigns its squad to a tactic, managed'$" "$log" ||
+   ! grep -q '^AI experts of player 2: 2 experts$' "$log" ||
+   ! grep -q "^'AI script: scout expert writes a need to watch the ground'$" "$log" ||
+   ! grep -q "^'AI script: guard expert watches, 1 asked, no last solution'$" "$log"; then
+  grep -E "^(AI experts of |'AI script: (side tactics manager|scout expert|guard expert))" "$log" >&2 || true
+  echo "run.sh: a side's tactics manager did not take its squad, or the experts wrote no need and ran no solution" >&2
+  exit 1
+fi
+grep -E "^'AI script: side tactics manager of " "$log" | sort | uniq -c
 # The campaign's first hint, shown from its script until it is hidden: the
 # hint window took it as its first and slid it in from the left edge to its
 # place in the layout.

@@ -267,6 +267,101 @@ class DefaultTacticsManager extends TacticsManager
     }
 }
 
+// A side's tactic: it keeps every handler given to it and counts its
+// updates.
+class SideTactic extends Tactic
+{
+    int updates;
+
+    int Validate()
+    {
+        return 1;
+    }
+
+    int Needs(ObjectHandlerBase handler)
+    {
+        return 1;
+    }
+
+    void Update()
+    {
+        updates = updates + 1;
+    }
+}
+
+// The tactics manager the game makes for each side with an AI player: one
+// tactic, to which it assigns each squad its side's units form, told in
+// the log.
+class SideTacticsManager extends TacticsManager
+{
+    SideTactic main;
+
+    void GenerateTactics()
+    {
+        if (!main)
+        {
+            main = new SideTactic;
+            main.SetPlayer(GetPlayer());
+            AddTactic(main);
+        }
+    }
+
+    void TakeSquad(ObjectHandlerBase squad)
+    {
+        GenerateTactics();
+        if (!squad || main.Manages(squad))
+            return;
+        TacticAssignment record = new TacticAssignment;
+        record.handler = squad;
+        record.tactic = main;
+        main.AssignObject(squad);
+        ManageObject(record);
+        NotifyObjectAssigned(squad);
+        string managed = "not managed";
+        if (main.Manages(squad))
+            managed = "managed";
+        Print("AI script: side tactics manager of " + GetPlayer().GetName() + " assigns its squad to a tactic, " + managed);
+    }
+}
+
+// The sides' tactics managers, told by the game as it makes them and
+// forgotten before they go.
+SideTacticsManager sideManagers[8];
+int sideManagerCount;
+
+void AddSideTacticsManager(SideTacticsManager manager)
+{
+    if (sideManagerCount < 8 && manager && manager.GetPlayer())
+    {
+        sideManagers[sideManagerCount] = manager;
+        sideManagerCount = sideManagerCount + 1;
+    }
+}
+
+void ForgetSideTacticsManagers()
+{
+    SideTacticsManager none;
+    int i;
+    for (i = 0; i < sideManagerCount; i++)
+        sideManagers[i] = none;
+    sideManagerCount = 0;
+}
+
+// The squad goes to the tactics manager of the side of that name, if the
+// side has one.
+void HandSquadToSide(ObjectHandlerBase squad, string side)
+{
+    int i;
+    for (i = 0; i < sideManagerCount; i++)
+    {
+        if (sideManagers[i] && sideManagers[i].GetPlayer().GetName() == side)
+        {
+            sideManagers[i].TakeSquad(squad);
+            return;
+        }
+    }
+}
+
 class DefaultExpertBase extends ExpertBase
 {
 }
@@ -321,10 +416,15 @@ class HoldBehavior extends Behavior
 
 class ScoutExpert extends Expert
 {
+    int asked;
+
     void AnalyzeNeeds(Memory memory)
     {
         memory.RemoveNeedsByExpert(this, 1);
-        memory.WriteNeed(this, 1, 0, 0, 5);
+        if (memory.WriteNeed(this, 1, 0, 0, 5))
+            asked = asked + 1;
+        if (asked == 1)
+            Print("AI script: scout expert writes a need to watch the ground");
     }
 }
 
@@ -345,7 +445,12 @@ class GuardExpert extends Expert
     void RunSolution(int kind, int count, int unused)
     {
         watches = watches + 1;
-        Print("AI script: guard expert watches, " + itoa(count) + " asked");
+        int solution[3];
+        string last = "no last solution";
+        if (GetLastSolution(solution))
+            last = "last solution " + itoa(solution[0]);
+        if (watches == 1)
+            Print("AI script: guard expert watches, " + itoa(count) + " asked, " + last);
     }
     void OnControlLost()
     {
@@ -593,6 +698,8 @@ class SideSquad extends Behavior
         if (leaderUnit)
             leaderUnit.Wait(3.5, 1);
         Print("AI script: squad of " + itoa(members) + " units along " + route.GetName() + ", " + built + ", then a wait");
+        if (agent.GetPlayer())
+            HandSquadToSide(squad, agent.GetPlayer().GetName());
     }
 }
 

@@ -255,6 +255,7 @@ public:
     const std::vector<Object*>& GetStaticObjects() const { return m_static; }
     const std::vector<AIHandlerFace*>& GetHandlers() const { return m_handlers; }
     const std::vector<AIFightGroupFace*>& GetFightGroups() const { return m_fightGroups; }
+    const std::vector<AITacticsManagerFace*>& GetTacticsManagers() const { return m_tactics; }
     // A group that goes while listed (the script deleted it) leaves the
     // list, and no object names it any more.
     void ForgetFightGroup(const AIFightGroupFace* group);

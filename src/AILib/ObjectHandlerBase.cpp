@@ -106,6 +106,10 @@ ObjectHandlerBase::ObjectHandlerBase(const char* className)
 
 ObjectHandlerBase::~ObjectHandlerBase()
 {
+    // However it is deleted, a handler leaves the AI manager's list and the
+    // tactics managers' records and pools as it goes: none keeps it.
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->RemoveHandler(this);
     RunDestroyCallbacks();
 }
 

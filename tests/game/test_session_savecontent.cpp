@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "AILib/Expert.h"
 #include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "AILib/ObjectRef.h"
@@ -447,6 +451,49 @@ TEST_F(SaveContent, AnExpertAGlobalHoldsComesBackFromItsBlock)
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(loaded->GetClass()->GetName(), "FieldExpert");
     EXPECT_EQ(loaded->GetIVariable("level")->GetInt(), 5);
+    loaded->Delete();
+}
+
+// An expert of the scripts is an Expert: its block holds the script
+// instance's own record, then the four values of its last solution in
+// record order, and the solution comes back with the block.
+TEST_F(SaveContent, AnExpertsBlockHoldsItsScriptRecordThenItsLastSolution)
+{
+    ASSERT_NE(context->CallFunction("MakeExpert", 5), nullptr);
+    auto* instance = static_cast<qlr::Instance*>(context->GetVariable("expert")->value.GetPtr());
+    auto* expert = dynamic_cast<Expert*>(instance);
+    ASSERT_NE(expert, nullptr) << "the class derived from ScriptedExpert carries the native part";
+    EXPECT_FALSE(expert->GetLastSolution().IsSet()) << "none at creation";
+    ExpertSolution ran;
+    ran.first = 2;
+    ran.second = -3;
+    ran.third = 4;
+    ran.priority = 70000;
+    expert->RunSolution(ran);
+    const std::unique_ptr<qlr::MemoryBuffer> saved =
+        Write([&](qlr::SerializeOutputAdapter& out) { SaveGame::WriteGlobalExperts(out, context); });
+    // The same block written by hand: the script's record, then the values.
+    const std::unique_ptr<qlr::MemoryBuffer> expected = Write([&](qlr::SerializeOutputAdapter& out) {
+        out.BeginObject(SaveGameReader::TAG_EXPERT, "FieldExpert", instance);
+        instance->qlr::Instance::Serialize(out);
+        for (const std::int32_t value : {2, -3, 4, 70000})
+            out.WriteInt32(value);
+        out.EndObject();
+    });
+    ASSERT_EQ(saved->GetSize(), expected->GetSize());
+    EXPECT_EQ(std::memcmp(saved->GetData(), expected->GetData(), saved->GetSize()), 0);
+
+    expert->OnControlLost();
+    EXPECT_FALSE(expert->GetLastSolution().IsSet());
+    const std::unique_ptr<SaveReadBack> back = ReadBackFrom(saved.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->reader.HasReadError());
+    auto* loaded = dynamic_cast<Expert*>(static_cast<qlr::Instance*>(back->reader.GetObject(0)));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetIVariable("level")->GetInt(), 5);
+    const ExpertSolution& last = loaded->GetLastSolution();
+    EXPECT_EQ(std::vector<int>({last.first, last.second, last.third, last.priority}),
+              std::vector<int>({2, -3, 4, 70000}));
     loaded->Delete();
 }
 

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "AILib/AIManager.h"
 #include "AILib/AIMountComponent.h"
+#include "AILib/AIScriptFunctions.h"
+#include "AILib/Object.h"
+#include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitCombatants.h"
@@ -224,6 +228,67 @@ TEST_F(AIWeaponsTest, TheUnitsSideOfTheAIsFaceListsThemAndCarriesTheOrderOut)
     enemy->Kill();
     game.deferred.Execute();
     EXPECT_FALSE(find(foe).attackable);
+}
+
+// The script's side of the fight-group pass as the AI manager sees it: the
+// serials of the targets it was asked to form a group against; it forms
+// none.
+class AskedGroups : public tideai::AIScriptFunctions {
+public:
+    qlr::Instance* NewFightGroup(Object* target) override
+    {
+        asked.push_back(identity::SerialOf(target));
+        return nullptr;
+    }
+    std::vector<unsigned> asked;
+};
+
+TEST_F(AIWeaponsTest, TwoUnitsOrderedOntoOneEnemyAskTheScriptForOneFightGroup)
+{
+    tideai::AIManager* manager = AI::CreateInstance(world);
+    ASSERT_TRUE(manager->Init());
+    manager->Start();
+    AskedGroups groups;
+    manager->SetScriptFunctions(&groups);
+    auto first = TwoGunTurret();
+    auto second = TwoGunTurret();
+    auto enemy = MakeUnit<unit_test::BenchUnit>(" player \"1\"\n");
+    ASSERT_TRUE(enemy->CreateAI(false));
+    game::UnitCombatants units;
+    int stamp = 0;
+    // A frame as the game runs it: the orders carried out, the units' plans
+    // run (which write the aim requests), then the AI's update, whose
+    // fight-group pass reads the attack targets from those requests.
+    const auto plans = [&] {
+        game.deferred.Execute();
+        game::EntityAI::RunPlans();
+    };
+    const auto targetOf = [](BenchTurret& unit) {
+        int zone = 0;
+        const Object* target = unit.GetAI()->GetAgentObject()->GetAttackTarget(zone);
+        EXPECT_EQ(zone, -1) << "the whole target";
+        return identity::SerialOf(target);
+    };
+    const unsigned foe = identity::SerialOf(enemy->GetAI()->GetAgentObject());
+    // One attacker is no fight: the script is not asked.
+    units.OrderAttack(first->GetAI()->GetSerial(), enemy->GetAI()->GetSerial());
+    plans();
+    EXPECT_EQ(targetOf(*first), foe) << "the attack order aims the unit's AI object at the enemy's";
+    EXPECT_EQ(targetOf(*second), 0u);
+    manager->Update(++stamp, 0.05f);
+    EXPECT_TRUE(groups.asked.empty());
+    // A second attacker on the same enemy: one group is asked for, against
+    // it, in the frame the second takes its aim.
+    units.OrderAttack(second->GetAI()->GetSerial(), enemy->GetAI()->GetSerial());
+    plans();
+    EXPECT_EQ(targetOf(*first), foe);
+    EXPECT_EQ(targetOf(*second), foe);
+    manager->Update(++stamp, 0.05f);
+    EXPECT_EQ(groups.asked, std::vector<unsigned>{foe});
+    enemy.reset();
+    first.reset();
+    second.reset();
+    tideai::AIManager::DestroyInstance();
 }
 
 // Hits on a unit's health, from another unit and from nothing. The bench's

@@ -449,6 +449,10 @@ void ActionWorldLoader::FinishActivation(unsigned flags)
     }
     if ((flags & CGame::LoadAutoSave) && (flags & CGame::LoadStartCamera))
         game.RequestAutoSave("", true);
+    // The start events made the sides' strategic AIs: their experts join
+    // the world's AI beside the sides' tactics managers.
+    m_sideTactics.Register(game);
+    m_sideExperts.Register(game);
     LogAIPlayers();
 }
 
@@ -639,6 +643,9 @@ void ActionWorldLoader::BuildNavigation(unsigned flags)
         for (unsigned i = 0; i < m_game.m_playerCount; ++i)
             if (VHPlayer* player = m_game.m_players[i]; player && player->GetAIPlayer() && !player->GetAI())
                 player->CreateAIPlayer();
+    // Each of them gets its tactics manager from the AI script.
+    if (navigated)
+        m_sideTactics.Register(m_game);
     if (navigated && !(flags & CGame::LoadRestore)) {
         PathMeshJob meshes(*ai, m_game.m_actionWorld);
         RunBusyJob(meshes, nullptr);
@@ -775,6 +782,8 @@ void ActionWorldLoader::DestroyWorld()
         GameEntityActivate(nullptr, game.m_actionWorld, false, false);
     // Without a world no entity is left to track.
     game.ClearTracked();
+    m_sideTactics.Release();
+    m_sideExperts.Release();
     game.m_tactics.clear();
     if (game.m_islandForces)
         game.m_islandForces->Clear();

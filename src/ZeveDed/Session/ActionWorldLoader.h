@@ -9,6 +9,8 @@
 #include <string>
 
 #include "ZeveDed/Session/SessionImpactView.h"
+#include "ZeveDed/Session/SideExperts.h"
+#include "ZeveDed/Session/SideTactics.h"
 #include "ZeveDed/World/WorldWater.h"
 
 class CGame;
@@ -112,6 +114,9 @@ private:
     SessionImpactView m_impactView;
     std::unique_ptr<DebugSpawner> m_spawner;
     WorldWater m_water;
+    // The sides' tactics managers and expert sets made for the world's AI.
+    SideTactics m_sideTactics;
+    SideExperts m_sideExperts;
     // The island AI's defence the session's parts made (null: none).
     std::unique_ptr<game::IslandDefence> m_defence;
     std::string m_startEvents;

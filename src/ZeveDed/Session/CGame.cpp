@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "AILib/TacticsManagerBase.h"
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/CoursePlanner.h"
@@ -596,6 +597,20 @@ void CGame::AddTactic(const AIPlayer* aiPlayer, qlr::Instance* tactics)
 
 void CGame::AddTacticByScript(qlr::Instance* tactics)
 {
+    // A tactics manager names its AI side itself: the side whose AI side
+    // it is.
+    if (const auto* manager = dynamic_cast<const TacticsManagerBase*>(tactics)) {
+        const VHPlayer* owner = nullptr;
+        for (unsigned i = 0; i < m_playerCount && manager->GetPlayer(); ++i)
+            if (m_players[i] && m_players[i]->GetAIPlayer() == manager->GetPlayer())
+                owner = m_players[i];
+        if (!owner || !owner->GetAI()) {
+            qlr::LogSeamF(3, "!!! AddTactic: the tactics manager works for no side with an AI player");
+            return;
+        }
+        AddTactic(owner->GetAI(), tactics);
+        return;
+    }
     static ScriptEvent event("GetPlayer");
     // Only an object answer names a side.
     const qlr::Variable* named = event.Raise(tactics);

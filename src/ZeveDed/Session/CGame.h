@@ -541,8 +541,9 @@ public:
     void AddTactic(const AIPlayer* aiPlayer, qlr::Instance* tactics);
     // The script native: the tactics object names the side it plays for by
     // its "GetPlayer" (a VHPlayer), whose AI player it is registered under;
-    // a tactics object that names none, or a side without an AI player, is
-    // not registered.
+    // a tactics manager names it by the AI side it works for (the side's
+    // GetAIPlayer). A tactics object that names none, or a side without an
+    // AI player, is not registered.
     void AddTacticByScript(qlr::Instance* tactics);
     // The tactics object of a player (a VHPlayer object), found by its AI
     // player; null when none is registered.

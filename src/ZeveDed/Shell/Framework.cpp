@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "AILib/AIScriptSetUp.h"
+#include "AILib/ExpertClass.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/CustomSerializable.h"
@@ -364,6 +365,16 @@ void Framework::DeclareGameModuleClasses(qlr::ScriptModule* module)
         GameModeScriptClass* mode = GameModeScriptClass::MakeRoot(module);
         if (!module->AddClass(mode, qlr::CF_OPEN))
             delete mode;
+    }
+    // The experts the scripts' globals hold: the native part of an expert
+    // (its last solution, saved after its script variables) under every
+    // class derived from "ScriptedExpert".
+    if (!module->FindType("ScriptedExpert", false)) {
+        qlr::VarType* root = module->FindType("class", false);
+        auto* base = root && root->GetVType() == qlr::VT_CLASS ? static_cast<qlr::Class*>(root) : nullptr;
+        auto* expert = new ExpertClass(module, "ScriptedExpert", base, true);
+        if (!module->AddClass(expert, qlr::CF_OPEN))
+            delete expert;
     }
     if (!module->FindType("CustomSerializable", false)) {
         qlr::VarType* root = module->FindType("class", false);

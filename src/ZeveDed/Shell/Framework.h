@@ -133,7 +133,7 @@ public:
     MiscSettings m_misc;
 
     // Declares the game module's native classes "VHCampaign",
-    // "GameModeScript" and "CustomSerializable" before its scripts are
+    // "GameModeScript", "ScriptedExpert" and "CustomSerializable" before its scripts are
     // compiled.
     static void DeclareGameModuleClasses(qlr::ScriptModule* module);
 

@@ -8,6 +8,7 @@
 
 #include "AILib/AIManager.h"
 #include "AILib/StrategicAI.h"
+#include "AILib/TacticsManagerBase.h"
 #include "AILib/Object.h"
 #include "ZeveDed/AI/AIThreatMapSetUp.h"
 #include "ZeveDed/Core/ScriptEvent.h"
@@ -148,9 +149,10 @@ void VHPlayer::SetName(const char* name)
 
 namespace {
 
-// The world's AI lets go of a side that goes: its objects take the side that
-// follows it (none when the player goes), which gets a threat map set of
-// its own when the old side had one; the old side's set goes.
+// The world's AI lets go of a side that goes: its objects and the tactics
+// managers working for it take the side that follows it (none when the
+// player goes), which gets a threat map set of its own when the old side
+// had one; the old side's set goes.
 void HandOverAISide(const Player* old, Player* next)
 {
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
@@ -165,6 +167,10 @@ void HandOverAISide(const Player* old, Player* next)
     };
     handOver(manager->GetDynamicObjects());
     handOver(manager->GetStaticObjects());
+    // So do the tactics managers that work for it, with their tactics.
+    for (tideai::AITacticsManagerFace* face : manager->GetTacticsManagers())
+        if (auto* tactics = dynamic_cast<TacticsManagerBase*>(face); tactics && tactics->GetPlayer() == old)
+            tactics->SetPlayer(next);
     manager->RemoveThreatMap(old);
 }
 
