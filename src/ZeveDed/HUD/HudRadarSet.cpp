@@ -1,6 +1,7 @@
 #include "ZeveDed/HUD/HudRadarSet.h"
 
 #include "ZeveDed/Shell/LayoutFiles.h"
+#include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetsource.h"
