@@ -85,8 +85,8 @@ std::string MatchRun::FormatSide(int minute, const std::string& name, const Side
                   "Match minute %d %s: %u units, %u islands, %u buildings, production %.1f (%u made, %zu queued), "
                   "income %.1f, resources %.1f, %u shots, %u kills, %u lost",
                   minute, name.c_str(), count.units, count.islands, count.buildings, double(count.production),
-                  count.made, count.queued, double(count.income), double(count.resources), count.shots,
-                  count.kills, count.lost);
+                  count.made, count.queued, double(count.income), double(count.resources), count.shots, count.kills,
+                  count.lost);
     return line;
 }
 
@@ -130,10 +130,6 @@ void MatchRun::Begin()
 {
     m_state = Running;
     m_startTicks = qlr::Timer::GetTicks();
-    // The AI's threads finish each update's work before the frame goes on:
-    // the same frames move the units alike on any machine.
-    if (AIManager* ai = GetAIManager())
-        ai->SetUpdateSync(true);
     std::string sides;
     for (unsigned i = 0; i < m_game.GetPlayerCount(); ++i) {
         const VHPlayer* player = m_game.GetPlayer(i);
@@ -176,9 +172,7 @@ void MatchRun::Finish(const char* reason)
     const int state = m_game.GetGameOverState();
     const char* text = m_game.GetSessionOverText();
     qlr::LogSeamF(0, "Match end at minute %d by %s: winner %s; end-of-match state %d (%s), \"%s\"", m_minute, reason,
-                  WinnerName().c_str(), state,
-                  state == 0 ? "running" : m_game.IsGameOverWin() ? "game over, ending shown" : "game over",
-                  text ? text : "");
+                  WinnerName().c_str(), state, state == 0 ? "running" : "game over", text ? text : "");
     LogSaveBody();
     qlr::LogSeamF(0, "Match speed: %.2f game minutes a wall second over %zu frames (%.2f s)",
                   wallSeconds > 0.0 ? (m_gameSeconds / 60.0) / wallSeconds : 0.0, m_frames.GetCount(), wallSeconds);

@@ -1,9 +1,11 @@
 // The self-playing match of the start parameter "match" (game minutes; 10
 // when the parameter gives no number above 0): the session's strategy
-// game runs with every side's AI at the engine's fixed time slice and the
-// AI's updates in step with its threads, for that much game time (the
-// action world's time slices added up, not the wall clock). Each game
-// minute one line per player tells what the game's own counters hold:
+// game runs with every side's AI for that much game time (the action
+// world's time slices added up, not the wall clock). The parameter brings
+// "aisync" with it (the AI's updates keep step with its threads), a seed
+// of 1 and a fixed time slice of a sixtieth of a second unless "seed" and
+// "timeslice" say otherwise. Each game minute one line per player tells
+// what the game's own counters hold:
 //   Match minute <m> <player>: <n> units, <n> islands, <n> buildings,
 //   production <p> (<n> made, <n> queued), income <i>, resources <r>,
 //   <n> shots, <n> kills, <n> lost
