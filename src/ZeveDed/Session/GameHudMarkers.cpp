@@ -362,8 +362,12 @@ bool GameHudMarkers::IsWithinWeaponReach(const qlr::Entity* entity) const
 HudRadarServices::ArcState GameHudMarkers::GetArcState() const
 {
     ArcState state;
-    const CGame* game = MarkerGame();
-    const VHPlayer* player = game ? game->GetControlledPlayer() : nullptr;
+    CGame* game = MarkerGame();
+    // The widget draws on the loading screen too: while a world loads or
+    // goes, the side's units may be the old world's, gone or going.
+    if (!game || !game->IsWorldActive() || game->IsLoadingGame() || game->IsDestroyingWorld())
+        return state;
+    const VHPlayer* player = game->GetControlledPlayer();
     const qlr::Entity* carrier = player ? player->GetCarrier() : nullptr;
     const qlr::Entity* controlled = GetControlledEntity();
     // The control mode's two strategic bits: Rizir and Roridu control.
