@@ -241,7 +241,7 @@ public:
 
 private:
     // Applies the loaded requests in turn until none is left or the time
-    // since start passes the limit.
+    // since start passes the limit; the caller holds the loaded queue's lock.
     void ApplyLoaded(int frame, uint64 start, uint64 limitTicks);
 
     struct LoaderEntry {

@@ -803,24 +803,29 @@ void IResourceManager::Update(uint64 start, uint budget)
 
     int frame = 0;
     {
+        // What the frame applies is what the loader had finished before the
+        // frame began: the reloads marked here are queued, not yet applied.
         ScopedLock lock(&m_LoadedLock);
         if (m_pTextureCache)
             m_pTextureCache->ReloadMarked();
         frame = m_iFrame.fetch_add(1) + 1;
         ResourceRef::m_iCurrentFrame.store(frame);
         m_iFrameStart = start;
-    }
-    if (!m_bApplyEveryLoad) {
-        const double limit = budget / 1000.0 * static_cast<double>(Timer::GetFrequency());
-        ApplyLoaded(frame, start, static_cast<uint64>(static_cast<int64>(limit)));
-        return;
+        if (!m_bApplyEveryLoad) {
+            const double limit = budget / 1000.0 * static_cast<double>(Timer::GetFrequency());
+            ApplyLoaded(frame, start, static_cast<uint64>(static_cast<int64>(limit)));
+            return;
+        }
     }
     // Every object asked for is read and applied before the frame goes on;
     // a paused loader reads nothing, so nothing is waited for then.
     const uint64 waitStart = Timer::GetTicks();
     const uint64 waitTicks = static_cast<uint64>(APPLY_EVERY_LOAD_WAIT_MS / 1000.0 * double(Timer::GetFrequency()));
     for (;;) {
-        ApplyLoaded(frame, start, ~uint64(0));
+        {
+            ScopedLock lock(&m_LoadedLock);
+            ApplyLoaded(frame, start, ~uint64(0));
+        }
         if (m_iLoadingObjects.load() <= 0 || IsPaused() || !m_pThread)
             return;
         if (Timer::GetTicks() - waitStart > waitTicks) {
@@ -834,7 +839,6 @@ void IResourceManager::Update(uint64 start, uint budget)
 
 void IResourceManager::ApplyLoaded(int frame, uint64 start, uint64 limitTicks)
 {
-    ScopedLock lock(&m_LoadedLock);
     while (LoadResource* request = m_LoadedQueue.head) {
         const int64 free = MemoryManager::GetFreeMemory();
         if (free < kLowMemory) {
