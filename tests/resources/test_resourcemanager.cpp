@@ -93,35 +93,33 @@ TEST_F(ResourceTest, BackgroundObjectLoadsOnTheLoaderThreadAndAppliesInTheFrame)
     EXPECT_TRUE(TakeLog().empty()); // released objects are no leaks
 }
 
-TEST_F(ResourceTest, WithEveryLoadAppliedAFrameHasEveryObjectAskedForBeforeIt)
+TEST_F(ResourceTest, WithEveryLoadAppliedAnObjectAskedForInTheBackgroundIsThereAtOnce)
 {
     WriteData("models/a.xob", "alpha");
     WriteData("models/b.xob", "beta");
-    WriteData("models/c.xob", "gamma");
     auto* manager = new IResourceManager();
     manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
     manager->RegisterResourceLoader("xob", new BytesResourceLoader("MeshObject", VObjectResource::TYPE_ID));
-    manager->SetApplyEveryLoad(true);
+    // One request the loader thread holds from before the switch: the next
+    // frame waits for it, with no time to apply anything.
     VObjectResource* a = manager->GetVObject("models/a.xob", VOBJ_ASYNC);
-    VObjectResource* b = manager->GetVObject("models/b.xob", VOBJ_ASYNC);
-    ASSERT_TRUE(a && b);
-    // Not waited for here, and no time to apply anything: the frame waits.
+    ASSERT_TRUE(a);
+    manager->SetApplyEveryLoad(true);
     manager->Update(Timer::GetTicks(), 0);
     EXPECT_EQ(Contents(a), "alpha");
-    EXPECT_EQ(Contents(b), "beta");
     EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
 
-    // A paused loader reads nothing: the frame does not wait for it.
+    // From then on a background request is read at once, even while the
+    // loader thread is paused, as a cached object is found at once.
     manager->DisableLoad();
-    VObjectResource* c = manager->GetVObject("models/c.xob", VOBJ_ASYNC);
-    ASSERT_TRUE(c);
+    VObjectResource* b = manager->GetVObject("models/b.xob", VOBJ_ASYNC);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(Contents(b), "beta");
+    EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
     manager->Update(Timer::GetTicks(), 0);
-    EXPECT_EQ(Contents(c), "<none>");
     manager->EnableLoad();
-    manager->Update(Timer::GetTicks(), 0);
-    EXPECT_EQ(Contents(c), "gamma");
 
-    for (VObjectResource* object : {a, b, c})
+    for (VObjectResource* object : {a, b})
         object->Release();
     delete manager;
     EXPECT_TRUE(TakeLog().empty());

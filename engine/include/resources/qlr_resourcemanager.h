@@ -128,11 +128,12 @@ public:
 
     // The manager's frame counter.
     virtual int GetFrame() const = 0;
-    // With every load applied (a headless run that must repeat itself),
-    // each Update waits until the loader thread has read every object asked
-    // for and applies them all, whatever the budget: an object asked for in
-    // one frame is there by the next, however busy the machine. Off by
-    // default.
+    // With every load applied (a headless run that must repeat itself), an
+    // object asked for in the background is read at once, as a cached one
+    // is found at once, and each Update waits until the loader thread has
+    // read every request it still holds and applies them all, whatever the
+    // budget: what the game asks for is there in the same frame whether it
+    // was read before or not, however busy the machine. Off by default.
     virtual void SetApplyEveryLoad(bool on) = 0;
 
     // Lower-case copy into buffer (256 characters); answers the extension

@@ -438,7 +438,10 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
         object->_Touch(0);
 
     bool queued = false;
-    if (flags & VOBJ_ASYNC) {
+    // With every load applied, an object asked for in the background is read
+    // at once, as it would be found at once in the cache: whether it was
+    // read before makes no difference to the frame it is there in.
+    if ((flags & VOBJ_ASYNC) && !m_bApplyEveryLoad) {
         object->SetFileHandle(file->GetHandle());
         object->SetPriority(0x7FFFFFFF);
         object->SetManager(this); // the request's touches report to this manager
