@@ -918,6 +918,36 @@ if ! grep -Eq '^Island AI IsleAI: spawned [1-9][0-9]* defenders$' "$home/aisync1
   exit 1
 fi
 echo "aisync: two runs of the test world told the same $(grep -c '^AI position:' "$home/aisync1.positions") unit positions ($(head -1 "$home/aisync1.positions"))"
+# A short match that plays itself: the test world's strategy game with
+# every side's AI, 2 game minutes at the fixed sixtieth of a second. Each
+# game minute tells one line per player, the match ends with its winner
+# (none at the time limit) and the game's end-of-match state, then the
+# match's speed and frame times; the game exits 0 on its own.
+mkdir -p "$home/match"
+(cd build/release/tidegame &&
+ HOME="$home/match" ./Tidegame Test.ent -nosplash -nowaitres 1 -match 2 -seed 7) > "$home/match.log" 2>&1 ||
+  { echo "run.sh: the match did not exit 0" >&2; tail -n 40 "$home/match.log" >&2; exit 1; }
+grep -E '^Match' "$home/match.log"
+for minute in 1 2; do
+  for side in Neutral Me Enemy; do
+    if ! grep -Eq "^Match minute $minute $side: [0-9]+ units, [0-9]+ islands, [0-9]+ buildings, production [0-9.]+ \([0-9]+ made, [0-9]+ queued\), income [0-9.]+, resources [0-9.]+, [0-9]+ shots, [0-9]+ kills, [0-9]+ lost$" "$home/match.log"; then
+      echo "run.sh: the match did not tell minute $minute of $side" >&2
+      exit 1
+    fi
+  done
+done
+if ! grep -Eq '^Match end at minute [12] by (the time limit|game over): winner [A-Za-z]+; end-of-match state [0-9]+ ' "$home/match.log" ||
+   ! grep -Eq '^Match save: [1-9][0-9]* bytes, hash [0-9a-f]{16}$' "$home/match.log" ||
+   ! grep -Eq '^Match speed: [0-9.]+ game minutes a wall second over [1-9][0-9]* frames' "$home/match.log"; then
+  echo "run.sh: the match did not end with its winner, its save and its speed" >&2
+  exit 1
+fi
+for step in frame AI navigation physics; do
+  if ! grep -Eq "^Match times, $step: median [0-9.]+ ms, p99 [0-9.]+ ms, slowest [0-9.]+ ms over [1-9][0-9]* frames$" "$home/match.log"; then
+    echo "run.sh: the match did not time its $step steps" >&2
+    exit 1
+  fi
+done
 # The three sides are player objects: the neutral side without unit
 # records, "Me" and "Enemy" with the eleven the data root's carrier content
 # rows give them; their islands handed what they mined to their production

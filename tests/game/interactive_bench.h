@@ -68,6 +68,7 @@ public:
     {
         kills.push_back({victimOwner, victim});
     }
+    void NoteEntityLost(game::GameEntity* entity) override { losses.push_back(entity); }
     void RequestDock(game::GameEntity* unit) override { docks.push_back(unit); }
     void RequestUndock(game::GameEntity* unit, unsigned) override { undocks.push_back(unit); }
     // What the unit records ask of their side.
@@ -95,6 +96,7 @@ public:
     game::GameEntity* currentObject = nullptr;
     std::vector<bool> notices;
     std::vector<std::pair<game::UnitOwner*, game::GameEntity*>> kills;
+    std::vector<game::GameEntity*> losses;
     std::vector<game::GameEntity*> docks, undocks;
 
 private:

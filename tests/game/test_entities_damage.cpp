@@ -255,6 +255,14 @@ TEST_F(DamageTest, AKillIsPostedOnceAndCreditedToTheAttackersSide)
     ASSERT_EQ(game.players[2]->kills.size(), 1u);
     EXPECT_EQ(identity::SerialOf(game.players[2]->kills[0].second), identity::SerialOf(target.get()));
     EXPECT_EQ(identity::SerialOf(game.players[2]->kills[0].first), identity::SerialOf(game.players[1].get()));
+    // The victim's side counts the loss; the attacker's side loses nothing.
+    ASSERT_EQ(game.players[1]->losses.size(), 1u);
+    EXPECT_EQ(identity::SerialOf(game.players[1]->losses[0]), identity::SerialOf(target.get()));
+    EXPECT_TRUE(game.players[2]->losses.empty());
+    // A hit on the dead entity is neither a second loss nor a second kill.
+    target->TakeHit(Hit(50.0f, 0, attacker.get()), 1.0f);
+    EXPECT_EQ(game.players[1]->losses.size(), 1u);
+    EXPECT_EQ(game.players[2]->kills.size(), 1u);
     // A second kill before the queue runs is not posted again; the
     // destruction runs once, later.
     target->Kill();

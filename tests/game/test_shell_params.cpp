@@ -26,6 +26,9 @@ TEST(StartupParams, DefaultsStartInTheMenu)
     EXPECT_FALSE(o.noSplash);
     EXPECT_FALSE(o.aiSync);
     EXPECT_TRUE(ParseStartupParams({{"aisync", ""}}, nullptr).aiSync);
+    // A match keeps step with its AI as well: the same seed plays the same
+    // frames.
+    EXPECT_TRUE(ParseStartupParams({{"match", "2"}}, nullptr).aiSync);
 }
 
 TEST(StartupParams, WorldNamesAbsoluteInARootOrBare)

@@ -288,6 +288,28 @@ TEST(StrategyPlayerTest, KillsAndLossesCountUnitsOnly)
     EXPECT_EQ(score.GetLocalLosses(), 1u);
 }
 
+TEST(StrategyPlayerTest, WhatTheDamageAndTheWeaponsTellTheSideReachesItsScore)
+{
+    // Through the face the entities call: a kill credited, a loss of the
+    // side's own unit and of its building, two shots.
+    VHPlayer player(1, "Me");
+    game::UnitOwner& side = player;
+    game::Unit unit(nullptr, nullptr);
+    game::InteractiveEntity building(nullptr, nullptr);
+    side.CreditKill(nullptr, &unit);
+    side.CreditKill(nullptr, &building);
+    side.NoteEntityLost(&unit);
+    side.NoteEntityLost(&building);
+    side.NoteShot();
+    side.NoteShot();
+    const PlayerScore& score = player.GetScore();
+    EXPECT_EQ(score.GetKills(), 1u);
+    EXPECT_EQ(score.GetLocalKills(), 1u);
+    EXPECT_EQ(score.GetLosses(), 1u);
+    EXPECT_EQ(score.GetLocalLosses(), 1u);
+    EXPECT_EQ(score.GetShots(), 2u);
+}
+
 TEST(StrategyPlayerTest, FrameStepsProductionAndRecordsButNotTheMirror)
 {
     economy_test::EconomyStore economy;

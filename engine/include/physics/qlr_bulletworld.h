@@ -64,6 +64,9 @@ public:
     PhysicsGeometry* CreateCapsuleGeom(float radius, Vector3 axis) override;
     PhysicsGeometry* CreateCylinderGeom(float radius, Vector3 axis) override;
     void Advance(float slice) override;
+    // The time the last Advance took on this thread, in milliseconds (the
+    // simulation with its post-simulation and moved-body events).
+    double GetLastAdvanceMs() const { return m_dLastAdvanceMs; }
     // Draws a controller's bodies as debug shapes: flags 1 hulls, 2 boxes,
     // 4 capsules and cylinders, 8 spheres, 0x100 a dynamic body's centre
     // of mass; triangle meshes always.
@@ -265,6 +268,7 @@ private:
     // The record contact events carry when no script context holds one.
     Contact m_Contact;
     bool m_bWarmUp = false;
+    double m_dLastAdvanceMs = 0.0;
 
     static float s_fWavePhase;
 };

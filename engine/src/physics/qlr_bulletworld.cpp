@@ -6,6 +6,7 @@
 
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletdebugdraw.h"
+#include "core/qlr_timer.h"
 #include "resources/qlr_vobject.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_baseworld.h"
@@ -666,12 +667,14 @@ void BulletWorld::BulletAfterSimulateEvent(float)
 
 void BulletWorld::Advance(float slice)
 {
+    m_dLastAdvanceMs = 0.0;
     if (!m_pWorld)
         return;
     if (slice > 0.5f)
         slice = 0.5f;
     if (m_pDynamicsWorld->getNumCollisionObjects() == 0)
         return;
+    const uint64 started = Timer::GetTicks();
     Lock();
     m_pDebugDrawer->setDebugMode(0);
     m_MovedSet.Clear();
@@ -712,6 +715,7 @@ void BulletWorld::Advance(float slice)
     Unlock();
     if (!IsLocked())
         RemoveDeferredBodies();
+    m_dLastAdvanceMs = Timer::TicksToTime(Timer::GetTicks() - started, 1000);
 }
 
 void BulletWorld::WarmUp(float time)

@@ -239,12 +239,17 @@ void GameAIManager::UpdateWorld(float timeSlice)
     const ThrottledCallQueue* calls = manager->GetThrottledCalls();
     const std::uint64_t before = calls ? calls->GetRunCount() : 0;
     const std::uint64_t start = qlr::Timer::GetTicks();
+    m_lastUpdateMs = 0.0;
+    m_lastNavigationMs = 0.0;
     manager->Update(++m_worldFrame, timeSlice);
     if (manager->GetLastUpdateStamp() != m_worldFrame)
         return;
-    m_updateMs.push_back(static_cast<float>(qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - start, 1000)));
+    m_lastUpdateMs = qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - start, 1000);
+    m_updateMs.push_back(static_cast<float>(m_lastUpdateMs));
     if (m_syncUpdates) {
+        const std::uint64_t waited = qlr::Timer::GetTicks();
         WaitForAIThreads();
+        m_lastNavigationMs = qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - waited, 1000);
         NotePositions(*manager);
     }
     ++m_runCounts.updates;

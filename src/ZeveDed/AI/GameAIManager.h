@@ -220,6 +220,8 @@ public:
     // In step, the schedulers' clock is also held (NavSystemClock::Hold),
     // so that no pass of theirs ends sooner on a busier machine.
     void SetUpdateSync(bool sync) override;
+    double GetLastUpdateMs() const override { return m_lastUpdateMs; }
+    double GetLastNavigationMs() const override { return m_lastNavigationMs; }
     bool IsUpdateSync() const { return m_syncUpdates; }
     // Waits, within kWorkerWait, until the world's path finder is idle and
     // the navigation workers (the world's graphs' and the island grid's)
@@ -476,6 +478,8 @@ private:
     RunCounts m_runCounts;
     bool m_syncUpdates = false;
     std::vector<float> m_updateMs;
+    double m_lastUpdateMs = 0.0;
+    double m_lastNavigationMs = 0.0;
     // With sync on: where the units the motion controllers move stood after
     // the last update (name and position to the thousandth of a unit), in
     // the manager's order; told as the world's AI goes ("AI positions after

@@ -53,7 +53,8 @@ StartupOptions ParseStartupParams(const std::vector<std::pair<std::string, std::
             options.noSplash = true;
         } else if (name == "inputscript") {
             options.inputScript = value;
-        } else if (name == "aisync") {
+        } else if (name == "aisync" || name == "match") {
+            // A self-playing match keeps step with its AI's threads.
             options.aiSync = true;
         }
     }

@@ -59,6 +59,10 @@ public:
     // The side is credited with destroying the victim, which the other side
     // (or none) owned.
     virtual void CreditKill(UnitOwner*, GameEntity*) {}
+    // One of the side's entities was destroyed by damage, whoever dealt it.
+    virtual void NoteEntityLost(GameEntity*) {}
+    // A weapon the side's entity holds sent out a shot.
+    virtual void NoteShot() {}
     // The enemy test of the calls for help: no side is its own enemy; two
     // sides that both have an AI side answer as their AI sides do, any
     // other side is an enemy.

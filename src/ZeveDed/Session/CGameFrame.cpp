@@ -96,6 +96,7 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
     const double ms = qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - start, 1000);
     m_frameMsTotal += ms;
     m_slowestFrameMs = std::max(m_slowestFrameMs, ms);
+    m_subsystems.match.Step(ms);
 }
 
 void CGame::Update(double engineSliceSeconds, double engineTime)

@@ -12,6 +12,7 @@
 #include "ZeveDed/Session/GameControllerContext.h"
 #include "ZeveDed/Session/SessionPlayerSelection.h"
 #include "ZeveDed/Session/IslandRegionMap.h"
+#include "ZeveDed/Session/MatchRun.h"
 #include "ZeveDed/Session/SessionCameras.h"
 #include "ZeveDed/Session/SessionCarrierOrders.h"
 #include "ZeveDed/Session/SessionNavalMap.h"
@@ -23,7 +24,7 @@ class CGame;
 
 struct SessionSubsystems {
     explicit SessionSubsystems(CGame& game)
-        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game), cameras(game), playerSelection(game)
+        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game), cameras(game), playerSelection(game), match(game)
     {
     }
     SessionSubsystems(const SessionSubsystems&) = delete;
@@ -44,4 +45,6 @@ struct SessionSubsystems {
     // What the players' selection and target lock and the action
     // dispatcher ask of the session.
     SessionPlayerSelection playerSelection;
+    // The self-playing match the start parameter asks for.
+    MatchRun match;
 };

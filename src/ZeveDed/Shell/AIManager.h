@@ -158,6 +158,12 @@ public:
     // parameter "aisync" of a headless run), so that two runs of the same
     // frames move the units alike.
     virtual void SetUpdateSync(bool sync) = 0;
+    // The main thread's time of the last world update, in milliseconds: the
+    // AI's own step, and the wait for the path finder and the navigation
+    // workers that sync adds (0 without sync, and both 0 for a frame the AI
+    // did not update).
+    virtual double GetLastUpdateMs() const = 0;
+    virtual double GetLastNavigationMs() const = 0;
     // The AI's lines of the run's closing report: its objects, the world
     // updates it ran and the throttled calls those ran, the main thread's
     // time of those updates, and where the units it moves stand.

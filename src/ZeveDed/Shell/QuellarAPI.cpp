@@ -512,8 +512,12 @@ void CQuellarAPI::InitEngine(InitResult& result, const char* commandLine, const 
     // generator, which the clock seeds otherwise; "timeslice" (milliseconds,
     // above 0 and at most 200) fixes the engine's time slice. With both, two
     // runs of the same world play the same frames.
+    // A self-playing match ("match") plays the same frames by default: its
+    // seed is 1 and its time slice a sixtieth of a second unless the
+    // parameters say otherwise.
+    const bool match = m_engine->GetParam(qlr::CStr("match")) != nullptr;
     const char* seedParam = m_engine->GetParam(qlr::CStr("seed"));
-    const int seed = seedParam ? ParamToInt(seedParam, -1) : -1;
+    const int seed = seedParam ? ParamToInt(seedParam, -1) : match ? 1 : -1;
     if (seed >= 0)
         SetRandomSeed(static_cast<uint32_t>(seed));
     else
@@ -525,6 +529,8 @@ void CQuellarAPI::InitEngine(InitResult& result, const char* commandLine, const 
             m_engine->SetFixedTimeSlice(ms);
         else
             qlr::LogSeamF(3, "!!! Start parameter timeslice %s is not a time slice in milliseconds", slice);
+    } else if (match) {
+        m_engine->SetFixedTimeSlice(1000.0 / 60.0);
     }
     result.Set(true, "");
 }

@@ -177,6 +177,7 @@ int GameProduction::Update(float slice)
     if (taken <= 0)
         return 0;
     m_lastDelivered = item->GetItemId();
+    m_deliveredTotal += unsigned(taken);
     const game::UnitOwner* owner = m_target->GetOwner();
     if (owner && owner->IsLocalOwner())
         if (EconomySession* session = EconomySession::Get())

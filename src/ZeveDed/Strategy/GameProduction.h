@@ -65,6 +65,9 @@ public:
     void IncreaseResources(float amount);
     void DecreaseResources(float amount);
     float GetMinedTotal() const { return m_minedTotal; }
+    // The units the production handed to its target storage since the side
+    // was made (not saved: a count of this run).
+    unsigned GetDeliveredTotal() const { return m_deliveredTotal; }
     void ResetMinedTotal() { m_minedTotal = 0.0f; }
     float GetProduction() const { return m_production; }
     float GetIncomeTotal() const { return m_incomeTotal; }
@@ -141,6 +144,7 @@ private:
     float m_resources = 0.0f;
     float m_resourcesLimit = std::numeric_limits<float>::max();
     float m_minedTotal = 0.0f;
+    unsigned m_deliveredTotal = 0;
     float m_production = 0.0f;
     float m_incomeTotal = 0.0f;
     float m_incomeConnected = 0.0f;

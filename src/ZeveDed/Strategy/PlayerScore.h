@@ -1,5 +1,6 @@
 // A side's kills and losses: networked (with a second copy of each) and
-// local, and a byte that says they changed since the score table looked.
+// local, and a byte that says they changed since the score table looked;
+// and the shots its weapons sent out (for the match log, not the table).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@ public:
     // A kill or a loss in a networked session or a local one.
     void AddKill(bool networked);
     void AddLoss(bool networked);
+    void AddShot() { ++m_shots; }
 
     std::uint32_t GetNetKills() const { return m_netKills; }
     std::uint32_t GetNetLosses() const { return m_netLosses; }
@@ -16,6 +18,10 @@ public:
     std::uint32_t GetNetLossesCopy() const { return m_netLossesCopy; }
     std::uint32_t GetLocalKills() const { return m_localKills; }
     std::uint32_t GetLocalLosses() const { return m_localLosses; }
+    std::uint32_t GetShots() const { return m_shots; }
+    // Kills and losses, networked and local together.
+    std::uint32_t GetKills() const { return m_netKills + m_localKills; }
+    std::uint32_t GetLosses() const { return m_netLosses + m_localLosses; }
     bool TakeChanged()
     {
         const bool changed = m_changed != 0;
@@ -31,4 +37,5 @@ private:
     std::uint32_t m_netLossesCopy = 0;
     std::uint32_t m_localKills = 0;
     std::uint32_t m_localLosses = 0;
+    std::uint32_t m_shots = 0;
 };

@@ -904,6 +904,18 @@ void VHPlayer::OnUnitLost(qlr::Entity* unit, bool networked)
         m_score.AddLoss(networked);
 }
 
+void VHPlayer::CreditKill(game::UnitOwner*, game::GameEntity* victim)
+{
+    if (victim)
+        OnKill(victim, victim->IsOnServer() || victim->IsOnClient());
+}
+
+void VHPlayer::NoteEntityLost(game::GameEntity* entity)
+{
+    if (entity)
+        OnUnitLost(entity, entity->IsOnServer() || entity->IsOnClient());
+}
+
 namespace {
 
 // What the readout shows of an entity the game has built so far.

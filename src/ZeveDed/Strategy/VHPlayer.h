@@ -382,6 +382,11 @@ public:
     // Kills by the side and losses of its units.
     void OnKill(qlr::Entity* victim, bool networked);
     void OnUnitLost(qlr::Entity* unit, bool networked);
+    // What the damage and the weapons tell the side: its kill and its loss
+    // (networked when the victim lives in a networked session), its shot.
+    void CreditKill(game::UnitOwner* victimSide, game::GameEntity* victim) override;
+    void NoteEntityLost(game::GameEntity* entity) override;
+    void NoteShot() override { m_score.AddShot(); }
 
     // The frame: slice in seconds, the world's slice, and whether the
     // session is a network client (which takes its readout from the server).

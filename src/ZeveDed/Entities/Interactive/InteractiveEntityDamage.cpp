@@ -245,6 +245,8 @@ void InteractiveEntity::TakeHit(const HitRecord& hit, float effectiveness)
         // The AI's damage entry, once the damage is applied.
         if (m_ai)
             m_ai->ReportDamage(dmg * maxHealth, attackerAI);
+        if (killed && side)
+            side->NoteEntityLost(this);
         if (killed && attackerOwner && session) {
             if (UnitOwner* killer = session->FindPlayerByObject(attackerOwner))
                 killer->CreditKill(side, this);

@@ -21,6 +21,7 @@
 #include "ZeveDed/Entities/Items/ItemHolder.h"
 #include "ZeveDed/Entities/Projectiles/Projectile.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Impacts/ImpactManager.h"
 #include "ZeveDed/Impacts/ItemWeaponInfo.h"
 #include "ZeveDed/Impacts/ProjectileImpactInfo.h"
@@ -368,8 +369,11 @@ void Weapon::Shoot()
         if (row && row->DroppedShellRef && !IsDummyRecord(*row->DroppedShellRef))
             EjectShell(index);
     }
-    if (shotClass)
+    if (shotClass) {
         FightTally::Current().CountShot(shotClass);
+        if (auto* side = dynamic_cast<ItemHolder*>(holder); side && side->GetHolderOwner())
+            side->GetHolderOwner()->NoteShot();
+    }
     if (m_weaponInfo && m_weaponInfo->burstEffectId != -1)
         StartBurstEffect();
     if (row && row->FlashRef && !IsDummyRecord(*row->FlashRef))

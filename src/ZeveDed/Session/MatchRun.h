@@ -1,0 +1,86 @@
+// The self-playing match of the start parameter "match" (game minutes; 10
+// when the parameter gives no number above 0): the session's strategy
+// game runs with every side's AI for that much game time (the action
+// world's time slices added up, not the wall clock). The parameter brings
+// "aisync" with it (the AI's updates keep step with its threads), a seed
+// of 1 and a fixed time slice of a sixtieth of a second unless "seed" and
+// "timeslice" say otherwise. Each game minute one line per player tells
+// what the game's own counters hold:
+//   Match minute <m> <player>: <n> units, <n> islands, <n> buildings,
+//   production <p> (<n> made, <n> queued), income <i>, resources <r>,
+//   <n> shots, <n> kills, <n> lost
+// The match ends at the time limit or when the game is over, with the
+// winner (or none) and the game's end-of-match state, the size and hash of
+// the save's body written at that moment, and the frame times of the whole
+// session frame and of its AI, navigation and physics steps; then the game
+// exits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ZeveDed/Session/FrameTimeStats.h"
+
+class CGame;
+class VHPlayer;
+
+class MatchRun {
+public:
+    static constexpr const char* Param = "match";
+    static constexpr int DefaultMinutes = 10;
+
+    explicit MatchRun(CGame& game) : m_game(game) {}
+    MatchRun(const MatchRun&) = delete;
+    MatchRun& operator=(const MatchRun&) = delete;
+
+    // The minutes a value of the parameter asks for.
+    static int MinutesOf(const char* value);
+    // FNV-1a over the bytes (64 bits).
+    static std::uint64_t HashBytes(const unsigned char* data, std::size_t size);
+
+    // Once a session frame with an action world, after its update: the
+    // frame's whole time in milliseconds. Nothing unless the run asked for
+    // a match.
+    void Step(double frameMs);
+    bool IsRunning() const { return m_state == Running; }
+    bool IsOver() const { return m_state == Over; }
+    int GetMinutesLogged() const { return m_minute; }
+
+    // What the game's counters and its world hold of one side now.
+    struct SideCount {
+        unsigned units = 0;
+        unsigned islands = 0;
+        unsigned buildings = 0;
+        float production = 0.0f;
+        unsigned made = 0;
+        std::size_t queued = 0;
+        float income = 0.0f;
+        float resources = 0.0f;
+        std::uint32_t shots = 0;
+        std::uint32_t kills = 0;
+        std::uint32_t lost = 0;
+    };
+    SideCount CountSide(const VHPlayer& player) const;
+    static std::string FormatSide(int minute, const std::string& name, const SideCount& count);
+
+private:
+    enum State { Off, Unchecked, Running, Over };
+
+    void Begin();
+    void LogMinute();
+    void Finish(const char* reason);
+    std::string WinnerName() const;
+    void LogSaveBody() const;
+    static void LogTimes(const char* what, const FrameTimeStats& times);
+
+    CGame& m_game;
+    State m_state = Unchecked;
+    int m_minutes = DefaultMinutes;
+    int m_minute = 0;
+    double m_gameSeconds = 0.0;
+    std::uint64_t m_startTicks = 0;
+    FrameTimeStats m_frames;
+    FrameTimeStats m_ai;
+    FrameTimeStats m_navigation;
+    FrameTimeStats m_physics;
+};
