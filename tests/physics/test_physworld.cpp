@@ -217,8 +217,8 @@ TEST_F(WorldTest, HandlersMayChangeMasksAndDestroyBodiesDuringTheStep)
     static BulletWorld* s_World;
     static PhysEntity* s_Other;
     s_World = physics;
-    s_Other = a < b ? b : a; // the later one in address order
-    PhysEntity* first = a < b ? a : b;
+    s_Other = b; // made later: its events come after a's
+    PhysEntity* first = a;
     first->onSimulate = [](PhysEntity* self) {
         s_Other->ClearEventMask(EV_SIMULATE);
         s_World->DestroyBody(self);
