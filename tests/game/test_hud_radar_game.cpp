@@ -2,11 +2,13 @@
 // the frame's layout brings the HUD's image sets and the telemetry arc
 // under the radar ground, hits on the player's unit and its motion reach
 // the damage indicator, a new game clears the marker overlay, a lock-on
-// warning raises the frame's warning, and the radar asks the AI what the
-// player's units know and the current weapon what it reaches.
+// warning raises the frame's warning, the radar asks the AI what the
+// player's units know and the current weapon what it reaches, and a saved
+// game loaded under the HUD leaves the side holding only loaded units.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "AILib/Object.h"
@@ -227,4 +229,59 @@ TEST_F(StartedGameRadar, ASavedGameLoadsUnderTheDrawnHudAndTheArcComesBackAfterI
     const HudRadarServices::ArcState after = GameHudMarkers::Get()->GetArcState();
     EXPECT_TRUE(after.valid);
     EXPECT_EQ(after.telemetryRange, before.telemetryRange);
+}
+
+TEST_F(StartedGameRadar, AReloadedGamesPlayerHoldsOnlyUnitsOfTheLoadedWorld)
+{
+    // The side's current unit, the one before it, its actor, the vehicle it
+    // boarded and the unit capturing: all of the world the load tears down.
+    VHPlayer* player = game->GetControlledPlayer();
+    ASSERT_NE(player, nullptr);
+    game::InteractiveEntity* own = UnitOf(HudMarkerHost::SIDE_LOCAL);
+    game::InteractiveEntity* enemy = Opponent();
+    qlr::Entity* carrier = player->GetCarrier();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_NE(own->GetSerial(), carrier->GetSerial());
+    player->SetCurrentUnit(carrier);
+    SaveInfo record("Reload", savefix::Date(2026, 1, 1), SAVE_USER, SAVE_RECORD_VERSION, "reload_refs", false);
+    ASSERT_TRUE(game->Save(record));
+    player->SetCurrentUnit(own);
+    player->SetCurrentUnit(enemy);
+    player->SetActor(own);
+    player->SetBoardedVehicle(own);
+    player->SetCapturingUnit(enemy);
+    ASSERT_EQ(identity::SerialOf(player->GetPreviousObject()), own->GetSerial());
+
+    ASSERT_TRUE(game->LoadGame("reload_refs")) << game->GetMessageText();
+    Frames(3);
+    // Each reference is none or an entity the loaded world holds: its
+    // serial is read through the reference, which the sanitizer refuses for
+    // a unit the load freed.
+    const qlr::BaseWorld* world = game->GetActionWorld();
+    ASSERT_NE(world, nullptr);
+    std::set<unsigned> loaded;
+    for (qlr::Entity* e = world->GetNextEntity(nullptr, nullptr); e; e = world->GetNextEntity(e, nullptr))
+        loaded.insert(e->GetSerial());
+    auto inWorld = [&loaded](const qlr::Entity* entity) { return !entity || loaded.count(entity->GetSerial()) > 0; };
+    const struct {
+        const char* what;
+        const qlr::Entity* entity;
+    } references[] = {{"current", player->GetCurrentUnit()},
+                      {"previous", player->GetPreviousObject()},
+                      {"actor", player->GetActor()},
+                      {"boarded", player->GetBoardedVehicle()},
+                      {"capturing", player->GetCapturingUnit()}};
+    for (const auto& reference : references)
+        EXPECT_TRUE(inWorld(reference.entity)) << reference.what;
+    // The save held none of the others, and the unit before the current one
+    // was the old world's: none of them is any unit of the loaded world.
+    for (const auto& reference : references)
+        if (reference.what != std::string("current"))
+            EXPECT_EQ(reference.entity, nullptr) << reference.what;
+    // The save's current unit is the loaded carrier.
+    ASSERT_NE(player->GetCurrentUnit(), nullptr);
+    EXPECT_EQ(identity::SerialOf(player->GetCurrentUnit()), identity::SerialOf(player->GetCarrier()));
+    EXPECT_TRUE(GameHudMarkers::Get()->GetArcState().valid);
 }

@@ -36,6 +36,7 @@
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
+#include "support/registered_instances.h"
 #include "support/shipped_carrier_rows.h"
 #include "support/memory_save.h"
 
@@ -89,6 +90,7 @@ TEST(StrategyPlayerTest, TheControlledSidesSelectionHandsControlOver)
     player.SetControlled(true);
     game::Unit first(nullptr, nullptr), second(nullptr, nullptr);
     qlr::Entity plain;
+    const RegisteredInstances registered{&first, &second, &plain};
 
     player.SetCurrentObject(&first, false, false, false);
     EXPECT_EQ(identity::SerialOf(services.hudUnit), identity::SerialOf(&first));
@@ -118,6 +120,7 @@ TEST(StrategyPlayerTest, SelectingAnObjectTakesItsRecordAndRefusesAWreckUnlessFo
     VHPlayer player(1, "Me");
     player.BuildAssemblies(ShippedCarrierRows());
     game::Unit unit(nullptr, nullptr), wreck(nullptr, nullptr), wingman(nullptr, nullptr);
+    const RegisteredInstances registered{&unit, &wreck, &wingman};
     player.GetAssembly(1)->Adopt(&unit);
     wreck.AddTraits(game::InteractiveEntity::Wreck);
     player.AddToGroup(&unit);
@@ -227,11 +230,41 @@ TEST(StrategyPlayerTest, AssembliesComeFromCarrierContentRowsInTableOrder)
     EXPECT_EQ(other.GetMirror(), nullptr) << "fewer than ten records";
 }
 
+// The units the side holds past the call that handed them over (its
+// current one, the one before it, its actor, the vehicle it boarded, the
+// unit capturing) are freed with a world without a word to the side, as a
+// teardown frees them before a load hands over the loaded ones: the side
+// then holds none of them, and nothing is read through what it kept.
+TEST(StrategyPlayerTest, UnitsFreedWithoutAWordAreNoneOfTheSides)
+{
+    VHPlayer player(1, "Me");
+    {
+        game::Unit first(nullptr, nullptr), second(nullptr, nullptr);
+        const RegisteredInstances registered{&first, &second};
+        player.SetCurrentUnit(&first);
+        player.SetCurrentUnit(&second);
+        player.SetActor(&first);
+        player.SetBoardedVehicle(&second);
+        player.SetCapturingUnit(&first);
+        ASSERT_EQ(identity::SerialOf(player.GetPreviousObject()), identity::SerialOf(&first));
+        ASSERT_EQ(identity::SerialOf(player.GetBoardedVehicle()), identity::SerialOf(&second));
+    }
+    EXPECT_EQ(player.GetCurrentUnit(), nullptr);
+    EXPECT_EQ(player.GetPreviousObject(), nullptr);
+    EXPECT_EQ(player.GetActor(), nullptr);
+    EXPECT_EQ(player.GetBoardedVehicle(), nullptr);
+    EXPECT_EQ(player.GetCapturingUnit(), nullptr);
+    // What reads them goes on without them.
+    EXPECT_EQ(player.SetCurrentObject(nullptr), nullptr);
+    EXPECT_FALSE(player.CanFollowersTakeOrders());
+}
+
 TEST(StrategyPlayerTest, ActiveEntitiesAndRemovals)
 {
     VHPlayer player(1, "Me");
     player.BuildAssemblies(ShippedCarrierRows());
     game::Unit unit(nullptr, nullptr), wingman(nullptr, nullptr);
+    const RegisteredInstances registered{&unit, &wingman};
     player.GetAssembly(1)->Adopt(&unit);
     player.SetUpgradeFlags(0x100);
     player.OnEntityActivated(&unit);

@@ -363,9 +363,9 @@ HudRadarServices::ArcState GameHudMarkers::GetArcState() const
 {
     ArcState state;
     CGame* game = MarkerGame();
-    // The widget draws on the loading screen too: while a world loads or
-    // goes, the side's units may be the old world's, gone or going.
-    if (!game || !game->IsWorldActive() || game->IsLoadingGame() || game->IsDestroyingWorld())
+    // The widget draws on the loading screen too: the side holds its units
+    // with their serials, so that none of a world that went is read.
+    if (!game)
         return state;
     const VHPlayer* player = game->GetControlledPlayer();
     const qlr::Entity* carrier = player ? player->GetCarrier() : nullptr;

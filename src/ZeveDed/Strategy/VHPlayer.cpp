@@ -765,16 +765,17 @@ void VHPlayer::CreateAIPlayer()
 
 void VHPlayer::SetCurrentUnit(qlr::Entity* unit)
 {
-    if (unit == m_current)
+    qlr::Entity* previous = m_current.Get();
+    if (unit == previous)
         return;
     m_previous = m_current;
-    m_current = unit;
+    m_current = qlr::EntityRef(unit);
     m_readout.RequestRefresh();
     // The controlled side's units leave and take direct control with the
     // choice: the unit that takes it announces its HUD panel.
     if (!IsControlled())
         return;
-    if (auto* left = dynamic_cast<game::Unit*>(m_previous)) {
+    if (auto* left = dynamic_cast<game::Unit*>(previous)) {
         left->OnControlReleased();
         left->LeaveControl();
     }
@@ -853,21 +854,22 @@ void VHPlayer::OnEntityRemoved(qlr::Entity* removed, bool deleted, bool running)
         }
         if (deleted)
             RemoveFromGroup(entity);
-        if (m_previous == removed)
-            m_previous = nullptr;
-        if (m_capturing == removed)
-            m_capturing = nullptr;
-        if (deleted && m_current == removed) {
+        const unsigned serial = removed->GetSerial();
+        if (m_previous.GetSerial() == serial)
+            m_previous = qlr::EntityRef();
+        if (m_capturing.GetSerial() == serial)
+            m_capturing = qlr::EntityRef();
+        if (deleted && m_current.GetSerial() == serial) {
             m_readout.Reset();
-            m_current = nullptr;
+            m_current = qlr::EntityRef();
         }
         if (deleted) {
             if (m_currentAssembly && m_currentAssembly == entity->GetOwner() && !m_currentAssembly->SurvivesEntity())
                 m_currentAssembly = nullptr;
-            if (m_actor == removed)
-                m_actor = nullptr;
-            if (m_boarded == removed)
-                m_boarded = nullptr;
+            if (m_actor.GetSerial() == serial)
+                m_actor = qlr::EntityRef();
+            if (m_boarded.GetSerial() == serial)
+                m_boarded = qlr::EntityRef();
         }
         game::EntityBasic* carrier = GetAssembly(0);
         if (carrier && !carrier->IsMirror() && carrier->GetEntity() == entity) {
@@ -937,8 +939,9 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
     ApplyWaypoint();
     m_speedMultiplier = m_requestedSpeedMultiplier;
     if (!networkClient) {
-        const UnitReadings readings = ReadingsOf(m_current);
-        m_readout.Refresh(m_current ? &readings : nullptr);
+        qlr::Entity* current = m_current.Get();
+        const UnitReadings readings = ReadingsOf(current);
+        m_readout.Refresh(current ? &readings : nullptr);
         if (m_currentAssembly)
             CheckAssemblyAction();
     }
@@ -965,7 +968,7 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
 
 std::vector<game::InteractiveEntity*> VHPlayer::RemoveForeignUnits()
 {
-    m_actor = nullptr;
+    m_actor = qlr::EntityRef();
     std::vector<game::InteractiveEntity*> foreign;
     for (game::InteractiveEntity* unit : m_activeUnits)
         if (!unit->GetOwner() || unit->GetOwner()->GetPlayer() != this)
@@ -989,16 +992,16 @@ void VHPlayer::Shutdown()
     m_waypointName.clear();
     m_waypointEntity.clear();
     m_group.clear();
-    m_current = m_previous = m_actor = m_boarded = m_capturing = nullptr;
+    m_current = m_previous = m_actor = m_boarded = m_capturing = qlr::EntityRef();
     m_carrier = nullptr;
 }
 
 void VHPlayer::DropCarrierLinks()
 {
     // The carrier goes with the world, and with it the selection of it.
-    if (qlr::Entity* carrier = GetCarrier(); carrier && m_current == carrier) {
+    if (qlr::Entity* carrier = GetCarrier(); carrier && m_current.Get() == carrier) {
         m_readout.Reset();
-        m_current = nullptr;
+        m_current = qlr::EntityRef();
     }
     DetachCarrierNaval();
     m_carrier = nullptr;
@@ -1037,7 +1040,7 @@ void VHPlayer::SpawnStartUnits()
     if (!m_carrier)
         m_carrier = m_startCarrier;
     AttachCarrierNaval();
-    if (IsLocalOwner() && !m_current)
+    if (IsLocalOwner() && !m_current.Get())
         if (qlr::Entity* carrier = GetCarrier())
             SetCurrentObject(carrier, true, false, false);
     PlayerServices::Get().SpawnStartUnits(m_id);
@@ -1103,7 +1106,7 @@ void VHPlayer::Write(qlr::SerializeOutputAdapter& out) const
     m_production->Write(out);
     out.WriteUInt8(AreaOf(m_stockpile));
     out.WriteUInt8(AreaOf(m_secondIsland));
-    for (const qlr::Entity* reference : {m_actor, m_boarded, m_capturing, m_current, m_incoming})
+    for (const qlr::Entity* reference : {m_actor.Get(), m_boarded.Get(), m_capturing.Get(), m_current.Get(), m_incoming})
         WriteRecordEntity(out, reference);
     out.WriteUInt32(m_currentAssembly ? m_currentAssembly->GetSlot() : 0xFFFFFFFFu);
     out.WriteBool(m_strategicAI != nullptr);
@@ -1203,7 +1206,7 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
         return refuse("the record ends early");
 
     // Everything read: the side takes it.
-    m_current = nullptr;
+    m_current = qlr::EntityRef();
     SetName(loadedName.c_str());
     m_upgradeFlags = upgradeFlags;
     std::memcpy(m_switches, switches, sizeof m_switches);
@@ -1219,10 +1222,10 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
     m_production->SetTargetStorage(m_stockpileStorage.get());
     m_stockpile = stockpileArea == NoArea || !islands ? nullptr : islands(context, stockpileArea);
     m_secondIsland = secondArea == NoArea || !islands ? nullptr : islands(context, secondArea);
-    m_actor = references[0];
-    m_boarded = references[1];
-    m_capturing = references[2];
-    m_current = references[3];
+    m_actor = qlr::EntityRef(references[0]);
+    m_boarded = qlr::EntityRef(references[1]);
+    m_capturing = qlr::EntityRef(references[2]);
+    m_current = qlr::EntityRef(references[3]);
     m_incoming = references[4];
     m_currentAssembly = currentAssembly;
     if (strategicAI) {

@@ -305,7 +305,7 @@ public:
 
     // The object the side controls, the one before it, and the entities of
     // the other references a save keeps.
-    qlr::Entity* GetCurrentUnit() const { return m_current; }
+    qlr::Entity* GetCurrentUnit() const { return m_current.Get(); }
     void SetCurrentUnit(qlr::Entity* unit);
     // The selection: the object becomes the side's current object (none
     // clears it, and the current assembly with it); a wreck that is no
@@ -313,10 +313,10 @@ public:
     // The object now current; none when refused or cleared.
     qlr::Entity* SetCurrentObject(qlr::Entity* object, bool force = false, bool keepLiveFeed = false,
                                   bool clearGroup = false);
-    qlr::Entity* GetPreviousObject() const { return m_previous; }
-    qlr::Entity* GetActor() const override { return m_actor; }
-    void SetActor(qlr::Entity* actor) override { m_actor = actor; }
-    qlr::Entity* GetBoardedVehicle() const { return m_boarded; }
+    qlr::Entity* GetPreviousObject() const { return m_previous.Get(); }
+    qlr::Entity* GetActor() const override { return m_actor.Get(); }
+    void SetActor(qlr::Entity* actor) override { m_actor = qlr::EntityRef(actor); }
+    qlr::Entity* GetBoardedVehicle() const { return m_boarded.Get(); }
 
     // The side's hammerhead in flight: a launch registers it when none is
     // registered, and its release lets it go when it is the one registered.
@@ -329,9 +329,9 @@ public:
     void SetStrikeTarget(qlr::Entity* target) { m_strikeTarget = qlr::EntityRef(target); }
     qlr::Entity* GetStrikeTarget() const { return m_strikeTarget.Get(); }
     void StrikeMarkedTarget(const qlr::Vector3& position);
-    void SetBoardedVehicle(qlr::Entity* vehicle) { m_boarded = vehicle; }
-    qlr::Entity* GetCapturingUnit() const { return m_capturing; }
-    void SetCapturingUnit(qlr::Entity* unit) { m_capturing = unit; }
+    void SetBoardedVehicle(qlr::Entity* vehicle) { m_boarded = qlr::EntityRef(vehicle); }
+    qlr::Entity* GetCapturingUnit() const { return m_capturing.Get(); }
+    void SetCapturingUnit(qlr::Entity* unit) { m_capturing = qlr::EntityRef(unit); }
     qlr::Entity* GetIncomingProjectile() const { return m_incoming; }
     void SetIncomingProjectile(qlr::Entity* projectile) { m_incoming = projectile; }
     qlr::Entity* GetHoverTarget() const { return m_hover; }
@@ -636,12 +636,16 @@ private:
     unsigned m_recordsProcessFrames = 0;
     std::vector<qlr::Entity*> m_captureQueue;
     game::EntityBasic* m_currentAssembly = nullptr;
-    qlr::Entity* m_current = nullptr;
-    qlr::Entity* m_previous = nullptr;
-    qlr::Entity* m_capturing = nullptr;
+    // The current object, the one before it, the unit capturing, the
+    // actor and the vehicle it boarded: held with their serials, so that
+    // one the world freed (its teardown, a load under way) reads as none
+    // and a new entity in its memory is not taken for it.
+    qlr::EntityRef m_current;
+    qlr::EntityRef m_previous;
+    qlr::EntityRef m_capturing;
     qlr::Entity* m_hover = nullptr;
-    qlr::Entity* m_actor = nullptr;
-    qlr::Entity* m_boarded = nullptr;
+    qlr::EntityRef m_actor;
+    qlr::EntityRef m_boarded;
     qlr::EntityRef m_hammerhead;
     qlr::EntityRef m_strikeTarget;
     unsigned m_id;

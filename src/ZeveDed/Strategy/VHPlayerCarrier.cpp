@@ -138,7 +138,7 @@ void VHPlayer::RestoreCarrier()
             SetCurrentObject(unit, true, false, true);
     // The controlled side without a current object takes the game's default
     // view.
-    if (IsControlled() && !m_current)
+    if (IsControlled() && !m_current.Get())
         if (PlayerSelectionSession* session = PlayerSelectionSession::Get())
             session->MakeDefaultSelection();
 }
@@ -233,7 +233,7 @@ bool VHPlayer::IsWithinCarrierRange(float x, float y) const
 
 qlr::Vector3 VHPlayer::GetFocusPosition() const
 {
-    const qlr::Entity* focus = m_current;
+    const qlr::Entity* focus = m_current.Get();
     if (!focus)
         if (const GameSession* game = GetGame())
             focus = game->GetControlledUnit();
@@ -250,8 +250,8 @@ void VHPlayer::UpdateCameraFollow(float slice)
 {
     m_followDelay = std::max(m_followDelay - slice, 0.0f);
     const GameSession* game = GetGame();
-    if (m_followDelay <= 0.0f && m_current && IsControlled() && game && game->IsMapShown())
-        PlayerServices::Get().TrackEntity(m_id, m_current);
+    if (m_followDelay <= 0.0f && m_current.Get() && IsControlled() && game && game->IsMapShown())
+        PlayerServices::Get().TrackEntity(m_id, m_current.Get());
 }
 
 int VHPlayer::RegisterCaptureUnit(game::InteractiveEntity* unit, game::GameEntity* building)

@@ -103,8 +103,10 @@ int VHPlayer::GetCursorKind() const
 {
     if (CursorSession().IsCommandBarBlocking())
         return CursorKindBlocked;
-    if (!m_hover && (m_cursorMode & 0xFFu) == CursorNothing)
-        return !m_current || IsWreck(m_current) ? CursorKindBlocked : CursorKindSight;
+    if (!m_hover && (m_cursorMode & 0xFFu) == CursorNothing) {
+        qlr::Entity* current = m_current.Get();
+        return !current || IsWreck(current) ? CursorKindBlocked : CursorKindSight;
+    }
     return CursorKindForMode(m_cursorMode);
 }
 
@@ -168,8 +170,8 @@ std::uint32_t VHPlayer::CursorKindForTarget(qlr::Entity* target, qlr::Entity* un
 void VHPlayer::UpdateCursorMode()
 {
     PlayerSelectionSession& session = CursorSession();
-    qlr::Entity* u = m_current;
-    qlr::Entity* a = m_actor;
+    qlr::Entity* u = m_current.Get();
+    qlr::Entity* a = m_actor.Get();
     if (!u)
         u = a = session.GetDirectEntity();
     game::InteractiveEntity* unit = Interactive(u);
@@ -183,7 +185,8 @@ void VHPlayer::UpdateCursorMode()
         candidate = NearestEntity(u);
     if (candidate) {
         auto* used = dynamic_cast<game::GameEntity*>(candidate);
-        const bool free = !m_actor || (u != m_actor && u != m_boarded);
+        const qlr::Entity* actor = m_actor.Get();
+        const bool free = !actor || (u != actor && u != m_boarded.Get());
         if (!used || !used->CanBeUsedBy(unit, free))
             candidate = nullptr;
     }
@@ -191,8 +194,8 @@ void VHPlayer::UpdateCursorMode()
         if (!candidate) {
             if (m_currentAssembly) {
                 if (m_currentAssembly->IsFullyDeployed() && !IsDockedRecord(m_currentAssembly) &&
-                    !(m_currentAssembly->GetFlags() & RecordExcluded) && GetCarrier() && m_current) {
-                    auto* current = Interactive(m_current);
+                    !(m_currentAssembly->GetFlags() & RecordExcluded) && GetCarrier() && m_current.Get()) {
+                    auto* current = Interactive(m_current.Get());
                     if (current && current->IsCarrierUnit() && !current->IsDocking() && session.IsFullControlMode())
                         mode = CursorDock;
                 } else if (m_currentAssembly->IsDeployable()) {
@@ -224,7 +227,8 @@ void VHPlayer::ExecuteCursorAction()
     if (m_cursorMode & CursorBlink)
         return;
     PlayerSelectionSession& session = CursorSession();
-    qlr::Entity* acting = m_current ? m_current : session.GetDirectEntity();
+    qlr::Entity* current = m_current.Get();
+    qlr::Entity* acting = current ? current : session.GetDirectEntity();
     if ((m_cursorMode & 0xFFu) == CursorCapture) {
         if (acting)
             StartCapture(acting, false);
@@ -242,8 +246,8 @@ void VHPlayer::ExecuteCursorAction()
                 return;
         }
     }
-    if (m_actor && m_current && m_current == m_boarded && !m_hover) {
-        if (auto* vehicle = Interactive(m_boarded))
+    if (m_actor.Get() && current && current == m_boarded.Get() && !m_hover) {
+        if (auto* vehicle = Interactive(current))
             vehicle->DropActor();
         return;
     }
@@ -260,17 +264,17 @@ void VHPlayer::ExecuteCursorAction()
 
 void VHPlayer::StartCapture(qlr::Entity* unit, bool flag)
 {
-    m_capturing = unit;
+    m_capturing = qlr::EntityRef(unit);
     if (game::InteractiveEntity* capturer = Interactive(unit))
         capturer->StartCaptureAction(flag);
 }
 
 bool VHPlayer::FinishCapture(const qlr::Vector3& point, bool flag)
 {
-    if (!m_capturing)
+    if (!m_capturing.Get())
         return false;
-    game::InteractiveEntity* capturer = Interactive(m_capturing);
-    m_capturing = nullptr;
+    game::InteractiveEntity* capturer = Interactive(m_capturing.Get());
+    m_capturing = qlr::EntityRef();
     return capturer && capturer->CompleteCaptureAction(point, flag);
 }
 
@@ -335,7 +339,7 @@ void VHPlayer::LaunchGroup()
         if (!record || record->GetSlot() == game::EntityBasic::NoSlot)
             continue;
         const int slot = int(record->GetSlot());
-        if (member == m_current && carrier->IsTooFastForSlot(slot))
+        if (member == m_current.Get() && carrier->IsTooFastForSlot(slot))
             tooFast();
         else if (record->IsDeployable())
             carrier->AssemblyDeploy(slot);

@@ -284,7 +284,7 @@ void VHPlayer::OrderMove(const qlr::Vector3& point)
         if (!orders->HasAI(unit) || !OrderApplies(record))
             continue;
         orders->Dispatch(unit, UnitOrders::Move, nullptr, true, true, point, int(record->GetSlot()));
-        if (unit == m_current)
+        if (unit == m_current.Get())
             docked ? orders->Hold(unit) : orders->Continue(unit);
     }
 }
@@ -300,7 +300,7 @@ void VHPlayer::OrderAttack(qlr::Entity* target)
         if (!orders->HasAI(unit) || !OrderApplies(record))
             continue;
         orders->Dispatch(unit, UnitOrders::Attack, target, true, true, PositionOf(target), int(record->GetSlot()));
-        if (unit == m_current)
+        if (unit == m_current.Get())
             docked ? orders->Hold(unit) : orders->Continue(unit);
     }
 }
@@ -348,10 +348,11 @@ void VHPlayer::OrderUndockAll()
     auto* carrier = dynamic_cast<game::Carrier*>(GetCarrier());
     if (!carrier || !AllowsCarrierUnits())
         return;
+    const qlr::Entity* current = m_current.Get();
     for (const auto& record : m_assemblies) {
         if (record->IsMirror() || !TakesOrders(record.get()) || !record->IsDeployable())
             continue;
-        const bool controlled = m_current && record->GetEntity() == m_current;
+        const bool controlled = current && record->GetEntity() == current;
         if ((record->GetFlags() & RecordFollower) || controlled)
             carrier->AssemblyDeploy(int(record->GetSlot()));
     }
@@ -367,7 +368,7 @@ void VHPlayer::OrderDockAll()
         game::InteractiveEntity* unit = record->GetEntity();
         if (record->IsMirror() || !TakesOrders(record.get()) || !record->IsActive() || !unit)
             continue;
-        if (!(record->GetFlags() & RecordFollower) && unit != m_current)
+        if (!(record->GetFlags() & RecordFollower) && unit != m_current.Get())
             continue;
         record->SetFlags(RecordReturning);
         if (!orders)
@@ -442,8 +443,9 @@ void VHPlayer::SetDockedUnitsLit(bool on)
 
 bool VHPlayer::CanFollowersTakeOrders() const
 {
-    const auto* current = dynamic_cast<const game::InteractiveEntity*>(m_current);
-    if (!current || m_current == GetCarrier() || (current->GetTraits() & game::InteractiveEntity::Wreck))
+    const qlr::Entity* object = m_current.Get();
+    const auto* current = dynamic_cast<const game::InteractiveEntity*>(object);
+    if (!current || object == GetCarrier() || (current->GetTraits() & game::InteractiveEntity::Wreck))
         return false;
     static PlayerSelectionSession none;
     PlayerSelectionSession* session = PlayerSelectionSession::Get();
@@ -483,13 +485,13 @@ void VHPlayer::SelectInRectangle(const qlr::Vector3& a, const qlr::Vector3& b)
 void VHPlayer::OrderAssist()
 {
     UnitOrders* orders = UnitOrders::Get();
-    auto* leader = dynamic_cast<game::InteractiveEntity*>(m_current);
+    auto* leader = dynamic_cast<game::InteractiveEntity*>(m_current.Get());
     if (!orders || !leader || !m_currentAssembly || !GetCarrier())
         return;
     for (EntityBasic* record : Followers()) {
         game::InteractiveEntity* unit = record->GetEntity();
         const bool docked = Docked(record);
-        if (unit == m_current || !unit->IsUnit() || !OrderApplies(record))
+        if (unit == leader || !unit->IsUnit() || !OrderApplies(record))
             continue;
         // A member without an AI of its own cannot be given the assist.
         if (!orders->HasAI(unit) || !orders->HasAI(leader))

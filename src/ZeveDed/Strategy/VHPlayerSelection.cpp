@@ -57,7 +57,7 @@ float DistanceSquared(const qlr::Entity* a, const qlr::Entity* b)
 
 qlr::Entity* VHPlayer::SetCurrentObject(qlr::Entity* object, bool force, bool keepLiveFeed, bool clearGroup)
 {
-    if (object && object == m_current)
+    if (object && object == m_current.Get())
         return object;
     m_hover = nullptr;
     if (object && !force && IsWreckEntity(object) && !dynamic_cast<game::Character*>(object))
@@ -68,11 +68,11 @@ qlr::Entity* VHPlayer::SetCurrentObject(qlr::Entity* object, bool force, bool ke
     if (clearGroup)
         m_group.clear();
     m_previous = m_current;
-    m_current = nullptr;
+    m_current = qlr::EntityRef();
     if (IsControlled())
         session.ResetLiveFeed();
     if (IsControlled())
-        if (auto* left = dynamic_cast<game::Unit*>(m_previous)) {
+        if (auto* left = dynamic_cast<game::Unit*>(m_previous.Get())) {
             left->OnControlReleased();
             left->LeaveControl();
         }
@@ -91,7 +91,7 @@ qlr::Entity* VHPlayer::SetCurrentObject(qlr::Entity* object, bool force, bool ke
         return nullptr;
     }
 
-    m_current = object;
+    m_current = qlr::EntityRef(object);
     auto* interactive = dynamic_cast<game::InteractiveEntity*>(object);
     if (!m_currentAssembly || !interactive || m_currentAssembly->GetEntity() != interactive)
         m_currentAssembly = interactive ? interactive->GetOwner() : nullptr;
@@ -231,13 +231,13 @@ void VHPlayer::SelectNextUnit(qlr::Entity* lost)
 
 qlr::Entity* VHPlayer::CycleUnit(int step)
 {
-    if (!m_current) {
+    if (!m_current.Get()) {
         SelectionSession().MakeDefaultSelection();
         return nullptr;
     }
-    const int current = SlotOf(m_current);
+    const int current = SlotOf(m_current.Get());
     const int count = int(GetAssemblyCount());
-    if (m_current == m_actor || current < 0 || count < 2)
+    if (m_current.Get() == m_actor.Get() || current < 0 || count < 2)
         return nullptr;
     step = step < 0 ? -1 : 1;
     int slot = current;
@@ -261,7 +261,7 @@ void VHPlayer::SelectFirstGroupMember()
         return;
     }
     game::InteractiveEntity* first = m_group.front();
-    m_current = first;
+    m_current = qlr::EntityRef(first);
     m_currentAssembly = first->GetOwner();
     const int slot = SlotOf(first);
     if (slot >= 0)
@@ -313,24 +313,24 @@ bool VHPlayer::SelectUnit(qlr::Entity* unit)
 
 bool VHPlayer::EnterVehicle(qlr::Entity* vehicle)
 {
-    if (!m_actor || !vehicle)
+    if (!m_actor.Get() || !vehicle)
         return false;
     SetCurrentObject(vehicle, true);
-    m_boarded = vehicle;
+    m_boarded = qlr::EntityRef(vehicle);
     return true;
 }
 
 void VHPlayer::ExitVehicle(const qlr::Vector3& position, qlr::Entity* entity)
 {
-    qlr::Entity* leaving = entity ? entity : m_actor;
+    qlr::Entity* leaving = entity ? entity : m_actor.Get();
     if (leaving) {
         leaving->SetOrigin(position);
         if (auto* shown = dynamic_cast<game::GameEntity*>(leaving))
             shown->SetVisible(true);
-        if (leaving == m_actor)
+        if (leaving == m_actor.Get())
             SetCurrentObject(leaving, true);
     }
-    m_boarded = nullptr;
+    m_boarded = qlr::EntityRef();
 }
 
 const game::EntityBasic* VHPlayer::GetEffectiveUnit() const

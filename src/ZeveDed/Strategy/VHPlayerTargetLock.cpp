@@ -64,7 +64,7 @@ void VHPlayer::UpdateTargetLock(const std::vector<qlr::Entity*>& targets, game::
     // The unit can lock while it works; it has a driver while it is the
     // object this side controls.
     const bool canLock = unit->IsFunctional();
-    const bool driven = unit == m_current;
+    const bool driven = unit == m_current.Get();
     if (!unit->IsDocked()) {
         LockQuery& query = LockQuery::Get();
         const float autoAim = LockSession().GetAutoAimStrength();
