@@ -922,7 +922,9 @@ echo "aisync: two runs of the test world told the same $(grep -c '^AI position:'
 # every side's AI, 2 game minutes at the fixed sixtieth of a second. Each
 # game minute tells one line per player, the match ends with its winner
 # (none at the time limit) and the game's end-of-match state, then the
-# match's speed and frame times; the game exits 0 on its own.
+# match's speed and frame times; the game exits 0 on its own. At minute 1,
+# the half, the match saves through the session's save and loads that save
+# again, and plays minute 2 from it.
 mkdir -p "$home/match"
 (cd build/release/tidegame &&
  HOME="$home/match" ./Tidegame Test.ent -nosplash -nowaitres 1 -match 2 -seed 7) > "$home/match.log" 2>&1 ||
@@ -936,6 +938,11 @@ for minute in 1 2; do
     fi
   done
 done
+if ! grep -Eq '^Match saved at minute 1 as "match": [1-9][0-9]* bytes, hash [0-9a-f]{16}$' "$home/match.log" ||
+   ! grep -Eq '^Match reloaded at minute 1 from "match": [1-9][0-9]* bytes, hash [0-9a-f]{16}$' "$home/match.log"; then
+  echo "run.sh: the match did not save and load again at minute 1" >&2
+  exit 1
+fi
 if ! grep -Eq '^Match end at minute [12] by (the time limit|game over): winner [A-Za-z]+; end-of-match state [0-9]+ ' "$home/match.log" ||
    ! grep -Eq '^Match save: [1-9][0-9]* bytes, hash [0-9a-f]{16}$' "$home/match.log" ||
    ! grep -Eq '^Match speed: [0-9.]+ game minutes a wall second over [1-9][0-9]* frames' "$home/match.log"; then

@@ -1,6 +1,8 @@
-// The self-playing match: its frame-time figures, the minutes its start
-// parameter asks for, and the game program playing a short match twice
-// with the same seed, which must log the same minutes and the same end.
+// The self-playing match: its frame-time figures, the minutes and the break
+// its start parameters ask for, and the game program playing short matches:
+// twice with the same seed and once without the break, which must log the
+// same minutes, end and save; a new program going on from the match's save;
+// and a bad parameter told.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeveDed/Session/FrameTimeStats.h"
@@ -68,6 +71,29 @@ TEST(MatchRunTest, TheParameterGivesMinutesAboveZeroElseTheDefault)
         EXPECT_EQ(MatchRun::MinutesOf(c.value), c.minutes) << (c.value ? c.value : "(none)");
 }
 
+TEST(MatchRunTest, TheBreakIsTheHalfOrAMinuteOfTheMatch)
+{
+    struct Case {
+        const char* value;
+        int minutes;
+        int minute;
+    };
+    const Case cases[] = {{nullptr, 10, 5}, {"", 2, 1}, {nullptr, 1, 0}, {"0", 2, 0}, {"2", 2, 2},
+                          {"3", 2, -1},     {"-1", 2, -1}, {"1x", 2, -1}, {" 1", 2, -1}, {"99999999999", 2, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchRun::BreakMinuteOf(c.value, c.minutes), c.minute)
+            << (c.value ? c.value : "(none)") << " of " << c.minutes;
+    bool valid = false;
+    EXPECT_EQ(MatchRun::MinutesOf("2", &valid), 2);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(MatchRun::MinutesOf(nullptr, &valid), 10);
+    EXPECT_TRUE(valid) << "no number asks for the default";
+    for (const char* bad : {"0", "x", "-3", "+2"}) {
+        EXPECT_EQ(MatchRun::MinutesOf(bad, &valid), 10) << bad;
+        EXPECT_FALSE(valid) << bad;
+    }
+}
+
 namespace {
 
 std::string ReadFile(const std::string& path)
@@ -78,8 +104,8 @@ std::string ReadFile(const std::string& path)
 
 // The match's lines that follow from the game's state: its minutes and its
 // end (its speed and times are the machine's). The shots are left out of
-// the minutes: on a loaded machine the AI's path searches finish in other
-// updates, and the fights' bursts differ by a few shots.
+// the minutes: on a loaded machine a weapon's shot may fall a frame later
+// in one run than in another, and the fights' bursts differ by a few shots.
 std::vector<std::string> MatchLines(const std::string& output)
 {
     static const std::regex shots(", [0-9]+ shots,");
@@ -88,61 +114,160 @@ std::vector<std::string> MatchLines(const std::string& output)
     for (std::string line; std::getline(in, line);)
         if (line.rfind("Match minute ", 0) == 0)
             lines.push_back(std::regex_replace(line, shots, ", _ shots,"));
-        else if (line.rfind("Match end ", 0) == 0)
+        else if (line.rfind("Match end ", 0) == 0 || line.rfind("Match saved ", 0) == 0 ||
+                 line.rfind("Match reloaded ", 0) == 0 || line.rfind("Match goes on ", 0) == 0)
             lines.push_back(line);
     return lines;
 }
 
+// The line without its save's size and hash (the bytes follow the units'
+// positions, which a loaded machine moves apart late in a minute).
+std::string WithoutBody(const std::string& line)
+{
+    static const std::regex body(": [0-9]+ bytes, hash [0-9a-f]{16}$");
+    return std::regex_replace(line, body, ": _");
+}
+
+// What a minute's line tells a side holds: its units, islands, buildings
+// and resources.
+std::string Holdings(const std::string& line)
+{
+    static const std::regex holdings(
+        "^Match minute [0-9]+ ([A-Za-z]+): ([0-9]+ units, [0-9]+ islands, [0-9]+ buildings), .*, (resources [0-9.]+), .*$");
+    std::smatch match;
+    return std::regex_match(line, match, holdings) ? match[1].str() + ": " + match[2].str() + ", " + match[3].str()
+                                                   : "(no minute line) " + line;
+}
+
+// The game program on a copy of its data root, several at once, each with
+// a home of its own (a match's save lies there).
+class MatchPrograms {
+public:
+    MatchPrograms() : m_root(m_folder.Path() + "/root")
+    {
+        fs::copy(TIDEGAME_DIR, m_root, fs::copy_options::recursive);
+        fs::remove(m_root + "/Tidegame");
+    }
+    std::string Home(const std::string& name) const { return m_folder.Path() + "/" + name; }
+    // Runs each (home, parameters) at once; false unless all ran.
+    bool Run(const std::vector<std::pair<std::string, std::string>>& runs)
+    {
+        std::string command = "cd '" + m_root + "' && (";
+        for (const auto& [name, params] : runs) {
+            const std::string home = Home(name);
+            fs::create_directories(home);
+            command += "(HOME='" + home + "' TIDEGAME_ROOT='" + m_root + "' '" + TIDEGAME_DIR +
+                       "/Tidegame' Test.ent -nosplash -nowaitres 1 " + params + " > '" + home +
+                       "/out.log' 2>&1; echo $? > '" + home + "/code') & ";
+        }
+        command += "wait)";
+        return std::system(command.c_str()) == 0;
+    }
+    std::string Output(const std::string& name) const { return ReadFile(Home(name) + "/out.log"); }
+    std::string Code(const std::string& name) const { return ReadFile(Home(name) + "/code"); }
+    // The match's save under the home, or empty.
+    std::string SaveOf(const std::string& name) const
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(Home(name)))
+            if (entry.path().filename() == std::string(MatchRun::SaveName) + ".save")
+                return entry.path().string();
+        return {};
+    }
+
+private:
+    TempFolder m_folder;
+    std::string m_root;
+};
+
+const char* const kMatch = "-match 2 -seed 11 -timeslice 50";
+
 } // namespace
 
-TEST(MatchRunTest, TwoMatchesWithTheSameSeedLogTheSameMinutesAndEnd)
+TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromTheirSave)
 {
     // Two game minutes at a twentieth of a second (the same code path as
-    // the sixtieth the match takes by default, in fewer frames), both
-    // programs at once, each with a home of its own.
-    TempFolder folder;
-    const std::string root = folder.Path() + "/root";
-    fs::copy(TIDEGAME_DIR, root, fs::copy_options::recursive);
-    fs::remove(root + "/Tidegame");
-    std::string command = "cd '" + root + "' && (";
-    for (int i = 0; i < 2; ++i) {
-        const std::string home = folder.Path() + "/home" + std::to_string(i);
-        fs::create_directories(home);
-        command += "(HOME='" + home + "' TIDEGAME_ROOT='" + root + "' '" + TIDEGAME_DIR +
-                   "/Tidegame' Test.ent -nosplash -nowaitres 1 -match 2 -seed 11 -timeslice 50 > '" + home +
-                   "/out.log' 2>&1; echo $? > '" + home + "/code') & ";
-    }
-    command += "wait)";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // the sixtieth the match takes by default, in fewer frames), twice at
+    // once, each saving and loading again at minute 1.
+    MatchPrograms programs;
+    ASSERT_TRUE(programs.Run({{"first", kMatch}, {"second", kMatch}}));
     std::vector<std::string> runs[2];
+    const char* const names[2] = {"first", "second"};
     for (int i = 0; i < 2; ++i) {
-        const std::string home = folder.Path() + "/home" + std::to_string(i);
-        const std::string output = ReadFile(home + "/out.log");
-        ASSERT_EQ(ReadFile(home + "/code"), "0\n") << output;
+        const std::string output = programs.Output(names[i]);
+        ASSERT_EQ(programs.Code(names[i]), "0\n") << output;
         EXPECT_NE(output.find("Match: 2 game minutes at 50.000 ms a frame, 3 players: Neutral (AI), Me (AI), "
                               "Enemy (AI)\n"),
                   std::string::npos)
             << output;
-        EXPECT_NE(output.find("Match save: "), std::string::npos) << output;
+        EXPECT_EQ(output.find("!!! Match"), std::string::npos) << output;
+        EXPECT_EQ(output.find("!!! Start parameter"), std::string::npos) << output;
+        EXPECT_NE(output.find("\nMatch save: "), std::string::npos) << output;
         EXPECT_EQ(output.find(" 0 shots, 1 kills"), std::string::npos) << "the sides that fought fired";
         for (const char* step : {"frame", "AI", "navigation", "physics"})
             EXPECT_NE(output.find(std::string("Match times, ") + step + ": median "), std::string::npos) << step;
         runs[i] = MatchLines(output);
     }
-    // Two minutes of three players, the end by the time limit.
-    ASSERT_EQ(runs[0].size(), 2u * 3u + 1u);
+    // Two minutes of three players, the save and the load between them,
+    // the end by the time limit.
+    ASSERT_EQ(runs[0].size(), 2u * 3u + 2u + 1u) << ::testing::PrintToString(runs[0]);
     std::size_t at = 0;
-    for (const char* minute : {"1", "2"})
+    for (const char* minute : {"1", "2"}) {
         for (const char* player : {"Neutral", "Me", "Enemy"}) {
             const std::string head = std::string("Match minute ") + minute + " " + player + ": ";
             EXPECT_EQ(runs[0][at++].rfind(head, 0), 0u) << head;
         }
-    EXPECT_EQ(
-        runs[0][6].rfind("Match end at minute 2 by the time limit: winner none; end-of-match state 0 (running)", 0),
-        0u)
-        << runs[0][6];
-    // The sides fought: a kill and a loss each.
-    EXPECT_NE(runs[0][4].find(", 1 kills, 1 lost"), std::string::npos) << runs[0][4];
-    EXPECT_NE(runs[0][5].find(", 1 kills, 1 lost"), std::string::npos) << runs[0][5];
+        if (minute == std::string("1")) {
+            EXPECT_EQ(WithoutBody(runs[0][at++]), "Match saved at minute 1 as \"match\": _");
+            EXPECT_EQ(WithoutBody(runs[0][at++]), "Match reloaded at minute 1 from \"match\": _");
+        }
+    }
+    EXPECT_EQ(runs[0][at].rfind("Match end at minute 2 by the time limit: winner none; end-of-match state 0 (running)", 0),
+              0u)
+        << runs[0][at];
+    // The sides fought: a kill and a loss each, kept through the load.
+    for (std::size_t line : {1u, 2u, 6u, 7u})
+        EXPECT_NE(runs[0][line].find(", 1 kills, 1 lost"), std::string::npos) << runs[0][line];
+    for (std::vector<std::string>* run : {&runs[0], &runs[1]})
+        for (std::size_t line : {3u, 4u})
+            (*run)[line] = WithoutBody((*run)[line]);
     EXPECT_EQ(runs[0], runs[1]);
+
+    // A new program loads the first one's save and plays minute 2 from it.
+    const std::string save = programs.SaveOf("first");
+    ASSERT_FALSE(save.empty()) << "the match's save lies in its home";
+    const fs::path target = fs::path(programs.Home("loading")) / fs::relative(save, programs.Home("first"));
+    fs::create_directories(target.parent_path());
+    fs::copy_file(save, target);
+    ASSERT_TRUE(programs.Run({{"loading", std::string(kMatch) + " -load match"}}));
+    const std::string output = programs.Output("loading");
+    ASSERT_EQ(programs.Code("loading"), "0\n") << output;
+    const std::vector<std::string> loading = MatchLines(output);
+    ASSERT_EQ(loading.size(), 1u + 3u + 1u) << output;
+    EXPECT_EQ(loading[0], "Match goes on from minute 1 of its save");
+    at = 1;
+    for (const char* player : {"Neutral", "Me", "Enemy"}) {
+        const std::string head = std::string("Match minute 2 ") + player + ": ";
+        EXPECT_EQ(loading[at++].rfind(head, 0), 0u) << head;
+    }
+    EXPECT_EQ(loading[4].rfind("Match end at minute 2 by the time limit: ", 0), 0u) << loading[4];
+    // What each side holds at minute 2 comes from the save, as in the match
+    // that saved it. (The sides' scores are no part of the save: a new
+    // program counts its shots, kills and losses from the load.)
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(Holdings(loading[1 + i]), Holdings(runs[0][5 + i])) << loading[1 + i];
+    EXPECT_NE(output.find("\nMatch save: "), std::string::npos) << output;
+}
+
+TEST(MatchRunTest, ABadMatchParameterIsToldAndTheMatchPlaysItsDefault)
+{
+    MatchPrograms programs;
+    ASSERT_TRUE(programs.Run({{"bad", "-match 1 -matchbreak 5 -timeslice 200"}}));
+    const std::string output = programs.Output("bad");
+    ASSERT_EQ(programs.Code("bad"), "0\n") << output;
+    EXPECT_NE(output.find("!!! Start parameter matchbreak 5 is no whole number of game minutes from 0 to 1: the "
+                          "match breaks at minute 0\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Match end at minute 1 by the time limit"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Match saved "), std::string::npos) << "a match of one minute has no break";
 }

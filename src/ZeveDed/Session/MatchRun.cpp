@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,20 +21,48 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_serializepool.h"
 #include "core/qlr_timer.h"
+#include "files/qlr_datetime.h"
 #include "physics/qlr_bulletworld.h"
 #include "shell/qlr_engine.h"
 #include "world/qlr_baseworld.h"
 
-int MatchRun::MinutesOf(const char* value)
+namespace {
+
+// A whole decimal number from 0 up to the limit, else -1.
+long WholeNumber(const char* value, long limit)
 {
-    if (!value || !*value)
-        return DefaultMinutes;
+    if (!value || *value < '0' || *value > '9')
+        return -1;
     errno = 0;
     char* end = nullptr;
-    const long minutes = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || errno == ERANGE || minutes <= 0 || minutes > INT_MAX / 60)
+    const long number = std::strtol(value, &end, 10);
+    if (*end != '\0' || errno == ERANGE || number > limit)
+        return -1;
+    return number;
+}
+
+} // namespace
+
+int MatchRun::MinutesOf(const char* value, bool* valid)
+{
+    if (valid)
+        *valid = true;
+    if (!value || !*value)
         return DefaultMinutes;
+    const long minutes = WholeNumber(value, INT_MAX / 60);
+    if (minutes <= 0) {
+        if (valid)
+            *valid = false;
+        return DefaultMinutes;
+    }
     return static_cast<int>(minutes);
+}
+
+int MatchRun::BreakMinuteOf(const char* value, int minutes)
+{
+    if (!value || !*value)
+        return minutes / 2;
+    return static_cast<int>(WholeNumber(value, minutes));
 }
 
 std::uint64_t MatchRun::HashBytes(const unsigned char* data, std::size_t size)
@@ -104,8 +133,12 @@ void MatchRun::Step(double frameMs)
             m_state = Off;
             return;
         }
-        m_minutes = MinutesOf(value);
+        ReadParams(*engine);
+        // The frame that brought the world in (its load) is none of the
+        // match's.
         Begin();
+        if (m_minute >= m_minutes)
+            Finish("the time limit");
         return;
     }
     m_frames.Add(frameMs);
@@ -115,21 +148,56 @@ void MatchRun::Step(double frameMs)
     }
     const auto* physics = dynamic_cast<const qlr::BulletWorld*>(world->GetPhysics());
     m_physics.Add(physics ? physics->GetLastAdvanceMs() : 0.0);
-    m_gameSeconds += world->GetTimeSlice();
-    while (m_state == Running && m_gameSeconds >= 60.0 * (m_minute + 1)) {
+    ++m_worldFrames;
+    while (m_state == Running && m_worldFrames >= FramesOf(m_minute + 1)) {
         ++m_minute;
         LogMinute();
         if (m_minute >= m_minutes)
             Finish("the time limit");
+        else if (m_minute == m_breakMinute && !SaveAndReload())
+            Finish("a failed save or load");
     }
     if (m_state == Running && m_game.IsGameOver())
         Finish("game over");
+}
+
+void MatchRun::ReadParams(const qlr::Engine& engine)
+{
+    const char* value = engine.GetParam(qlr::CStr(Param));
+    bool valid = true;
+    m_minutes = MinutesOf(value, &valid);
+    if (!valid)
+        qlr::LogSeamF(3, "!!! Start parameter match %s is no whole number of game minutes above 0: the match plays %d",
+                      value, m_minutes);
+    const char* breakValue = engine.GetParam(qlr::CStr(BreakParam));
+    m_breakMinute = BreakMinuteOf(breakValue, m_minutes);
+    if (m_breakMinute < 0) {
+        m_breakMinute = m_minutes / 2;
+        qlr::LogSeamF(3,
+                      "!!! Start parameter matchbreak %s is no whole number of game minutes from 0 to %d: the match "
+                      "breaks at minute %d",
+                      breakValue, m_minutes, m_breakMinute);
+    }
+}
+
+std::uint64_t MatchRun::FramesOf(int minutes) const
+{
+    // The first frame whose end lies at or past the minutes (a slice's
+    // rounding does not move it by a frame).
+    return m_slice > 0.0 ? static_cast<std::uint64_t>(std::ceil(60.0 * minutes / m_slice - 1e-6)) : 0;
 }
 
 void MatchRun::Begin()
 {
     m_state = Running;
     m_startTicks = qlr::Timer::GetTicks();
+    const qlr::BaseWorld* world = m_game.GetActionWorld();
+    m_slice = world ? world->GetTimeSlice() : 0.0;
+    // A match started from its save goes on from the minute it was saved
+    // at: the game's clock tells which.
+    m_minute = static_cast<int>(std::lround(m_game.GetGameTime() / 60.0));
+    m_worldFrames = FramesOf(m_minute);
+    m_startFrames = m_worldFrames;
     std::string sides;
     for (unsigned i = 0; i < m_game.GetPlayerCount(); ++i) {
         const VHPlayer* player = m_game.GetPlayer(i);
@@ -140,9 +208,10 @@ void MatchRun::Begin()
         sides += player->GetName();
         sides += player->GetAI() ? " (AI)" : "";
     }
-    const qlr::BaseWorld* world = m_game.GetActionWorld();
-    qlr::LogSeamF(0, "Match: %d game minutes at %.3f ms a frame, %u players: %s", m_minutes,
-                  world ? world->GetTimeSlice() * 1000.0 : 0.0, m_game.GetPlayerCount(), sides.c_str());
+    qlr::LogSeamF(0, "Match: %d game minutes at %.3f ms a frame, %u players: %s", m_minutes, m_slice * 1000.0,
+                  m_game.GetPlayerCount(), sides.c_str());
+    if (m_minute > 0)
+        qlr::LogSeamF(0, "Match goes on from minute %d of its save", m_minute);
 }
 
 void MatchRun::LogMinute()
@@ -174,8 +243,9 @@ void MatchRun::Finish(const char* reason)
     qlr::LogSeamF(0, "Match end at minute %d by %s: winner %s; end-of-match state %d (%s), \"%s\"", m_minute, reason,
                   WinnerName().c_str(), state, state == 0 ? "running" : "game over", text ? text : "");
     LogSaveBody();
+    const double played = double(m_worldFrames - m_startFrames) * m_slice / 60.0;
     qlr::LogSeamF(0, "Match speed: %.2f game minutes a wall second over %zu frames (%.2f s)",
-                  wallSeconds > 0.0 ? (m_gameSeconds / 60.0) / wallSeconds : 0.0, m_frames.GetCount(), wallSeconds);
+                  wallSeconds > 0.0 ? played / wallSeconds : 0.0, m_frames.GetCount(), wallSeconds);
     LogTimes("frame", m_frames);
     LogTimes("AI", m_ai);
     LogTimes("navigation", m_navigation);
@@ -184,18 +254,55 @@ void MatchRun::Finish(const char* reason)
         manager->ExitGame();
 }
 
-void MatchRun::LogSaveBody() const
+bool MatchRun::HashSaveBody(std::uint32_t& size, std::uint64_t& hash) const
 {
     qlr::MemoryBuffer buffer(1024);
     qlr::CMemoryOutputStream stream(&buffer);
     qlr::SerializeOutputAdapter out(SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS, &stream);
     out.SetStaticBuffer(qlr::g_pStatic);
-    if (!m_game.GetSubsystems().saves.CreateContent(out)) {
+    if (!m_game.GetSubsystems().saves.CreateContent(out))
+        return false;
+    size = buffer.GetSize();
+    hash = HashBytes(buffer.GetData(), buffer.GetSize());
+    return true;
+}
+
+void MatchRun::LogSaveBody() const
+{
+    std::uint32_t size = 0;
+    std::uint64_t hash = 0;
+    if (!HashSaveBody(size, hash)) {
         qlr::LogSeamF(3, "Match save: the save's body was not written");
         return;
     }
-    qlr::LogSeamF(0, "Match save: %u bytes, hash %016llx", buffer.GetSize(),
-                  static_cast<unsigned long long>(HashBytes(buffer.GetData(), buffer.GetSize())));
+    qlr::LogSeamF(0, "Match save: %u bytes, hash %016llx", size, static_cast<unsigned long long>(hash));
+}
+
+bool MatchRun::SaveAndReload()
+{
+    std::uint32_t size = 0;
+    std::uint64_t hash = 0;
+    qlr::SDateTime now;
+    now.SetCurrent();
+    SaveInfo record("Match", now, SAVE_USER, SAVE_RECORD_VERSION, SaveName, false);
+    if (!HashSaveBody(size, hash) || !m_game.Save(record)) {
+        qlr::LogSeamF(3, "!!! Match not saved at minute %d", m_minute);
+        return false;
+    }
+    qlr::LogSeamF(0, "Match saved at minute %d as \"%s\": %u bytes, hash %016llx", m_minute, SaveName, size,
+                  static_cast<unsigned long long>(hash));
+    if (!m_game.LoadGame(SaveName) || !m_game.GetActionWorld()) {
+        const char* text = m_game.GetMessageText();
+        qlr::LogSeamF(3, "!!! Match save \"%s\" not loaded: %s", SaveName, text && *text ? text : "no world");
+        return false;
+    }
+    if (!HashSaveBody(size, hash)) {
+        qlr::LogSeamF(3, "!!! Match save \"%s\" loaded, but its body could not be written again", SaveName);
+        return false;
+    }
+    qlr::LogSeamF(0, "Match reloaded at minute %d from \"%s\": %u bytes, hash %016llx", m_minute, SaveName, size,
+                  static_cast<unsigned long long>(hash));
+    return true;
 }
 
 void MatchRun::LogTimes(const char* what, const FrameTimeStats& times)

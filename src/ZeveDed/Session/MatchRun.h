@@ -9,6 +9,12 @@
 //   Match minute <m> <player>: <n> units, <n> islands, <n> buildings,
 //   production <p> (<n> made, <n> queued), income <i>, resources <r>,
 //   <n> shots, <n> kills, <n> lost
+// At the minute of the parameter "matchbreak" (by default the half of the
+// match, none for a match of one minute; 0: no break) the match saves
+// through the session's save as "match", loads that save again and plays
+// on from what it holds; a match started from that save ("load") goes on
+// from the minute it was saved at. Both the save and the load tell the
+// size and hash of the save's body.
 // The match ends at the time limit or when the game is over, with the
 // winner (or none) and the game's end-of-match state, the size and hash of
 // the save's body written at that moment, and the frame times of the whole
@@ -23,18 +29,29 @@
 
 class CGame;
 class VHPlayer;
+namespace qlr {
+class Engine;
+}
 
 class MatchRun {
 public:
     static constexpr const char* Param = "match";
+    static constexpr const char* BreakParam = "matchbreak";
+    static constexpr const char* SaveName = "match";
     static constexpr int DefaultMinutes = 10;
 
     explicit MatchRun(CGame& game) : m_game(game) {}
     MatchRun(const MatchRun&) = delete;
     MatchRun& operator=(const MatchRun&) = delete;
 
-    // The minutes a value of the parameter asks for.
-    static int MinutesOf(const char* value);
+    // The minutes a value of the parameter asks for: a whole number above
+    // 0, else the default (and `valid` false for a text that is no such
+    // number; none or an empty text is valid).
+    static int MinutesOf(const char* value, bool* valid = nullptr);
+    // The minute of the break a value of "matchbreak" asks for: a whole
+    // number from 0 (none) up to the match's minutes, else -1; none or an
+    // empty text asks for the half.
+    static int BreakMinuteOf(const char* value, int minutes);
     // FNV-1a over the bytes (64 bits).
     static std::uint64_t HashBytes(const unsigned char* data, std::size_t size);
 
@@ -45,6 +62,7 @@ public:
     bool IsRunning() const { return m_state == Running; }
     bool IsOver() const { return m_state == Over; }
     int GetMinutesLogged() const { return m_minute; }
+    int GetBreakMinute() const { return m_breakMinute; }
 
     // What the game's counters and its world hold of one side now.
     struct SideCount {
@@ -67,7 +85,16 @@ private:
     enum State { Off, Unchecked, Running, Over };
 
     void Begin();
+    void ReadParams(const qlr::Engine& engine);
+    // The world frames that make the minutes at the world's time slice.
+    std::uint64_t FramesOf(int minutes) const;
     void LogMinute();
+    // The break: the save through the session's save and its load. False
+    // when the match cannot go on.
+    bool SaveAndReload();
+    // The size and hash of the save's body written now; false unless it
+    // was written.
+    bool HashSaveBody(std::uint32_t& size, std::uint64_t& hash) const;
     void Finish(const char* reason);
     std::string WinnerName() const;
     void LogSaveBody() const;
@@ -77,7 +104,11 @@ private:
     State m_state = Unchecked;
     int m_minutes = DefaultMinutes;
     int m_minute = 0;
-    double m_gameSeconds = 0.0;
+    int m_breakMinute = 0;
+    // The world's frames since the match's minute 0 and its time slice.
+    std::uint64_t m_worldFrames = 0;
+    double m_slice = 0.0;
+    std::uint64_t m_startFrames = 0;
     std::uint64_t m_startTicks = 0;
     FrameTimeStats m_frames;
     FrameTimeStats m_ai;
