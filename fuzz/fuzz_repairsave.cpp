@@ -3,8 +3,9 @@
 // repair system over a small table of repair and hit zones), 1 a run of
 // the calls a carrier and the scripts make on a repair system (hits,
 // health set, priorities, frames of any length), their arguments taken
-// from the bytes. A refused record leaves its system byte for byte as it
-// was; an accepted save saves, loads and saves again to the same bytes.
+// from the bytes. Hit zones may carry a damage effect naming one of two
+// particle definitions. A refused record leaves its system byte for byte as
+// it was; an accepted save saves, loads and saves again to the same bytes.
 // After every call each zone's health is within 0 and 1 and its priority
 // within 0 and 3, the overall health is a number, and the active list
 // holds each zone once, every one marked active.
@@ -21,6 +22,8 @@
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "support/template_rows.h"
+#include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
+#include "ZeveDed/Shell/DamageParticleServices.h"
 #include "ZeveDed/Strategy/InteractiveRepairZone.h"
 #include "ZeveDed/Strategy/RepairHitZone.h"
 #include "ZeveDed/Strategy/RepairOwner.h"
@@ -40,6 +43,48 @@ const int kZoneRows[] = {1, 2, 3, 9, 5, 77};
 const int kHitZoneRows[] = {20, 21, 22, 99};
 
 void Quiet(int, const char*, void*) {}
+
+// The damage-particle definitions a hit zone's effect may name: two of
+// type 3 (the carrier's), smoke below 0.7 and fire below 0.3; no particle
+// entity is ever made.
+class FuzzDamageParticles : public DamageParticleServices {
+public:
+    static constexpr std::uint32_t kType = 3;
+    FuzzDamageParticles()
+    {
+        for (std::uint32_t id = 0; id < 2; ++id) {
+            DamageParticleDefinition definition;
+            definition.listId = kType;
+            definition.id = id;
+            definition.fireParticle = 31;
+            definition.smokeParticle = 32;
+            definition.fireThreshold = 0.3f;
+            definition.smokeThreshold = 0.7f;
+            definition.zone = id == 0 ? 20 : 22;
+            m_definitions.push_back(definition);
+        }
+    }
+    const std::vector<DamageParticleDefinition>& GetDefinitions(int type) override
+    {
+        return type == int(kType) ? m_definitions : m_none;
+    }
+    std::unique_ptr<game::DamageParticleAnchor> Effect(std::uint32_t id) const
+    {
+        return std::make_unique<game::DamageParticleAnchor>(m_definitions[id % 2], id, 0xFFFFFFFFu);
+    }
+    Entity* Spawn(Entity*, int, const Matrix43&, bool) override { return nullptr; }
+    bool IsAttached(Entity*) override { return false; }
+    void StartEmitter(Entity*, unsigned, unsigned) override {}
+    unsigned GetKind(Entity*) override { return 0; }
+    bool HasFinished(Entity*) override { return true; }
+    void Restart(Entity*) override {}
+    void Advance(Entity*, float) override {}
+    void Finish(Entity*) override {}
+
+private:
+    std::vector<DamageParticleDefinition> m_definitions;
+    std::vector<DamageParticleDefinition> m_none;
+};
 
 class Carrier : public RepairOwner {
 public:
@@ -87,8 +132,10 @@ public:
 struct Setup {
     std::unique_ptr<DataTemplateStore> store;
     Carrier carrier;
+    FuzzDamageParticles particles;
     Setup()
     {
+        SetDamageParticleServices(&particles);
         g_pStatic = CreateStaticBuffer(1 << 20, 0);
         SetLogSeamSink(&Quiet, nullptr, nullptr);
         const Columns zone = {{"Influence", 0.3f},     {"PHealth", 100.0f},    {"EHealth", 50.0f},
@@ -263,7 +310,8 @@ void Calls(const uint8_t* data, size_t size)
             zone->SetDefaultPriority(argument);
             break;
         case 5:
-            system.RegisterHitZone(zone, hitZones->Get(kHitZoneRows[unsigned(argument) % 4]), nextFloat());
+            system.RegisterHitZone(zone, hitZones->Get(kHitZoneRows[unsigned(argument) % 4]), nextFloat(),
+                                   op & 0x10 ? setup.particles.Effect(op >> 5) : nullptr);
             break;
         case 6:
             system.EnableRepairs(op & 0x10);
@@ -303,8 +351,11 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         for (int row : kZoneRows)
             system.GetOrCreateZone(zones->Get(row));
         system.EnableRepairs(true);
-        system.RegisterHitZone(system.GetZone(0), TheSetup().store->GetHitZoneList()->Get(20), 1.0f);
+        system.RegisterHitZone(system.GetZone(0), TheSetup().store->GetHitZoneList()->Get(20), 1.0f,
+                               TheSetup().particles.Effect(0));
         system.RegisterHitZone(system.GetZone(0), TheSetup().store->GetHitZoneList()->Get(21), 0.5f);
+        system.RegisterHitZone(system.GetZone(1), TheSetup().store->GetHitZoneList()->Get(22), 1.0f,
+                               TheSetup().particles.Effect(1));
         system.HitAt(Vector3(0.0f, 0.0f, 0.0f), 30.0f);
         system.GetZone(1)->SetHealth(0.0f, true);
         system.SetZonePriority(system.GetZone(1), 3);
@@ -316,6 +367,9 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
     }
     inputs.push_back({1, 0, 0, 30, 0x00, 0, 0, 0x42, 0, 0, 0xC8, 0x42, 9, 0, 5, 3, 1, 3, 2, 2, 0, 0, 0, 0, 0x13,
                       5, 0, 0, 0, 0x80, 0x3F, 9, 0, 20});
+    // A hit zone with a smoke and fire effect hit twice, then repaired.
+    inputs.push_back({1, 0x19, 0, 0, 0, 0, 0x80, 0x3F, 8, 0, 0, 0, 0, 0x70, 0x42, 8, 0, 0, 0, 0, 0x70, 0x42, 2, 0, 0,
+                      0, 0, 0x80, 0x3F});
     return inputs;
 }
 

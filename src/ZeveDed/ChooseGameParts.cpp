@@ -13,6 +13,7 @@
 #include "ZeveDed/Control/CameraUnitServices.h"
 #include "ZeveDed/Control/ControllerAircraftServices.h"
 #include "ZeveDed/Control/ControllerCharacterServices.h"
+#include "ZeveDed/Control/FollowTaskMaker.h"
 #include "ZeveDed/Cutscene/CutsceneDirector.h"
 #include "ZeveDed/Cutscene/SplashCutscene.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBaysMaker.h"
@@ -274,6 +275,10 @@ void ChooseSessionParts()
     static strategymap::NavalRouteFollowerMaker routeFollowers;
     game::PathFollowerMaker::Choose(&routeFollowers);
     // The carrier records' repair systems.
+    // The controls' follow task, made for the entities' assist orders and
+    // a save's reader.
+    static game::FollowTaskMaker followTasks;
+    game::HigherActionMaker::Choose(&followTasks);
     static CarrierRepairSystemMaker repairSystems;
     game::RepairSystemMaker::Choose(&repairSystems);
     // The strategic map's Voronoi diagrams of the island regions.

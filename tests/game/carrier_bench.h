@@ -17,6 +17,7 @@
 
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
+#include "ZeveDed/Entities/Records/RepairSystem.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "linear_path_follower.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
@@ -117,6 +118,48 @@ public:
         record->BindPlayer(game.players[1].get());
         record->ShowEntity();
         slot = std::move(record);
+    }
+    // Repair zones of the kinds on the carrier's template, each with its
+    // hit zones: a HitZone row ID and the MountPoint row its part is
+    // mounted at (-1: none; a part joins it by its HitZone row).
+    struct ZoneRows {
+        int kind;
+        std::vector<std::pair<int, int>> hitZones;
+        Columns columns = {};
+    };
+    static void AddRepairZones(std::map<std::string, Rows>& tables, const std::vector<ZoneRows>& zones)
+    {
+        tables["Entity"][game::Carrier::DescriptorTemplateId];
+        for (const ZoneRows& zone : zones) {
+            Columns columns = zone.columns;
+            columns["Entity"] = float(game::Carrier::DescriptorTemplateId);
+            tables["RepairZone"][zone.kind] = columns;
+            for (const auto& [hitZone, mount] : zone.hitZones) {
+                tables["HitZone"][hitZone] = {{"RepairZone", float(zone.kind)}, {"MountPointLink", float(mount)}};
+                if (mount >= 0)
+                    tables["MountPoint"][mount];
+            }
+        }
+    }
+    // The repair system of player 1's carrier record, made for it when it
+    // has none.
+    game::RepairSystem* ZoneSystem() const
+    {
+        game::CarrierBasic* record = Record();
+        if (!record)
+            return nullptr;
+        if (!record->GetRepairSystem())
+            record->CreateRepairSystem();
+        return record->GetRepairSystem();
+    }
+    // The serials of the parts the zone of the kind holds.
+    std::vector<unsigned> ZoneParts(int kind) const
+    {
+        std::vector<unsigned> serials;
+        if (const game::RepairSystem* repairs = Record() ? Record()->GetRepairSystem() : nullptr)
+            for (const qlr::Entity* part : repairs->GetZoneParts(kind))
+                serials.push_back(part->GetSerial());
+        return serials;
     }
     // The carrier record of player 1.
     game::CarrierBasic* Record() const

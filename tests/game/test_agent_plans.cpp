@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::vector<std::string> kGameActions = {"AttackAction",    "CarrierLandAction", "AssistAction",
+const std::vector<std::string> kGameActions = {"AttackAction",    "CarrierLandAction", "FollowTask",
                                                "HelpAction",      "TurnAction",        "UndockAction",
                                                "ReplenishAction", "HackBuildAction",   "RizirGrabAction"};
 
@@ -98,7 +98,7 @@ TEST(AgentPlans, TheKindsOfTheGameActionsAreTheirCategories)
         int kind;
     };
     for (const Row& row : {Row{"RizirGrabAction", 1}, Row{"AttackAction", 2}, Row{"CarrierLandAction", 3}, Row{"UndockAction", 4},
-                           Row{"AssistAction", 5}, Row{"HelpAction", 5}, Row{"TurnAction", 5},
+                           Row{"FollowTask", 5}, Row{"HelpAction", 5}, Row{"TurnAction", 5},
                            Row{"HackBuildAction", 6}, Row{"ReplenishAction", 7}})
         EXPECT_EQ(game::AgentAction::Create(row.name)->GetKind(), row.kind) << row.name;
 }

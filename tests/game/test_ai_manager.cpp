@@ -11,9 +11,9 @@
 #include "AILib/MultiObjectHandler.h"
 #include "ZeveDed/Bridge/AINatives.h"
 #include "ZeveDed/Bridge/AIScriptAction.h"
+#include "ZeveDed/Control/FollowTask.h"
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
-#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "bridge_fixture.h"
@@ -565,7 +565,7 @@ TEST_F(AIManagerTest, ScriptsMakeIndependentActionsAndGroups)
     EXPECT_EQ(library.manager->GetHandlers().size(), 1u);
 }
 
-TEST_F(AIManagerTest, AnAssistActionOfKindFiveKeepsItsObjectsUnitWhileItStands)
+TEST_F(AIManagerTest, AnAssistActionIsAFollowTaskOfKindFiveThatKeepsItsObjectsUnitWhileItStands)
 {
     auto unit = std::make_unique<game::Unit>(nullptr, nullptr);
     game::EntityAI* object = unit->CreateAI(static_cast<game::GameEntity*>(nullptr));
@@ -577,21 +577,21 @@ TEST_F(AIManagerTest, AnAssistActionOfKindFiveKeepsItsObjectsUnitWhileItStands)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->m_action.use_count(), 1);
     EXPECT_EQ(second->m_action.use_count(), 1);
-    auto* assist = dynamic_cast<game::AssistAction*>(first->m_action.get());
+    auto* assist = dynamic_cast<game::FollowTask*>(first->m_action.get());
     ASSERT_NE(assist, nullptr);
     EXPECT_EQ(assist->GetKind(), 5);
-    EXPECT_STREQ(assist->GetTypeName(), "AssistAction");
+    EXPECT_STREQ(assist->GetTypeName(), "FollowTask");
     // Both actions hold the unit.
     EXPECT_EQ(unit->CountReferences(), held + 2);
-    EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(assist->GetAssisted())), unit->GetSerial());
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(assist->GetLeader())), unit->GetSerial());
     EXPECT_FALSE(assist->IsDone());
     EXPECT_EQ(assist->GetState(), 0);
     const std::unique_ptr<game::AgentAction> copy = assist->CloneAction();
-    EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(static_cast<game::AssistAction&>(*copy).GetAssisted())),
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<qlr::Entity*>(static_cast<game::FollowTask&>(*copy).GetLeader())),
               unit->GetSerial());
     EXPECT_EQ(unit->CountReferences(), held + 3) << "the copy holds the unit too";
     // A save's reader makes it by its name, with its kind and no object.
-    const std::unique_ptr<game::AgentAction> read = game::AgentAction::Create("AssistAction");
+    const std::unique_ptr<game::AgentAction> read = game::AgentAction::Create("FollowTask");
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetKind(), 5);
     EXPECT_TRUE(read->IsDone());

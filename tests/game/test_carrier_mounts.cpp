@@ -19,6 +19,7 @@
 #include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "core/qlr_logseam.h"
 #include "resources/qlr_vobject.h"
@@ -79,21 +80,32 @@ public:
 
 TEST_F(CarrierMountTest, TheSetUpBuildsAComponentPerMountedKind)
 {
+    // The obstacle's zone (index 2) and another (index 3), each with a hit
+    // zone waiting at a mount point of its own.
+    const int obstacleKind = Carrier::RepairZoneKind(Carrier::ObstacleZone);
+    auto tables = CarrierTables();
+    for (int id : {5, 3211, 3212, 6223, 777})
+        tables["Item"][id] = {};
+    tables["Item"][3212] = {{"CanDuplicate", 1.0f}};
+    AddRepairZones(tables, {{obstacleKind, {{41, 141}}}, {Carrier::RepairZoneKind(3), {{42, 142}}}});
+    Store(tables);
     auto carrier = Make();
     // Two weapons of kind 3212, one of 5, one without a mount index, and a
     // launcher that is no weapon.
     NotingItem* first = Fit(*carrier, 3212);
     NotingItem* second = Fit(*carrier, 3212);
     NotingItem* bow = Fit(*carrier, 5);
-    NotingItem* hull = Fit(*carrier, 777);
-    NotingItem* launcher = Fit(*carrier, 6223, false);
-    // A hit-zone part of the obstacle's zone (index 2, kind 4) and one of
-    // another zone.
-    const int obstacleKind = Carrier::RepairZoneKind(Carrier::ObstacleZone);
-    Carriers().SetZone(carrier.get(), obstacleKind, 1.0f);
-    Carriers().AddZonePart(carrier.get(), obstacleKind, hull);
-    Carriers().SetZone(carrier.get(), Carrier::RepairZoneKind(3), 1.0f);
-    Carriers().AddZonePart(carrier.get(), Carrier::RepairZoneKind(3), launcher);
+    Fit(*carrier, 777);
+    Fit(*carrier, 6223, false);
+    // A hit-zone part of the obstacle's zone and one of the other zone.
+    game::RepairSystem* repairs = ZoneSystem();
+    ASSERT_NE(repairs, nullptr);
+    auto* hullPart = New<game::NullObject>("NullObject");
+    auto* otherPart = New<game::NullObject>("NullObject");
+    ASSERT_TRUE(hullPart && otherPart);
+    repairs->LearnPart(hullPart, -1, 141);
+    repairs->LearnPart(otherPart, -1, 142);
+    ASSERT_EQ(ZoneParts(obstacleKind), std::vector<unsigned>{hullPart->GetSerial()});
     ASSERT_TRUE(carrier->CreateAI(false));
     const game::EntityAI& ai = *carrier->GetAI();
     EXPECT_TRUE(carrier->HasFireControl());
@@ -119,7 +131,7 @@ TEST_F(CarrierMountTest, TheSetUpBuildsAComponentPerMountedKind)
                              "area obstacle cell 256 height 64 clearance 480"})
         EXPECT_TRUE(Noted(ai, line)) << line;
     ASSERT_NE(carrier->GetAreaObstacle(), nullptr);
-    EXPECT_EQ(carrier->GetAreaObstacle()->parts, (std::vector<unsigned>{hull->GetSerial()}));
+    EXPECT_EQ(carrier->GetAreaObstacle()->parts, (std::vector<unsigned>{hullPart->GetSerial()}));
     // Torn down: every part goes.
     carrier->DestroyAI();
     EXPECT_EQ(carrier->GetAI(), nullptr);
@@ -436,10 +448,20 @@ TEST_F(CarrierMountTest, AMountedItemJoinsTheRepairSystemAndMovesTheGunnerOn)
         {"external view", Carrier::ViewExternal, false},
         {"gunner view", Carrier::ViewGunner, true},
     };
+    // The item of the row 501 goes on at mount point 70, where a hit zone
+    // of the engines' zone waits for it.
+    auto tables = CarrierTables();
+    for (int id : {5, 3211, 3212, 3213, 3214, 6223, 6427, 777})
+        tables["Item"][id] = {};
+    const int engines = Carrier::RepairZoneKind(1);
+    AddRepairZones(tables, {{engines, {{11, 70}}}});
+    Store(tables);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Carriers().Reset();
+        game.players[1]->carrier.reset();
         auto carrier = Make();
+        ASSERT_NE(ZoneSystem(), nullptr);
         // The seat is at a weapon; the item mounted is the only other one
         // that can be selected.
         NotingItem* seat = Fit(*carrier, 5);
@@ -450,12 +472,12 @@ TEST_F(CarrierMountTest, AMountedItemJoinsTheRepairSystemAndMovesTheGunnerOn)
         game::Item* made = carrier->Equip(0, 501, false);
         ASSERT_NE(made, nullptr) << LogText();
         const unsigned serial = made->GetSerial();
-        EXPECT_EQ(Carriers().learnedParts[carrier->GetSerial()], (std::set<unsigned>{serial}));
+        EXPECT_EQ(ZoneParts(engines), std::vector<unsigned>{serial});
         EXPECT_EQ(identity::SerialOf(carrier->GetRack()->m_current),
                   c.gunnerMoves ? serial : identity::SerialOf(seat));
         EXPECT_EQ(Carriers().currentUnitRefreshes.size(), c.gunnerMoves ? 1u : 0u);
         carrier->Unequip(501, false);
-        EXPECT_TRUE(Carriers().learnedParts[carrier->GetSerial()].empty());
+        EXPECT_TRUE(ZoneParts(engines).empty());
     }
 }
 

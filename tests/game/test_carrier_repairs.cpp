@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
+#include "ZeveDed/Entities/Parts/Component.h"
 #include "ZeveDed/Strategy/CarrierRepairSystem.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/InteractiveRepairZone.h"
+#include "ZeveDed/Strategy/RepairHitZone.h"
 #include "carrier_bench.h"
+#include "support/identity.h"
 
 namespace carrier_test {
 namespace {
@@ -18,6 +21,8 @@ namespace {
 // carrier's health; the repair system's own zone (index 9) drives repairs.
 constexpr int Engines = 1, RepairBay = 9;
 constexpr int EnginesIndex = 1;
+// The HitZone row of the engines' turret and its Component row.
+constexpr int Turret = 30, TurretComponent = 95;
 constexpr float Price = 50.0f;
 
 class CarrierRepairTest : public CarrierTest {
@@ -40,6 +45,12 @@ protected:
             engines["Influence"] = 1.0f;
             bay["RepairResponsible"] = 1.0f;
             tables["RepairZone"] = {{Engines, engines}, {RepairBay, bay}};
+            // The engines' turret: a hit zone that makes its component.
+            tables["Component"][TurretComponent] = {};
+            tables["HitZone"][Turret] = {{"RepairZone", float(Engines)},
+                                         {"ComponentCreate", 1.0f},
+                                         {"Component", float(TurretComponent)},
+                                         {"MountPointLink", -1.0f}};
         }
         Store(tables);
         carrier = MakeCarrier();
@@ -168,6 +179,43 @@ TEST_F(CarrierRepairTest, ACarrierWithoutZoneRowsTakesHitsOnItsHealthAndLives)
     EXPECT_FALSE(carrier->IsDead());
     Run(5);
     EXPECT_NEAR(carrier->GetHealth(), 0.7f, 1e-4f) << "no zones overwrite its health";
+}
+
+// A hit zone whose row makes its component gets a Component entity of the
+// row on the carrier, shown, at the zone's health; the carrier's skeleton
+// knows no bone it lacks; the component goes when the carrier does.
+TEST_F(CarrierRepairTest, AHitZoneMakesItsComponentOnTheCarrierAndTheCarrierTakesItAlong)
+{
+    Start(true);
+    RepairSystem* repairs = Repairs();
+    ASSERT_NE(repairs, nullptr);
+    InteractiveRepairZone* engines = repairs->FindZone(Engines);
+    ASSERT_NE(engines, nullptr);
+    ASSERT_EQ(engines->GetHitZoneCount(), 1);
+    qlr::Entity* component = engines->GetHitZoneComponent(0);
+    ASSERT_NE(component, nullptr) << LogText();
+    EXPECT_NE(dynamic_cast<game::Component*>(component), nullptr);
+    EXPECT_EQ(identity::SerialOf(component->GetParent()), carrier->GetSerial());
+    EXPECT_TRUE(component->IsFlagSet(qlr::TFL_VISIBLE));
+    EXPECT_EQ(engines->GetHitZone(0)->GetFlags() & RepairHitZone::FlagOwnsComponent, RepairHitZone::FlagOwnsComponent);
+
+    auto* owner = dynamic_cast<CarrierRepairSystem*>(repairs);
+    ASSERT_NE(owner, nullptr);
+    qlr::Vector3 bone(0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(owner->FindBone("no_such_bone", bone));
+    EXPECT_FALSE(owner->FindBone("", bone));
+
+    // Hidden with the carrier, shown again.
+    carrier->SetVisible(false);
+    EXPECT_FALSE(component->IsFlagSet(qlr::TFL_VISIBLE));
+    carrier->SetVisible(true);
+    EXPECT_TRUE(component->IsFlagSet(qlr::TFL_VISIBLE));
+
+    // Taken out of the game: the hit zone stays, its component goes.
+    carrier->SetRemoved();
+    carrier->UpdateFrame(1.0f / 60.0f);
+    EXPECT_EQ(engines->GetHitZoneCount(), 1);
+    EXPECT_EQ(engines->GetHitZoneComponent(0), nullptr);
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/WPMoveAction.h"
+#include "ZeveDed/Control/FollowTask.h"
 #include "ZeveDed/Entities/Actions/AttackAction.h"
-#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "interactive_bench.h"
 #include "AILib/Object.h"
 #include "ZeveDed/Entities/Actions/ActionAgent.h"
@@ -183,7 +183,7 @@ TEST_F(UseTest, OrdersPlanTheirActionsOnTheHandler)
     EXPECT_EQ(ai->GetFrontAction()->GetKind(), UnitAction::KIND_GENERAL);
     // An assist in the plan.
     EXPECT_FALSE(unit->HasAssistAction());
-    ai->PlanAction(std::make_unique<game::AssistAction>(enemy.get()), 1);
+    ai->PlanAction(std::make_unique<game::FollowTask>(enemy.get()), 1);
     EXPECT_TRUE(unit->HasAssistAction());
 }
 

@@ -10,8 +10,9 @@
 
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/WPMoveAction.h"
+#include "ZeveDed/Control/FollowAgent.h"
+#include "ZeveDed/Control/FollowTask.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Strategy/EntityUnitOrders.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "support/identity.h"
@@ -90,10 +91,18 @@ TEST_F(EntityUnitOrdersTest, AnAssistPlansTheLeadersAssistAndOnlyARoriduWaitsToC
     game.deferred.Execute();
     const std::vector<UnitAction*> plan = unit->GetAI()->GetActions();
     ASSERT_EQ(plan.size(), 1u);
-    auto* assist = dynamic_cast<game::AssistAction*>(plan[0]);
+    auto* assist = dynamic_cast<game::FollowTask*>(plan[0]);
     ASSERT_NE(assist, nullptr);
-    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(assist->GetAssisted())),
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(assist->GetLeader())),
               identity::SerialOf(leader.get()));
+    // Started, the task follows through the unit's own AI object: it heads
+    // for where the leader stands, and the leader is the AI object's.
+    leader->SetOrigin(qlr::Vector3(300.0f, 40.0f, 0.0f));
+    assist->Start();
+    ASSERT_NE(assist->GetFollowAgent(), nullptr);
+    EXPECT_EQ(assist->GetDestination(), qlr::Vector3(300.0f, 40.0f, 0.0f));
+    EXPECT_EQ(assist->GetFollowAgent()->GetObjectId(assist->GetLeader()), leader->GetAI()->GetSerial());
+    EXPECT_FALSE(assist->IsDone());
 
     EXPECT_EQ(orders.TakeCaptureTarget(unit.get(), leader.get()), -1);
     EXPECT_FALSE(orders.StartCapture(unit.get(), leader.get()));

@@ -22,6 +22,8 @@
 #include "ZeveDed/Entities/EntityMarker.h"
 #include "ZeveDed/HUD/HudTargetMarkerMaker.h"
 #include "ZeveDed/Entities/StandIns/StandInStrategyMapObject.h"
+#include "ZeveDed/Strategy/InteractiveRepairZone.h"
+#include "ZeveDed/Strategy/RepairSystem.h"
 #include "carrier_bench.h"
 #include "counted_storage.h"
 #include "datalib/DataTemplateStore.h"
@@ -1006,43 +1008,56 @@ TEST_F(RecordLifecycleTest, ALaunchedUnitIsAttachedToItsCarryingUnitAfterTheFram
 TEST_F(RecordLifecycleTest, DamagedBayZonesSlowTheirDoorsDown)
 {
     // Repair-zone indices 6, 7 and 8 are the zones of kinds 8, 2 and 3;
-    // index 5 (kind 7) has nothing to do with the doors.
+    // index 5 (kind 7) has nothing to do with the doors. Each zone's
+    // Multiplier is its slow-down, and each has a hit zone its door joins
+    // by the HitZone row (a door stays with the zones it joined; they are
+    // whole again after each case).
+    auto tables = lifeTables;
+    AddRepairZones(tables, {{8, {{81, -1}}, {{"Multiplier", 3.0f}}},
+                            {2, {{21, -1}}, {{"Multiplier", 2.0f}}},
+                            {3, {{31, -1}}, {{"Multiplier", 0.0f}}},
+                            {7, {{71, -1}}, {{"Multiplier", 4.0f}}}});
+    Store(tables);
     game::HangarBays* bays = Bays();
     ASSERT_EQ(bays->GetBayCount(), 2);
     auto* door0 = dynamic_cast<game::Door2*>(Bay(0)->GetDoor());
     auto* door1 = dynamic_cast<game::Door2*>(Bay(1)->GetDoor());
     ASSERT_NE(door0, nullptr);
     ASSERT_NE(door1, nullptr);
-    struct Case {
-        const char* what;
-        int kind;
-        float health, slowDown;
-        float factor;
-    };
-    const Case cases[] = {
-        {"a whole zone", 8, 1.0f, 3.0f, 1.0f},
-        {"half damaged", 8, 0.5f, 3.0f, 2.5f},
-        {"destroyed", 2, 0.0f, 2.0f, 3.0f},
-        {"no slow-down", 3, 0.25f, 0.0f, 1.0f},
-        {"not a bay zone", 7, 0.0f, 4.0f, 1.0f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Carriers().repairSystems.clear();
-        Bay(0)->SetDoorTimeFactor(1.0f);
-        Bay(1)->SetDoorTimeFactor(1.0f);
-        Carriers().SetZone(Carrier(), c.kind, c.health);
-        Carriers().SetZoneSlowDown(Carrier(), c.kind, c.slowDown);
-        Carriers().AddZonePart(Carrier(), c.kind, door1);
-        Carrier()->SetBayDoorSpeeds();
-        EXPECT_FLOAT_EQ(Bay(1)->GetDoorTimeFactor(), c.factor);
-        EXPECT_FLOAT_EQ(Bay(0)->GetDoorTimeFactor(), 1.0f) << "a door of no zone keeps its speed";
-    }
+
     // Without a repair system nothing changes.
-    Carriers().repairSystems.clear();
+    ASSERT_EQ(Record()->GetRepairSystem(), nullptr);
     Bay(1)->SetDoorTimeFactor(1.5f);
     Carrier()->SetBayDoorSpeeds();
     EXPECT_FLOAT_EQ(Bay(1)->GetDoorTimeFactor(), 1.5f);
+
+    auto* repairs = dynamic_cast<::RepairSystem*>(ZoneSystem());
+    ASSERT_NE(repairs, nullptr);
+    struct Case {
+        const char* what;
+        int kind, hitZone;
+        float health;
+        float factor;
+    };
+    const Case cases[] = {
+        {"a whole zone", 8, 81, 1.0f, 1.0f},  {"half damaged", 8, 81, 0.5f, 2.5f},
+        {"destroyed", 2, 21, 0.0f, 3.0f},     {"no slow-down", 3, 31, 0.25f, 1.0f},
+        {"not a bay zone", 7, 71, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bay(0)->SetDoorTimeFactor(1.0f);
+        Bay(1)->SetDoorTimeFactor(1.0f);
+        InteractiveRepairZone* zone = repairs->FindZone(c.kind);
+        ASSERT_NE(zone, nullptr);
+        repairs->LearnPart(door1, c.hitZone, -1);
+        zone->SetHealth(c.health, false);
+        Carrier()->SetBayDoorSpeeds();
+        EXPECT_FLOAT_EQ(Bay(1)->GetDoorTimeFactor(), c.factor);
+        EXPECT_FLOAT_EQ(Bay(0)->GetDoorTimeFactor(), 1.0f) << "a door of no zone keeps its speed";
+        EXPECT_EQ(ZoneParts(c.kind), std::vector<unsigned>{door1->GetSerial()});
+        zone->SetHealth(1.0f, false);
+    }
 }
 
 } // namespace

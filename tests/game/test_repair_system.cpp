@@ -13,11 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Strategy/InteractiveRepairZone.h"
 #include "ZeveDed/Strategy/RepairHitZone.h"
 #include "ZeveDed/Strategy/RepairOwner.h"
 #include "ZeveDed/Strategy/RepairSystem.h"
+#include "ZeveDed/Shell/DamageParticleServices.h"
 #include "datalib/DataTemplateStore.h"
 #include "bridge_fixture.h"
 #include "support/log_capture.h"
@@ -65,6 +67,51 @@ std::map<std::string, Rows> RepairRows()
           {RightTurret, {{"RepairZone", float(Engines)}, {"MountPointLink", 7.0f}}}}},
     };
 }
+
+// The damage-particle definition of the left turret's effect: smoke below
+// 0.7, fire below 0.3; no particle entity is made here.
+class TurretParticles : public DamageParticleServices {
+public:
+    static constexpr std::uint32_t kType = 617;
+    TurretParticles()
+    {
+        DamageParticleDefinition definition;
+        definition.listId = kType;
+        definition.name = "turret";
+        definition.fireParticle = 1;
+        definition.smokeParticle = 2;
+        definition.fireThreshold = 0.3f;
+        definition.smokeThreshold = 0.7f;
+        definition.zone = LeftTurret;
+        m_definitions.push_back(definition);
+        m_previous = GetDamageParticleServices();
+        SetDamageParticleServices(this);
+    }
+    ~TurretParticles() override { SetDamageParticleServices(m_previous); }
+    TurretParticles(const TurretParticles&) = delete;
+    TurretParticles& operator=(const TurretParticles&) = delete;
+    const std::vector<DamageParticleDefinition>& GetDefinitions(int type) override
+    {
+        return type == int(kType) ? m_definitions : m_none;
+    }
+    std::unique_ptr<game::DamageParticleAnchor> Effect() const
+    {
+        return std::make_unique<game::DamageParticleAnchor>(m_definitions[0], 4, 5);
+    }
+    qlr::Entity* Spawn(qlr::Entity*, int, const qlr::Matrix43&, bool) override { return nullptr; }
+    bool IsAttached(qlr::Entity*) override { return false; }
+    void StartEmitter(qlr::Entity*, unsigned, unsigned) override {}
+    unsigned GetKind(qlr::Entity*) override { return 0; }
+    bool HasFinished(qlr::Entity*) override { return false; }
+    void Restart(qlr::Entity*) override {}
+    void Advance(qlr::Entity*, float) override {}
+    void Finish(qlr::Entity*) override {}
+
+private:
+    std::vector<DamageParticleDefinition> m_definitions;
+    std::vector<DamageParticleDefinition> m_none;
+    DamageParticleServices* m_previous = nullptr;
+};
 
 // The carrier as its repair system sees it: its health stays as the test
 // set it (what the system asks to set is kept apart), its fuel pays, and
@@ -125,6 +172,36 @@ public:
         if (std::string(name) != "mast")
             return false;
         world = qlr::Vector3(0.0f, 10.0f, 0.0f);
+        return true;
+    }
+    // The AI's targets by number: name and armed; shown parts; the effects
+    // started (fire or smoke, with the particle given), at the bone node 5.
+    struct Volume {
+        std::string name;
+        qlr::Vector3 origin;
+        bool armed;
+    };
+    std::vector<Volume> volumes;
+    std::vector<std::pair<qlr::Entity*, bool>> shown;
+    std::vector<std::string> effects;
+    qlr::Entity* particle = nullptr;
+    void SetComponentVisible(qlr::Entity* component, bool visible) override { shown.emplace_back(component, visible); }
+    int RegisterHitVolume(const char* name, const qlr::Vector3& origin, float) override
+    {
+        volumes.push_back({name, origin, true});
+        return int(volumes.size()) - 1;
+    }
+    void ArmHitVolume(int number, bool on) override { volumes.at(std::size_t(number)).armed = on; }
+    void ShowDamageEffect(game::DamageParticleAnchor& effect, bool fire, bool) override
+    {
+        effects.push_back(fire ? "fire" : "smoke");
+        effect.SetParticle(particle);
+    }
+    bool GetEffectPosition(const game::DamageParticleAnchor& effect, qlr::Vector3& local) const override
+    {
+        if (effect.GetNodeIndex() != 5)
+            return false;
+        local = qlr::Vector3(0.0f, 0.0f, 7.0f);
         return true;
     }
 };
@@ -458,7 +535,9 @@ using SaveRead = std::function<void(qlr::SerializeInputAdapter&, RepairSystem*)>
 
 TEST_F(RepairSystemTest, TheRecordRoundTrips)
 {
-    system->RegisterHitZone(Zone(Engines), store->GetHitZoneList()->Get(LeftTurret), 1.0f);
+    // The left turret has a damage effect; its record names its definition.
+    const TurretParticles particles;
+    system->RegisterHitZone(Zone(Engines), store->GetHitZoneList()->Get(LeftTurret), 1.0f, particles.Effect());
     system->RegisterHitZone(Zone(Engines), store->GetHitZoneList()->Get(RightTurret), 1.0f);
     Zone(Hangar)->SetDefaultPriority(2);
     system->SetZonePriority(Zone(Hangar), 3);
@@ -496,8 +575,14 @@ TEST_F(RepairSystemTest, TheRecordRoundTrips)
         for (int h = 0; h < a->GetHitZoneCount(); ++h) {
             EXPECT_EQ(b->GetNativeHitZone(h), a->GetNativeHitZone(h));
             EXPECT_FLOAT_EQ(b->GetHitZoneHealth(h), a->GetHitZoneHealth(h));
+            EXPECT_EQ(b->GetHitZone(h)->GetEffect() != nullptr, a->GetHitZone(h)->GetEffect() != nullptr);
         }
     }
+    const game::DamageParticleAnchor* effect = loaded.FindZone(Engines)->GetHitZone(0)->GetEffect();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->GetDefinition().zone, LeftTurret);
+    EXPECT_EQ(effect->GetBoneIndex(), 4u);
+    EXPECT_EQ(effect->GetNodeIndex(), 5u);
     // Written again, the same bytes.
     ObjectSave again;
     ASSERT_TRUE(again.Save<RepairSystem>({{1, &loaded}}, write));
@@ -537,6 +622,27 @@ TEST_F(RepairSystemTest, ARecordsActiveIndicesOutOfRangeArePassedOver)
     ASSERT_EQ(system->GetActiveCount(), 1);
     EXPECT_EQ(system->GetActive(0), system->GetZone(0));
     EXPECT_TRUE(system->GetZone(0)->IsActive());
+}
+
+TEST_F(RepairSystemTest, ARecordWhoseEffectNamesNoDefinitionIsRefused)
+{
+    Damage(Hangar, 0.5f);
+    std::unique_ptr<TurretParticles> particles = std::make_unique<TurretParticles>();
+    system->RegisterHitZone(Zone(Engines), store->GetHitZoneList()->Get(LeftTurret), 1.0f, particles->Effect());
+    ObjectSave save;
+    const SaveWrite write = [](qlr::SerializeOutputAdapter& out, RepairSystem* s) { s->Write(out); };
+    ASSERT_TRUE(save.Save<RepairSystem>({{1, system.get()}}, write));
+    // The definitions are gone when the record is read.
+    particles.reset();
+    RepairSystem loaded(&carrier);
+    loaded.GetOrCreateZone(Row(Deck));
+    bool read = true;
+    ASSERT_TRUE(save.Load<RepairSystem>({&loaded}, [&](qlr::SerializeInputAdapter& in, RepairSystem* s) {
+        read = s->Read(in);
+    }));
+    EXPECT_FALSE(read);
+    ASSERT_EQ(loaded.GetZoneCount(), 1) << "the system stays as it was";
+    EXPECT_EQ(loaded.GetZone(0)->GetRowId(), Deck);
 }
 
 TEST_F(RepairSystemTest, ACutRecordLeavesTheSystemAsItWas)
@@ -716,6 +822,76 @@ TEST_F(RepairScriptTest, HitsLandAtTheNearestHitZoneWhoseComponentFallsAndIsRebu
     system->DetachComponent(right);
     EXPECT_EQ(zone->GetHitZoneComponent(1), nullptr);
     EXPECT_EQ(zone->GetHitZoneComponent(0), left);
+}
+
+TEST_F(RepairScriptTest, AHitZonesEffectVolumeAndComponentFollowItsHealth)
+{
+    const TurretParticles particles;
+    InteractiveRepairZone* zone = system->GetZone(0);
+    RepairHitZone* turret =
+        system->RegisterHitZone(zone, store->GetHitZoneList()->Get(LeftTurret), 1.0f, particles.Effect());
+    ASSERT_NE(turret, nullptr);
+    game::DamageParticleAnchor* effect = turret->GetEffect();
+    ASSERT_NE(effect, nullptr);
+    auto* left = New<game::NullObject>("NullObject");
+    carrier.particle = New<game::NullObject>("NullObject");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(carrier.particle, nullptr);
+    system->AttachComponentByRow(LeftTurret, left);
+    system->RebuildHitVolumes();
+    // The measured volume is the AI's target, armed.
+    ASSERT_EQ(carrier.volumes.size(), 1u);
+    EXPECT_EQ(carrier.volumes[0].origin, qlr::Vector3(10.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(carrier.volumes[0].armed);
+
+    // Hits of 40 of the zone's 100 hit points: smoke below 0.7, then fire
+    // below 0.3; the particle plays on.
+    const struct {
+        float health;
+        std::vector<std::string> effects;
+    } steps[] = {{0.6f, {"smoke"}}, {0.2f, {"smoke", "fire"}}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(zone->TakeHitAt(turret, 40.0f));
+        EXPECT_NEAR(turret->GetHealth(), step.health, 1e-5f);
+        EXPECT_EQ(carrier.effects, step.effects);
+        EXPECT_TRUE(effect->HasParticle());
+    }
+    // Knocked out: the component falls at the effect's bone, the AI's
+    // target is disarmed.
+    ASSERT_TRUE(zone->TakeHitAt(turret, 40.0f));
+    EXPECT_EQ(turret->GetPosition(), qlr::Vector3(0.0f, 0.0f, 7.0f));
+    EXPECT_EQ(carrier.dropped, std::vector<qlr::Entity*>{left});
+    EXPECT_FALSE(carrier.volumes[0].armed);
+    EXPECT_EQ(turret->GetFlags() & RepairHitZone::StartFlags, 0u);
+
+    // Repaired: the particles go, the target is armed again (the same one:
+    // the volume did not move).
+    zone->SetHealth(1.0f, false);
+    EXPECT_FALSE(effect->HasParticle());
+    EXPECT_EQ(carrier.restored, std::vector<qlr::Entity*>{left});
+    ASSERT_EQ(carrier.volumes.size(), 1u);
+    EXPECT_TRUE(carrier.volumes[0].armed);
+
+    // A health set without announcement starts no particle.
+    zone->SetHealth(0.1f, false);
+    EXPECT_EQ(carrier.effects.size(), 3u);
+    zone->SetHealth(1.0f, false);
+    EXPECT_FALSE(effect->HasParticle());
+
+    // Hidden with the carrier the target is disarmed; shown again it is
+    // armed.
+    system->ShowComponents(false);
+    EXPECT_FALSE(carrier.volumes[0].armed);
+    system->ShowComponents(true);
+    EXPECT_TRUE(carrier.volumes[0].armed);
+    EXPECT_EQ(carrier.shown, (std::vector<std::pair<qlr::Entity*, bool>>{{left, false}, {left, true}}));
+
+    // Released (the carrier goes): the component and its target go, the
+    // hit zone stays.
+    system->ReleaseParts();
+    EXPECT_EQ(zone->GetHitZoneCount(), 1);
+    EXPECT_EQ(zone->GetHitZoneComponent(0), nullptr);
+    EXPECT_FALSE(carrier.volumes[0].armed);
 }
 
 } // namespace

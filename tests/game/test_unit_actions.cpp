@@ -546,7 +546,7 @@ TEST(UnitActions, APlanIsSavedAndReadBackByClassName)
         EXPECT_TRUE(doubtful.actions[3]->IsDone()) << "a grab without its cargo is over";
     }
     EXPECT_EQ(AgentAction::Create("NoSuchAction"), nullptr);
-    for (const char* name : {"AssistAction", "AttackAction", "CarrierLandAction", "HelpAction", "TurnAction",
+    for (const char* name : {"FollowTask", "AttackAction", "CarrierLandAction", "HelpAction", "TurnAction",
                              "UndockAction", "ReplenishAction", "HackBuildAction", "RizirGrabAction"})
         EXPECT_STREQ(AgentAction::Create(name)->GetTypeName(), name);
     qlr::g_pStatic = saved;

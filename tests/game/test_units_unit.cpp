@@ -14,9 +14,9 @@
 #include "AILib/UnitAI/UnitAction.h"
 #include "AILib/WPMoveAction.h"
 #include "AILib/WaitAction.h"
+#include "ZeveDed/Control/FollowTask.h"
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Actions/TurnAction.h"
-#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/Parts/Activator.h"
 #include "ZeveDed/Entities/Parts/ActivatorPart.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
@@ -749,11 +749,11 @@ TEST_F(UnitDataTest, OrdersRunFromTheQueueThroughTheHandlersPlanByTheirMode)
     plan = ai->GetActions();
     ASSERT_EQ(plan.size(), 2u);
     auto* attack = dynamic_cast<game::AttackAction*>(plan[0]);
-    auto* assist = dynamic_cast<game::AssistAction*>(plan[1]);
+    auto* assist = dynamic_cast<game::FollowTask*>(plan[1]);
     ASSERT_TRUE(attack && assist);
     EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(attack->GetTarget())),
               identity::SerialOf(enemyUnit.get()));
-    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(assist->GetAssisted())),
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(assist->GetLeader())),
               identity::SerialOf(friendUnit.get()));
     enemyUnit->Wait(1.0f, 0);
     enemyUnit->OnDelete();

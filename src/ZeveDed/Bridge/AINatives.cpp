@@ -20,8 +20,8 @@
 #include "ZeveDed/Entities/Actions/AttackAction.h"
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
 #include "ZeveDed/Entities/Actions/HelpAction.h"
+#include "ZeveDed/Entities/Actions/HigherActionMaker.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "script/qlr_scriptmodule.h"
@@ -105,7 +105,9 @@ AIScriptAction* CreateAssistAction(qlr::Instance* object)
 {
     game::EntityAI* ai = game::AIObjectNatives::Self(object);
     game::InteractiveEntity* unit = ai ? ai->GetEntity() : nullptr;
-    return unit ? MakeAIScriptActionObject(std::make_shared<game::AssistAction>(unit)) : nullptr;
+    const game::HigherActionMaker* maker = game::HigherActionMaker::Get();
+    std::shared_ptr<game::AgentAction> follow = unit && maker ? maker->MakeFollow(unit) : nullptr;
+    return follow ? MakeAIScriptActionObject(std::move(follow)) : nullptr;
 }
 
 AIScriptAction* CreateHelpAction(qlr::Instance* object)

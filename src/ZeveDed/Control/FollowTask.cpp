@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ZeveDed/Control/EntityFollowAgent.h"
 #include "ZeveDed/Control/FollowAgent.h"
 #include "ZeveDed/Control/FollowGroup.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
@@ -39,6 +40,21 @@ const qlr::Vector3 kGroundOffsets[5] = {
 
 } // namespace
 
+FollowTask::FollowTask() : AgentAction(KIND_SUPPORT) {}
+
+FollowTask::FollowTask(ReferenceAnchor* leader) : AgentAction(KIND_SUPPORT)
+{
+    m_leader.Set(leader);
+}
+
+void FollowTask::EnsureFollowAgent()
+{
+    if (m_follow || !m_agent)
+        return;
+    m_ownAgent = std::make_unique<EntityFollowAgent>(m_agent);
+    m_follow = m_ownAgent.get();
+}
+
 FollowTask::~FollowTask()
 {
     if (m_group)
@@ -53,6 +69,7 @@ bool FollowTask::IsInvalid() const
 void FollowTask::Start()
 {
     AgentAction::Start();
+    EnsureFollowAgent();
     if (!m_follow || !m_leader)
         return;
     if (!m_group) {
@@ -66,6 +83,7 @@ void FollowTask::Start()
 void FollowTask::Resume()
 {
     UnitAction::Start();
+    EnsureFollowAgent();
     if (m_group && m_follow)
         m_group->AddMember(m_follow->GetSelfId());
 }
@@ -123,6 +141,7 @@ void FollowTask::Read(qlr::SerializeInputAdapter& in)
 
 void FollowTask::Update(float timeSlice)
 {
+    EnsureFollowAgent();
     if (!m_follow || IsInvalid())
         return;
     HelpInCombat();

@@ -30,10 +30,13 @@ public:
     // leader first.
     static constexpr float kCatchUpDistance = 1400.0f;
 
-    FollowTask() : AgentAction(KIND_SUPPORT) {}
-    explicit FollowTask(ReferenceAnchor* leader) : AgentAction(KIND_SUPPORT) { m_leader.Set(leader); }
+    FollowTask();
+    explicit FollowTask(ReferenceAnchor* leader);
     ~FollowTask() override;
 
+    // The agent it follows through; without one given, the task makes its
+    // own over its action agent's entity (EntityFollowAgent) once it has an
+    // action agent.
     void SetFollowAgent(FollowAgent* agent) { m_follow = agent; }
     FollowAgent* GetFollowAgent() const { return m_follow; }
 
@@ -86,9 +89,12 @@ private:
     void Release();
     void UpdateRunning(float distanceSq, float stopSq, float startSq);
     void LeaveGroup();
+    // The task's own agent, made when none was given.
+    void EnsureFollowAgent();
 
     TrackingRef<ReferenceAnchor> m_leader;
     FollowAgent* m_follow = nullptr;
+    std::unique_ptr<FollowAgent> m_ownAgent;
     qlr::Vector3 m_target{0.0f, 0.0f, 0.0f};
     float m_retarget = 0.0f;
     bool m_leaderMoving = false;

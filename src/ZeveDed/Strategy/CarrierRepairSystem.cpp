@@ -2,17 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierViewServices.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
+#include "ZeveDed/Entities/Parts/CPart.h"
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/InteractiveRepairZone.h"
 #include "ZeveDed/Strategy/RepairHitZone.h"
+#include "core/qlr_logseam.h"
 #include "datalib/generated/TemplateRecords.h"
+#include "models/qlr_meshanimatedinstance.h"
+#include "models/qlr_meshobject.h"
+#include "models/qlr_skeleton.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_entitymanager.h"
 
 CarrierRepairSystem::CarrierRepairSystem() : RepairSystem(nullptr)
 {
@@ -29,10 +40,21 @@ void CarrierRepairSystem::BuildZones(int templateId)
     const game::EntityTemplateDescriptor descriptor(templateId);
     for (const CRepairZoneTemplate* row : descriptor.GetRepairZones())
         GetOrCreateZone(row);
+    // The carrier's damage particles that belong to a hit zone.
+    std::vector<std::unique_ptr<game::DamageParticleAnchor>> effects;
+    if (game::Carrier* carrier = GetCarrier())
+        carrier->CreateDamageParticleAnchors(effects);
     for (const CHitZoneTemplate* row : descriptor.GetHitZones()) {
         InteractiveRepairZone* zone = row->RepairZoneRef ? FindZone(row->RepairZoneRef->ID) : nullptr;
-        if (zone && !zone->FindHitZone(row))
-            RegisterHitZone(zone, row, 1.0f);
+        if (!zone || zone->FindHitZone(row))
+            continue;
+        std::unique_ptr<game::DamageParticleAnchor> effect;
+        for (auto& each : effects)
+            if (each && each->GetDefinition().zone == row->ID) {
+                effect = std::move(each);
+                break;
+            }
+        RegisterHitZone(zone, row, 1.0f, std::move(effect));
     }
 }
 
@@ -102,9 +124,27 @@ bool CarrierRepairSystem::IsLoadingGame() const
     return game && game->IsLoadingGame();
 }
 
-qlr::Entity* CarrierRepairSystem::CreateComponent(int)
+qlr::Entity* CarrierRepairSystem::CreateComponent(int componentId)
 {
-    return nullptr;
+    game::Carrier* carrier = GetCarrier();
+    qlr::EntityManager* manager = qlr::g_pEntityManager;
+    // The carrier's world, else the one being set up.
+    qlr::BaseWorld* world = carrier && carrier->GetWorld() ? carrier->GetWorld() : qlr::BaseWorld::Current();
+    if (!carrier || !manager || !world)
+        return nullptr;
+    qlr::Entity* made = manager->CreateEntity(world, nullptr, qlr::CStr("Component"));
+    auto* part = dynamic_cast<game::CPart*>(made);
+    if (!part) {
+        qlr::LogSeamF(4, "Carrier '%s' cannot build the component %d of a hit zone: no Component is made",
+                      carrier->GetName() ? carrier->GetName() : "", componentId);
+        if (made)
+            made->Delete();
+        return nullptr;
+    }
+    carrier->AddChild(part, 0);
+    part->InitFromComponent(componentId);
+    part->SetVisible(true);
+    return part;
 }
 
 void CarrierRepairSystem::DeleteComponent(qlr::Entity* component)
@@ -136,6 +176,19 @@ void CarrierRepairSystem::RestoreComponent(qlr::Entity* component)
         carrier->AddChild(component, 0);
 }
 
+qlr::Vector3 CarrierRepairSystem::ToCarrierFrame(const qlr::Entity& entity, const qlr::Vector3& point) const
+{
+    const game::Carrier* carrier = GetCarrier();
+    qlr::Vector3 at = point;
+    const qlr::Entity* step = &entity;
+    while (step && step != carrier) {
+        at = step->CoordToParent(at);
+        step = step->GetParent();
+    }
+    // Not one of the carrier's: the point is in the world now.
+    return step || !carrier ? at : carrier->CoordToLocal(at);
+}
+
 bool CarrierRepairSystem::MeasureHitVolume(const RepairHitZone& hitZone, qlr::Vector3& origin, float& radius)
 {
     const game::Carrier* carrier = GetCarrier();
@@ -147,8 +200,52 @@ bool CarrierRepairSystem::MeasureHitVolume(const RepairHitZone& hitZone, qlr::Ve
     const float r = half.Length();
     if (!(r > 0.0f) || !std::isfinite(r))
         return false;
-    origin = carrier->CoordToLocal(component->CoordToParent(box.min + half));
+    const CHitZoneTemplate* row = hitZone.GetRow();
+    const qlr::Vector3 offset = row ? qlr::Vector3(row->OX, row->OY, row->OZ) : qlr::Vector3(0.0f, 0.0f, 0.0f);
+    origin = ToCarrierFrame(*component, box.min + half + offset);
     radius = r;
+    return true;
+}
+
+void CarrierRepairSystem::SetComponentVisible(qlr::Entity* component, bool visible)
+{
+    if (auto* entity = dynamic_cast<game::GameEntity*>(component))
+        entity->SetVisible(visible);
+}
+
+int CarrierRepairSystem::RegisterHitVolume(const char* name, const qlr::Vector3& origin, float radius)
+{
+    game::Carrier* carrier = GetCarrier();
+    game::EntityAI* ai = carrier ? carrier->GetAI() : nullptr;
+    if (!ai)
+        return -1;
+    game::EntityAI::HitZone zone;
+    zone.point = origin;
+    zone.name = name ? name : "";
+    zone.reach = radius;
+    return ai->AddZone(zone);
+}
+
+void CarrierRepairSystem::ArmHitVolume(int number, bool on)
+{
+    game::Carrier* carrier = GetCarrier();
+    if (game::EntityAI* ai = carrier ? carrier->GetAI() : nullptr)
+        ai->SetZoneActive(number, on);
+}
+
+void CarrierRepairSystem::ShowDamageEffect(game::DamageParticleAnchor& effect, bool fire, bool smoke)
+{
+    if (game::Carrier* carrier = GetCarrier())
+        carrier->UpdateDamageParticle(effect, fire, smoke);
+}
+
+bool CarrierRepairSystem::GetEffectPosition(const game::DamageParticleAnchor& effect, qlr::Vector3& local) const
+{
+    const game::Carrier* carrier = GetCarrier();
+    auto* instance = carrier ? qlr::MeshObjectAnimatedInstance::SafeCast(carrier->GetInstance()) : nullptr;
+    if (!instance || effect.GetNodeIndex() >= instance->GetNumNodes())
+        return false;
+    local = instance->GetNodeTransform(effect.GetNodeIndex()).m[3];
     return true;
 }
 
@@ -164,7 +261,16 @@ qlr::Vector3 CarrierRepairSystem::TurnToCarrier(const qlr::Vector3& offset) cons
     return carrier ? carrier->VectorToParent(offset) : offset;
 }
 
-bool CarrierRepairSystem::FindBone(const char*, qlr::Vector3&) const
+bool CarrierRepairSystem::FindBone(const char* name, qlr::Vector3& world) const
 {
-    return false;
+    const game::Carrier* carrier = GetCarrier();
+    auto* instance = carrier ? qlr::MeshObjectAnimatedInstance::SafeCast(carrier->GetInstance()) : nullptr;
+    const qlr::MeshObject* mesh = instance ? instance->GetMeshObject() : nullptr;
+    if (!mesh || !name || !*name)
+        return false;
+    const int node = mesh->GetSkeleton().FindNode(qlr::CStr(name));
+    if (node < 0 || qlr::uint(node) >= instance->GetNumNodes())
+        return false;
+    world = carrier->CoordToParent(instance->GetNodeTransform(qlr::uint(node)).m[3]);
+    return true;
 }

@@ -8,8 +8,9 @@
 // zones and answers a full carrier.
 //
 // The zones are those of the carrier template's RepairZone rows, with the
-// hit zones of its HitZone rows, made when it is made for a record; a save
-// brings its own.
+// hit zones of its HitZone rows (each with the carrier's damage particle of
+// that hit zone, when the carrier is there), made when it is made for a
+// record; a save brings its own.
 #pragma once
 
 #include "ZeveDed/Strategy/RepairOwner.h"
@@ -42,20 +43,33 @@ public:
     void OnZoneDestroyed(const InteractiveRepairZone& zone) override;
     bool IsClient() const override;
     bool IsLoadingGame() const override;
-    // The carrier makes no component entities of its own: none.
+    // A "Component" entity of the Component row, the carrier's child.
     qlr::Entity* CreateComponent(int componentId) override;
     void DeleteComponent(qlr::Entity* component) override;
     void SetComponentHealth(qlr::Entity* component, float health) override;
     void DropComponent(qlr::Entity* component, const qlr::Vector3& at) override;
     void RestoreComponent(qlr::Entity* component) override;
-    // A component without a visual object is not measured.
+    // The box of the component's model, in the carrier's frame, its
+    // centre moved by the HitZone row's offset; a component without a
+    // box is not measured.
     bool MeasureHitVolume(const RepairHitZone& hitZone, qlr::Vector3& origin, float& radius) override;
+    void SetComponentVisible(qlr::Entity* component, bool visible) override;
+    // A sphere zone of the carrier's AI object.
+    int RegisterHitVolume(const char* name, const qlr::Vector3& origin, float radius) override;
+    void ArmHitVolume(int number, bool on) override;
+    // The carrier's damage particle of the effect.
+    void ShowDamageEffect(game::DamageParticleAnchor& effect, bool fire, bool smoke) override;
+    bool GetEffectPosition(const game::DamageParticleAnchor& effect, qlr::Vector3& local) const override;
     qlr::Vector3 ToWorld(const qlr::Vector3& local) const override;
     qlr::Vector3 TurnToCarrier(const qlr::Vector3& offset) const override;
+    // A node of the carrier's skeleton of that name.
     bool FindBone(const char* name, qlr::Vector3& world) const override;
 
 private:
     game::Carrier* GetCarrier() const;
+    // The point of the entity's frame in the carrier's frame (through its
+    // parents up to the carrier, else through the world).
+    qlr::Vector3 ToCarrierFrame(const qlr::Entity& entity, const qlr::Vector3& point) const;
 
     game::CarrierBasic* m_record = nullptr;
 };

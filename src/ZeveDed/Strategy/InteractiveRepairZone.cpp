@@ -112,7 +112,7 @@ void InteractiveRepairZone::SetHealth(float value, bool announce)
     value = Clamp01(value);
     RepairOwner* owner = Owner();
     for (const auto& hitZone : m_hitZones)
-        hitZone->SetHealth(owner, value);
+        hitZone->SetHealth(owner, value, announce);
     const float old = m_health;
     m_health = value;
     AfterHealthChange(old, announce);
@@ -209,13 +209,17 @@ RepairHitZone* InteractiveRepairZone::FindHitZone(const CHitZoneTemplate* row) c
     return nullptr;
 }
 
-RepairHitZone* InteractiveRepairZone::RegisterHitZone(const CHitZoneTemplate* row, float health)
+RepairHitZone* InteractiveRepairZone::RegisterHitZone(const CHitZoneTemplate* row, float health,
+                                                      std::unique_ptr<game::DamageParticleAnchor> effect)
 {
-    if (RepairHitZone* found = FindHitZone(row))
+    if (RepairHitZone* found = FindHitZone(row)) {
+        found->SetEffect(std::move(effect));
         return found;
+    }
     health = std::isfinite(health) ? Clamp01(health) : 1.0f;
     m_hitZones.push_back(std::make_unique<RepairHitZone>(this, row, health));
     RepairHitZone* made = m_hitZones.back().get();
+    made->SetEffect(std::move(effect));
     m_flags |= row && !IsEmptyRow(row->MountPointLinkRef) ? FlagMountedHitZones : FlagLooseHitZones;
     RepairOwner* owner = Owner();
     if (row && row->ComponentCreate && owner && !owner->IsLoadingGame())
@@ -408,8 +412,10 @@ void InteractiveRepairZone::Write(qlr::SerializeOutputAdapter& out) const
         out.WriteFloat(hitZone->GetHealth());
         out.WriteVector3(hitZone->GetPosition());
         out.WriteReference(qlr::Entity::INSTANCE_TAG, static_cast<const qlr::Instance*>(hitZone->GetComponent()));
-        // Damage effects are not kept by the hit zones.
-        out.WriteBool(false);
+        const game::DamageParticleAnchor* effect = hitZone->GetEffect();
+        out.WriteBool(effect != nullptr);
+        if (effect)
+            effect->Serialize(out);
     }
 }
 

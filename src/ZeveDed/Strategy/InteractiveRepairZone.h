@@ -99,7 +99,9 @@ public:
     // one at that health. A new hit zone sets 0x200 without a mount point,
     // 0x100 with one; when the row makes its component and no save is
     // being loaded, the component is made with the hit zone's health.
-    RepairHitZone* RegisterHitZone(const CHitZoneTemplate* row, float health);
+    // The damage effect (may be null) goes to the hit zone, found or new.
+    RepairHitZone* RegisterHitZone(const CHitZoneTemplate* row, float health,
+                                   std::unique_ptr<game::DamageParticleAnchor> effect = nullptr);
     RepairHitZone* FindHitZone(const CHitZoneTemplate* row) const;
 
     // Repair work of the amount (minutes); see the repair system. True when

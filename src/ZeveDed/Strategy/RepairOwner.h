@@ -6,7 +6,8 @@
 // its announcements and its reaction to a destroyed zone, the session's
 // network and loading state, and the component entities of the hit zones
 // (made, damaged, dropped and restored) with their hit volumes, and where
-// its frame and bones lie for the debug drawing.
+// its frame and bones lie for the debug drawing; the hit volumes as targets
+// of the carrier's AI, and the hit zones' damage particles.
 #pragma once
 
 #include "math/qlr_vector.h"
@@ -15,6 +16,10 @@ namespace qlr {
 class Entity;
 class Instance;
 } // namespace qlr
+
+namespace game {
+class DamageParticleAnchor;
+} // namespace game
 
 class InteractiveRepairZone;
 class RepairHitZone;
@@ -57,6 +62,18 @@ public:
     // The hit volume of the hit zone's component in the carrier's frame:
     // false when the component has no visual object to measure.
     virtual bool MeasureHitVolume(const RepairHitZone& hitZone, qlr::Vector3& origin, float& radius) = 0;
+    // Shown with its carrier (visibility flags set) or hidden.
+    virtual void SetComponentVisible(qlr::Entity*, bool) {}
+    // A hit volume (origin in the carrier's frame) as a target of the
+    // carrier's AI under the name: its number there, -1 without an AI.
+    // A number is armed (a target the AI may choose) or disarmed.
+    virtual int RegisterHitVolume(const char*, const qlr::Vector3&, float) { return -1; }
+    virtual void ArmHitVolume(int, bool) {}
+    // The damage effect's particle started as the health asks (fire, else
+    // smoke) at its bone; and where that bone lies in the carrier's frame
+    // (false: the effect has none).
+    virtual void ShowDamageEffect(game::DamageParticleAnchor&, bool, bool) {}
+    virtual bool GetEffectPosition(const game::DamageParticleAnchor&, qlr::Vector3&) const { return false; }
 
     // For the debug drawing: a point of the carrier's frame in the world,
     // an offset turned as the carrier is, and the world position of a bone

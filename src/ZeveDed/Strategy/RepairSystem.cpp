@@ -111,9 +111,10 @@ InteractiveRepairZone* RepairSystem::GetOrCreateZone(const CRepairZoneTemplate* 
     return m_zones.back().get();
 }
 
-RepairHitZone* RepairSystem::RegisterHitZone(InteractiveRepairZone* zone, const CHitZoneTemplate* row, float health)
+RepairHitZone* RepairSystem::RegisterHitZone(InteractiveRepairZone* zone, const CHitZoneTemplate* row, float health,
+                                             std::unique_ptr<game::DamageParticleAnchor> effect)
 {
-    return zone && zone->GetSystem() == this ? zone->RegisterHitZone(row, health) : nullptr;
+    return zone && zone->GetSystem() == this ? zone->RegisterHitZone(row, health, std::move(effect)) : nullptr;
 }
 
 void RepairSystem::SetZonePriority(InteractiveRepairZone* zone, int priority)
@@ -345,8 +346,36 @@ void RepairSystem::DetachComponent(qlr::Entity* component)
 void RepairSystem::RebuildHitVolumes()
 {
     for (const auto& zone : m_zones)
+        for (int i = 0; i < zone->GetHitZoneCount(); ++i) {
+            RepairHitZone* hitZone = zone->GetHitZone(i);
+            hitZone->ForgetAIVolume();
+            hitZone->BuildVolume(m_owner);
+        }
+}
+
+void RepairSystem::ShowComponents(bool visible)
+{
+    for (const auto& zone : m_zones)
         for (int i = 0; i < zone->GetHitZoneCount(); ++i)
-            zone->GetHitZone(i)->BuildVolume(m_owner);
+            zone->GetHitZone(i)->Show(m_owner, visible);
+}
+
+void RepairSystem::RefreshEffects(float timeSlice)
+{
+    for (const auto& zone : m_zones)
+        for (int i = 0; i < zone->GetHitZoneCount(); ++i)
+            zone->GetHitZone(i)->RefreshEffect(m_owner, timeSlice);
+}
+
+void RepairSystem::ReleaseParts()
+{
+    for (const auto& zone : m_zones)
+        for (int i = 0; i < zone->GetHitZoneCount(); ++i) {
+            RepairHitZone* hitZone = zone->GetHitZone(i);
+            if (game::DamageParticleAnchor* effect = hitZone->GetEffect())
+                effect->Stop();
+            hitZone->ReleaseComponent(m_owner);
+        }
 }
 
 void RepairSystem::DrawHitZones(qlr::ShapeCollection* collection) const
@@ -418,6 +447,33 @@ void RepairSystem::HitZone(int kind, const qlr::Vector3& localPoint, float damag
     HitZoneNear(FindZone(kind), localPoint, damage);
 }
 
+bool RepairSystem::GetZoneSlowDown(int kind, float& slowDown) const
+{
+    const InteractiveRepairZone* zone = FindZone(kind);
+    if (!zone)
+        return false;
+    slowDown = zone->GetRow() ? zone->GetRow()->Multiplier : 0.0f;
+    return true;
+}
+
+std::vector<qlr::Entity*> RepairSystem::GetZoneParts(int kind) const
+{
+    std::vector<qlr::Entity*> parts;
+    if (const InteractiveRepairZone* zone = FindZone(kind))
+        for (int i = 0; i < zone->GetHitZoneCount(); ++i)
+            if (qlr::Entity* part = zone->GetHitZone(i)->GetComponent())
+                parts.push_back(part);
+    return parts;
+}
+
+void RepairSystem::LearnPart(qlr::Entity* part, int hitZoneRowId, int mountPointId)
+{
+    if (hitZoneRowId >= 0)
+        AttachComponentByRow(hitZoneRowId, part);
+    else if (mountPointId >= 0)
+        AttachComponentAtMount(mountPointId, part);
+}
+
 void RepairSystem::DestroyZones()
 {
     m_enabled = false;
@@ -453,6 +509,7 @@ struct SavedHitZone {
     float health;
     qlr::Vector3 position;
     qlr::Entity* component;
+    std::unique_ptr<game::DamageParticleAnchor> effect;
 };
 
 struct SavedZone {
@@ -497,11 +554,13 @@ bool RepairSystem::Read(qlr::SerializeInputAdapter& in)
                 hitZone.position = qlr::Vector3(0.0f, 0.0f, 0.0f);
             auto* instance = static_cast<qlr::Instance*>(in.ReadReference(qlr::Entity::INSTANCE_TAG));
             hitZone.component = dynamic_cast<qlr::Entity*>(instance);
-            // Hit zones keep no damage effect; a record that carries one
-            // is not one of theirs.
-            if (in.ReadBool())
-                in.SetReadError();
-            zone.hitZones.push_back(hitZone);
+            // The effect's record finds its definition again; one that
+            // names none refuses the record.
+            if (in.ReadBool()) {
+                hitZone.effect = std::make_unique<game::DamageParticleAnchor>();
+                hitZone.effect->Serialize(in);
+            }
+            zone.hitZones.push_back(std::move(hitZone));
         }
         zones.push_back(std::move(zone));
     }
@@ -519,15 +578,17 @@ bool RepairSystem::Read(qlr::SerializeInputAdapter& in)
     m_changed = changed;
     m_healthChanged = healthChanged;
     m_level = int(std::min<qlr::uint>(level, InteractiveRepairZone::MaxPriority));
-    for (const SavedZone& saved : zones) {
+    for (SavedZone& saved : zones) {
         m_zones.push_back(std::make_unique<InteractiveRepairZone>(this, RepairZoneRow(saved.row)));
         InteractiveRepairZone* zone = m_zones.back().get();
         InteractiveRepairZoneClass::Hand(zone);
         zone->Restore(saved.flags & ~InteractiveRepairZone::FlagActive, saved.health, saved.delay, saved.progress,
                       saved.priority, saved.defaultPriority);
-        for (const SavedHitZone& hit : saved.hitZones)
-            zone->AddRestoredHitZone(HitZoneRow(hit.row))
-                ->Restore(hit.flags, hit.health, hit.position, hit.component);
+        for (SavedHitZone& hit : saved.hitZones) {
+            RepairHitZone* hitZone = zone->AddRestoredHitZone(HitZoneRow(hit.row));
+            hitZone->Restore(hit.flags, hit.health, hit.position, hit.component);
+            hitZone->SetEffect(std::move(hit.effect));
+        }
     }
     for (unsigned index : activeIndices) {
         InteractiveRepairZone* zone = GetZone(int(index));

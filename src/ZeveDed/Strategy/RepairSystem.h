@@ -83,7 +83,8 @@ public:
     int GetActiveCount() const { return int(m_active.size()); }
     InteractiveRepairZone* GetActive(int index) const;
 
-    RepairHitZone* RegisterHitZone(InteractiveRepairZone* zone, const CHitZoneTemplate* row, float health);
+    RepairHitZone* RegisterHitZone(InteractiveRepairZone* zone, const CHitZoneTemplate* row, float health,
+                                   std::unique_ptr<game::DamageParticleAnchor> effect = nullptr);
     // Priority 3 is taken from any other zone holding it first.
     void SetZonePriority(InteractiveRepairZone* zone, int priority);
     // A component entity given to the hit zones of that HitZone row (in
@@ -94,15 +95,21 @@ public:
     // go of by the hit zone holding it (zones with mounted hit zones).
     void AttachComponentAtMount(int mountPointId, qlr::Entity* component);
     void DetachComponent(qlr::Entity* component);
-    // Every hit zone's volume measured again.
+    // Every hit zone's volume measured again and registered anew with the
+    // carrier's AI.
     void RebuildHitVolumes();
+    // Every hit zone's component shown (its volume re-armed when its health
+    // is above 0) or hidden.
+    void ShowComponents(bool visible);
+    // Every hit zone's damage particles advanced by the time slice.
+    void RefreshEffects(float timeSlice);
     // The debug drawing of every hit zone into the collection (the current
     // one when null): a sphere of its volume in its zone's colour, or,
     // without a volume, a diamond at its bone; a bone the carrier does not
     // know is logged.
     void DrawHitZones(qlr::ShapeCollection* collection) const;
     // Every zone's hit zones let go of (volumes dropped, owned components
-    // deleted): the carrier is going.
+    // deleted): the system is going.
     void ReleaseAll();
 
     // ---- what the zones report
@@ -134,6 +141,17 @@ public:
     void HitZone(int kind, const qlr::Vector3& localPoint, float damage) override;
     void DestroyZones() override;
     qlr::Instance* GetZoneObject(int kind) const override { return FindZone(kind); }
+    // The slow-down value is the zone row's Multiplier.
+    bool GetZoneSlowDown(int kind, float& slowDown) const override;
+    std::vector<qlr::Entity*> GetZoneParts(int kind) const override;
+    void LearnPart(qlr::Entity* part, int hitZoneRowId, int mountPointId) override;
+    void ForgetPart(qlr::Entity* part) override { DetachComponent(part); }
+    void RefreshDamageEffects(float timeSlice) override { RefreshEffects(timeSlice); }
+    void ShowParts(bool visible) override { ShowComponents(visible); }
+    void RebuildPartVolumes() override { RebuildHitVolumes(); }
+    // The hit zones stay (the record keeps its zones): their components go,
+    // owned ones deleted, with their volumes and particles.
+    void ReleaseParts() override;
 
     void Write(qlr::SerializeOutputAdapter& out) const override;
     // Reads a whole record before anything changes: false (and the system

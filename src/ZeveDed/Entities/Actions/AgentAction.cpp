@@ -8,12 +8,12 @@
 #include "ZeveDed/Entities/Actions/CarrierLandAction.h"
 #include "ZeveDed/Entities/Actions/HackBuildAction.h"
 #include "ZeveDed/Entities/Actions/HelpAction.h"
+#include "ZeveDed/Entities/Actions/HigherActionMaker.h"
 #include "ZeveDed/Entities/Actions/ReplenishAction.h"
 #include "ZeveDed/Entities/Actions/RizirGrabAction.h"
 #include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/Entities/Actions/UndockAction.h"
 #include "ZeveDed/Entities/ReferenceAnchor.h"
-#include "ZeveDed/Entities/StandIns/AssistAction.h"
 
 namespace game {
 
@@ -80,7 +80,6 @@ std::unique_ptr<AgentAction> AgentAction::Create(const char* className)
     static const Maker makers[] = {
         {"AttackAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<AttackAction>(); }},
         {"CarrierLandAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<CarrierLandAction>(); }},
-        {"AssistAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<AssistAction>(); }},
         {"HelpAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<HelpAction>(); }},
         {"TurnAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<TurnAction>(); }},
         {"UndockAction", []() -> std::unique_ptr<AgentAction> { return std::make_unique<UndockAction>(); }},
@@ -91,6 +90,9 @@ std::unique_ptr<AgentAction> AgentAction::Create(const char* className)
     for (const Maker& maker : makers)
         if (std::strcmp(maker.name, className) == 0)
             return maker.make();
+    // The actions of the layers above.
+    if (const HigherActionMaker* higher = HigherActionMaker::Get())
+        return higher->Create(className);
     return nullptr;
 }
 

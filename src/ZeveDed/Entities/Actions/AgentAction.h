@@ -43,7 +43,8 @@ public:
     };
     virtual void CollectReferences(std::vector<SavedReference>&) const {}
 
-    // The game's action of that class made with its default constructor;
+    // The game's action of that class made with its default constructor
+    // (those of the layers above through the chosen HigherActionMaker);
     // null for a name that is not one of the game's actions.
     static std::unique_ptr<AgentAction> Create(const char* className);
     // The game's action behind an action; null for another.

@@ -251,7 +251,7 @@ bool InteractiveEntity::HasAssistAction() const
     if (!m_ai)
         return false;
     for (UnitAction* action : m_ai->GetActions())
-        if (std::strcmp(action->GetTypeName(), "AssistAction") == 0)
+        if (std::strcmp(action->GetTypeName(), "FollowTask") == 0)
             return true;
     return false;
 }

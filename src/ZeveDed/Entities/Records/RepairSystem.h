@@ -9,9 +9,12 @@
 // RepairZone row ID of the carrier's zone).
 #pragma once
 
+#include <vector>
+
 #include "math/qlr_vector.h"
 
 namespace qlr {
+class Entity;
 class Instance;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
@@ -50,6 +53,25 @@ public:
     virtual void DestroyZones() = 0;
     // The zone of the kind as the scripts' object (null without it).
     virtual qlr::Instance* GetZoneObject(int kind) const = 0;
+    // The slow-down value of the template of the zone of the kind (false
+    // without the zone), and the part entities its hit zones hold (none
+    // without it).
+    virtual bool GetZoneSlowDown(int kind, float& slowDown) const = 0;
+    virtual std::vector<qlr::Entity*> GetZoneParts(int kind) const = 0;
+    // A part put on the carrier joins the hit zones that wait for it: those
+    // of its HitZone row when it names one (-1: none), else the one linked
+    // to its mount point (-1: none), which measures its hit volume. A part
+    // taken off leaves the hit zone that holds it.
+    virtual void LearnPart(qlr::Entity* part, int hitZoneRowId, int mountPointId) = 0;
+    virtual void ForgetPart(qlr::Entity* part) = 0;
+    // The hit zones' damage particles advanced by the time slice; their
+    // parts shown or hidden with the carrier; their hit volumes registered
+    // anew with the carrier's AI (its targets were made afresh); their
+    // parts let go of, owned ones deleted (the carrier is going).
+    virtual void RefreshDamageEffects(float timeSlice) = 0;
+    virtual void ShowParts(bool visible) = 0;
+    virtual void RebuildPartVolumes() = 0;
+    virtual void ReleaseParts() = 0;
 
     // Marks the object as held by a record; false when one holds it.
     bool Hold()

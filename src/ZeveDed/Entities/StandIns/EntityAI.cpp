@@ -1,3 +1,4 @@
+#include "ZeveDed/Entities/Actions/HigherActionMaker.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 
 #include <algorithm>
@@ -37,7 +38,6 @@
 #include "ZeveDed/Entities/Actions/ReplenishAction.h"
 #include "ZeveDed/Entities/Actions/TurnAction.h"
 #include "ZeveDed/Entities/Actions/UndockAction.h"
-#include "ZeveDed/Entities/StandIns/AssistAction.h"
 #include "ZeveDed/Entities/Interactive/AttachedParts.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/UnitFirepower.h"
@@ -418,6 +418,12 @@ bool EntityAI::IsZoneActive(int zone) const
     return found && found->IsActive();
 }
 
+void EntityAI::SetZoneActive(int zone, bool on)
+{
+    if (tideai::HitZone* found = m_agentObject->GetTargeting().GetHitZone(zone))
+        found->SetActive(on);
+}
+
 float EntityAI::GetZoneBooked(int zone) const
 {
     if (zone < 0 || std::size_t(zone) >= m_zoneBooked.size())
@@ -597,7 +603,11 @@ std::unique_ptr<UnitAction> EntityAI::MakeOrderAction(Order order, ReferenceAnch
     case Order::Help:
         return std::make_unique<HelpAction>(target);
     case Order::Assist:
-        return std::make_unique<AssistAction>(target);
+        // The follow task of the controls keeps the unit with the one it
+        // assists.
+        if (const HigherActionMaker* maker = HigherActionMaker::Get())
+            return maker->MakeFollow(target);
+        return nullptr;
     case Order::CarrierLand:
         return std::make_unique<CarrierLandAction>();
     case Order::Turn:

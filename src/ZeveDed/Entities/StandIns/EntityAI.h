@@ -241,6 +241,9 @@ public:
     int GetDefaultZone() const;
     // False for a number outside the zones.
     bool IsZoneActive(int zone) const;
+    // A zone taken in or out of the targeting's choice (nothing for a
+    // number outside the zones).
+    void SetZoneActive(int zone, bool on);
     // Damage a part zone keeps itself when no repair system takes it (the
     // library's zones pass damage on to the targeting and keep none); 0
     // for a number outside the zones.

@@ -67,21 +67,6 @@ void StandInCarrierServices::DestroyZones(GameEntity* carrier)
         zone.second = 0.0f;
 }
 
-void StandInCarrierServices::LearnPart(GameEntity* carrier, GameEntity* part)
-{
-    if (carrier && part)
-        learnedParts[carrier->GetSerial()].insert(part->GetSerial());
-}
-
-void StandInCarrierServices::ForgetPart(GameEntity* carrier, GameEntity* part)
-{
-    if (!carrier || !part)
-        return;
-    const auto known = learnedParts.find(carrier->GetSerial());
-    if (known != learnedParts.end())
-        known->second.erase(part->GetSerial());
-}
-
 void StandInCarrierServices::RefreshCurrentUnit(UnitOwner* owner)
 {
     if (owner)
@@ -97,47 +82,6 @@ void StandInCarrierServices::SetZone(const GameEntity* carrier, int kind, float 
 {
     if (carrier)
         repairSystems[carrier->GetSerial()].zones[kind] = health;
-}
-
-bool StandInCarrierServices::GetZoneSlowDown(const GameEntity* carrier, int kind, float& slowDown)
-{
-    float health = 0.0f;
-    if (!GetZoneHealth(carrier, kind, health))
-        return false;
-    const RepairSystem& system = repairSystems.at(carrier->GetSerial());
-    const auto layout = system.layouts.find(kind);
-    slowDown = layout == system.layouts.end() ? 0.0f : layout->second.slowDown;
-    return true;
-}
-
-std::vector<CPart*> StandInCarrierServices::GetZoneParts(const GameEntity* carrier, int kind)
-{
-    std::vector<CPart*> parts;
-    float health = 0.0f;
-    if (!GetZoneHealth(carrier, kind, health))
-        return parts;
-    const RepairSystem& system = repairSystems.at(carrier->GetSerial());
-    const auto layout = system.layouts.find(kind);
-    if (layout != system.layouts.end())
-        for (const auto& part : layout->second.parts)
-            if (CPart* alive = part->Get())
-                parts.push_back(alive);
-    return parts;
-}
-
-void StandInCarrierServices::SetZoneSlowDown(const GameEntity* carrier, int kind, float slowDown)
-{
-    if (carrier)
-        repairSystems[carrier->GetSerial()].layouts[kind].slowDown = slowDown;
-}
-
-void StandInCarrierServices::AddZonePart(const GameEntity* carrier, int kind, CPart* part)
-{
-    if (!carrier || !part)
-        return;
-    auto link = std::make_shared<TrackingRef<CPart>>();
-    link->Set(part);
-    repairSystems[carrier->GetSerial()].layouts[kind].parts.push_back(std::move(link));
 }
 
 } // namespace game

@@ -4,23 +4,18 @@
 // (none for another owner) unless a test sets them; the owner allows hand
 // steering unless told otherwise; the current unit is the session's local
 // current unit; the storage holds the templates listed; the camera's
-// shakes, the zone hits and the zones' destruction are noted; each
-// carrier's repair system, kept by the carrier's serial, is a table of
-// zone kinds and their health, made when a test sets a zone, with the
-// slow-down values and hit-zone parts a test gives a zone (parts are
-// tracked: one that goes leaves the zone); the parts mounted on a carrier
-// are kept by their serials under the carrier's, and the owners' current
-// unit refreshes are noted by owner serial.
+// shakes, the zone hits and the zones' destruction are noted; the zones of
+// a carrier without a repair system of its own, kept by the carrier's
+// serial, are a table of zone kinds and their health, made when a test
+// sets a zone; the owners' current unit refreshes are noted by owner
+// serial.
 #pragma once
 
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
-#include "ZeveDed/Entities/Parts/CPart.h"
-#include "ZeveDed/Entities/TrackingLink.h"
 
 namespace game {
 
@@ -35,19 +30,12 @@ public:
     bool GetZoneHealth(const GameEntity* carrier, int kind, float& health) override;
     void HitZone(GameEntity* carrier, int kind, const qlr::Vector3& localPoint, float damage) override;
     void DestroyZones(GameEntity* carrier) override;
-    bool GetZoneSlowDown(const GameEntity* carrier, int kind, float& slowDown) override;
-    std::vector<CPart*> GetZoneParts(const GameEntity* carrier, int kind) override;
-    void LearnPart(GameEntity* carrier, GameEntity* part) override;
-    void ForgetPart(GameEntity* carrier, GameEntity* part) override;
     void RefreshCurrentUnit(UnitOwner* owner) override;
 
     // Back to the first state.
     void Reset();
     // The zone of the kind in the carrier's repair system, at that health.
     void SetZone(const GameEntity* carrier, int kind, float health);
-    // The zone's template slow-down value, and a part of its hit zones.
-    void SetZoneSlowDown(const GameEntity* carrier, int kind, float slowDown);
-    void AddZonePart(const GameEntity* carrier, int kind, CPart* part);
 
     // Set: the movement bits for every owner in place of the controls
     // module's.
@@ -68,18 +56,11 @@ public:
         float damage;
     };
     std::vector<Hit> hits;
-    struct ZoneLayout {
-        float slowDown = 0.0f;
-        std::vector<std::shared_ptr<TrackingRef<CPart>>> parts;
-    };
     struct RepairSystem {
         std::map<int, float> zones;
-        std::map<int, ZoneLayout> layouts;
         bool repairsEnabled = true;
     };
     std::map<unsigned, RepairSystem> repairSystems;
-    // By carrier serial: the serials of the parts its repair system knows.
-    std::map<unsigned, std::set<unsigned>> learnedParts;
     std::vector<unsigned> currentUnitRefreshes;
 };
 

@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
+#include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/PathFollower.h"
 #include "ZeveDed/Entities/Records/RepairSystem.h"
@@ -175,8 +176,11 @@ void Carrier::UpdateFrame(float dt)
         return;
     }
     EnsureRepairSystem();
-    if (RepairSystem* repairs = GetZoneSystem(); repairs && !IsOnClient() && GetHealth() > 0.0f)
-        repairs->StepFrame(dt);
+    if (RepairSystem* repairs = GetZoneSystem()) {
+        if (!IsOnClient() && GetHealth() > 0.0f)
+            repairs->StepFrame(dt);
+        repairs->RefreshDamageEffects(dt);
+    }
     // The engine level follows the speed, and the follower's while it
     // holds a path on the strategic map.
     const CNavalVehicleTemplate* row = GetNavalRow();
@@ -308,6 +312,13 @@ void Carrier::Deactivate()
     ClearFlags(kActiveFlags);
 }
 
+void Carrier::SetVisible(bool visible)
+{
+    NavalVehicle::SetVisible(visible);
+    if (RepairSystem* repairs = GetZoneSystem())
+        repairs->ShowParts(visible);
+}
+
 void Carrier::OnKilled(float health)
 {
     CarrierServices& services = CarrierServices::Get();
@@ -326,6 +337,9 @@ void Carrier::UpdateRemoval()
         return;
     if (EntityBasic* record = GetOwner())
         record->SetFlags(EntityBasic::FlagDestroyed);
+    // Its hit zones' parts go with it.
+    if (RepairSystem* repairs = GetZoneSystem())
+        repairs->ReleaseParts();
     m_removalPosted = true;
     Destroy();
 }
@@ -386,6 +400,33 @@ void Carrier::EnsureRepairSystem()
     if (const GameSession* game = GetGame(); game && game->IsLoadingGame())
         return;
     record->CreateRepairSystem();
+    TeachRepairParts();
+}
+
+void Carrier::TeachRepairPart(GameEntity* part)
+{
+    RepairSystem* repairs = GetZoneSystem();
+    if (!repairs || !part)
+        return;
+    if (const auto* door = dynamic_cast<const Door2*>(part)) {
+        if (const CHitZoneTemplate* row = door->GetHitZoneRow(); row && row->ID >= 0)
+            repairs->LearnPart(part, row->ID, -1);
+    } else if (const auto* item = dynamic_cast<const Item*>(part)) {
+        if (const CMountPointTemplate* point = item->GetMountPoint(); point && point->ID >= 0)
+            repairs->LearnPart(part, -1, point->ID);
+    }
+}
+
+void Carrier::TeachRepairParts()
+{
+    if (!GetZoneSystem())
+        return;
+    if (const auto* bays = dynamic_cast<const HangarBays*>(GetBaySet()))
+        for (Door2* door : bays->GetDoors())
+            TeachRepairPart(door);
+    if (const EquipmentRack* rack = GetRack())
+        for (Item* item : rack->GetItems())
+            TeachRepairPart(item);
 }
 
 RepairBook* Carrier::GetRepairBook()

@@ -209,6 +209,9 @@ public:
     void ApplyModel(const CComponentTemplate* model, std::uint32_t flags) override;
     void Activate() override;
     void Deactivate() override;
+    // The parts of its repair system's hit zones are shown and hidden with
+    // it.
+    void SetVisible(bool visible) override;
     void OnKilled(float health) override;
     // The repair system of its record books the hits of its part zones
     // while it keeps zones (a template without zones takes hits whole).
@@ -605,6 +608,11 @@ private:
     // read (the save brings its own).
     RepairSystem* GetZoneSystem() const;
     void EnsureRepairSystem();
+    // A part of the carrier joins its repair system's hit zones: a door by
+    // its HitZone row, a mounted item by its mount point. The whole set is
+    // taught when the system is made or the bays are built.
+    void TeachRepairPart(GameEntity* part);
+    void TeachRepairParts();
     void LoadHullShaders();
     void PlayHullSound(qlr::XSoundShader* shader, const qlr::Vector3& at);
 

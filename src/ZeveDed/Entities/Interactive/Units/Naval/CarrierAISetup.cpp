@@ -24,6 +24,7 @@
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Entities/Parts/ShapeObstacle.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/RepairSystem.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -124,6 +125,9 @@ bool Carrier::SetUpAI(bool reinit)
             if (IsWeaponItem(item))
                 MountWeaponComponent(item);
     services.RegisterAIUnit(this);
+    // The hit zones' volumes become the new AI object's targets.
+    if (RepairSystem* repairs = GetZoneSystem())
+        repairs->RebuildPartVolumes();
     if (reinit)
         return true;
     // The hull's obstacles on the AI object: a shape for each of its path
@@ -177,8 +181,8 @@ bool Carrier::SetUpAI(bool reinit)
     obstacle->height = ObstacleHeight;
     obstacle->clearance = ObstacleClearance;
     // The hit-zone parts of the zone the other units keep clear of.
-    for (const CPart* part : CarrierServices::Get().GetZoneParts(this, RepairZoneKind(ObstacleZone)))
-        if (part)
+    if (const RepairSystem* repairs = GetZoneSystem())
+        for (const qlr::Entity* part : repairs->GetZoneParts(RepairZoneKind(ObstacleZone)))
             obstacle->parts.push_back(part->GetSerial());
     std::snprintf(line, sizeof line, "area obstacle cell %g height %g clearance %g", double(obstacle->cell),
                   double(obstacle->height), double(obstacle->clearance));
@@ -294,7 +298,7 @@ Item* Carrier::Equip(int slot, int templateId, bool quiet)
         NextWeapon();
     CarrierServices& services = CarrierServices::Get();
     if (made)
-        services.LearnPart(this, made);
+        TeachRepairPart(made);
     if (made && !IsSaveLoading() && GetAI())
         MountWeaponComponent(made);
     if (m_viewState == ViewGunner)
@@ -324,7 +328,8 @@ Item* Carrier::Unequip(int templateId, bool notify)
         if (mount >= 0 && !IsSaveLoading() && GetAI() && m_mountComponents[unsigned(mount)])
             m_mountComponents[unsigned(mount)]->ClearTarget();
         // The item the rack is about to let go of.
-        CarrierServices::Get().ForgetPart(this, item);
+        if (RepairSystem* repairs = GetZoneSystem())
+            repairs->ForgetPart(item);
     }
     return NavalVehicle::Unequip(templateId, notify);
 }

@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierServices.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/RepairSystem.h"
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/UnitOwner.h"
@@ -75,6 +76,7 @@ HangarBays* Carrier::SetUpBays()
         bays->AddDoor(door);
     }
     bays->BuildFromTemplates(content->ID);
+    TeachRepairParts();
     return bays;
 }
 
@@ -243,14 +245,16 @@ void Carrier::SetBayDoorSpeeds()
     HangarBays* bays = BaysOf(*this);
     if (!bays)
         return;
-    CarrierServices& services = CarrierServices::Get();
+    const RepairSystem* repairs = GetZoneSystem();
+    if (!repairs)
+        return;
     for (unsigned index : {6u, 7u, 8u}) {
         const int kind = RepairZoneKind(index);
         float health = 1.0f, slowDown = 0.0f;
-        if (!GetRepairZoneHealth(index, health) || !services.GetZoneSlowDown(this, kind, slowDown))
+        if (!repairs->GetZoneHealth(kind, health) || !repairs->GetZoneSlowDown(kind, slowDown))
             continue;
         const float factor = slowDown * (1.0f - health) + 1.0f;
-        for (CPart* part : services.GetZoneParts(this, kind))
+        for (qlr::Entity* part : repairs->GetZoneParts(kind))
             if (auto* door = dynamic_cast<Door2*>(part))
                 bays->SetDoorTimeFactor(door, factor);
     }

@@ -2,22 +2,17 @@
 // movement input (the four movement bits of the owner's input entry),
 // whether the owner allows the carrier to be steered by hand, whether the
 // carrier is its owner's current unit, whether the owner's carrier storage
-// holds an item, the camera's shake, and the repair system that keeps the
-// carrier's zones (the health of the first zone of a kind, a hit on it,
-// the slow-down of its template and the parts of its hit zones, the parts
-// mounted on the carrier and taken off it, and the carrier's death, which
-// ends repairs and empties every zone), and the owner's refresh of its
-// current unit. The real parts implement it; Get answers the one chosen for
-// the process.
+// holds an item, the camera's shake, the zones of a carrier whose record
+// keeps no repair system of its own (the health of the first zone of a
+// kind, a hit on it, and the carrier's death, which ends repairs and
+// empties every zone), and the owner's refresh of its current unit. The
+// real parts implement it; Get answers the one chosen for the process.
 #pragma once
-
-#include <vector>
 
 #include "math/qlr_vector.h"
 
 namespace game {
 
-class CPart;
 class GameEntity;
 class UnitOwner;
 
@@ -59,15 +54,6 @@ public:
     virtual bool GetZoneHealth(const GameEntity* carrier, int kind, float& health) = 0;
     virtual void HitZone(GameEntity* carrier, int kind, const qlr::Vector3& localPoint, float damage) = 0;
     virtual void DestroyZones(GameEntity* carrier) = 0;
-    // The slow-down value of the template of the first zone of the kind
-    // (false without the system or the zone), and the part entities of the
-    // zone's hit zones (none without it).
-    virtual bool GetZoneSlowDown(const GameEntity* carrier, int kind, float& slowDown) = 0;
-    virtual std::vector<CPart*> GetZoneParts(const GameEntity* carrier, int kind) = 0;
-    // An entity mounted on the carrier joins its repair system's parts; one
-    // taken off leaves them.
-    virtual void LearnPart(GameEntity* carrier, GameEntity* part) = 0;
-    virtual void ForgetPart(GameEntity* carrier, GameEntity* part) = 0;
 
     // The owner's current unit is read again (its weapon position changed).
     virtual void RefreshCurrentUnit(UnitOwner* owner) = 0;
