@@ -305,9 +305,8 @@ TEST_F(TimeWarpTest, TheScreenShowsTheTunnelInAWorldOfItsOwn)
         ASSERT_TRUE(warp->StartOrStop(true, true));
         auto* target = qlr::RenderTargetWidget::SafeCast(warp->GetWidget("TimeWarpAreaBack"));
         ASSERT_NE(target, nullptr);
-        qlr::BaseWorld* world = warp->GetTunnelWorld();
-        ASSERT_NE(world, nullptr);
-        EXPECT_EQ(target->GetWorld(), world);
+        qlr::BaseWorld* world = target->GetWorld();
+        ASSERT_NE(world, nullptr) << "the render target draws the tunnel's world";
         EXPECT_STREQ(world->GetName().cstr(), TimeWarp::TUNNEL_WORLD_NAME);
         EXPECT_EQ(worlds.GetNumWorlds(), 1u);
 

@@ -367,7 +367,7 @@ void TimeWarp::BuildTunnel(qlr::Widget* area)
         return;
     m_world->Create(qlr::CStr(""), qlr::AAB(-8000.0f, -8000.0f, -100.0f, 8000.0f, 8000.0f, 2000.0f),
                     qlr::Vector3(8000.0f, 8000.0f, 4000.0f), 4, nullptr, true);
-    // Named after its making: the making names it after its file.
+    // Create gives the world the name it is passed: the name comes after.
     m_world->SetName(TUNNEL_WORLD_NAME);
     m_world->EnableClearRT(true);
     target->SetWorld(m_world, 0, nullptr);
