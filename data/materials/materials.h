@@ -8,3 +8,4 @@
 #include "materials/postprocess.h"
 #include "materials/raindrops.h"
 #include "materials/strategic.h"
+#include "materials/misc.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ZeveDed/HUD/LiveFeed.h"
+#include "ZeveDed/HUD/LiveFeedHost.h"
 #include "bridge_fixture.h"
 #include "support/bench_game.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -98,6 +99,37 @@ TEST_F(LiveFeedTest, TheFeedLiesInItsCornerOrOverTheScreenAndACutsceneHidesIt)
         EXPECT_EQ(Rect(frame), c.around) << name;
         EXPECT_EQ(target->IsVisible(), c.pictureShown) << name;
         EXPECT_EQ(frame->IsVisible(), c.frameShown) << name;
+    }
+}
+
+// The time warp's tunnel takes the picture's place once the warp is past
+// its start countdown: the picture shows in the warp's states 0 and 1 only.
+TEST_F(LiveFeedTest, TheTimeWarpHidesThePictureFromItsSpeedUpOn)
+{
+    struct WarpHost : LiveFeedHost {
+        int state = 0;
+        bool IsTimeWarp() const override { return state > 1; }
+        int GetTimeWarpState() const override { return state; }
+        float GetTimeScale() const override { return 1.0f; }
+        bool IsGameOver() const override { return false; }
+        float GetLinkNoise() const override { return 0.0f; }
+        void EnterActionView(bool) override {}
+        void EnterMapView() override {}
+        void BeginMapView() override {}
+        bool IsRadarClick(int, int) const override { return false; }
+        void OpenMapOnUnit() override {}
+    } host;
+    feed = std::make_unique<LiveFeed>(widgets.get());
+    ASSERT_TRUE(feed->Load()) << LogText();
+    feed->SetHost(&host);
+    const struct {
+        int state;
+        bool shown;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}, {4, false}, {5, false}, {0, true}};
+    for (const auto& c : cases) {
+        host.state = c.state;
+        feed->UpdateVisibility();
+        EXPECT_EQ(feed->GetTarget()->IsVisible(), c.shown) << c.state;
     }
 }
 

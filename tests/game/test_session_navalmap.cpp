@@ -1,12 +1,14 @@
 // What the session answers the naval records on the strategic map: an
-// island's spawn scale from its template row, the barque's cargo moved
-// between the side's storages, and the environment's visibility range.
+// island's spawn scale from its template row, the time warp's stop with
+// its course flag, the barque's cargo moved between the side's storages,
+// and the environment's visibility range.
 #include "session_worlds_fixture.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "ZeveDed/Entities/Records/BarqueBasic.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "standins/StandInEnvironmentManager.h"
@@ -48,6 +50,40 @@ TEST_F(SessionNavalMapTest, AnIslandsSpawnScaleIsItsTemplateRows)
     ASSERT_TRUE(Map().GetIsland(1, island));
     EXPECT_FLOAT_EQ(island.spawnScale, 0.0f);
     EXPECT_FALSE(Map().GetIsland(2, island));
+}
+
+// A stop the carrier's arrival asks for marks the warp's course flag; any
+// other stop, or one the warp does not take, leaves the flag alone.
+TEST_F(SessionNavalMapTest, AStopOnArrivalMarksTheWarpsCourse)
+{
+    struct Warp : TimeWarpController {
+        bool taken = true;
+        int stops = 0;
+        int courseFlags = 0;
+        float GetFactor() const override { return 4.0f; }
+        bool StartOrStop(bool start, bool) override
+        {
+            stops += start ? 0 : 1;
+            return taken;
+        }
+        void Advance(float) override {}
+        void SetCourseFlag() override { ++courseFlags; }
+    } warp;
+    TimeWarpController* before = game->GetTimeWarpController();
+    game->SetTimeWarpController(&warp);
+    const struct {
+        bool arrival;
+        bool taken;
+        int courseFlags;
+    } cases[] = {{false, true, 0}, {true, false, 0}, {true, true, 1}};
+    for (const auto& c : cases) {
+        warp.stops = warp.courseFlags = 0;
+        warp.taken = c.taken;
+        Map().StopTimeWarp(c.arrival);
+        EXPECT_EQ(warp.stops, 1) << c.arrival << c.taken;
+        EXPECT_EQ(warp.courseFlags, c.courseFlags) << c.arrival << c.taken;
+    }
+    game->SetTimeWarpController(before);
 }
 
 TEST_F(SessionNavalMapTest, TheBarqueCarriesTheStockpileToTheCarrierStorage)

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeveDed/Shell/DebugManager.h"
@@ -10,6 +11,7 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/Profiles.h"
 #include "ZeveDed/Shell/SaveManager.h"
+#include "core/qlr_services.h"
 #include "support/log_capture.h"
 #include "support/recording_ui.h"
 
@@ -197,7 +199,15 @@ public:
     // Frames the save check still plays once it began (-1: not begun).
     int checkFrames = -1;
     int checkFramesAtStart = 0;
+    bool developer = false;
+    // The islands the dumps read: template names and discoveries.
+    std::vector<std::pair<const char*, unsigned>> islands;
     bool HasNetHost() override { return netHost; }
+    bool AllowsDebugCommands() override { return developer; }
+    qlr::Engine* GetConsoleEngine() override { return nullptr; }
+    int DumpIslandCount() override { return int(islands.size()); }
+    const char* DumpIslandTemplateName(int i) override { return islands[size_t(i)].first; }
+    unsigned DumpIslandDiscoveries(int i) override { return islands[size_t(i)].second; }
     void RunSaveCheck() override { checkFrames = checkFramesAtStart; }
     bool StepSaveCheck() override { return checkFrames > 0 && --checkFrames > 0; }
     int GetControlledPlayerId() override { return player; }
@@ -236,6 +246,53 @@ TEST_F(GameManagerTest, DebugManagerExitsAtExactlyFiveSeconds)
     EXPECT_EQ(log.lines.back(), "0 EXECUTING AUTOEXIT...");
     EXPECT_EQ(manager->GetFlags(), 0u);
     SetGameManager(nullptr);
+}
+
+// The developer's console commands live while the developer setting is on
+// and no network session runs; "dump_discovery" writes the islands with
+// their discoveries, other words and other events are left to the other
+// handlers, and released records run nothing.
+TEST_F(GameManagerTest, TheDebugCommandsServeADeveloperPlayingAlone)
+{
+    DebugHost host;
+    DebugManager debug;
+    const struct {
+        bool developer, net, commands;
+    } cases[] = {{false, false, false}, {true, true, false}, {true, false, true}, {false, false, false}};
+    for (const auto& c : cases) {
+        host.developer = c.developer;
+        host.netHost = c.net;
+        debug.Update(host, 0.0f);
+        EXPECT_EQ(debug.GetCommands() != nullptr, c.commands) << c.developer << c.net;
+    }
+
+    host.developer = true;
+    host.islands = {{"north_isle", 2}, {"", 0}};
+    debug.Update(host, 0.0f);
+    DebugCommands* commands = debug.GetCommands();
+    ASSERT_NE(commands, nullptr);
+    EXPECT_TRUE(commands->HasDump());
+    LogCapture log;
+    EXPECT_EQ(commands->HandleLine("  dump_discovery now"), 1);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"0 --[ Discovery Info ]--------------",
+                                                   "0   north_isle, discovered 2", "0   , discovered 0"}));
+    log.lines.clear();
+    for (const char* line : {"dump_nothing", "dump_discoveryx", "", "   "})
+        EXPECT_EQ(commands->HandleLine(line), 0) << line;
+    EXPECT_EQ(commands->HandleLine(nullptr), 0);
+    EXPECT_EQ(commands->HandleEvent(qlr::ReloadShadersEvent()), 0);
+    EXPECT_EQ(commands->HandleEvent(qlr::ConsoleEvent("dump_discovery")), 1);
+    EXPECT_EQ(log.lines.size(), 3u);
+
+    commands->ReleaseRecords();
+    EXPECT_EQ(commands->GetRecordCount(), 0u);
+    EXPECT_EQ(commands->HandleLine("dump_discovery"), 0);
+    commands->ReleaseRecords();
+
+    // A network session ends them.
+    host.netHost = true;
+    debug.Update(host, 0.0f);
+    EXPECT_EQ(debug.GetCommands(), nullptr);
 }
 
 TEST_F(GameManagerTest, TheAutomaticExitWaitsForTheSaveCheckToPlayItsFrames)

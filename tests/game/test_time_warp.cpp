@@ -1,8 +1,8 @@
 // The time warp over a host the test drives: its countdown with a beep per
 // second and the speed at the game's factor 0.15 s after it, the requests
-// by state, the screen with its cancel button, the effect's values by
-// strength and the save record, byte for byte and refused when it is not
-// sound.
+// by state, the screen with its cancel button and its tunnel world, the
+// effect's values by strength and the save record, byte for byte and
+// refused when it is not sound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 
 #include "ZeveDed/HUD/TimeWarp.h"
 #include "ZeveDed/Session/SaveGameBlocks.h"
+#include "ZeveDed/Shell/GameWorldManager.h"
 #include "bridge_fixture.h"
 #include "support/memory_save.h"
 #include "widgets/qlr_buttonwidget.h"
@@ -21,12 +22,18 @@
 #include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetalignment.h"
+#include "widgets/qlr_rendertargetwidget.h"
 #include "widgets/qlr_widgetevent.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_camera.h"
+#include "world/qlr_entity.h"
+#include "world/qlr_worldmanager.h"
 
 namespace {
 
 // What the warp asked of its host, in order: sounds as "sound <id>",
-// stops as "stop <handle>", the campaign's calls with their islands.
+// stops as "stop <handle>", the campaign's calls with their islands, the
+// live feed told of the warp's end as "feed".
 struct WarpRecord {
     std::vector<std::string> calls;
     float factor = 4.0f;
@@ -47,6 +54,7 @@ public:
     bool ShowsPadHint() const override { return m_record.padHint; }
     void OnEnterTimeWarp(int from, int to) override { Add("enter " + Pair(from, to)); }
     void OnLeaveTimeWarp(int from, int to) override { Add("leave " + Pair(from, to)); }
+    void OnWarpEnded() override { Add("feed"); }
     bool GetFeedRect(qlr::Rect2D& rect) const override
     {
         rect = qlr::Rect2D{100.0f, 50.0f, 320.0f, 180.0f};
@@ -124,7 +132,7 @@ protected:
 // told once the warp is full; the screen lives while the state is above 0.
 TEST_F(TimeWarpTest, TheCountdownBeepsThreeTimesAndTheSpeedReachesItsFactorAfterIt)
 {
-    warp->SetVoyage(2, 7);
+    warp->SetRoute(2, 7);
     EXPECT_FALSE(warp->HasScreen());
     ASSERT_TRUE(warp->StartOrStop(true, true));
     EXPECT_EQ(warp->GetState(), TimeWarp::STATE_COUNTDOWN);
@@ -150,7 +158,8 @@ TEST_F(TimeWarpTest, TheCountdownBeepsThreeTimesAndTheSpeedReachesItsFactorAfter
                                                       "sound timewarp_on", "enter 2 7"}));
 
     // The stop: a 3 s countdown at full speed, 0.15 s down, the campaign
-    // told, then half a second of closing before the screen goes.
+    // and the live feed told, then half a second of closing; the screen
+    // goes with the slow-down.
     record.calls.clear();
     ASSERT_TRUE(warp->StartOrStop(false, true));
     EXPECT_EQ(warp->GetState(), TimeWarp::STATE_STOPCOUNT);
@@ -163,7 +172,25 @@ TEST_F(TimeWarpTest, TheCountdownBeepsThreeTimesAndTheSpeedReachesItsFactorAfter
     EXPECT_FALSE(warp->HasScreen());
     warp->Update(0.5f);
     EXPECT_FALSE(warp->IsClosing());
-    EXPECT_EQ(record.calls.back(), "leave 2 7");
+    ASSERT_GE(record.calls.size(), 2u);
+    EXPECT_EQ(record.calls[record.calls.size() - 2], "leave 2 7");
+    EXPECT_EQ(record.calls.back(), "feed");
+}
+
+// The course flag marks a stop the carrier's course asked for: it shows
+// while the warp stops and goes when the warp is off, and rides in the
+// save record.
+TEST_F(TimeWarpTest, TheCourseFlagLastsUntilTheWarpIsOff)
+{
+    warp->StartOrStop(true, false);
+    warp->SetCourseFlag();
+    EXPECT_FALSE(warp->IsCourseStopping()) << "warping, not stopping";
+    ASSERT_TRUE(warp->StartOrStop(false, true));
+    EXPECT_TRUE(warp->IsCourseStopping());
+    EXPECT_TRUE(warp->GetSavedState().timed);
+    RunUntil(TimeWarp::STATE_OFF);
+    EXPECT_FALSE(warp->HasCourseFlag());
+    EXPECT_FALSE(warp->IsCourseStopping());
 }
 
 // Each request by the state it meets: the state it leads to with the
@@ -262,6 +289,59 @@ TEST_F(TimeWarpTest, TheCancelButtonWorksOnlyWhileWarping)
     EXPECT_FALSE(hint->IsVisible());
 }
 
+// The screen's render target shows the tunnel's own world while the warp
+// is on: the tunnel entity of the model class with the tunnel's model,
+// shown, its depth scaled to 0.777, and the world's camera in front of it
+// looking along the tunnel; the world and the entity go with the screen.
+TEST_F(TimeWarpTest, TheScreenShowsTheTunnelInAWorldOfItsOwn)
+{
+    Definitions("<entdef class=\"GameEntity\"/><entdef class=\"StaticModel\"><key name=\"model\" "
+                "type=\"string\"/></entdef>");
+    ASSERT_TRUE(LoadAndBind("")) << LogText();
+    qlr::WorldManager* saved = qlr::g_pWorldManager;
+    {
+        GameWorldManager worlds;
+        worlds.SetCurrent();
+        ASSERT_TRUE(warp->StartOrStop(true, true));
+        auto* target = qlr::RenderTargetWidget::SafeCast(warp->GetWidget("TimeWarpAreaBack"));
+        ASSERT_NE(target, nullptr);
+        qlr::BaseWorld* world = target->GetWorld();
+        ASSERT_NE(world, nullptr) << "the render target draws the tunnel's world";
+        EXPECT_STREQ(world->GetName().cstr(), TimeWarp::TUNNEL_WORLD_NAME);
+        EXPECT_EQ(worlds.GetNumWorlds(), 1u);
+
+        const qlr::Entity* tunnel = warp->GetTunnel();
+        ASSERT_NE(tunnel, nullptr) << LogText();
+        EXPECT_STREQ(tunnel->GetName(), TimeWarp::TUNNEL_ENTITY);
+        EXPECT_NE(world->FindNamedEntity(qlr::CStr(TimeWarp::TUNNEL_ENTITY)), nullptr);
+        EXPECT_TRUE(tunnel->IsFlagSet(1));
+        const qlr::Matrix43& m = tunnel->IGetMatrix();
+        EXPECT_FLOAT_EQ(m.m[0].x, 1.0f);
+        EXPECT_FLOAT_EQ(m.m[1].y, 1.0f);
+        EXPECT_FLOAT_EQ(m.m[2].z, 0.777f);
+
+        const qlr::CameraParams& camera = world->GetCamera(0);
+        EXPECT_FLOAT_EQ(camera.m_fFOV, 50.0f);
+        EXPECT_FLOAT_EQ(camera.m_Camera.m[3].y, -90.0f);
+        EXPECT_FLOAT_EQ(camera.m_Camera.m[0].y, 1.0f) << "looking at the origin";
+
+        // Off at once: the screen, its world and the tunnel go.
+        warp->StartOrStop(false, false);
+        EXPECT_EQ(warp->GetTunnelWorld(), nullptr);
+        EXPECT_EQ(warp->GetTunnel(), nullptr);
+        EXPECT_EQ(worlds.GetNumWorlds(), 0u);
+
+        // Without the model class the screen still comes, with an empty world.
+        Definitions("<entdef class=\"GameEntity\"/>");
+        warp->StartOrStop(true, false);
+        EXPECT_NE(warp->GetTunnelWorld(), nullptr);
+        EXPECT_EQ(warp->GetTunnel(), nullptr);
+        EXPECT_NE(LogText().find("!!! Time warp: no tunnel entity"), std::string::npos) << LogText();
+        warp->StartOrStop(false, false);
+    }
+    qlr::g_pWorldManager = saved;
+}
+
 // The effect's lens distortion peaks half-way through a ramp; the colour
 // moves from the material's own to the warp's.
 TEST(TimeWarpEffect, StrengthSetsLensDistortVignetteAndColour)
@@ -299,7 +379,7 @@ TEST(TimeWarpEffect, StrengthSetsLensDistortVignetteAndColour)
 // UInt8 islands (255 none); read into a new warp it runs on the same.
 TEST_F(TimeWarpTest, TheSaveRecordRoundTripsByteForByte)
 {
-    warp->SetVoyage(3, -1);
+    warp->SetRoute(3, -1);
     warp->StartOrStop(true, true);
     warp->Update(1.5f);
     MemorySave written;

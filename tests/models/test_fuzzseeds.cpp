@@ -254,6 +254,45 @@ std::vector<Seed> MapModels()
     return {{"mapsea.xob", xob6::Write(sea)}};
 }
 
+// The time warp's tunnel: an open tube of twelve faces round the y axis,
+// 40 units in radius and 640 long from the origin on, its faces turned
+// inwards (wound clockwise seen from the axis, the side they show), the
+// texture wrapped once round it and four times along it.
+std::vector<Seed> TunnelModels()
+{
+    constexpr int sides = 12;
+    constexpr float radius = 40.0f;
+    constexpr float length = 640.0f;
+    constexpr float pi = 3.14159265358979f;
+    xob6::Model tube;
+    xob6::Mesh mesh;
+    mesh.material = tube.Material("materials/misc/tunel");
+    for (int i = 0; i <= sides; ++i) {
+        const float a = 2.0f * pi * static_cast<float>(i % sides) / sides;
+        const float c = std::cos(a), s = std::sin(a);
+        for (int j = 0; j < 2; ++j) {
+            mesh.positions.push_back({radius * c, j * length, radius * s});
+            mesh.normals.push_back(xob6::PackVector(-c, 0.0f, -s));
+            mesh.texcoords.push_back(static_cast<int16_t>(i * 1024 / sides));
+            mesh.texcoords.push_back(static_cast<int16_t>(j * 4096));
+        }
+    }
+    for (int i = 0; i < sides; ++i) {
+        const auto p00 = static_cast<uint16_t>(2 * i), p01 = static_cast<uint16_t>(2 * i + 1);
+        const auto p10 = static_cast<uint16_t>(2 * i + 2), p11 = static_cast<uint16_t>(2 * i + 3);
+        for (uint16_t k : {p00, p11, p10, p00, p01, p11})
+            mesh.indices.push_back(k);
+    }
+    const float box[6] = {-radius, 0.0f, -radius, radius, length, radius};
+    std::copy(box, box + 6, mesh.box);
+    std::copy(box, box + 6, tube.box);
+    tube.cradius = std::sqrt(radius * radius + length * length);
+    xob6::Lod lod;
+    lod.meshes.push_back(mesh);
+    tube.lods.push_back(lod);
+    return {{"tunel.xob", xob6::Write(tube)}};
+}
+
 // A box of one mesh: six faces of four corners each, with the faces'
 // normals and tangent frames, every triangle wound clockwise seen from
 // outside (the side it shows).
@@ -430,6 +469,11 @@ TEST(FuzzSeeds, DataModelsAreTheWritersFiles)
 TEST(FuzzSeeds, MapModelsAreTheWritersFiles)
 {
     CheckSeeds("../data/models", MapModels());
+}
+
+TEST(FuzzSeeds, TunnelModelIsTheWritersFile)
+{
+    CheckSeeds("../data/obj/misc/tunel", TunnelModels());
 }
 
 TEST(FuzzSeeds, ShipModelsAreTheWritersFiles)

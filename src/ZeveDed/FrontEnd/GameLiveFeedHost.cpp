@@ -19,6 +19,7 @@
 #include "ZeveDed/HUD/HudScreen.h"
 #include "ZeveDed/HUD/LiveFeed.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_logseam.h"
 #include "widgets/qlr_imagewidget.h"
@@ -39,6 +40,13 @@ bool GameLiveFeedHost::IsTimeWarp() const
 {
     const CGame* game = FeedGame();
     return game && game->IsTimeWarp();
+}
+
+int GameLiveFeedHost::GetTimeWarpState() const
+{
+    const CGame* game = FeedGame();
+    const TimeWarpController* warp = game ? game->GetTimeWarpController() : nullptr;
+    return warp ? warp->GetState() : 0;
 }
 
 float GameLiveFeedHost::GetTimeScale() const

@@ -25,6 +25,7 @@ public:
     explicit GameLiveFeedHost(const UIManagerImpl& ui) : m_ui(ui) {}
 
     bool IsTimeWarp() const override;
+    int GetTimeWarpState() const override;
     float GetTimeScale() const override;
     bool IsGameOver() const override;
     float GetLinkNoise() const override;

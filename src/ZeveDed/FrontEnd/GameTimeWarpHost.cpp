@@ -1,5 +1,6 @@
 #include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
 
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/HUD/LiveFeed.h"
 #include "ZeveDed/Session/CGame.h"
@@ -78,11 +79,23 @@ bool GameTimeWarpHost::ShowsPadHint() const
 void GameTimeWarpHost::OnEnterTimeWarp(int fromIsland, int toIsland)
 {
     CampaignEvents::OnEnterTimeWarp(IslandObject(fromIsland), IslandObject(toIsland));
+    // The carrier calls its defence drones home for the voyage.
+    const CGame* game = WarpGame();
+    const VHPlayer* player = game ? game->GetControlledPlayer() : nullptr;
+    if (auto* carrier = dynamic_cast<game::Carrier*>(player ? player->GetCarrier() : nullptr))
+        carrier->RequestDronesDock();
 }
 
 void GameTimeWarpHost::OnLeaveTimeWarp(int fromIsland, int toIsland)
 {
     CampaignEvents::OnLeaveTimeWarp(IslandObject(fromIsland), IslandObject(toIsland));
+}
+
+void GameTimeWarpHost::OnWarpEnded()
+{
+    UIManagerImpl* ui = WarpUI();
+    if (LiveFeed* feed = ui ? ui->GetLiveFeed() : nullptr)
+        feed->UpdateVisibility();
 }
 
 bool GameTimeWarpHost::GetFeedRect(qlr::Rect2D& rect) const

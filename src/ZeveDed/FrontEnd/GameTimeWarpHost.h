@@ -1,7 +1,8 @@
 // The time warp's answers from the game: the game object for its constant,
-// the controlled player, the load in progress, the campaign's time-warp
-// events and the islands by number; the UI manager for the live feed's
-// picture, the widget manager and the menus; the current sound system for
+// the controlled player with its carrier, the load in progress, the
+// campaign's time-warp events and the islands by number; the UI manager for
+// the live feed (its picture, its visibility after a warp), the widget
+// manager and the menus; the current sound system for
 // the sounds of "sounds/timewarp.sset"; the material system for the
 // smart-gamma material of the map.
 #pragma once
@@ -31,6 +32,7 @@ public:
     bool ShowsPadHint() const override;
     void OnEnterTimeWarp(int fromIsland, int toIsland) override;
     void OnLeaveTimeWarp(int fromIsland, int toIsland) override;
+    void OnWarpEnded() override;
     bool GetFeedRect(qlr::Rect2D& rect) const override;
     unsigned PlaySound(const char* id, unsigned flags, qlr::XSoundSource* source) override;
     void StopSound(unsigned handle) override;

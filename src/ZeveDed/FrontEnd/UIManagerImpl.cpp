@@ -31,6 +31,7 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/SessionFrame.h"
 #include "ZeveDed/Shell/SessionMenus.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "ZeveDed/Shell/LoadingScreen.h"
 #include "ZeveDed/Shell/ScreenFader.h"
@@ -827,6 +828,9 @@ void UIManagerImpl::RefreshScreens()
         feed->RefreshTexts();
     if (m_hud)
         m_hud->RefreshTexts();
+    if (const GameSession* game = GetGame())
+        if (TimeWarpController* warp = game->GetTimeWarpController())
+            warp->RefreshTexts();
     if (m_dialog && !m_dialog->IsShown()) {
         m_dialog->Destroy();
         m_dialog->Create();

@@ -412,7 +412,9 @@ void LiveFeed::UpdateVisibility()
     if (!target)
         return;
     GameSession* game = GetGame();
-    target->Show(!(game && game->InCutscene()));
+    // The time warp's tunnel takes the picture's place from its speed-up on.
+    const bool warping = m_host && m_host->GetTimeWarpState() > 1;
+    target->Show(!(game && game->InCutscene()) && !warping);
     if (qlr::Widget* frame = GetFrame())
         frame->Show(m_state != STATE_FULL);
 }

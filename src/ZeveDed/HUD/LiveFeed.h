@@ -71,8 +71,8 @@ public:
     // follows from them.
     void SetState(int state);
     int GetState() const { return m_state; }
-    // The target shown unless a cutscene plays; the frame unless the feed
-    // fills the screen.
+    // The target shown unless a cutscene plays or the time warp is past
+    // its start countdown; the frame unless the feed fills the screen.
     void UpdateVisibility();
     void Update(float timeSlice) override;
     // The status panel starts again (its lines rebuilt, every value shown

@@ -1,13 +1,15 @@
-// What the live feed asks of the game: the time warp and the time scale,
-// the noise of the current unit's weak telemetry link, the ends of its
-// animated view changes, and the click that opens the controlled unit's
-// place on the map.
+// What the live feed asks of the game: the time warp (and its state) and
+// the time scale, the noise of the current unit's weak telemetry link, the
+// ends of its animated view changes, and the click that opens the
+// controlled unit's place on the map.
 #pragma once
 
 class LiveFeedHost {
 public:
     virtual ~LiveFeedHost() = default;
     virtual bool IsTimeWarp() const = 0;
+    // The time warp's state word (0 without a time warp).
+    virtual int GetTimeWarpState() const { return 0; }
     // Game seconds per real second (above 0).
     virtual float GetTimeScale() const = 0;
     virtual bool IsGameOver() const = 0;

@@ -5,16 +5,26 @@
 #include <cstdio>
 #include <utility>
 
+#include "ZeveDed/Core/CurrentWorldScope.h"
+#include "ZeveDed/Entities/NonInteractiveEntity.h"
 #include "ZeveDed/Shell/LayoutFiles.h"
 #include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
+#include "math/qlr_matrix.h"
+#include "math/qlr_vector.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_rendertargetwidget.h"
 #include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetalignment.h"
 #include "widgets/qlr_widgetevent.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_entity.h"
+#include "world/qlr_entitymanager.h"
+#include "world/qlr_entitysource.h"
+#include "world/qlr_worldmanager.h"
 
 namespace {
 
@@ -27,6 +37,10 @@ constexpr float kClosingSeconds = 0.5f;
 constexpr float kWarpColour[4] = {0.1257f, 0.3997f, 0.312724f, 1.0f};
 enum Variable { VAR_LENSDISTORT, VAR_COLORIZE, VAR_CHROMA, VAR_VIGNETTE, VAR_DESATURATION };
 constexpr const char* kVariableNames[5] = {"lensdistort", "colorize", "chroma", "vignette", "desaturation"};
+// The tunnel's camera: from in front of the model, looking at its centre.
+constexpr float kTunnelCameraY = -90.0f;
+constexpr float kTunnelFieldOfView = 50.0f;
+constexpr float kTunnelDepthScale = 0.777f;
 
 float Clamp01(float value)
 {
@@ -206,8 +220,10 @@ void TimeWarp::Update(float dt)
     case STATE_SLOWDOWN:
         m_factor = 1.0f + (1.0f - t) * (f - 1.0f);
         ApplyEffect(1.0f - t);
-        if (done)
+        if (done) {
             SetState(STATE_OFF, 0.0f, kClosingSeconds, true);
+            m_host->OnWarpEnded();
+        }
         break;
     case STATE_STOPCOUNT:
         m_factor = f;
@@ -323,6 +339,7 @@ void TimeWarp::BuildScreen()
     m_root = root;
     auto find = [root](const char* name) { return root->FindAnyWidget(qlr::CStr(name)); };
     m_area = find("TimeWarpAreaBack");
+    BuildTunnel(m_area.Get(widgets));
     m_infoText = find("TimeWarpInfoText");
     m_text = find("TimeWarpText");
     m_countdown = find("TimeWarpCountDown");
@@ -340,8 +357,74 @@ void TimeWarp::BuildScreen()
     RefreshTexts();
 }
 
+void TimeWarp::BuildTunnel(qlr::Widget* area)
+{
+    auto* target = qlr::RenderTargetWidget::SafeCast(area);
+    if (!target || !qlr::g_pWorldManager)
+        return;
+    m_world = qlr::g_pWorldManager->CreateWorld(qlr::CStr(TUNNEL_WORLD_CLASS), qlr::CStr(TUNNEL_WORLD_NAME));
+    if (!m_world)
+        return;
+    m_world->Create(qlr::CStr(""), qlr::AAB(-8000.0f, -8000.0f, -100.0f, 8000.0f, 8000.0f, 2000.0f),
+                    qlr::Vector3(8000.0f, 8000.0f, 4000.0f), 4, nullptr, true);
+    // Create gives the world the name it is passed: the name comes after.
+    m_world->SetName(TUNNEL_WORLD_NAME);
+    m_world->EnableClearRT(true);
+    target->SetWorld(m_world, 0, nullptr);
+
+    CurrentWorldScope current(m_world);
+    qlr::EntityManager* entities = qlr::g_pEntityManager;
+    const qlr::EntityDef* def = entities ? entities->GetEntityDef(qlr::CStr(TUNNEL_CLASS)) : nullptr;
+    if (def) {
+        qlr::RWEntitySource source(def, qlr::CStr(TUNNEL_ENTITY));
+        source.SetValue(qlr::CStr("model"), qlr::CStr(TUNNEL_MODEL));
+        m_tunnel = entities->CreateEntity(m_world, &source, qlr::CStr(TUNNEL_CLASS));
+    }
+    if (m_tunnel) {
+        // A model class that does not read its model key yet is given it.
+        if (!m_tunnel->GetVObject())
+            if (auto* model = dynamic_cast<game::NonInteractiveEntity*>(m_tunnel))
+                model->SetModel(TUNNEL_MODEL);
+        m_tunnel->SetFlags(1);
+        qlr::Matrix43 matrix(true);
+        matrix.m[2] = qlr::Vector3(0.0f, 0.0f, kTunnelDepthScale);
+        m_tunnel->SetMatrix(matrix);
+    } else {
+        qlr::LogSeamF(3, "!!! Time warp: no tunnel entity \"%s\" of class %s", TUNNEL_ENTITY, TUNNEL_CLASS);
+    }
+    // Looking along +y from in front of the tunnel, z up.
+    qlr::Matrix43 camera(true);
+    camera.m[0] = qlr::Vector3(0.0f, 1.0f, 0.0f);
+    camera.m[1] = qlr::Vector3(-1.0f, 0.0f, 0.0f);
+    camera.m[2] = qlr::Vector3(0.0f, 0.0f, 1.0f);
+    camera.m[3] = qlr::Vector3(0.0f, kTunnelCameraY, 0.0f);
+    m_world->SetCamera(0, camera);
+    m_world->SetCameraVerticalFOV(0, kTunnelFieldOfView);
+}
+
+void TimeWarp::DestroyTunnel()
+{
+    if (auto* target = qlr::RenderTargetWidget::SafeCast(m_area.Get(GetWidgets())))
+        if (target->GetWorld() == m_world)
+            target->SetWorld(nullptr, 0, nullptr);
+    qlr::BaseWorld* world = m_world;
+    m_world = nullptr;
+    // The world frees the entity it was deleted from as it is released.
+    if (m_tunnel && !m_tunnel->IsDeleted())
+        m_tunnel->Delete();
+    m_tunnel = nullptr;
+    if (!world)
+        return;
+    if (qlr::BaseWorld::Current() == world)
+        qlr::BaseWorld::MakeCurrent(nullptr);
+    world->UnloadEntities();
+    world->Cleanup();
+    world->Release();
+}
+
 void TimeWarp::DestroyScreen()
 {
+    DestroyTunnel();
     qlr::IWidgetManager* widgets = GetWidgets();
     if (qlr::Widget* cancel = m_cancel.Get(widgets))
         cancel->SetHandler(nullptr);
@@ -406,7 +489,7 @@ void TimeWarp::RefreshTexts()
     SetText(m_cancel, "#ui_timewarp_cancel");
 }
 
-void TimeWarp::SetVoyage(int fromIsland, int toIsland)
+void TimeWarp::SetRoute(int fromIsland, int toIsland)
 {
     m_fromIsland = fromIsland;
     m_toIsland = toIsland;

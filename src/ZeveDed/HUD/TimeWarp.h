@@ -5,7 +5,9 @@
 // countdown and ramp sounds from itself as a sound source, drives the
 // lens-distort, vignette and colour of the smart-gamma material, and shows
 // its small screen ("gui/layouts/timewarp.layout") in the live feed's place
-// while the state is above 0. Its save record is the session's time-warp
+// while the state is above 0: a tunnel model turning in a world of its own,
+// drawn into the screen's render target, with the countdown, a text and
+// the cancel button. Its save record is the session's time-warp
 // block; a record with a state outside 0..5 or a factor that is not finite
 // is refused and the warp stays as it was.
 #pragma once
@@ -19,6 +21,8 @@
 #include "widgets/qlr_widgetref.h"
 
 namespace qlr {
+class BaseWorld;
+class Entity;
 class Material;
 class Widget;
 } // namespace qlr
@@ -27,6 +31,12 @@ class TimeWarp : public TimeWarpController, public qlr::XSoundSource {
 public:
     static constexpr const char* LAYOUT = "gui/layouts/timewarp.layout";
     static constexpr unsigned SOUND_FLAGS = 0x50000;
+    // The tunnel's world (its class and name) and its entity with its model.
+    static constexpr const char* TUNNEL_WORLD_CLASS = "TimewarpWorld";
+    static constexpr const char* TUNNEL_WORLD_NAME = "TimewarpEffectWorld";
+    static constexpr const char* TUNNEL_ENTITY = "TimewarpEffectModel";
+    static constexpr const char* TUNNEL_CLASS = "StaticModel";
+    static constexpr const char* TUNNEL_MODEL = "obj/misc/tunel/tunel.xob";
     enum : int { STATE_OFF = 0, STATE_COUNTDOWN = 1, STATE_SPEEDUP = 2, STATE_SLOWDOWN = 3, STATE_STOPCOUNT = 4,
                  STATE_WARP = 5 };
 
@@ -63,10 +73,11 @@ public:
     void SetState(int state, float elapsed, float duration, bool notify = false);
     // False (and the warp unchanged) for a record it refuses.
     bool Read(const SavedState& state);
-    void RefreshTexts();
+    void RefreshTexts() override;
     void PlaceScreen();
     // The voyage's islands by area number (-1 none).
-    void SetVoyage(int fromIsland, int toIsland);
+    void SetRoute(int fromIsland, int toIsland) override;
+    void SetCourseFlag() override { m_courseFlag = true; }
 
     bool IsSpeedAboveOne() const { return m_factor > 1.0f; }
     bool IsRamping() const { return m_state == STATE_SPEEDUP || m_state == STATE_SLOWDOWN; }
@@ -76,7 +87,7 @@ public:
     bool IsEngagedNotStopping() const { return m_state != STATE_OFF && !IsStopping(); }
     bool IsCourseStopping() const { return m_courseFlag && IsStopping(); }
 
-    int GetState() const { return m_state; }
+    int GetState() const override { return m_state; }
     float GetElapsed() const { return m_elapsed; }
     float GetDuration() const { return m_duration; }
     float GetMaxFactor() const;
@@ -86,6 +97,13 @@ public:
     qlr::Widget* GetRoot() const;
     qlr::Widget* GetWidget(const char* name) const;
     qlr::IWidgetManager* GetWidgets() const { return m_host->GetWidgets(); }
+    int GetFromIsland() const { return m_fromIsland; }
+    int GetToIsland() const { return m_toIsland; }
+    bool HasCourseFlag() const { return m_courseFlag; }
+    // The tunnel's world and entity while the screen exists (null without a
+    // world manager or entity manager).
+    qlr::BaseWorld* GetTunnelWorld() const { return m_world; }
+    qlr::Entity* GetTunnel() const { return m_tunnel; }
 
     void OnSoundEnd(unsigned handle) override;
 
@@ -104,6 +122,8 @@ private:
     void EnsureScreen();
     void BuildScreen();
     void DestroyScreen();
+    void BuildTunnel(qlr::Widget* area);
+    void DestroyTunnel();
     void RefreshWidgets();
     void ApplyEffect(float strength);
     void Countdown();
@@ -134,4 +154,6 @@ private:
     qlr::WidgetRef m_countdown;
     qlr::WidgetRef m_cancel;
     qlr::WidgetRef m_padHint;
+    qlr::BaseWorld* m_world = nullptr;
+    qlr::Entity* m_tunnel = nullptr;
 };

@@ -2,9 +2,10 @@
 // saved game is being loaded, the controlled player's carrier-roaming
 // switch, whether the pad hint may show (the pad preferred, no main menu,
 // no overlay screen), the campaign's calls as a warp begins and ends (with
-// the voyage's islands by area number, -1 for none), the rectangle of the
-// live feed's picture, the sounds of the warp's sound set and the widget
-// manager its screen lives in.
+// the voyage's islands by area number, -1 for none), the live feed told
+// that a warp has ended, the rectangle of the live feed's picture, the
+// sounds of the warp's sound set and the widget manager its screen lives
+// in.
 #pragma once
 
 #include "math/qlr_rect2d.h"
@@ -26,6 +27,8 @@ public:
     // warp has begun.
     virtual void OnEnterTimeWarp(int fromIsland, int toIsland) = 0;
     virtual void OnLeaveTimeWarp(int fromIsland, int toIsland) = 0;
+    // The slow-down is over: the live feed shows its picture again.
+    virtual void OnWarpEnded() {}
     // False without a live feed.
     virtual bool GetFeedRect(qlr::Rect2D& rect) const = 0;
     // A sound of "sounds/timewarp.sset" played from the source with the

@@ -834,6 +834,25 @@ IslandModel* CGame::GetIsland(int number) const
     return number >= 0 && number < GetNumIslands() ? m_islands[size_t(number)] : nullptr;
 }
 
+bool CGame::AllowsDebugCommands()
+{
+    // The developer's switch, and only a game of this machine alone.
+    const Framework* framework = GetFramework();
+    return framework && framework->AllowsDeveloperActions() && m_netMode == 0 && !m_netHost;
+}
+
+const char* CGame::DumpIslandTemplateName(int number)
+{
+    const IslandModel* island = GetIsland(number);
+    return island ? island->GetTemplateName().c_str() : "";
+}
+
+unsigned CGame::DumpIslandDiscoveries(int number)
+{
+    const IslandModel* island = GetIsland(number);
+    return island ? island->GetDiscoveryCount() : 0;
+}
+
 const char* CGame::GetIslandName(int number)
 {
     const IslandModel* island = GetIsland(number);

@@ -494,7 +494,7 @@ public:
     // The time-warp controller (not owned; null without one), the game
     // speed it gives, and its start or stop: false without a controller.
     void SetTimeWarpController(TimeWarpController* controller) { m_timeWarp = controller; }
-    TimeWarpController* GetTimeWarpController() const { return m_timeWarp; }
+    TimeWarpController* GetTimeWarpController() const override { return m_timeWarp; }
     float GetGameSpeed() const;
     bool IsTimeWarp() const;
     bool TimeWarp(bool start, bool timed);
@@ -924,6 +924,10 @@ public:
 
     // The debug manager's host.
     bool HasNetHost() override { return m_netHost != nullptr; }
+    bool AllowsDebugCommands() override;
+    int DumpIslandCount() override { return GetNumIslands(); }
+    const char* DumpIslandTemplateName(int number) override;
+    unsigned DumpIslandDiscoveries(int number) override;
     int GetControlledPlayerId() override;
     bool GetSetPos(float out[3]) override;
     void ClearSetPos() override;

@@ -16,6 +16,7 @@
 #include "ZeveDed/Session/CoursePlanner.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/PointerController.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -75,7 +76,12 @@ bool SessionCarrierOrders::SendControlledCarrierToIsland(int island)
         if (!CampaignEvents::OnBeforeCarrierToIsland(target ? target->GetEntity() : nullptr))
             return false;
     }
-    return SendCarrierToIsland(m_game.GetControlledPlayer(), island);
+    if (!SendCarrierToIsland(m_game.GetControlledPlayer(), island))
+        return false;
+    // The voyage a time warp may now carry the carrier on.
+    if (TimeWarpController* warp = m_game.GetTimeWarpController())
+        warp->SetRoute(m_game.GetIslandIndex(m_game.GetCurrentIsland()), island);
+    return true;
 }
 
 bool SessionCarrierOrders::PathProcessNaval(NavalUnit* unit, const qlr::Vector2& target, bool append, bool issue)

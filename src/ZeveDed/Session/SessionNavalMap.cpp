@@ -136,7 +136,10 @@ void SessionNavalMap::StopTimeWarp(bool arrival)
 {
     if (arrival)
         qlr::LogSeamF(1, "Naval: the time warp ends on arrival");
-    m_game.TimeWarp(false, true);
+    // A stop the carrier's course asked for is marked as such.
+    TimeWarpController* warp = m_game.GetTimeWarpController();
+    if (m_game.TimeWarp(false, true) && arrival && warp)
+        warp->SetCourseFlag();
 }
 
 void SessionNavalMap::RaiseGameEvent(const char* name)

@@ -3,9 +3,27 @@
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/SessionFrame.h"
 #include "core/qlr_logseam.h"
+#include "shell/qlr_engine.h"
+
+qlr::Engine* DebugManager::Host::GetConsoleEngine()
+{
+    return qlr::GetEngine();
+}
+
+void DebugManager::UpdateCommands(Host& host)
+{
+    // Never in a network session: a peer's game must not be dumped or
+    // changed from one side's console.
+    const bool allowed = host.AllowsDebugCommands() && !host.HasNetHost();
+    if (allowed && !m_commands)
+        m_commands = std::make_unique<DebugCommands>(host, host.GetConsoleEngine());
+    else if (!allowed)
+        m_commands.reset();
+}
 
 void DebugManager::Update(Host& host, float timeSlice)
 {
+    UpdateCommands(host);
     if (!host.HasNetHost() && host.GetControlledPlayerId() != 1)
         host.SetControlledPlayer(1);
     float pos[3];

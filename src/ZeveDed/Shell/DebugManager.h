@@ -2,15 +2,29 @@
 // world's time slice: keeps single-player games on player 1, moves the
 // viewed entity to the script global "setpos", and ends the program five
 // seconds after an armed automatic exit, saving and loading the game once
-// on the way.
+// on the way; and keeps the developer's console commands while the
+// developer setting is on and no network session runs.
 #pragma once
+
+#include <memory>
+
+#include "ZeveDed/Shell/DebugCommands.h"
+#include "ZeveDed/Shell/DebugDumpSource.h"
+
+namespace qlr {
+class Engine;
+}
 
 class DebugManager {
 public:
-    // What a step acts on; the game object supplies it.
-    struct Host {
-        virtual ~Host() = default;
+    // What a step acts on; the game object supplies it, and the islands
+    // the debug dumps read.
+    struct Host : DebugDumpSource {
         virtual bool HasNetHost() = 0;
+        // The settings' developer switch.
+        virtual bool AllowsDebugCommands() { return false; }
+        // The engine the console commands register with (null: none).
+        virtual qlr::Engine* GetConsoleEngine();
         virtual int GetControlledPlayerId() = 0;
         virtual void SetControlledPlayer(int id) = 0;
         // Reads the script global "setpos" (false when there is none).
@@ -33,8 +47,13 @@ public:
 
     void Update(Host& host, float timeSlice);
     float GetAutoExitTime() const { return m_autoExitTime; }
+    // The console commands while they are allowed; null otherwise.
+    DebugCommands* GetCommands() const { return m_commands.get(); }
 
 private:
+    void UpdateCommands(Host& host);
+
+    std::unique_ptr<DebugCommands> m_commands;
     float m_autoExitTime = 0.0f;
     bool m_saveChecked = false;
 };

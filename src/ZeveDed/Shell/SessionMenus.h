@@ -3,7 +3,8 @@
 // multiplayer lobby's join flag, the message a failed load leaves, the
 // controller preferred, the graphics options), the UI manager (the pointer
 // the game's views choose, the cutscene video paused under the in-game
-// menu, the actor whose bindings the input texts show) and the save
+// menu, the actor whose bindings the input texts show, the time warp whose
+// texts a change of language rewrites) and the save
 // manager (writing the running game, its title, the loads running).
 #pragma once
 
@@ -12,6 +13,7 @@ class Instance;
 } // namespace qlr
 
 class SaveInfo;
+class TimeWarpController;
 
 class SessionMenus {
 public:
@@ -37,6 +39,9 @@ public:
     virtual bool CanSaveNow() const { return false; }
     virtual void ToggleInGameMenu() {}
     virtual bool IsJoinPending() const { return false; }
+    // The session's time warp (its texts follow a change of language);
+    // null without one.
+    virtual TimeWarpController* GetTimeWarpController() const { return nullptr; }
     // The in-game menu, and the message a failed load leaves for the player.
     virtual void CloseInGameMenu() {}
     virtual const char* GetMessageCaption() const { return ""; }

@@ -34,4 +34,13 @@ public:
     // The state a save writes, and taking it back from a loaded one.
     virtual SavedState GetSavedState() const { return {}; }
     virtual void RestoreSavedState(const SavedState&) {}
+    // The state word (as in the saved state).
+    virtual int GetState() const { return 0; }
+    // The voyage's islands by number (-1 for none), set before a warp
+    // starts; the campaign hears them as the warp begins and ends.
+    virtual void SetRoute(int, int) {}
+    // The carrier's course asked for the stop (it reached its island).
+    virtual void SetCourseFlag() {}
+    // Its texts again after a change of language.
+    virtual void RefreshTexts() {}
 };
