@@ -146,3 +146,52 @@ TEST_F(EntityUnitOrdersTest, AFollowersMoveFromItsPlayerReachesTheUnit)
 
     UnitOrders::Choose(before);
 }
+
+// A follower without an AI keeps the assist on its record: the record's
+// step passes it on only once its unit is out of the bay with an AI, then
+// forgets it; the unit's plan is the current unit's assist.
+TEST_F(EntityUnitOrdersTest, ARecordKeepsTheAssistUntilItsUnitHasAnAI)
+{
+    UnitOrders* before = UnitOrders::Get();
+    UnitOrders::Choose(&orders);
+    VHPlayer player(1, "Me");
+    player.BuildAssemblies(ShippedCarrierRows());
+    auto current = MakeUnit();
+    auto follower = MakeUnit();
+    auto carrier = MakeUnit();
+    ASSERT_TRUE(current->CreateAI(false));
+    const std::pair<unsigned, game::Unit*> slots[] = {{1, current.get()}, {2, follower.get()}};
+    for (const auto& [slot, unit] : slots) {
+        game::EntityBasic* record = player.GetAssembly(slot);
+        record->ClearFlags(game::EntityBasic::Destroyed | game::EntityBasic::Parked);
+        record->SetFlags(game::EntityBasic::Active);
+        record->Adopt(unit);
+    }
+    game::EntityBasic* record = player.GetAssembly(2);
+    record->SetFlags(VHPlayer::RecordFollower);
+    player.SetCarrier(carrier.get());
+    player.SetCurrentObject(current.get(), true, false, false);
+
+    player.OrderAssist();
+    EXPECT_EQ(record->GetAssistSlot(), 1);
+    record->Update(0.0f);
+    EXPECT_EQ(record->GetAssistSlot(), 1) << "no AI yet";
+
+    ASSERT_TRUE(follower->CreateAI(false));
+    record->SetFlags(game::EntityBasic::InBay);
+    record->Update(0.0f);
+    EXPECT_EQ(record->GetAssistSlot(), 1) << "still in its bay";
+
+    record->ClearFlags(game::EntityBasic::InBay);
+    record->Update(0.0f);
+    game.deferred.Execute();
+    EXPECT_EQ(record->GetAssistSlot(), -1);
+    const std::vector<UnitAction*> plan = follower->GetAI()->GetActions();
+    ASSERT_EQ(plan.size(), 1u);
+    auto* assist = dynamic_cast<game::AssistAction*>(plan[0]);
+    ASSERT_NE(assist, nullptr);
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(assist->GetAssisted())),
+              identity::SerialOf(current.get()));
+
+    UnitOrders::Choose(before);
+}

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/AI/GameAIManager.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/GameStorage.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
@@ -22,13 +25,17 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "datalib/DataTemplateStore.h"
+#include "island_save_session.h"
 #include "multiplayer_fixture.h"
 #include "scriptapi/scriptapi_fixture.h"
 #include "standins/GameStandIns.h"
 #include "support/bench_game.h"
+#include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
+#include "support/recording_ui.h"
+#include "support/save_writer.h"
 #include "support/shipped_carrier_rows.h"
 #include "template_cache.h"
 
@@ -297,4 +304,123 @@ TEST(PlayerCarrier, TheCarrierPutsBackItsUnitsAndTheCurrentSlot)
     for (unsigned slot : {2u, 3u})
         player.GetAssembly(slot)->DetachEntity();
     player.SetCurrentUnit(nullptr);
+}
+
+namespace {
+
+const char* const kCarrierWorldScript = R"(
+class MyGame extends CGame
+{
+}
+)";
+
+// The style each side's carrier record spawns, a unit template of the
+// class Carrier.
+constexpr int kCarrierStyle = 2016;
+
+// An island world with a dock point for each side: the first side's names
+// the carrier that comes there "Flagship", the second side's none.
+const char* const kDockedWorld = "$ent World Mission {\n}\n"
+                                 "$ent DockPoint {\n coords \"0 160 0\"\n player \"0\"\n carrier \"Flagship\"\n}\n"
+                                 "$ent DockPoint {\n coords \"900 0 0\"\n angle \"90\"\n player \"1\"\n}\n";
+
+// A session without a campaign (the sides "Me" and "Enemy") whose carrier
+// records spawn their carriers of the carrier style.
+class CarrierFromRecord : public IslandSaveSession {
+protected:
+    void SetUp() override
+    {
+        IslandSaveSession::SetUp();
+        SetAIManager(&ai);
+        ai.SetUnitClassName(kCarrierStyle, "Carrier");
+        Definitions("<entdef class=\"World\"/>\n<entdef class=\"IslandModel\"/>\n<entdef class=\"Carrier\"/>\n"
+                    "<entdef class=\"DockPoint\">\n <key name=\"coords\" type=\"vector\"/>\n"
+                    " <key name=\"angle\" type=\"float\"/>\n <key name=\"player\" type=\"int\"/>\n"
+                    " <key name=\"carrier\" type=\"string\"/>\n</entdef>\n");
+        ASSERT_TRUE(LoadAndBind(kCarrierWorldScript)) << LogText();
+    }
+    void TearDown() override
+    {
+        SetAIManager(nullptr);
+        IslandSaveSession::TearDown();
+    }
+    // The world's carriers (live, in the world's order).
+    std::vector<game::Carrier*> Carriers() const
+    {
+        std::vector<game::Carrier*> found;
+        qlr::BaseWorld* world = game->GetActionWorld();
+        for (qlr::Entity* e = world ? world->GetNextEntity(nullptr, nullptr) : nullptr; e;
+             e = world->GetNextEntity(e, nullptr))
+            if (auto* carrier = dynamic_cast<game::Carrier*>(e); carrier && !e->IsDeleted())
+                found.push_back(carrier);
+        return found;
+    }
+    // The side's records as the data ships them, its carrier of the
+    // carrier style.
+    void GiveRecords(VHPlayer& side)
+    {
+        if (side.GetAssemblyCount() == 0)
+            side.BuildAssemblies(ShippedCarrierRows());
+        side.GetAssembly(0)->SetStyleId(kCarrierStyle);
+    }
+
+    game::GameAIManager ai;
+    RecordingUIManager ui;
+};
+
+} // namespace
+
+// A new world spawns each side's carrier from its record at the side's dock
+// point: the controlled side's takes the dock point's name, both records
+// hold their carriers and say so; a save and its load bring the same two
+// carriers back, linked to their records, and the load spawns none anew.
+TEST_F(CarrierFromRecord, EachSidesCarrierComesFromItsRecordAndStaysLinkedOverASave)
+{
+    StartIsland(kDockedWorld, &ui, false);
+    VHPlayer* me = game->GetPlayer(1);
+    VHPlayer* enemy = game->GetPlayer(2);
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    GiveRecords(*me);
+    GiveRecords(*enemy);
+    // The world again, now that the sides hold their records.
+    game->RequestWorld("worlds/Mission.ent", true);
+    ASSERT_TRUE(game->ProcessWorldRequest()) << LogText();
+
+    struct Expected {
+        VHPlayer* side;
+        const char* name;
+        qlr::Vector3 at;
+    };
+    const Expected sides[] = {{me, "Flagship", qlr::Vector3(0.0f, 160.0f, 0.0f)},
+                              {enemy, "", qlr::Vector3(900.0f, 0.0f, 0.0f)}};
+    std::map<std::string, unsigned> ids;
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Carriers().size(), 2u) << "one carrier a side";
+        for (const Expected& side : sides) {
+            SCOPED_TRACE(side.side->GetName());
+            EntityBasic* record = side.side->GetAssembly(0);
+            auto* carrier = dynamic_cast<game::Carrier*>(record->GetEntity());
+            ASSERT_NE(carrier, nullptr);
+            EXPECT_EQ(identity::SerialOf(side.side->GetCarrier()), carrier->GetSerial());
+            EXPECT_EQ(identity::SerialOf(carrier->GetOwner()), record->GetSerial());
+            EXPECT_TRUE(record->IsActive());
+            EXPECT_FALSE(record->IsDestroyed());
+            EXPECT_TRUE(side.side->GetSwitch(VHPlayer::SwitchCarrierSpawned));
+            EXPECT_EQ(std::string(carrier->GetName() ? carrier->GetName() : ""), side.name);
+            EXPECT_LT((carrier->GetOrigin() - side.at).Length(), 1.0f);
+            const auto kept = ids.emplace(side.side->GetName(), carrier->GetID()).first;
+            EXPECT_EQ(kept->second, carrier->GetID()) << "the carrier the save held";
+        }
+        qlr::Entity* named = game->GetActionWorld()->FindNamedEntity(qlr::CStr("Flagship"));
+        EXPECT_EQ(identity::SerialOf(named), identity::SerialOf(me->GetCarrier()));
+    };
+    check("spawned");
+    EXPECT_EQ(me->GetAssembly(0)->GetSpawnObject(), nullptr) << "the record forgot its dock point";
+
+    SaveInfo record("Medusa", savefix::Date(2026, 1, 1), SAVE_USER, SAVE_RECORD_VERSION, "carrier_check", false);
+    ASSERT_TRUE(game->Save(record)) << LogText();
+    ASSERT_TRUE(game->LoadGame("carrier_check")) << game->GetMessageText() << LogText();
+    check("loaded");
 }

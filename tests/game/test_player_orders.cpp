@@ -14,7 +14,9 @@
 
 #include "ZeveDed/Entities/Buildings/CommandCenter.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
+#include "ZeveDed/Entities/Records/PathFollower.h"
 #include "ZeveDed/Strategy/PlayerOrdersImpl.h"
 #include "ZeveDed/Strategy/PlayerSelectionSession.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
@@ -26,6 +28,7 @@
 #include "support/bench_world.h"
 #include "support/log_capture.h"
 #include "support/shipped_carrier_rows.h"
+#include "linear_path_follower.h"
 
 namespace {
 
@@ -147,14 +150,30 @@ TEST_F(Orders, ToggleByKindTakesTheKindThenEveryUnitThenLetsThemGo)
     player.ToggleGroupByKind(true);
     player.ToggleGroupByKind(false);
     EXPECT_TRUE(GroupSlots(player).empty());
-
-    // Without a current Roridu or Rizir nothing changes.
     player.ToggleGroupByKind(true);
-    player.SetCurrentAssembly(player.GetAssembly(0));
-    player.ToggleGroupByKind(false);
-    EXPECT_EQ(GroupSlots(player), (std::vector<unsigned>{2, 3, 4}));
     player.ClearGroup();
     EXPECT_EQ(player.GetGroupCount(), 0u);
+}
+
+// From the carrier the toggle first takes the next unit that takes orders
+// (the first Roridu) and groups that unit's kind; with no such unit left to
+// take, nothing changes.
+TEST_F(Orders, ToggleByKindFromTheCarrierTakesTheNextUnitFirst)
+{
+    player.GetAssembly(0)->Adopt(&carrier);
+    player.SelectSlot(0, true, true);
+    ASSERT_EQ(player.GetCurrentAssembly(), player.GetAssembly(0));
+    player.ToggleGroupByKind(true);
+    EXPECT_EQ(player.GetCurrentAssembly(), player.GetAssembly(1));
+    EXPECT_EQ(GroupSlots(player), (std::vector<unsigned>{2, 3, 4}));
+
+    player.ClearGroup();
+    for (unsigned slot = 1; slot <= 8; ++slot)
+        player.GetAssembly(slot)->MarkDestroyed();
+    player.SelectSlot(0, true, true);
+    player.ToggleGroupByKind(true);
+    EXPECT_EQ(player.GetCurrentAssembly(), player.GetAssembly(0));
+    EXPECT_TRUE(GroupSlots(player).empty());
 }
 
 // Holding: false with no unit that has an order; true only when every
@@ -369,6 +388,16 @@ TEST_F(Orders, AssistGoesToTheFollowersOrTheGroupButNeverToTheLeaderItself)
     player.OrderAssist();
     player.OrderGroupAssist(Unit(4));
     EXPECT_TRUE(orders.heard.empty());
+    for (unsigned slot : {2u, 6u})
+        EXPECT_EQ(player.GetAssembly(slot)->GetAssistSlot(), -1) << slot;
+
+    // A follower without an AI is not asked: its record keeps the current
+    // unit's slot to assist; the others assist as before.
+    orders.noAI = {"2"};
+    player.OrderAssist();
+    EXPECT_EQ(orders.heard, (std::vector<std::string>{"assist 6", "continue 6"}));
+    EXPECT_EQ(player.GetAssembly(2)->GetAssistSlot(), 1);
+    EXPECT_EQ(player.GetAssembly(6)->GetAssistSlot(), -1);
 }
 
 // The emergency goes to every follower but the current one; with the
@@ -522,4 +551,41 @@ TEST_F(Orders, TheMapsOrdersReachTheGroupThroughThePlayer)
         c.give(given, player, &target, point);
         EXPECT_EQ(orders.heard, c.heard) << c.what;
     }
+}
+
+// The group goes back to the carrier unless its record is busy: while the
+// carrier sails to the island it was sent to on the map nobody is sent; a
+// target with the follower idle, or a path without a target, is no course.
+TEST_F(Orders, TheGroupGoesBackToTheCarrierOnlyWhileItsRecordIsNotBusy)
+{
+    navaltest::LinearFollowers followers;
+    auto* record = dynamic_cast<game::CarrierBasic*>(player.GetAssembly(0));
+    ASSERT_NE(record, nullptr);
+    game::PathFollower* follower = record->EnsurePathFollower();
+    ASSERT_NE(follower, nullptr);
+    follower->AddPoint(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    follower->AddPoint(qlr::Vector3(50.0f, 0.0f, 0.0f));
+    for (unsigned slot : {2u, 6u})
+        player.AddToGroup(Unit(slot));
+    struct Case {
+        const char* what;
+        int target;
+        bool moving;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"lying still", -1, false, {"carrier 2", "carrier 6"}},
+        {"sent, not yet moving", 3, false, {"carrier 2", "carrier 6"}},
+        {"moving without a target", -1, true, {"carrier 2", "carrier 6"}},
+        {"sailing to its island", 3, true, {}},
+    };
+    for (const Case& c : cases) {
+        record->SetStrategyTarget(c.target);
+        c.moving ? follower->Start() : follower->Stop();
+        EXPECT_EQ(record->IsBusy(), c.heard.empty()) << c.what;
+        orders.heard.clear();
+        player.OrderGroupToCarrier(nullptr, false);
+        EXPECT_EQ(orders.heard, c.heard) << c.what;
+    }
+    follower->Stop();
 }

@@ -34,12 +34,15 @@ void DockPoint::ReadDockPointKeys(const qlr::EntitySource* source)
     SetOrigin(qlr::Vector3(at.x, at.y, 0.0f));
     Update();
     m_approachArc = Radians(DefaultArc);
+    m_carrierName.clear();
     if (!source)
         return;
     ReadAngles(source);
     m_player = ReadClampedInt(source, "player", 0, -1, MaxPlayerIndex) + 1;
     m_flags = source->GetIntDef(qlr::CStr("flags"), 0);
     m_approachArc = Radians(ReadClampedInt(source, "anglearc", DefaultArc, MinArc, MaxArc));
+    if (const char* name = source->GetStringDef(qlr::CStr("carrier"), qlr::CStr("")).cstr())
+        m_carrierName = name;
 }
 
 } // namespace game

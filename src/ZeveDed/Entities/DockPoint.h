@@ -1,10 +1,13 @@
 // Where a carrier docks at an island: a point at sea level with a heading,
 // the player it belongs to (stored as the player index plus one, so 0 is
-// "no player"), flags (bit 0: only in a session with a network host) and
-// the arc, in radians, within which the carrier approaches.
+// "no player"), flags (bit 0: only in a session with a network host), the
+// arc, in radians, within which the carrier approaches, and the name a
+// carrier that the world's load spawns here takes (key "carrier", empty:
+// none).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ZeveDed/Entities/NullObject.h"
 #include "ZeveDed/Entities/StrategyMapNode.h"
@@ -34,6 +37,7 @@ public:
     int GetDockPlayer() const { return m_player; }
     int GetDockFlags() const { return m_flags; }
     float GetApproachArc() const { return m_approachArc; }
+    const std::string& GetCarrierName() const { return m_carrierName; }
 
 private:
     void ReadDockPointKeys(const qlr::EntitySource* source);
@@ -42,6 +46,7 @@ private:
     int m_player = -1;
     int m_flags = 0;
     float m_approachArc;
+    std::string m_carrierName;
 };
 
 } // namespace game

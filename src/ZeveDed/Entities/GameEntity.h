@@ -115,6 +115,9 @@ public:
     void TakeEntityRecord(const SavedEntity& saved);
     // The entity's name; the script member "_name" while it has none.
     const char* GetName() const override;
+    // Takes the new name (null or empty: none), moving the world's table
+    // entry with it.
+    void Rename(const char* name);
 
     // ---- the game's operations, with their defaults
     virtual bool HasEditableData();
@@ -429,8 +432,6 @@ protected:
     static float ReadFloat(const qlr::EntitySource* source, qlr::uint key, const char* name, float def);
 
 private:
-    // Takes the new name, moving the world's table entry with it.
-    void Rename(const char* name);
     void CancelDeferredCalls();
 
     static inline bool s_keepSourceIDs = true;

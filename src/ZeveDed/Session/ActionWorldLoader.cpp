@@ -24,6 +24,7 @@
 #include "ZeveDed/Session/EntityDataJob.h"
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Core/ScriptEvent.h"
+#include "ZeveDed/Entities/DockPoint.h"
 #include "ZeveDed/Entities/IslandDefence.h"
 #include "ZeveDed/Entities/IslandForces.h"
 #include "ZeveDed/Entities/IslandMemory.h"
@@ -53,6 +54,7 @@
 #include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/World/WorldDraws.h"
 #include "ZeveDed/World/WorldEnvironment.h"
@@ -585,6 +587,7 @@ bool ActionWorldLoader::GameActionActivate(qlr::EntityData* data, unsigned flags
         ai->ActivateWorld(game.m_actionWorld);
     if (!LoadWorldEntities(data, environment))
         return false;
+    SpawnSideCarriers();
     BuildNavigation(flags);
     GameEntityActivate(data, game.m_actionWorld, true, !game.IsClient());
     if (AIManager* ai = GetAIManager(); ai && !game.IsClient() && !game.m_loadingGame) {
@@ -622,6 +625,32 @@ bool ActionWorldLoader::LoadWorldEntities(qlr::EntityData* data, EnvironmentMana
     if (environment)
         environment->AfterWorldLoad(game.m_actionWorld);
     return true;
+}
+
+void ActionWorldLoader::SpawnSideCarriers()
+{
+    CGame& game = m_game;
+    qlr::BaseWorld* world = game.m_actionWorld;
+    if (!world || !boundclass::DockPoint || game.m_loadingGame || game.IsClient() || game.m_gameState == 1)
+        return;
+    qlr::Instance* island = game.m_currentIsland ? game.m_currentIsland->GetEntity() : nullptr;
+    for (unsigned i = 0; i < game.m_playerCount; ++i) {
+        VHPlayer* player = game.m_players[i];
+        const game::EntityBasic* record = player ? player->GetAssembly(0) : nullptr;
+        if (!record || !record->IsCarrier() || record->GetEntity() || player->IsNeutral() ||
+            player->GetSwitch(VHPlayer::SwitchCarrierSpawned))
+            continue;
+        // The dock points count the sides from 1, as the game does.
+        for (qlr::Entity* it = world->GetNextEntity(nullptr, boundclass::DockPoint); it;
+             it = world->GetNextEntity(it, boundclass::DockPoint))
+            if (const auto* dock = dynamic_cast<game::DockPoint*>(it); dock && dock->GetDockPlayer() == int(i)) {
+                player->SpawnCarrier(island, it, false);
+                auto* carrier = dynamic_cast<game::GameEntity*>(record->GetEntity());
+                if (carrier && !dock->GetCarrierName().empty())
+                    carrier->Rename(dock->GetCarrierName().c_str());
+                break;
+            }
+    }
 }
 
 void ActionWorldLoader::BuildNavigation(unsigned flags)

@@ -98,6 +98,12 @@ private:
     // the start camera).
     void PrepareSides();
     bool LoadWorldEntities(qlr::EntityData* data, EnvironmentManager* environment);
+    // A new world (not one a save brings back, nor a client's) is where a
+    // side's carrier that was never spawned comes from its record: at the
+    // world's first dock point of the side, whose place it takes, under
+    // the name the dock point gives it. Sides without one, and the neutral
+    // side, get none.
+    void SpawnSideCarriers();
     void BuildNavigation(unsigned flags);
     void ShowLoadedWorld(unsigned flags, EnvironmentManager* environment);
     // The line that tells the weather, sky and water steps of the world

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -29,6 +30,7 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "math/qlr_matrix.h"
 #include "script/qlr_instance.h"
+#include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "physicsapi/qlr_physics.h"
@@ -54,6 +56,13 @@ unsigned DebugSpawner::Fill(CGame& game, unsigned markers)
     Framework* framework = GetFramework();
     qlr::ScriptModule* module =
         framework && framework->m_gameModule ? framework->m_gameModule : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+    // A side has one carrier, which comes from its record: no carrier
+    // template is spawned (it would take the side's carrier record).
+    std::erase_if(templates, [&](int id) {
+        const AIManager::UnitTemplate* unit = ai->GetUnitTemplate(id);
+        const qlr::Class* cls = unit && module ? module->FindClass(unit->className.c_str()) : nullptr;
+        return cls && cls->IsInherited("Carrier");
+    });
     for (unsigned i = 0; module && i < players; ++i) {
         VHPlayer* player = game.GetPlayer(i);
         if (player->GetScriptObject())

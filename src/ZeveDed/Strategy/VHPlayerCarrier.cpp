@@ -56,7 +56,7 @@ const game::CarrierBasic* CarrierRecordOf(const VHPlayer& player)
 
 } // namespace
 
-void VHPlayer::SpawnCarrier(qlr::Instance* island, qlr::Instance* /*spawnObject*/, bool instant)
+void VHPlayer::SpawnCarrier(qlr::Instance* island, qlr::Instance* spawnObject, bool instant)
 {
     if (IsNetworked())
         return;
@@ -65,6 +65,7 @@ void VHPlayer::SpawnCarrier(qlr::Instance* island, qlr::Instance* /*spawnObject*
         return;
     record->SetHealth(1.0f);
     record->ClearFlags(game::EntityBasic::Destroyed);
+    record->SetSpawnObject(spawnObject);
     const IslandModel* at = IslandModel::OfEntity(island);
     record->SetIsland(at ? at->GetArea() : -1);
     IslandDirectory* directory = IslandDirectory::OfGame();

@@ -125,6 +125,12 @@ void VHPlayer::RestoreGroupMarks()
 
 void VHPlayer::ToggleGroupByKind(bool add)
 {
+    if (!m_currentAssembly)
+        return;
+    // From the carrier (or any unit that takes no orders) the next unit
+    // that does is taken first.
+    if (!TakesOrders(m_currentAssembly))
+        SelectNextUnit(m_current);
     const EntityBasic* current = m_currentAssembly;
     if (!current || !TakesOrders(current))
         return;
@@ -382,7 +388,8 @@ void VHPlayer::OrderDockAll()
 void VHPlayer::OrderGroupToCarrier(const game::InteractiveEntity* except, bool flag)
 {
     UnitOrders* orders = UnitOrders::Get();
-    if (!orders)
+    const EntityBasic* carrier = GetAssembly(0);
+    if (!orders || (carrier && carrier->IsBusy()))
         return;
     for (game::InteractiveEntity* member : std::vector<game::InteractiveEntity*>(m_group)) {
         const EntityBasic* record = member->GetOwner();
@@ -488,13 +495,19 @@ void VHPlayer::OrderAssist()
     auto* leader = dynamic_cast<game::InteractiveEntity*>(m_current.Get());
     if (!orders || !leader || !m_currentAssembly || !GetCarrier())
         return;
+    const int leaderSlot = m_currentAssembly->GetSlotIndex();
     for (EntityBasic* record : Followers()) {
         game::InteractiveEntity* unit = record->GetEntity();
         const bool docked = Docked(record);
         if (unit == leader || !unit->IsUnit() || !OrderApplies(record))
             continue;
-        // A member without an AI of its own cannot be given the assist.
-        if (!orders->HasAI(unit) || !orders->HasAI(leader))
+        // A member without an AI keeps the assist on its record until its
+        // unit can take it.
+        if (!orders->HasAI(unit)) {
+            record->AssistSlot(leaderSlot);
+            continue;
+        }
+        if (!orders->HasAI(leader))
             continue;
         orders->Assist(unit, leader);
         docked ? orders->Hold(unit) : orders->Continue(unit);

@@ -35,6 +35,8 @@ public:
     void UpdateShown(bool force) override;
 
     bool IsIdle() const { return m_state == Idle; }
+    // On its shuttle (any state but idle).
+    bool IsBusy() const override { return !IsIdle(); }
 
     // The naval spawn; a barque new to the map gets a full tank, then it is
     // shown or hidden (forced), its map object marked, and one bound for

@@ -49,6 +49,9 @@ public:
     // The naval stop; the engine vector goes too, and when forced the
     // pending legs, the strategy target and the destination.
     void Stop(bool force) override;
+    // Sailing to the island it was sent to on the map (its follower holds
+    // the path there).
+    bool IsBusy() const override { return m_strategyTarget != -1 && IsCruising(); }
     // While the follower is active: the estimate over the path left.
     float GetRemainingTravelTime() const override;
     // The other side's carrier (the enemy's for the local player, else the

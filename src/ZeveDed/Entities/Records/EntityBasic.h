@@ -24,6 +24,7 @@
 #include "core/qlr_handleserial.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
+#include "world/qlr_entityref.h"
 
 namespace qlr {
 class Matrix43;
@@ -352,6 +353,21 @@ public:
     bool IsFullyDeployed() const { return (m_flags & FullyDeployed) != 0; }
     // Asks for deployment; the request alone does not block it.
     void RequestDeploy() { m_flags |= DeployRequested; }
+    // The slot of the unit this record's unit is told to assist while it
+    // has no AI to take the order (-1: none). The per-frame step passes it
+    // on once the unit is out of its bay with an AI, and forgets it then.
+    void AssistSlot(int slot) { m_assistSlot = slot < 0 ? -1 : slot; }
+    int GetAssistSlot() const { return m_assistSlot; }
+    // The world's object the next spawn puts the unit at (null: none, or
+    // an object that is no entity): the unit takes its matrix, and the
+    // record forgets the object. An object gone from the world by then is
+    // passed over.
+    void SetSpawnObject(qlr::Instance* object) { m_spawnObject = qlr::EntityRef(dynamic_cast<qlr::Entity*>(object)); }
+    qlr::Entity* GetSpawnObject() const { return m_spawnObject.Get(); }
+    // Busy with a course of its own, during which its units are not sent
+    // back to it: the carrier sailing to an island on the map, the barque
+    // on its shuttle. Other records are never busy.
+    virtual bool IsBusy() const { return false; }
     bool WantsEntityActive() const { return m_wantsActive; }
     std::uint32_t GetFlags() const { return m_flags; }
     void SetFlags(std::uint32_t bits) { m_flags |= bits; }
@@ -624,6 +640,9 @@ protected:
     InteractiveEntity* m_entity = nullptr;
 
 private:
+    // The assist kept for the unit (AssistSlot), given once it can take it.
+    void PassOnAssist();
+
     // The owner interface of a record that is not its own: it answers the
     // record's kind as its type and holds the record's map object.
     class MapLink : public MapObjectOwner {
@@ -668,6 +687,8 @@ private:
     int m_instanceRefs = 0;
     unsigned m_styleRefreshes = 0;
     unsigned m_updates = 0;
+    int m_assistSlot = -1;
+    qlr::EntityRef m_spawnObject;
     std::unique_ptr<PathLine> m_pathLine;
     StrategyObject m_course;
 };

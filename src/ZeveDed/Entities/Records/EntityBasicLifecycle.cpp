@@ -111,9 +111,12 @@ InteractiveEntity* EntityBasic::SpawnEntity(const qlr::Matrix43& at, bool a, boo
         m_flags2 &= ~std::uint32_t(0x40);
     UnitRecordSession* session = UnitRecordSession::Get();
     const unsigned flags = SpawnFlagRecord | (b ? SpawnFlagCommit : 0u) | (d ? SpawnFlagExtra : 0u);
-    InteractiveEntity* entity = session ? session->SpawnUnit(*this, at, a, flags, SpawnTraits) : nullptr;
+    qlr::Entity* spawnObject = m_spawnObject.Get();
+    const qlr::Matrix43 place = spawnObject ? spawnObject->IGetMatrix() : at;
+    InteractiveEntity* entity = session ? session->SpawnUnit(*this, place, a, flags, SpawnTraits) : nullptr;
     if (!entity)
         return nullptr;
+    m_spawnObject = qlr::EntityRef();
     SetEntity(entity);
     SetDummy(c);
     if (b) {
@@ -363,6 +366,7 @@ void EntityBasic::Process()
         UpdateRadarVisibility();
     if (!IsRizirOrRoridu())
         return;
+    PassOnAssist();
     if (m_flags & DeployRequested) {
         if (carrier)
             carrier->AssemblyDeploy(m_slot);
@@ -372,6 +376,17 @@ void EntityBasic::Process()
         return;
     }
     ClearFlags(DeployRequested | DockRequested);
+}
+
+void EntityBasic::PassOnAssist()
+{
+    if (m_assistSlot < 0 || !m_entity || IsInBayOrDummy() || !m_entity->GetAI())
+        return;
+    const EntityBasic* leader = m_player ? m_player->GetStorageRecord(unsigned(m_assistSlot)) : nullptr;
+    InteractiveEntity* target = leader ? leader->GetEntity() : nullptr;
+    m_assistSlot = -1;
+    if (auto* unit = dynamic_cast<Unit*>(m_entity); unit && target && target != m_entity)
+        unit->Assist(target, 0);
 }
 
 // ---------------------------------------------------------------------------
