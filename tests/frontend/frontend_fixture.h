@@ -12,6 +12,7 @@
 
 #include "ZeveDed/FrontEnd/UIInput.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
+#include "ZeveDed/Interface/PointerCursor.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -159,11 +160,11 @@ struct FrontEnd : ::testing::Test {
 
     void SetUp() override
     {
-        // The pointer controller, screen fader, advisor panel and screens
+        // The pointer cursor, screen fader, advisor panel and screens
         // the game's set-up chooses.
         savedParts = GetGameParts();
         GameParts parts = savedParts;
-        parts.createPointerController = gamestandins::MakePointerController;
+        parts.createPointerController = []() -> PointerController* { return new PointerCursor(); };
         parts.createScreenFader = gamestandins::MakeScreenFader;
         parts.createStrategicAdvisorPanel = gamestandins::MakeStrategicAdvisorPanel;
         parts.createScreen = gamestandins::MakeScreen;
