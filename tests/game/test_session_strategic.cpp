@@ -1216,6 +1216,7 @@ TEST_F(StrategicMap, ThePointerCursorSeesTheSessionsCurrentUnitAndTakesNoClickWi
 {
     PointerCursor pointer;
     ui.m_pointer = &pointer;
+    EXPECT_EQ(ui.GetPointerControllerState(), 0) << "idle before its first update";
     // A unit of no carrier while the side has its carrier takes no order;
     // without a current unit any place is valid.
     game::Unit* carrier = AddUnit(me);
@@ -1248,6 +1249,7 @@ TEST_F(StrategicMap, ThePointerCursorSeesTheSessionsCurrentUnitAndTakesNoClickWi
     ui.PointerControllerPress();
     ASSERT_TRUE(game->ShowAction());
     EXPECT_FALSE(pointer.IsPressed());
+    EXPECT_EQ(ui.GetPointerControllerState(), 0) << "idle once the map is left";
     me->SetCurrentUnit(nullptr);
     me->GetCarrierBasic()->Adopt(nullptr);
     ui.m_pointer = nullptr;

@@ -82,6 +82,7 @@ void PointerCursor::Follow()
 void PointerCursor::Reset()
 {
     m_pressed = false;
+    m_state = StateIdle;
     EndDrag(false);
 }
 

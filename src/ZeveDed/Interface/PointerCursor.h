@@ -77,7 +77,8 @@ public:
     int GetShape() const override { return m_shape; }
     // The target test, the blink and turn, and the widget's colour.
     void Update(float timeSlice) override;
-    // 4 or 5 after the last update (the valid state before the first).
+    // 4 or 5 after the last update; idle before the first and once the
+    // map is left.
     int GetState() const override { return m_state; }
     int GetIndex() const override { return IndexArrow; }
     // It follows the map cursor: the ground point is the pointer's point.
@@ -87,7 +88,8 @@ public:
     // The release ends a drag with its order.
     bool Click() override;
     void Follow() override;
-    // Leaving the map ends a drag without an order.
+    // Leaving the map ends a drag without an order, and the cursor is idle
+    // until its next update.
     void Reset() override;
 
 private:
@@ -96,7 +98,7 @@ private:
     std::uint32_t ColorForKind(std::uint32_t targetColor, float heading);
 
     int m_shape = IndexNone;
-    int m_state = StateValid;
+    int m_state = StateIdle;
     bool m_pressed = false;
     int m_kind = 0;
     std::uint32_t m_colors[ColorCount] = {};
