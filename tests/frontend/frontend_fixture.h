@@ -44,6 +44,7 @@ public:
     unsigned GetMouseButton(unsigned button) override { return button < 3 ? mouse[button] : 0; }
     bool GetCursorPosition(int* x, int* y) override
     {
+        ++cursorReads;
         *x = cursorX;
         *y = cursorY;
         return true;
@@ -75,6 +76,7 @@ public:
     std::vector<std::string> reads;
     unsigned mouse[3] = {};
     int cursorX = 0, cursorY = 0;
+    int cursorReads = 0;
     // Each time the pointer was held (true) or let go (false).
     std::vector<bool> captures;
     bool joystick = false;
