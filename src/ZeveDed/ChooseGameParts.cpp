@@ -34,6 +34,7 @@
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
 #include "ZeveDed/Multiplayer/NetNatives.h"
+#include "ZeveDed/Interface/PointerCursor.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Session/GameHudMarkers.h"
@@ -121,7 +122,8 @@ void ChooseGameParts()
     // The controls module, with the local player's one controller.
     parts.createInputManager = []() -> InputManager* { return new control::CInputManager(); };
     parts.createUIManager = []() -> UIManager* { return frontend::UIManagerImpl::CreateForEngine(); };
-    parts.createPointerController = gamestandins::MakePointerController;
+    // The strategic interface's pointer cursor.
+    parts.createPointerController = []() -> PointerController* { return new PointerCursor(); };
     parts.createScreenFader = gamestandins::MakeScreenFader;
     parts.createStrategicAdvisorPanel = gamestandins::MakeStrategicAdvisorPanel;
     parts.createScreen = gamestandins::MakeScreen;

@@ -13,7 +13,6 @@
 
 class EnvironmentManager;
 class MusicPlayer;
-class PointerController;
 class ScreenFader;
 class ScreenHandler;
 class SoundScenes;
@@ -31,9 +30,8 @@ SoundScenes* MakeSoundScenes();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
 StrategicView* MakeStrategicView();
-// The UI manager's pointer controller, screen fader, advisor panel and the
+// The UI manager's screen fader, advisor panel and the
 // screens of the kinds not built.
-PointerController* MakePointerController();
 ScreenFader* MakeScreenFader();
 StrategicAdvisorPanel* MakeStrategicAdvisorPanel();
 ScreenHandler* MakeScreen(int kind, const char* layout);

@@ -12,6 +12,7 @@
 
 #include "ZeveDed/FrontEnd/UIInput.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
+#include "ZeveDed/Interface/PointerCursor.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -43,6 +44,7 @@ public:
     unsigned GetMouseButton(unsigned button) override { return button < 3 ? mouse[button] : 0; }
     bool GetCursorPosition(int* x, int* y) override
     {
+        ++cursorReads;
         *x = cursorX;
         *y = cursorY;
         return true;
@@ -74,6 +76,7 @@ public:
     std::vector<std::string> reads;
     unsigned mouse[3] = {};
     int cursorX = 0, cursorY = 0;
+    int cursorReads = 0;
     // Each time the pointer was held (true) or let go (false).
     std::vector<bool> captures;
     bool joystick = false;
@@ -159,11 +162,11 @@ struct FrontEnd : ::testing::Test {
 
     void SetUp() override
     {
-        // The pointer controller, screen fader, advisor panel and screens
+        // The pointer cursor, screen fader, advisor panel and screens
         // the game's set-up chooses.
         savedParts = GetGameParts();
         GameParts parts = savedParts;
-        parts.createPointerController = gamestandins::MakePointerController;
+        parts.createPointerController = []() -> PointerController* { return new PointerCursor(); };
         parts.createScreenFader = gamestandins::MakeScreenFader;
         parts.createStrategicAdvisorPanel = gamestandins::MakeStrategicAdvisorPanel;
         parts.createScreen = gamestandins::MakeScreen;

@@ -12,6 +12,7 @@
 #include "ZeveDed/FrontEnd/InputActionTagHandler.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/ModalDialog.h"
+#include "ZeveDed/Interface/PointerCursorHost.h"
 #include "ZeveDed/HUD/RadialMenu.h"
 #include "ZeveDed/HUD/ScoreTable.h"
 #include "ZeveDed/Shell/HudPanels.h"
@@ -429,6 +430,44 @@ TEST_F(FrontEnd, TheHardwarePointerIsHeldOnlyWhileNoPointerIsShown)
     ui->CancelDialog();
     ui->Update(0.01f);
     EXPECT_EQ(input.captures, (std::vector<bool>{true, false, true}));
+}
+
+// The pointer's target test runs before the frame's mouse is reported, so
+// that a click of this frame is judged at the point the test saw.
+TEST_F(FrontEnd, ThePointersTargetTestRunsBeforeTheMouseIsReported)
+{
+    struct ReadingHost : PointerCursorHost {
+        const FakeInput* input = nullptr;
+        std::vector<int> readsSeen;
+        qlr::Vector3 GetPointerPoint() override { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
+        bool GetStrategyCameraFlag() override
+        {
+            readsSeen.push_back(input->cursorReads);
+            return false;
+        }
+        VHPlayer* GetControlledPlayer() override { return nullptr; }
+        game::InteractiveEntity* GetCurrentUnit() override { return nullptr; }
+        qlr::Vector3 Strategy2Action(const qlr::Vector3& map) override { return map; }
+        game::InteractiveEntity* GetPointedEntity() override { return nullptr; }
+        float GetEdgeScrollHeading() override { return 0.0f; }
+        const AIManager* GetAI() override { return nullptr; }
+        bool GiveDragOrder(const qlr::Vector3&, const qlr::Vector3&) override { return false; }
+    } host;
+    host.input = &input;
+    struct Uninstall {
+        ~Uninstall() { PointerCursorHost::Install(nullptr); }
+    } uninstall;
+    PointerCursorHost::Install(&host);
+    Requester requester;
+    ui->ShowDialog("c", "t", nullptr, 0, 1, &requester);
+    ui->Update(0.01f);
+    ASSERT_TRUE(ui->IsCursorMode());
+    const int before = input.cursorReads;
+    ui->Update(0.01f);
+    ASSERT_GT(input.cursorReads, before) << "the frame reported the mouse";
+    ASSERT_FALSE(host.readsSeen.empty());
+    EXPECT_EQ(host.readsSeen.back(), before) << "the test ran before the mouse was read";
+    ui->CancelDialog();
 }
 
 TEST_F(FrontEnd, DeferredCallsRunAtTheEndOfTheFrameAndGoWithTheirScreen)

@@ -51,6 +51,7 @@ struct StepServices : control::DispatchServices {
     bool CanOpenManagementScreen() override { return screensAllowed; }
     bool IsManagementMenuShown(int menu, int) override { return menu == shownMenu; }
     bool ManagementScreenAvailable(int) override { return screenAvailable; }
+    void DockUnits() override { steps.push_back("dock units"); }
     void OpenManagementScreen(int menu, int tab, int button) override
     {
         steps.push_back("open " + std::to_string(menu) + " tab " + std::to_string(tab) + " button " +
@@ -198,6 +199,11 @@ TEST(DispatchActions, AManagementKeyClosesItsShownMenuOrOpensItOnItsTab)
         {"screens not allowed now", ActionDispatcher::ActionEquip, false, true, true, -1, {}},
         {"the screen's own condition fails", ActionDispatcher::ActionProduction, true, false, true, -1, {}},
         {"no current record", ActionDispatcher::ActionProduction, true, true, false, -1, {}},
+        // "s_dock" opens no screen: the units dock and the menu shown
+        // closes, with or without a current record.
+        {"the dock key", ActionDispatcher::ActionDock, true, true, false, 0, {"dock units", "close menu"}},
+        {"the dock key with nothing to dock", ActionDispatcher::ActionDock, true, false, true, -1, {}},
+        {"the dock key while screens may not open", ActionDispatcher::ActionDock, false, true, true, -1, {}},
     };
     for (const Case& c : cases) {
         ActionRig rig;

@@ -74,7 +74,7 @@ TEST(InterfaceTest, PointerCursorDragIsHeldToItsLimit)
     cursor.UpdateDrag();
     EXPECT_FLOAT_EQ(cursor.GetDragLength(), 5.0f);
     EXPECT_EQ(cursor.GetDragEnd(), qlr::Vector3(1, 6, 0));
-    cursor.EndDrag();
+    EXPECT_FALSE(cursor.EndDrag(false));
     EXPECT_FALSE(cursor.IsDragging());
 }
 

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "linear_path_follower.h"
 #include "selection_fixture.h"
 #include "standins/qlr_clipmodelstandin.h"
 #include "support/log_capture.h"
@@ -191,6 +194,40 @@ TEST(PlayerCursor, AReturningAssemblyHoldsAndTheDirectionsComeBack)
     rig.session.calls.clear();
     rig.player.ExecuteAssemblyAction();
     EXPECT_EQ(rig.session.calls, (std::vector<std::string>{"close context menu", "reapply directions"}));
+}
+
+TEST(PlayerCursor, SteeringTheCarrierTakesItOffItsRouteOnlyWithManualControlWhileItIsShown)
+{
+    const struct {
+        const char* what;
+        bool manual, shown;
+        bool cruising; // after the step
+    } cases[] = {
+        {"manual control, shown: the player takes the helm", true, true, false},
+        {"no manual control", false, true, true},
+        {"not shown in the action world", true, false, true},
+    };
+    for (const auto& c : cases) {
+        navaltest::LinearFollowers followers;
+        SideRig rig;
+        auto* record = dynamic_cast<game::CarrierBasic*>(rig.player.GetAssembly(0));
+        ASSERT_NE(record, nullptr);
+        // Shown before it holds its carrier: the state alone.
+        if (c.shown)
+            record->ShowEntity();
+        game::Carrier carrier(nullptr, nullptr);
+        record->Adopt(&carrier);
+        rig.player.EnableCarrierManual(c.manual);
+        ASSERT_NE(record->EnsurePathFollower(), nullptr);
+        record->EnsurePathFollower()->Start();
+        ASSERT_TRUE(record->IsCruising()) << c.what;
+        rig.player.SetCurrentObject(&carrier, true);
+        ASSERT_EQ(rig.player.GetCurrentAssembly(), record) << c.what;
+        rig.player.ExecuteAssemblyAction();
+        EXPECT_EQ(record->IsCruising(), c.cruising) << c.what;
+        rig.player.SetCurrentObject(nullptr, true);
+        record->Adopt(nullptr);
+    }
 }
 
 TEST(PlayerCursor, TheNearestEntityWeighsAtMostSixteenCandidatesWithOneLine)

@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "ZeveDed/Control/ActionDispatcher.h"
 #include "ZeveDed/Control/StrategyCamera.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/NavalBasic.h"
 #include "ZeveDed/Entities/Records/NavalRecordUnit.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
+#include "ZeveDed/Entities/Interactive/Units/Rizir.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/FilmGrainFlicker.h"
@@ -32,7 +34,7 @@
 #include "resources/qlr_vobject.h"
 #include "standins/GameStandIns.h"
 #include "ZeveDed/AI/GameAIManager.h"
-#include "standins/StandInPointerController.h"
+#include "ZeveDed/Interface/PointerCursor.h"
 #include "island_identity.h"
 #include "support/bench_world.h"
 #include "support/identity.h"
@@ -77,6 +79,13 @@ public:
 };
 
 // An interactive entity that answers the building test, as a building does.
+// A unit of the carrier's class.
+class MapCarrier : public game::Unit {
+public:
+    MapCarrier() : game::Unit(nullptr, nullptr) {}
+    bool IsCarrier() override { return true; }
+};
+
 class MapBuilding : public game::InteractiveEntity {
 public:
     MapBuilding() : InteractiveEntity(nullptr, nullptr) {}
@@ -237,18 +246,21 @@ protected:
         EXPECT_TRUE(game->RegisterEntity(marker, side));
         return marker;
     }
-    game::Unit* AddUnit(VHPlayer* side)
+    game::Unit* AddUnit(VHPlayer* side, bool carrierClass = false)
     {
-        units.push_back(std::make_unique<game::Unit>(nullptr, nullptr));
+        if (carrierClass)
+            units.push_back(std::make_unique<MapCarrier>());
+        else
+            units.push_back(std::make_unique<game::Unit>(nullptr, nullptr));
         units.back()->m_player = game::PlayerObjectRef(side, game::InteractiveSession::Get());
         return units.back().get();
     }
     // The local side's carrier, current, sailing as its record's naval unit
     // from the first island's map point (1050, 1000); the unit goes with
     // the test.
-    std::unique_ptr<game::NavalRecordUnit> AddSailingCarrier(game::Unit** unit = nullptr)
+    std::unique_ptr<game::NavalRecordUnit> AddSailingCarrier(game::Unit** unit = nullptr, bool carrierClass = false)
     {
-        game::Unit* carrier = AddUnit(me);
+        game::Unit* carrier = AddUnit(me, carrierClass);
         auto* record = dynamic_cast<game::NavalBasic*>(me->GetCarrierBasic());
         if (!record)
             return nullptr;
@@ -1200,30 +1212,35 @@ TEST_F(StrategicMap, ThePointerOverTheMapTargetIsAMapPointAroundTheCameraCentre)
     }
 }
 
-TEST_F(StrategicMap, TheStandInPointerControllerMovesWhileTheMapShowsACurrentUnit)
+TEST_F(StrategicMap, ThePointerCursorSeesTheSessionsCurrentUnitAndTakesNoClickWithoutADrag)
 {
-    gamestandins::StandInPointerController pointer;
+    PointerCursor pointer;
     ui.m_pointer = &pointer;
+    EXPECT_EQ(ui.GetPointerControllerState(), 0) << "idle before its first update";
+    // A unit of no carrier while the side has its carrier takes no order;
+    // without a current unit any place is valid.
     game::Unit* carrier = AddUnit(me);
+    me->GetCarrierBasic()->Adopt(carrier);
+    game::Unit* stray = AddUnit(me);
     const struct Case {
         const char* name;
-        bool map;
-        bool unit;
+        game::Unit* current;
         int state;
     } cases[] = {
-        {"the action view", false, false, 0},
-        {"the action view with a current unit", false, true, 0},
-        {"the map without a current unit", true, false, 0},
-        {"the map with a current unit", true, true, 4},
+        {"no current unit", nullptr, 4},
+        {"a unit of no carrier", stray, 5},
     };
+    ASSERT_TRUE(game->ShowMap());
     for (const Case& c : cases) {
-        ASSERT_TRUE(c.map ? game->ShowMap() : game->ShowAction()) << c.name;
-        me->SetCurrentUnit(c.unit ? carrier : nullptr);
+        me->SetCurrentUnit(c.current);
+        pointer.Update(0.1f);
         EXPECT_EQ(ui.GetPointerControllerState(), c.state) << c.name;
         EXPECT_EQ(ui.GetPointerControllerIndex(), 0) << c.name << ": the arrow";
     }
-    // The click step runs only after a press; it clears the press and never
-    // takes the click. Leaving the map resets a press.
+    // It follows the map cursor; the click step runs only after a press,
+    // clears it and, with no drag under way, takes no click. Leaving the
+    // map resets a press.
+    EXPECT_TRUE(ui.PointerControllerFollows());
     EXPECT_FALSE(ui.PointerControllerTakesClick());
     ui.PointerControllerPress();
     EXPECT_TRUE(pointer.IsPressed());
@@ -1232,45 +1249,84 @@ TEST_F(StrategicMap, TheStandInPointerControllerMovesWhileTheMapShowsACurrentUni
     ui.PointerControllerPress();
     ASSERT_TRUE(game->ShowAction());
     EXPECT_FALSE(pointer.IsPressed());
-    EXPECT_FALSE(ui.PointerControllerFollows());
+    EXPECT_EQ(ui.GetPointerControllerState(), 0) << "idle once the map is left";
     me->SetCurrentUnit(nullptr);
+    me->GetCarrierBasic()->Adopt(nullptr);
     ui.m_pointer = nullptr;
 }
 
-TEST_F(StrategicMap, InTheStandInsMoveModeAClickRightOfTheMiddleSendsTheCarrierThere)
+TEST_F(StrategicMap, AClickRightOfTheMiddleSendsTheCarrierThereWhenThePointerCursorFindsThePointInRange)
 {
-    gamestandins::StandInPointerController pointer;
-    ui.m_pointer = &pointer;
-    const std::unique_ptr<game::NavalRecordUnit> naval = AddSailingCarrier();
-    ASSERT_NE(naval, nullptr);
-    ASSERT_TRUE(game->ShowMap());
-    ASSERT_EQ(ui.GetPointerControllerState(), 4);
+    // The carrier's AI rates the point (no world AI: the floor, -3200)
+    // against its template agent's height limit.
+    struct Case {
+        const char* name;
+        bool withAI;
+        bool withManager;
+        float limit;
+        int state;
+    } const cases[] = {
+        {"rated within the limit", true, true, 100.0f, 4},
+        {"rated above the limit", true, true, -4000.0f, 5},
+        {"a carrier without its AI object", false, true, 100.0f, 5},
+        {"no AI to rate the point", true, false, 100.0f, 5},
+    };
+    static float s_limit = 0.0f;
+    game::GameAIManager ai;
+    ai.SetShipHeightLimit([] { return s_limit; });
+    struct Unbinding {
+        ~Unbinding() { SetAIManager(nullptr); }
+    } unbinding;
+    for (const Case& c : cases) {
+        PointerCursor pointer;
+        ui.m_pointer = &pointer;
+        game::Unit* carrier = nullptr;
+        const std::unique_ptr<game::NavalRecordUnit> naval = AddSailingCarrier(&carrier, true);
+        ASSERT_NE(naval, nullptr) << c.name;
+        if (c.withAI)
+            carrier->CreateAI(static_cast<game::GameEntity*>(nullptr));
+        s_limit = c.limit;
+        SetAIManager(c.withManager ? &ai : nullptr);
+        ASSERT_TRUE(game->ShowMap()) << c.name;
+        log.lines.clear();
 
-    // The camera centred short of island B's dock point (3050, 1000) by
-    // what 300 pixels of the map target's 600 rows show at its height; the
-    // pointer 300 pixels right of the map's middle, pressed and let go.
-    camera->CenterOn(Vector3(3050.0f - 300.0f * camera->GetZoomHeight() / 600.0f, 1000.0f, 0.0f));
-    unsigned buttons[3] = {0, 0, 0};
-    widgets->ReportMouse(940, 360, buttons, 0, nullptr);
-    game->UpdateStrategic(false);
-    game->UpdateStrategic(false);
-    ASSERT_EQ(game->GetPointedMarker(), nullptr);
-    buttons[0] = 0x80000000u;
-    widgets->ReportMouse(940, 360, buttons, 0, nullptr);
-    EXPECT_TRUE(pointer.IsPressed()) << "a press on no marker goes to the pointer controller";
-    buttons[0] = 0;
-    widgets->ReportMouse(940, 360, buttons, 0, nullptr);
-    EXPECT_FALSE(pointer.IsPressed());
-    EXPECT_NE(LogText().find("Map click at 3050.00 1000.00, nearest island B\n"), std::string::npos) << LogText();
-    EXPECT_EQ(naval->GetDestinationIsland(), 1);
-    ASSERT_GE(naval->GetWaypoints().size(), 2u);
-    EXPECT_EQ(naval->GetWaypoints().back().position.x, 3050.0f);
-    EXPECT_EQ(naval->GetWaypoints().back().position.y, 1000.0f);
-    EXPECT_TRUE(naval->IsStarted());
-    EXPECT_EQ(CountOf(LogText(), "Carrier waypoints started: "), 1u) << "started once";
-    me->GetCarrierBasic()->SetNavalUnit(nullptr);
-    me->SetCurrentUnit(nullptr);
-    ui.m_pointer = nullptr;
+        // The camera centred short of island B's dock point (3050, 1000) by
+        // what 300 pixels of the map target's 600 rows show at its height;
+        // the pointer 300 pixels right of the map's middle, pressed and let
+        // go.
+        camera->CenterOn(Vector3(3050.0f - 300.0f * camera->GetZoomHeight() / 600.0f, 1000.0f, 0.0f));
+        unsigned buttons[3] = {0, 0, 0};
+        widgets->ReportMouse(940, 360, buttons, 0, nullptr);
+        game->UpdateStrategic(false);
+        game->UpdateStrategic(false);
+        pointer.Update(0.02f);
+        EXPECT_EQ(ui.GetPointerControllerState(), c.state) << c.name;
+        EXPECT_EQ(pointer.IsTargetInRange(), c.state == 4) << c.name;
+        ASSERT_EQ(game->GetPointedMarker(), nullptr) << c.name;
+        buttons[0] = 0x80000000u;
+        widgets->ReportMouse(940, 360, buttons, 0, nullptr);
+        EXPECT_TRUE(pointer.IsPressed()) << c.name << ": a press on no marker goes to the pointer cursor";
+        buttons[0] = 0;
+        widgets->ReportMouse(940, 360, buttons, 0, nullptr);
+        EXPECT_FALSE(pointer.IsPressed()) << c.name;
+        EXPECT_NE(LogText().find("Map click at 3050.00 1000.00, nearest island B\n"), std::string::npos) << c.name;
+        if (c.state == 4) {
+            EXPECT_EQ(naval->GetDestinationIsland(), 1) << c.name;
+            ASSERT_GE(naval->GetWaypoints().size(), 2u) << c.name;
+            EXPECT_EQ(naval->GetWaypoints().back().position.x, 3050.0f) << c.name;
+            EXPECT_EQ(naval->GetWaypoints().back().position.y, 1000.0f) << c.name;
+            EXPECT_TRUE(naval->IsStarted()) << c.name;
+            EXPECT_EQ(CountOf(LogText(), "Carrier waypoints started: "), 1u) << c.name << ": started once";
+        } else {
+            EXPECT_TRUE(naval->GetWaypoints().empty()) << c.name << ": out of range, not sent";
+            EXPECT_FALSE(naval->IsStarted()) << c.name;
+        }
+        ASSERT_TRUE(game->ShowAction()) << c.name;
+        me->GetCarrierBasic()->SetNavalUnit(nullptr);
+        me->GetCarrierBasic()->Adopt(nullptr);
+        me->SetCurrentUnit(nullptr);
+        ui.m_pointer = nullptr;
+    }
 }
 
 TEST_F(StrategicMap, ASideCountsTheEntitiesTheGameRegistersAndLetsThemGoWhenItForgetsThem)
@@ -1489,3 +1545,61 @@ TEST_F(StrategicMap, AGameLendsItsContextToTheOneController)
     EXPECT_EQ(controller.GetMode(), 2);
     SetGameParts(saved);
 }
+
+namespace sessionsteps {
+
+// The dispatcher's game steps as the session answers them: the repair
+// screen follows the game's repair flag, the dock key a deck Rizir or
+// Roridu out of its bay, and the stop order clears the carrier order of a
+// unit that is not the carrier.
+TEST_F(StrategicMap, TheDispatchersScreensAndStopFollowTheSession)
+{
+    SessionPlayerSelection& selection = game->GetSubsystems().playerSelection;
+    for (bool enabled : {false, true}) {
+        game->EnableRepairScreen(enabled);
+        EXPECT_EQ(selection.ManagementScreenAvailable(control::ActionDispatcher::ActionRepair), enabled);
+    }
+    EXPECT_FALSE(selection.ManagementScreenAvailable(control::ActionDispatcher::ActionObjectives))
+        << "the log's flag is not the session's";
+
+    // Kept by the fixture, which lets its units go with the world.
+    units.push_back(std::make_unique<game::Rizir>(nullptr, nullptr));
+    game::Unit& rizir = *units.back();
+    rizir.m_player = game::PlayerObjectRef(me, game::InteractiveSession::Get());
+    game::EntityBasic* deck = Record(&rizir, game::EntityBasic::KindRizir, 5);
+    deck->SetHealth(1.0f);
+    game::Unit* plain = AddUnit(me);
+    Record(plain, game::EntityBasic::KindRizir, 6)->SetHealth(1.0f);
+    const struct Case {
+        const char* name;
+        game::InteractiveEntity* unit;
+        std::uint32_t flags;
+        std::uint32_t traits;
+        bool dock;
+    } cases[] = {
+        {"a deck Rizir out of its bay", &rizir, 0, 0, true},
+        {"in its bay", &rizir, game::EntityBasic::Dummy, 0, false},
+        {"a wreck", &rizir, 0, game::InteractiveEntity::Wreck, false},
+        {"a deck unit of another class", plain, 0, 0, false},
+        {"no current unit", nullptr, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        deck->ClearFlags(0xFFFFFFFFu);
+        deck->SetFlags(c.flags);
+        rizir.SetTraits(c.traits);
+        me->SetCurrentUnit(c.unit);
+        EXPECT_EQ(selection.ManagementScreenAvailable(control::ActionDispatcher::ActionDock), c.dock) << c.name;
+    }
+    rizir.SetTraits(0);
+
+    // A Rizir's stop order ends the carrier order the map gave.
+    me->SetCurrentUnit(&rizir);
+    EXPECT_TRUE(game->GetSubsystems().carrierOrders.MoveUnitTo(deck, qlr::Vector2(1200.0f, 1000.0f), false));
+    ASSERT_TRUE(game->GetSubsystems().carrierOrders.IsCarrierOrderGiven());
+    selection.StopCurrentUnit();
+    EXPECT_FALSE(game->GetSubsystems().carrierOrders.IsCarrierOrderGiven());
+    me->SetCurrentUnit(nullptr);
+    selection.StopCurrentUnit();
+}
+
+} // namespace sessionsteps

@@ -32,6 +32,7 @@
 #include "AILib/AIEntityFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/CollisionMonitor.h"
+#include "AILib/NavShapeRegistry.h"
 #include "AILib/Pathfinding/ThreatMapSet.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/Object.h"
@@ -602,6 +603,18 @@ float GameAIManager::GetPathLength(const float from[3], const float to[3]) const
                   static_cast<double>(from[0]), static_cast<double>(from[1]), static_cast<double>(to[0]),
                   static_cast<double>(to[1]), static_cast<double>(length));
     return length;
+}
+
+float GameAIManager::RatePoint(const qlr::Vector3& point, float floor, const qlr::Entity*) const
+{
+    tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    NavShapeRegistry* shapes = manager ? manager->GetNavShapes() : nullptr;
+    return shapes ? shapes->GetHeight(point, floor, nullptr, false) : floor;
+}
+
+float GameAIManager::GetCarrierRatingLimit() const
+{
+    return m_shipHeightLimit ? m_shipHeightLimit() : AITuningRecord().heightLimit;
 }
 
 bool GameAIManager::CanCarrierReach(const float to[3]) const

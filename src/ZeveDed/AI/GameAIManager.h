@@ -152,6 +152,11 @@ public:
     // The point is open to the carriers' template agent on the sea graph
     // (every cell of which reaches every other); true without the graph.
     bool CanCarrierReach(const float to[3]) const override;
+    // The world AI's navigation shapes at the point, every shape asked (the
+    // floor without a world AI).
+    float RatePoint(const qlr::Vector3& point, float floor, const qlr::Entity* unit) const override;
+    // The height limit of the carriers' template agent.
+    float GetCarrierRatingLimit() const override;
     // The answer it was told (TellNearestReachable), else the obstacles'
     // answer within the radius; each query is recorded.
     qlr::Vector3 FindNearestReachable(const NavigationAgent& agent, const qlr::Vector3& position, float radius,

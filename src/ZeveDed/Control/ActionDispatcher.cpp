@@ -302,7 +302,7 @@ bool ActionDispatcher::ExecuteControl(PlayerController& controller, VHPlayer* pl
     default:
         break;
     }
-    if (action >= ActionEquip && action <= ActionAchievements) {
+    if (action >= ActionEquip && action <= ActionDock) {
         ManagementScreen(controller, player, action);
         return true;
     }
@@ -347,6 +347,14 @@ void ActionDispatcher::ManagementScreen(PlayerController& controller, VHPlayer* 
     DispatchServices& services = m_services ? *m_services : NoServices();
     if (!services.CanOpenManagementScreen())
         return;
+    if (action == ActionDock) {
+        // No screen: the units dock and the menu shown closes.
+        if (!services.ManagementScreenAvailable(action))
+            return;
+        services.DockUnits();
+        services.CloseMenu();
+        return;
+    }
     const ManagementMenu& screen = kManagementMenus[action - ActionEquip];
     if (services.IsManagementMenuShown(screen.menu, screen.tab)) {
         services.CloseMenu();

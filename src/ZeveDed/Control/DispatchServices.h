@@ -76,6 +76,9 @@ public:
     virtual bool IsManagementMenuShown(int, int) { return false; }
     virtual bool ManagementScreenAvailable(int) { return false; }
     virtual void OpenManagementScreen(int, int, int) {}
+    // "s_dock": the tele-control's dock step over the current unit's
+    // owner's units (its recall order).
+    virtual void DockUnits() {}
     // The left click: the radial menu is shown and not closing; the pointer
     // is over the command bar's widgets; over the HUD's circular display.
     virtual bool IsRadialMenuOpen() { return false; }

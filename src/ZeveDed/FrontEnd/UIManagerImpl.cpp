@@ -986,9 +986,11 @@ void UIManagerImpl::Update(float timeSlice)
     CaptureCursorWhenHidden();
     ReportControls(timeSlice);
     if (IsCursorMode()) {
-        ReportMouse();
+        // The pointer's target test first: a click the mouse reports now is
+        // judged at the map point the game holds, the one the test saw.
         if (m_pointer)
             m_pointer->Update(timeSlice);
+        ReportMouse();
     }
     ReadHatSwitch();
     if (ScreenHandler* current = GetCurrentMenu())

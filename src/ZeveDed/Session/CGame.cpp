@@ -116,6 +116,7 @@ void CGame::MakeParts()
         controller->SetContext(&m_subsystems.controllerContext);
     m_subsystems.cameras.Install(m_playerController);
     m_subsystems.playerSelection.Install(dynamic_cast<control::PlayerController*>(m_playerController));
+    m_subsystems.pointerCursor.Install(dynamic_cast<control::PlayerController*>(m_playerController));
     m_cutscenes.reset(parts.createCutscenePlayer ? parts.createCutscenePlayer() : nullptr);
     if (m_cutscenes)
         m_cutscenes->SetHost(this);
@@ -147,6 +148,7 @@ CGame::~CGame()
             controller->SetContext(nullptr);
     m_subsystems.cameras.Withdraw();
     m_subsystems.playerSelection.Withdraw();
+    m_subsystems.pointerCursor.Withdraw();
     // The sounds played at the game object end before their emitter.
     if (qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent())
         sounds->EndSounds(m_soundSource.get());

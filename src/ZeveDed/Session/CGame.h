@@ -948,6 +948,7 @@ public:
     bool EnableSaves(bool enable) { return m_savesEnabled = enable; }
     bool EnableEquipScreen(bool enable) { return m_equipScreenEnabled = enable; }
     bool EnableRepairScreen(bool enable) { return m_repairScreenEnabled = enable; }
+    bool IsRepairScreenEnabled() const { return m_repairScreenEnabled; }
     bool EnableStatsScreen(bool enable) { return m_statsScreenEnabled = enable; }
     bool EnableIslandPropertiesTab(bool enable) { return m_islandPropertiesTabEnabled = enable; }
     void SwitchToActionView() { m_pendingSwitchToAction = true; }

@@ -1,15 +1,20 @@
 #include "ZeveDed/Session/SessionPlayerSelection.h"
 
+#include "ZeveDed/AI/UnitMovement.h"
 #include "ZeveDed/Control/ActionDispatcher.h"
 #include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
+#include "ZeveDed/Entities/Interactive/Units/Rizir.h"
+#include "ZeveDed/Entities/Interactive/Units/Roridu.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/HudPanels.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "ZeveDed/Strategy/VHTeleControl.h"
 #include "script/qlr_instance.h"
 
 void SessionPlayerSelection::Install(control::PlayerController* controller)
@@ -201,6 +206,23 @@ bool SessionPlayerSelection::IsGameOver()
     return m_game.IsGameOver();
 }
 
+void SessionPlayerSelection::StopCurrentUnit()
+{
+    VHPlayer* player = m_game.GetControlledPlayer();
+    auto* unit = dynamic_cast<game::InteractiveEntity*>(player ? player->GetCurrentUnit() : nullptr);
+    if (!unit)
+        return;
+    const game::EntityBasic* record = unit->GetOwner();
+    if (record && record->GetKind() == game::EntityBasic::KindCarrier) {
+        game::EntityBasic* carrier = player->GetCarrierBasic();
+        if (carrier && player->IsCarrierManual() && player->IsCarrierRoamingEnabled())
+            carrier->Stop(false);
+        return;
+    }
+    game::UnitMovement::StopMovement(*unit);
+    m_game.GetSubsystems().carrierOrders.ClearCarrierOrder(true, true);
+}
+
 void SessionPlayerSelection::MapClick()
 {
     m_game.OnMapClick();
@@ -253,10 +275,24 @@ bool SessionPlayerSelection::ManagementScreenAvailable(int action)
         return player->GetProduction() != nullptr;
     case control::ActionDispatcher::ActionSupplies:
         return player->GetStockpile() != nullptr;
+    case control::ActionDispatcher::ActionRepair:
+        return m_game.IsRepairScreenEnabled();
+    case control::ActionDispatcher::ActionDock: {
+        // A deck Rizir or Roridu out of its bay, not a wreck.
+        auto* unit = dynamic_cast<game::InteractiveEntity*>(player->GetCurrentUnit());
+        return unit && unit->IsCarrierUnit() && (dynamic_cast<game::Rizir*>(unit) || dynamic_cast<game::Roridu*>(unit)) &&
+               !(unit->GetTraits() & game::InteractiveEntity::Wreck) && !unit->IsDocked();
+    }
     default:
-        // The game keeps no repair or log flag yet.
+        // The log's flag is not kept here.
         return false;
     }
+}
+
+void SessionPlayerSelection::DockUnits()
+{
+    if (VHTeleControl* tele = VHTeleControl::From(GetTeleControl()))
+        tele->Order(VHTeleControl::OrderRecall, true);
 }
 
 void SessionPlayerSelection::OpenManagementScreen(int menu, int, int button)

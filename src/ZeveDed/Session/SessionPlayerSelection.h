@@ -60,6 +60,10 @@ public:
     void SetContextMenu(bool on) override;
     // The game's steps the other actions call, as far as the game has them.
     bool IsGameOver() override;
+    // The stop order for the current unit: the carrier stops sailing (with
+    // manual control and roaming on), another unit stops and the carrier
+    // order is cleared.
+    void StopCurrentUnit() override;
     // The game's map click at the cursor's map point.
     void MapClick() override;
     void CloseMenu() override;
@@ -70,6 +74,8 @@ public:
     bool IsManagementMenuShown(int menu, int tab) override;
     bool ManagementScreenAvailable(int action) override;
     void OpenManagementScreen(int menu, int tab, int button) override;
+    // The tele-control's recall of the side's units.
+    void DockUnits() override;
     // The UI manager's radial menu and the game's control-mode word.
     bool HasRadialMenu() override;
     unsigned GetControlModeWord() override;

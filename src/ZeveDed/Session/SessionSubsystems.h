@@ -10,6 +10,7 @@
 
 #include "ZeveDed/Session/ActionWorldLoader.h"
 #include "ZeveDed/Session/GameControllerContext.h"
+#include "ZeveDed/Session/GamePointerCursorHost.h"
 #include "ZeveDed/Session/SessionPlayerSelection.h"
 #include "ZeveDed/Session/IslandRegionMap.h"
 #include "ZeveDed/Session/MatchRun.h"
@@ -24,7 +25,7 @@ class CGame;
 
 struct SessionSubsystems {
     explicit SessionSubsystems(CGame& game)
-        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game), cameras(game), playerSelection(game), match(game)
+        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game), cameras(game), playerSelection(game), pointerCursor(game), match(game)
     {
     }
     SessionSubsystems(const SessionSubsystems&) = delete;
@@ -45,6 +46,8 @@ struct SessionSubsystems {
     // What the players' selection and target lock and the action
     // dispatcher ask of the session.
     SessionPlayerSelection playerSelection;
+    // What the UI manager's pointer cursor asks of the session.
+    GamePointerCursorHost pointerCursor;
     // The self-playing match the start parameter asks for.
     MatchRun match;
 };

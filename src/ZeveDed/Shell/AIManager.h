@@ -106,6 +106,19 @@ public:
     virtual qlr::Vector3 FindNearestReachable(const NavigationAgent& agent, const qlr::Vector3& position,
                                               float radius, float depth, unsigned requestFlags) const = 0;
 
+    // The AI's highest rating of the point (action coordinates) for the
+    // unit, no lower than the floor: the highest surface its navigation
+    // shapes give there. The floor when there is no AI to ask.
+    virtual float RatePoint(const qlr::Vector3& point, float floor, const qlr::Entity* unit) const
+    {
+        (void)point;
+        (void)unit;
+        return floor;
+    }
+    // The highest rating the carriers' template agent sails at (its height
+    // limit); the floor of the ratings when there is no AI to ask.
+    virtual float GetCarrierRatingLimit() const { return -3200.0f; }
+
     // ---- What the AI scripts' natives and the other parts ask of it.
     // The closest point of the navigation the agent reaches within the
     // radius of the position (depth and move request as the navigation

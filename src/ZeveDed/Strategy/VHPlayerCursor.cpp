@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Parts/Activator.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Strategy/PlayerSelectionSession.h"
 #include "ZeveDed/Strategy/UnitOrders.h"
@@ -291,8 +292,16 @@ void VHPlayer::ExecuteAssemblyAction()
 {
     PlayerSelectionSession& session = CursorSession();
     game::EntityBasic* record = m_currentAssembly;
-    if (!record || record == GetAssembly(0))
+    if (!record)
         return;
+    if (record == GetAssembly(0)) {
+        // The carrier's helm passes to the player.
+        const auto* carrierRecord = dynamic_cast<const game::CarrierBasic*>(record);
+        auto* carrier = dynamic_cast<game::Carrier*>(GetCarrier());
+        if (carrier && carrierRecord && carrierRecord->CanBeSteered() && IsCarrierManual())
+            carrier->TakeManualControl();
+        return;
+    }
     if (record->IsDeployable()) {
         LaunchGroup();
         session.ResetController();

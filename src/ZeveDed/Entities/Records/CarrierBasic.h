@@ -74,6 +74,9 @@ public:
     // The carrier at its island's dock: within five island radii of its
     // place and not cruising.
     bool IsDockedAt(std::int32_t area) const;
+    // The player may steer the carrier by hand: its unit is in the action
+    // world.
+    bool CanBeSteered() const { return GetEntity() && IsShown(); }
 
     // The record's own operations.
     // The repair system made through the game for this record, in place

@@ -257,6 +257,9 @@ public:
     void DriveStep(float dt, bool controlled);
     // The local player controls the carrier.
     bool IsControlled() const;
+    // The player takes the helm: a carrier sailing its route stops, so that
+    // its drive step takes the player's input.
+    void TakeManualControl();
     void SetMinimalEngineRatio(float ratio) { m_minimalEngineRatio = ratio; }
     float GetMinimalEngineRatio() const { return m_minimalEngineRatio; }
     // The engine's power share: the larger of the minimal ratio and the

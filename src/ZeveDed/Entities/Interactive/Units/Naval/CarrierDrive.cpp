@@ -107,6 +107,12 @@ bool Carrier::IsControlled() const
     return session && session->GetLocalCurrentUnit() == this;
 }
 
+void Carrier::TakeManualControl()
+{
+    if (EntityBasic* record = GetOwner(); record && record->IsCruising())
+        record->Stop(false);
+}
+
 bool Carrier::SimulateDrive(float dt)
 {
     const EntityBasic* record = GetOwner();
