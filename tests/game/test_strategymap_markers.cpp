@@ -19,6 +19,7 @@
 #include "ZeveDed/StrategyMap/IslandTelemetry.h"
 #include "ZeveDed/StrategyMap/MapZoom.h"
 #include "ZeveDed/StrategyMap/StrategyRadarLine.h"
+#include "ZeveDed/StrategyMap/UnitTelemetry.h"
 #include "bridge_fixture.h"
 #include "interactive_bench.h"
 #include "support/identity.h"
@@ -608,6 +609,54 @@ TEST_F(MapMarkerGameTest, TheCarriersSecondRangeComesFromItsSideAndItsRangesHide
         EXPECT_EQ(telemetry->GetVars().color1 >> 24, strategic ? 255u : 0u) << strategic;
         EXPECT_EQ(Shown(telemetry), strategic) << strategic;
         EXPECT_EQ(Shown(telemetry->GetRadarLine()), strategic) << strategic;
+    }
+}
+
+TEST_F(MapMarkerGameTest, ACarrierUnitOfTheControlledSideShowsItsSlotsSymbolBesideAUnitRing)
+{
+    MapSide other;
+    // Slots 1 to 9 of the controlled side's carrier units have the symbols
+    // 11961 to 11969 in satellite slot 1 and a unit's ring; the carrier's
+    // own slot, a barque's and another side's units have neither.
+    const struct Case {
+        const char* what;
+        unsigned slot;
+        bool controlled;
+        int symbol;
+    } cases[] = {
+        {"a Roridu", 3, true, 11963},   {"the carrier mirror", 9, true, 11969}, {"slot 0", 0, true, -1},
+        {"the barque", 10, true, -1},   {"another side's Roridu", 3, false, -1},
+    };
+    for (const Case& c : cases) {
+        game::EntityBasic record(game::EntityBasic::KindRoridu, -1);
+        record.SetSlot(c.slot);
+        record.SetPlayer(c.controlled ? static_cast<game::UnitOwner*>(player) : &other);
+        interactive_test::BenchInteractive unit;
+        unit.SetOwner(&record);
+        ASSERT_TRUE(unit.IsCarrierUnit()) << c.what;
+        Exquisite* marker = Marker();
+        ASSERT_NE(marker, nullptr);
+        marker->SetShown(true);
+        marker->SetOwner(&unit);
+        game::UnitTelemetry* ring = marker->GetUnitTelemetry();
+        ASSERT_NE(ring, nullptr) << c.what;
+        EXPECT_EQ(ring->IsUnitRing(), c.symbol != -1) << c.what;
+        ASSERT_EQ(marker->GetSatelliteSlots(), Exquisite::SatelliteSlots) << c.what;
+        game::Colorizable* satellite = marker->GetSatellite(1);
+        if (c.symbol == -1) {
+            EXPECT_EQ(satellite, nullptr) << c.what;
+        } else {
+            ASSERT_NE(satellite, nullptr) << c.what;
+            EXPECT_EQ(satellite->GetModelKey(), c.symbol) << c.what;
+            EXPECT_TRUE(Shown(satellite)) << c.what << ": the marker is shown";
+            // The side's first colour, red and blue exchanged.
+            EXPECT_EQ(satellite->GetVars().color1, 0xFF40A020u) << c.what;
+        }
+        EXPECT_EQ(marker->GetBaseColour(), 0xFF20A040u) << c.what;
+        marker->SetOwner(nullptr);
+        unit.SetOwner(nullptr);
+        if (unit.GetWorld())
+            unit.GetWorld()->RemoveEntity(&unit);
     }
 }
 
