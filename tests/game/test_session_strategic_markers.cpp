@@ -1,7 +1,8 @@
 // The units' markers on the strategic map: a holder's marker made in the
 // strategy world from its definition, of its record's kind, shown again
 // when asked once more, and the marker an interactive entity shows,
-// following it and registered with its side.
+// following it and registered with its side, and leaving the game's lists
+// when it goes.
 #include "session_worlds_fixture.h"
 
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
@@ -153,4 +154,17 @@ TEST_F(UnitMarkers, AnInteractiveEntityGetsItsMarkerOnceAndItIsRegistered)
         if (unit.GetWorld())
             unit.GetWorld()->RemoveEntity(&unit);
     }
+}
+
+TEST_F(UnitMarkers, AMarkerDeletedOnItsOwnLeavesTheGamesLists)
+{
+    // Deleted by whatever held it, not by the game: the game's list must
+    // not keep it.
+    auto* marker = dynamic_cast<game::Exquisite*>(game->CreateUnitMarker(nullptr, 4));
+    ASSERT_NE(marker, nullptr);
+    const size_t before = game->GetNeutralMarkerCount();
+    ASSERT_TRUE(game->RegisterEntity(marker, nullptr));
+    EXPECT_EQ(game->GetNeutralMarkerCount(), before + 1);
+    marker->Delete();
+    EXPECT_EQ(game->GetNeutralMarkerCount(), before);
 }

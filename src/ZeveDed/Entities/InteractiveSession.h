@@ -166,6 +166,12 @@ public:
     virtual void RaiseCampaignEvent(const char*, qlr::Instance*, qlr::Instance*) {}
     virtual void MarkStrategicMapDirty() {}
     virtual void ReregisterMapEntity(GameEntity*) {}
+    // What the strategic map's markers ask: a marker cleaned up leaves the
+    // game's marker lists and its selection pointers, and whether the
+    // control mode is a strategic one (the carrier's ranges show only
+    // then; not while the player walks as a character).
+    virtual void RemoveMarkerFromLists(GameEntity*) {}
+    virtual bool IsStrategicControlMode() { return true; }
     // The current island's type (3 factory, 4 defence, 5 mine, others
     // plain); false without a current island.
     virtual bool GetCurrentIslandType(int&) { return false; }

@@ -80,10 +80,12 @@ public:
     virtual void SelectCurrentObject(GameEntity*) {}
     virtual void SetActor(qlr::Entity*) {}
     // What the units ask of their side: the telemetry range of its carrier
-    // (in hundreds of world units; 0 without a carrier), that it lost a
-    // unit, its colour entries (0xAARRGGBB; 1 for player-controlled
-    // units), and its dock and undock requests for a unit.
+    // (in hundreds of world units; 0 without a carrier) and the carrier's
+    // second range (0 without a carrier record), that it lost a unit, its
+    // colour entries (0xAARRGGBB; 1 for player-controlled units), and its
+    // dock and undock requests for a unit.
     virtual float GetCarrierTelemetryRange() const { return 0.0f; }
+    virtual float GetCarrierSecondRange() const { return 0.0f; }
     // The carrier record made the side's carrier entity.
     virtual void OnCarrierSpawned(GameEntity*) {}
     virtual void LoseUnit(GameEntity*) {}

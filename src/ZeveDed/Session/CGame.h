@@ -217,6 +217,11 @@ public:
     // "OnBuildShieldRaised", "OnBuildingHacked", "OnBuildingDestroy"), and
     // "OnIslandRevelation" with the current island.
     void RaiseCampaignEvent(const char* name, qlr::Instance* building, qlr::Instance* other) override;
+    // A map marker's clean-up: it leaves the marker lists and the pointed
+    // marker and unit; its AI stays with its entity.
+    void RemoveMarkerFromLists(game::GameEntity* marker) override { RemoveEntityFromLists(marker, false, true); }
+    // Bit 0x2 or 0x4 of the control-mode word (the strategic modes).
+    bool IsStrategicControlMode() override { return (m_controlMode & 6) != 0; }
 
     static constexpr unsigned MaxPlayers = 16;
     static constexpr int ControlModeFull = 454;

@@ -462,7 +462,7 @@ public:
     bool IsCarrierAtStockpile() const;
     // The carrier record's two sensor ranges (map units).
     float GetCarrierTelemetryRange() const override;
-    float GetCarrierSecondRange() const;
+    float GetCarrierSecondRange() const override;
     // Within the second range of the carrier on the map.
     bool IsWithinCarrierRange(float x, float y) const;
     // Where the current object is; without one, the unit under direct

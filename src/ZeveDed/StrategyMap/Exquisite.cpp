@@ -9,6 +9,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Characters/Character.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
+#include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Shell/PreloadInfo.h"
@@ -16,6 +17,8 @@
 #include "ZeveDed/StrategyMap/CarrierTelemetry.h"
 #include "ZeveDed/StrategyMap/IslandTelemetry.h"
 #include "ZeveDed/StrategyMap/MapZoom.h"
+#include "ZeveDed/StrategyMap/StrategyGeometry.h"
+#include "ZeveDed/StrategyMap/StrategyRadarLine.h"
 #include "ZeveDed/StrategyMap/UnitTelemetry.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -74,6 +77,53 @@ float SelectionRadius(int kind)
                                                                       : strategymap::MapZoom::ScaleUnitSelection);
 }
 
+// Attaches the visual object of the preloaded ExquisiteObject `key` to the
+// entity and answers it (null for -1 or a key without a preload).
+qlr::VObject* AttachPreloaded(Colorizable& entity, int key)
+{
+    PreloadInfo* preload = key != -1 ? GetSessionTables().FindPreloadComponent(key) : nullptr;
+    qlr::VObjectResource* resource = preload ? preload->GetObject() : nullptr;
+    qlr::VObject* symbol = qlr::VObject::SafeCast(resource);
+    if (symbol)
+        entity.SetObject(symbol, nullptr);
+    // The entity's instance keeps a reference of its own.
+    if (resource)
+        resource->Release();
+    return symbol;
+}
+
+// The model of the preloaded key: shown when its object was found, hidden
+// otherwise (the key is kept either way).
+void ShowPreloaded(Colorizable& entity, int key)
+{
+    entity.SetModel(key, AttachPreloaded(entity, key));
+}
+
+// The carrier record of the controlled side (null without one).
+const CarrierBasic* ControlledCarrierRecord()
+{
+    InteractiveSession* session = InteractiveSession::Get();
+    UnitOwner* player = session ? session->GetControlledOwner() : nullptr;
+    return player ? dynamic_cast<const CarrierBasic*>(player->GetCarrierBasic()) : nullptr;
+}
+
+// The radar sweep of the controlled side's carrier marker (null without one).
+const StrategyRadarLine* ControlledRadarLine()
+{
+    const CarrierBasic* record = ControlledCarrierRecord();
+    const auto* marker = record ? dynamic_cast<const Exquisite*>(record->GetMarker()) : nullptr;
+    const CarrierTelemetry* telemetry = marker ? marker->GetCarrierTelemetry() : nullptr;
+    return telemetry ? telemetry->GetRadarLine() : nullptr;
+}
+
+// The colour with its alpha byte set from a byte value (truncated, held to
+// 0..255).
+std::uint32_t WithAlphaByte(std::uint32_t argb, float alpha)
+{
+    const float a = std::clamp(Finite(alpha) ? alpha : 0.0f, 0.0f, 255.0f);
+    return (argb & 0x00FFFFFFu) | (std::uint32_t(a) << 24);
+}
+
 qlr::Matrix43 Placed(float heading, float scale, const qlr::Vector3& at)
 {
     qlr::Matrix43 m(true);
@@ -117,15 +167,8 @@ void Exquisite::SetDefinition(const CExquisiteDefTemplate* record, std::uint32_t
     const CExquisiteObjectTemplate* object =
         record && variant >= 0 && variant <= 2 ? ExquisiteObjectForState(*record, variant) : nullptr;
     const int key = object && object->ID != -1 ? object->ID : -1;
-    PreloadInfo* preload = key != -1 ? GetSessionTables().FindPreloadComponent(key) : nullptr;
-    qlr::VObjectResource* resource = preload ? preload->GetObject() : nullptr;
-    qlr::VObject* symbol = qlr::VObject::SafeCast(resource);
-    if (symbol)
-        SetObject(symbol, nullptr);
+    qlr::VObject* symbol = AttachPreloaded(*this, key);
     SetModel(symbol ? key : -1, symbol);
-    // The entity's instance keeps a reference of its own.
-    if (resource)
-        resource->Release();
     SetBaseColour(colour);
 }
 
@@ -178,6 +221,7 @@ void Exquisite::CreateCarrierTelemetry(const UnitOwner& player)
         return;
     m_carrierTelemetry->CreateMeshes();
     m_carrierTelemetry->SetRange(player.GetCarrierTelemetryRange());
+    m_carrierTelemetry->SetSecondRange(player.GetCarrierSecondRange());
 }
 
 void Exquisite::SetSource(EntityBasic& record)
@@ -204,13 +248,144 @@ void Exquisite::CreateUnitTelemetry(InteractiveEntity* unit, float radius)
 {
     if (!unit || m_unitTelemetry)
         return;
+    // A carrier unit of the controlled side shows the symbol of its slot
+    // beside its ring (slots 1 to 9); the carrier's own ring has none.
+    const UnitOwner* unitPlayer = unit->GetHolderOwner();
+    int symbol = -1;
+    if (unitPlayer && unitPlayer->IsLocalOwner() && unit->IsCarrierUnit()) {
+        const EntityBasic* record = unit->GetAssembly();
+        const int slot = record ? record->GetSlotIndex() : -1;
+        if (slot >= 1 && slot <= 9)
+            symbol = SatelliteSymbolBase + slot;
+    }
     m_unitTelemetry = NewInWorld<UnitTelemetry>(*this, "UnitTelemetry");
     if (!m_unitTelemetry)
         return;
-    m_unitTelemetry->CreateMesh(false);
+    m_unitTelemetry->CreateMesh(symbol != -1);
     m_unitTelemetry->SetRadius(radius);
-    if (const UnitOwner* player = unit->GetHolderOwner())
-        m_unitTelemetry->SetColor(player->GetColourEntry(0));
+    ResetSatellites();
+    if (symbol != -1)
+        SetMarker(1, symbol);
+    const bool shown = (m_state & StateShown) != 0;
+    for (Colorizable* satellite : m_satellites)
+        if (satellite)
+            satellite->SetVisible(shown);
+    if (GetOwnerPlayer() && unitPlayer)
+        SetBaseColour(unitPlayer->GetColourEntry(0));
+}
+
+void Exquisite::DeleteSatellites()
+{
+    for (Colorizable*& satellite : m_satellites)
+        DeleteOwned(satellite);
+    m_satellites.clear();
+}
+
+void Exquisite::ResetSatellites()
+{
+    DeleteSatellites();
+    m_satellites.assign(SatelliteSlots, nullptr);
+}
+
+Colorizable* Exquisite::GetSatellite(int slot) const
+{
+    return slot >= 0 && slot < int(m_satellites.size()) ? m_satellites[size_t(slot)] : nullptr;
+}
+
+void Exquisite::SetMarker(int slot, int symbol)
+{
+    if (slot < 0 || slot >= int(m_satellites.size()))
+        return;
+    Colorizable*& satellite = m_satellites[size_t(slot)];
+    if (!satellite)
+        satellite = NewInWorld<Colorizable>(*this, "Colorizable");
+    if (satellite)
+        ShowPreloaded(*satellite, symbol);
+}
+
+void Exquisite::SetHighlight(bool on)
+{
+    if (!on) {
+        DeleteOwned(m_highlight);
+        return;
+    }
+    if (m_highlight)
+        return;
+    m_highlight = NewInWorld<Colorizable>(*this, "Colorizable");
+    if (!m_highlight)
+        return;
+    ShowPreloaded(*m_highlight, HighlightSymbol);
+    m_highlight->SetMatrix(IGetMatrix());
+    if ((m_state & (StateWanted | StateShown)) != (StateWanted | StateShown))
+        m_highlight->SetVisible(false);
+}
+
+void Exquisite::PlaceSatellites()
+{
+    StrategyTelemetry* ring = m_unitTelemetry ? static_cast<StrategyTelemetry*>(m_unitTelemetry)
+                                              : static_cast<StrategyTelemetry*>(m_islandTelemetry);
+    if (!ring)
+        return;
+    using strategymap::MapZoom;
+    const float z = MapZoom::Ratio();
+    const bool island = m_kind == KindIsland;
+    const float k = island ? 1.0f : z;
+    const float base = island ? MapZoom::Value(MapZoom::IconIsland) * 1.7f : MapZoom::Value(MapZoom::IconUnit) * 0.8f;
+    const qlr::Vector3 at = IGetTranslation();
+    for (size_t i = 0; i < m_satellites.size(); ++i) {
+        Colorizable* satellite = m_satellites[i];
+        if (!satellite)
+            continue;
+        float size = base * k;
+        qlr::Vector2 v(0.0f, 0.0f);
+        ring->GetAnchor(v, int(i));
+        if (island) {
+            if (z > IslandShrinkFrom) {
+                const float f = 1.0f - std::clamp((z - IslandShrinkFrom) / IslandShrinkSpan, 0.0f, 1.0f);
+                v = v * f;
+                if (i == 0)
+                    size *= f;
+            }
+        } else if (z > UnitSpreadFrom) {
+            v = v * (1.0f + std::clamp((z - UnitSpreadFrom) / UnitSpreadSpan, 0.0f, 1.0f) * UnitSpreadSpan);
+        }
+        qlr::Matrix43 m(true);
+        m.m[0] = qlr::Vector3(size, 0.0f, 0.0f);
+        m.m[1] = qlr::Vector3(0.0f, size, 0.0f);
+        m.m[2] = qlr::Vector3(0.0f, 0.0f, 1.0f);
+        m.m[3] = qlr::Vector3(at.x + v.x, at.y + v.y, at.z);
+        satellite->SetMatrix(m);
+    }
+}
+
+void Exquisite::GetScreenAnchor(qlr::Vector2& out, int index)
+{
+    qlr::Vector3 p = m_position;
+    if (index == 4) {
+        p.y -= 32.0f;
+    } else {
+        qlr::Vector2 anchor(0.0f, 0.0f);
+        if (m_unitTelemetry)
+            m_unitTelemetry->GetAnchor(anchor, index);
+        else if (m_islandTelemetry)
+            m_islandTelemetry->GetAnchor(anchor, index);
+        p.x += anchor.x;
+        p.y += anchor.y + 480.0f;
+    }
+    p.z = 0.0f;
+    const qlr::Vector3 screen = strategymap::MapZoom::Project(p);
+    out = qlr::Vector2(screen.x, screen.y);
+}
+
+bool Exquisite::IsWithinCarrierRange() const
+{
+    const CarrierBasic* record = ControlledCarrierRecord();
+    if (!record)
+        return false;
+    const float range = record->GetRadarRange();
+    const qlr::Vector3& carrier = record->GetCenter();
+    const float dx = m_position.x - carrier.x, dy = m_position.y - carrier.y;
+    return range * range > dx * dx + dy * dy;
 }
 
 void Exquisite::CreateIslandTelemetry(float radius)
@@ -223,6 +398,7 @@ void Exquisite::CreateIslandTelemetry(float radius)
     m_islandTelemetry->CreateMeshes();
     m_islandTelemetry->SetRadius(radius, 1.0f);
     m_islandTelemetry->SetVisible(false);
+    ResetSatellites();
 }
 
 void Exquisite::SetPosition2D(float x, float y)
@@ -272,6 +448,9 @@ void Exquisite::SetBaseColour(std::uint32_t argb)
         SetColor(argb);
     if (m_unitTelemetry)
         m_unitTelemetry->SetColor(argb);
+    for (Colorizable* satellite : m_satellites)
+        if (satellite)
+            satellite->SetColor(argb);
 }
 
 void Exquisite::UpdateColour(float alpha)
@@ -293,14 +472,37 @@ void Exquisite::UpdateColour(float alpha)
     SetColor(second);
     if (m_islandTelemetry)
         m_islandTelemetry->SetColor(second);
+    if (m_satellites.empty())
+        return;
+    std::uint32_t satelliteColour = second;
+    if (m_islandTelemetry && m_islandTelemetry->IsFlashing())
+        satelliteColour = WithAlpha(m_islandTelemetry->FlashBlend(second), alpha);
+    for (Colorizable* satellite : m_satellites)
+        if (satellite)
+            satellite->SetColor(satelliteColour);
 }
 
 void Exquisite::ApplyColour(std::uint32_t argb, float a)
 {
     if ((m_flags & FlagFrozen) || m_carrierTelemetry)
         return;
-    const std::uint32_t colour = WithAlpha(argb, a);
+    std::uint32_t colour = argb;
+    // Brightened where the controlled carrier's radar sweep passed last.
+    if (const StrategyRadarLine* sweep = ControlledRadarLine()) {
+        const float w = sweep->SweepFactor(m_position, 0.25f);
+        const float t = strategymap::SmoothBlend(0.0f, 1.0f, strategymap::PeakCurve(1.0f - w, 0.05f)) * 1.75f;
+        auto brighten = [t](std::uint32_t byte) {
+            const float c = float(byte & 0xFFu) / 255.0f;
+            return std::uint32_t(std::clamp(c + 0.5f * t, 0.0f, 1.0f) * 255.0f);
+        };
+        colour = (colour & 0xFF000000u) | (brighten(colour >> 16) << 16) | (brighten(colour >> 8) << 8) |
+                 brighten(colour);
+    }
+    colour = WithAlpha(colour, a);
     SetColor(colour);
+    for (Colorizable* satellite : m_satellites)
+        if (satellite)
+            satellite->SetColor(colour);
     if (m_unitTelemetry)
         m_unitTelemetry->SetColor(colour);
 }
@@ -313,6 +515,11 @@ void Exquisite::SetVisible(bool v)
     GameEntity::SetVisible(shown);
     if (m_unitTelemetry)
         m_unitTelemetry->SetVisible(shown);
+    if (m_highlight)
+        m_highlight->SetVisible(shown);
+    for (Colorizable* satellite : m_satellites)
+        if (satellite)
+            satellite->SetVisible(shown);
     m_state = std::uint8_t(v ? m_state | StateShown : m_state & ~StateShown);
 }
 
@@ -425,8 +632,11 @@ void Exquisite::Update(float a, float b, float c, float scale, bool force)
     qlr::Matrix43 place(true);
     place.m[3] = m_position;
     if (m_carrierTelemetry) {
+        // The ranges show only in the strategic control modes.
+        InteractiveSession* session = InteractiveSession::Get();
+        const float v = !session || session->IsStrategicControlMode() ? 1.0f : 0.0f;
         m_carrierTelemetry->Place(place);
-        m_carrierTelemetry->SetColors(first, a, 1.0f - a);
+        m_carrierTelemetry->SetColors(first, a * v, (1.0f - a) * v);
     }
     if (m_unitTelemetry) {
         m_unitTelemetry->Place(place);
@@ -436,7 +646,16 @@ void Exquisite::Update(float a, float b, float c, float scale, bool force)
         m_islandTelemetry->Place(place);
         m_islandTelemetry->SetRadius(strategymap::MapZoom::Value(strategymap::MapZoom::ScaleIslandSize), 1.0f);
         m_islandTelemetry->SetColors(first, b * c, 1.0f - c);
+        if (m_highlight) {
+            m_highlight->SetMatrix(Placed(0.0f, HighlightScale, m_position));
+            std::uint32_t colour = first;
+            if (m_islandTelemetry->IsFlashing())
+                colour = m_islandTelemetry->FlashBlend(colour);
+            m_highlight->SetColor(WithAlphaByte(colour, (1.0f - c) * 80.0f));
+        }
     }
+    if (!m_satellites.empty())
+        PlaceSatellites();
     if (m_kind == KindBuilding || m_kind == KindCharacter || m_kind == KindVehicle)
         ApplyColour(m_baseColour, a);
 }
@@ -527,10 +746,14 @@ void Exquisite::Serialize(qlr::SerializeInputAdapter& in)
 
 void Exquisite::CleanUp()
 {
+    if (InteractiveSession* session = InteractiveSession::Get())
+        session->RemoveMarkerFromLists(this);
     Colorizable::CleanUp();
+    DeleteOwned(m_highlight);
     DeleteOwned(m_carrierTelemetry);
     DeleteOwned(m_islandTelemetry);
     DeleteOwned(m_unitTelemetry);
+    DeleteSatellites();
     m_owner.Set(nullptr);
     m_definition = nullptr;
 }

@@ -3,11 +3,13 @@
 // the visual object of its ExquisiteDef row for a variant, it scales with
 // the zoom value of its kind, takes its owner player's colours, fades in
 // and out, and owns the telemetry that belongs to its object (the unit's
-// ring, the island's circles, the carrier's ranges). Its owner is the
-// entity it follows; its holder (a unit record) lets go of it when it goes.
+// ring, the island's circles, the carrier's ranges), the small satellite
+// symbols about its ring and an island's highlight. Its owner is the entity
+// it follows; its holder (a unit record) lets go of it when it goes.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ZeveDed/Entities/Colorizable.h"
 #include "ZeveDed/Entities/MarkerOwner.h"
@@ -68,6 +70,20 @@ public:
     static constexpr float DefaultPickRadius = 32.0f;
     static constexpr float IslandTelemetryRadius = 640.0f;
     static constexpr float HiddenAlpha = 0.001f;
+    // The satellite slots about the ring, the preloaded symbols of a
+    // carrier unit's slot n (base + n, slots 1 to 9), the island
+    // highlight's symbol and its size.
+    static constexpr int SatelliteSlots = 4;
+    static constexpr int SatelliteSymbolBase = 11960;
+    static constexpr int HighlightSymbol = 13679;
+    static constexpr float HighlightScale = 70.0f;
+    // An island's satellites close in and its first one shrinks away from
+    // this zoom ratio over the span after it; other satellites move out
+    // from ratio 1.25 over 3.75, up to 4.75 times their anchor.
+    static constexpr float IslandShrinkFrom = 67.0f;
+    static constexpr float IslandShrinkSpan = 66.0f;
+    static constexpr float UnitSpreadFrom = 1.25f;
+    static constexpr float UnitSpreadSpan = 3.75f;
 
     Exquisite(const qlr::Class* cls, const qlr::EntitySource* source);
     ~Exquisite() override;
@@ -134,6 +150,26 @@ public:
     void StartFlash();
     void StopFlash();
 
+    // The island highlight: made at the marker's matrix (shown while the
+    // marker is wanted and shown), or deleted.
+    void SetHighlight(bool on);
+    Colorizable* GetHighlight() const { return m_highlight; }
+    // The symbol of a satellite slot (one within the slots the marker
+    // has): the slot's entity is made when empty.
+    void SetMarker(int slot, int symbol);
+    int GetSatelliteSlots() const { return int(m_satellites.size()); }
+    // Null for an empty slot or one the marker does not have.
+    Colorizable* GetSatellite(int slot) const;
+    // Each filled slot at its ring's anchor, sized by the icon zoom value.
+    void PlaceSatellites();
+
+    // The screen point of anchor i: 32 below the marker for 4, otherwise
+    // the ring's anchor (the unit ring's before the island's) lifted by
+    // 480, projected through the strategy camera.
+    void GetScreenAnchor(qlr::Vector2& out, int index);
+    // Within the first range of the controlled side's carrier record.
+    bool IsWithinCarrierRange() const;
+
     // The record after the entity's: owner, source index (and its
     // player's id), kind, flags, position, state bits and the four floats.
     void WriteRecord(qlr::SerializeOutputAdapter& out) const;
@@ -171,12 +207,16 @@ private:
     void CreateIslandTelemetry(float radius);
     void CreateUnitTelemetry(InteractiveEntity* unit, float radius);
     void CreateCarrierTelemetry(const UnitOwner& player);
+    void ResetSatellites();
+    void DeleteSatellites();
 
     int m_kind = KindVehicle;
     std::uint32_t m_flags = 0;
     CarrierTelemetry* m_carrierTelemetry = nullptr;
     UnitTelemetry* m_unitTelemetry = nullptr;
     IslandTelemetry* m_islandTelemetry = nullptr;
+    std::vector<Colorizable*> m_satellites;
+    Colorizable* m_highlight = nullptr;
     std::uint32_t m_baseColour = 0xFFFFFFFFu;
     qlr::Vector3 m_position{0.0f, 0.0f, 0.0f};
     const CExquisiteDefTemplate* m_definition = nullptr;

@@ -28,4 +28,9 @@ float MapZoom::Value(int column)
     return g_chosen ? g_chosen->GetZoomValue(column) : 1.0f;
 }
 
+qlr::Vector3 MapZoom::Project(const qlr::Vector3& point)
+{
+    return g_chosen ? g_chosen->ProjectPoint(point) : point;
+}
+
 } // namespace strategymap
