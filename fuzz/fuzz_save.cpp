@@ -136,6 +136,9 @@ void WriteSeeds()
     session.game.SetSelectedIsland(&session.west);
     session.game.GetIslandMemory().SaveInt(1, 42);
     session.game.GetIslandMemory().SaveFloat(2, 0.5f);
+    // The message log: a message with arguments and a hint.
+    session.game.AddLogEntry("#msg_captured %s %s", {"North", "West"}, 1);
+    session.game.AddLogEntry("#hint_dock", {}, 8);
     ObjectiveList objectives;
     Objective* root = objectives.Create(nullptr, "Archipelago", "#obj_root", 1, false, 10, nullptr);
     Objective* north = objectives.Create(root, "North", "#obj_north", 2, true, 11, nullptr);

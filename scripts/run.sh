@@ -1037,6 +1037,16 @@ if ! grep -q "^'Campaign: hint 1 shown, any hint visible 1'$" "$log" ||
   echo "run.sh: the campaign's hint was not shown and slid into place" >&2
   exit 1
 fi
+# The hint and the campaign's arrival message entered the session's message
+# log, stamped with the campaign time, and the message reached the strategic
+# map's console.
+if ! grep -Eq "^Message log: entry [0-9]+ of type 8, '#hint_first_world' at [0-9]{2}: [0-9]{2}:[0-9]{2}$" "$log" ||
+   ! grep -Eq "^Message log: entry [0-9]+ of type 1, '#msg_first_world' at [0-9]{2}: [0-9]{2}:[0-9]{2}$" "$log" ||
+   ! grep -Eq "^Message console: '#msg_first_world' shown, [0-9]+ waiting$" "$log"; then
+  grep -E "^Message (log|console): " "$log" >&2 || true
+  echo "run.sh: the hint and the campaign's message did not reach the message log and the console" >&2
+  exit 1
+fi
 # Each side's recount shows its network statistics: the (connected, all)
 # pairs of its plain islands, factories, mines and defences, and its
 # resources.

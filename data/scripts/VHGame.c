@@ -139,6 +139,8 @@ class Campaign extends VHCampaign
         // The first hint stays until the player has read it.
         int hint = theGame.ShowHint("#hint_first_world", -1, 0);
         Print("Campaign: hint " + itoa(hint) + " shown, any hint visible " + itoa(theGame.HintIsVisible(-1)));
+        // The arrival, in the message log and on the map's console.
+        theGame.AddMessage("#msg_first_world", 1, 2, "Archipelago", "", "", "");
     }
     int OnCreatePlayers()
     {

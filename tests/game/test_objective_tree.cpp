@@ -3,10 +3,11 @@
 // collapsing that removes the descendants alone, the expanded state kept on
 // the objectives in tree mode and on the rows in list mode, indents, the
 // optional suffix, shades, marks, expand indicators, the current
-// objective's colour, and the row toggles of the double click, the
-// controller and the focus.
+// objective's colour, the row toggles of the double click, the controller
+// and the focus, and the rows of objectives that go.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,42 @@ TEST_F(ObjectiveTreeList, TemplatesWithoutTheMarkOrIndicatorStillListTheObjectiv
     auto* row = static_cast<ObjectiveTreeRow*>(tree->GetRow(0));
     EXPECT_EQ(row->statusMark, nullptr);
     EXPECT_EQ(row->expandIndicator, nullptr);
+}
+
+// Objectives that go while listed (a load or a new session clears them):
+// their rows drop at the next operation on the rows, the passes between
+// read none of them, and a filter that named one never takes another
+// objective for it, wherever the new one lies in memory.
+TEST_F(ObjectiveTreeList, RowsOfObjectivesThatGoDropAndTheFilterForgetsThem)
+{
+    ObjectiveTreeWidget* tree = Tree(true);
+    AddRoots(tree);
+    auto later = std::make_unique<ObjectiveList>();
+    Objective* c = later->Create(nullptr, "C", "", Objective::StatusActive, false, 9, nullptr);
+    later->Create(c, "C1", "", Objective::StatusActive, false, 10, nullptr);
+    ASSERT_EQ(tree->AddObjective(c, true, true), 2);
+    EXPECT_EQ(Titles(tree), "A B C C1");
+    const uint32_t serial = c->GetSerial();
+    later.reset();
+    EXPECT_EQ(Objective::FindBySerial(serial), nullptr);
+
+    // Laid out and coloured with the rows still there: nothing is read.
+    tree->UpdateLayout();
+    EXPECT_EQ(tree->GetNumItems(), 4u);
+    tree->ToggleRow(0);
+    EXPECT_EQ(Titles(tree), "A A1 A2 B");
+    EXPECT_EQ(tree->DropGoneObjectives(), 0u);
+
+    // The filter holds its objectives by serial.
+    ObjectiveTreeWidget* list = Tree(false);
+    auto gone = std::make_unique<Objective>(nullptr, "X", "", Objective::StatusActive, false, 11, nullptr);
+    list->SetFilter({b, gone.get()});
+    gone.reset();
+    const auto next = std::make_unique<Objective>(nullptr, "Y", "", Objective::StatusActive, false, 12, nullptr);
+    EXPECT_TRUE(list->IsShown(b));
+    EXPECT_FALSE(list->IsShown(a));
+    EXPECT_FALSE(list->IsShown(next.get()));
+    EXPECT_NE(next->GetSerial(), serial);
 }
 
 } // namespace objtreetest

@@ -339,11 +339,14 @@ TEST(SessionGameTest, CampaignTimeStampsTheLogAndCountsDays)
     // second.
     game.AdvanceClocks(86400.0f + 12 * 3600.0f + 30 * 60.0f, 1.0f, 1.0f);
     EXPECT_NEAR(game.GetCampaignDays(), 1.0f + 12.5f / 24.0f, 1e-4f);
-    game.AddLogEntry("landed", 4, 2);
-    ASSERT_EQ(game.GetLogEntries().size(), 1u);
-    const CGame::LogEntry& entry = game.GetLogEntries()[0];
-    EXPECT_EQ(entry.day * 10000 + entry.hour * 100 + entry.minute, 11230);
-    EXPECT_EQ(entry.text, "landed");
+    EXPECT_EQ(game.AddLogEntry("#msg_landed %s", {"Medusa"}, 2), 0);
+    ASSERT_EQ(game.GetMessageLog().GetCount(), 1u);
+    const MessageLogEntry& entry = *game.GetMessageLog().GetShipLogEntry(0);
+    EXPECT_EQ(entry.GetTime(0) * 10000 + entry.GetTime(1) * 100 + entry.GetTime(2), 11230);
+    EXPECT_STREQ(entry.GetText(), "#msg_landed %s");
+    ASSERT_EQ(entry.GetNumArgs(), 1u);
+    EXPECT_STREQ(entry.GetArgs()[0], "Medusa");
+    EXPECT_EQ(entry.GetFlags(), 2);
 
     game.m_newGamePending = true;
     game.BeginNewGame();

@@ -1814,18 +1814,36 @@ TEST_F(SessionWorlds, TheScriptsAskWhichCutscenesPlay)
 
 TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)
 {
+    // Day 2 at 05:07 of the campaign (hours of 24).
+    game->AdvanceClocks((2 * 24 + 5) * 3600.0f + 7 * 60.0f, 1.0f, 1.0f);
     game->AddMessage("#msg_captured %s %s", 3, 2 | 16, "Medusa", "", "Kraken", nullptr);
     game->AddMessage("#msg_quiet", -1, 16, "", "", "", "");
-    EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"LogMessage 3 #msg_captured %s %s|Medusa",
-                                                                 "ShowMessage 18 #msg_captured %s %s|Medusa"}));
+    EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"ShowMessage 18 #msg_captured %s %s|Medusa"}));
     gamestandins::StepLog().clear();
     // A hint has no picture, the layout's width and no arguments, and is
-    // logged as a hint (category 8).
+    // logged as a hint (type 8).
     EXPECT_EQ(game->ShowHint("#hint_dock", 5.0f, 1), 1);
-    EXPECT_EQ(gamestandins::StepLog(),
-              (std::vector<std::string>{"ShowHint #hint_dock [] 5.00 -1", "LogMessage 8 #hint_dock"}));
+    EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"ShowHint #hint_dock [] 5.00 -1"}));
+
+    // Category -1 is shown only; the others enter the log, arguments cut at
+    // the first empty one.
+    const SessionMessageLog& log = game->GetMessageLog();
+    ASSERT_EQ(log.GetCount(), 2u);
+    const MessageLogEntry* captured = log.GetShipLogEntry(0);
+    EXPECT_STREQ(captured->GetText(), "#msg_captured %s %s");
+    ASSERT_EQ(captured->GetNumArgs(), 1u);
+    EXPECT_STREQ(captured->GetArgs()[0], "Medusa");
+    EXPECT_EQ(captured->GetFlags(), 3);
+    const MessageLogEntry* hint = log.GetShipLogEntry(1);
+    EXPECT_STREQ(hint->GetText(), "#hint_dock");
+    EXPECT_EQ(hint->GetArgs(), nullptr);
+    EXPECT_EQ(hint->GetFlags(), 8);
+    for (const MessageLogEntry* entry : {captured, hint})
+        EXPECT_EQ(entry->GetTime(0) * 10000 + entry->GetTime(1) * 100 + entry->GetTime(2), 20507);
+
     SetUIManager(nullptr);
     EXPECT_EQ(game->ShowHint("#hint_dock", 5.0f, 1), 0);
+    EXPECT_EQ(log.GetCount(), 2u) << "no hint window, no hint logged";
 }
 
 TEST_F(SessionWorlds, OneMainCutscenePlaysAtATimeAndTheNextStopsIt)

@@ -1,7 +1,8 @@
 // The ship log: newest entries on top, one background shade per minute of
 // mission time and its stamp once per block (always on the topmost row in
-// view), templates whose stamp parts are gone or of another kind, and the
-// cost of a wheel step on a log of 10,000 entries.
+// view), templates whose stamp parts are gone or of another kind, the cost
+// of a wheel step on a log of 10,000 entries, and the session's messages
+// reaching it through the statistics screen.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +13,10 @@
 #include "ZeveDed/Entities/MessageLogEntry.h"
 #include "ZeveDed/GUI/ShipLogEntries.h"
 #include "ZeveDed/GUI/ShipLogRow.h"
+#include "ZeveDed/GUI/ShipLogEntryItem.h"
 #include "ZeveDed/GUI/ShipLogWidget.h"
+#include "ZeveDed/Interface/StatisticsScreen.h"
+#include "ZeveDed/Session/CGame.h"
 #include "list_widget_fixture.h"
 #include "support/log_capture.h"
 #include "widgets/qlr_richtextwidget.h"
@@ -203,6 +207,54 @@ TEST_F(ShipLog, AWheelStepOnALongLogWorksOnTheRowsInViewOnly)
     EXPECT_EQ(measured, 0u) << "no text is measured again";
     // The figure, for reading; nothing depends on it.
     std::printf("wheel step on a log of 10000 entries: slowest of 20 %.1f us\n", slowest);
+}
+
+// The session's messages reach the statistics screen's ship log: what was
+// logged before the screen opened is listed as it opens, what is logged
+// after joins the top as the screen catches up; hints go to the hint list,
+// messages shown only (category -1) to none; the stamps are the campaign
+// time's; a log emptied under the screen is listed again from its start.
+TEST_F(ShipLog, TheSessionsMessagesReachTheStatisticsScreensShipLog)
+{
+    CGame game;
+    const SessionMessageLog& log = game.GetMessageLog();
+    // Day 1 at 05:07 (hours of 24).
+    game.AdvanceClocks((24 + 5) * 3600.0f + 7 * 60.0f, 1.0f, 1.0f);
+    game.AddMessage("#msg_radio %s", 2, 0, "Medusa", nullptr, nullptr, nullptr);
+    game.AddLogEntry("#hint_dock", {}, 8);
+
+    ShipLogWidget* list = MakeList<ShipLogWidget>("ShipLogWidget", 300);
+    SetTemplates(list, ShipLogRowTemplate(), "ShipLogItem");
+    StatisticsScreen lists;
+    lists.AttachShipLog(list, log, log.GetCount());
+    EXPECT_EQ(list->GetEntries(), &log);
+    EXPECT_EQ(Shown(list), "S 01: 05:07|");
+    EXPECT_EQ(lists.GetHints(), (std::vector<int>{1}));
+
+    game.AdvanceClocks(60.0f, 1.0f, 1.0f);
+    game.AddMessage("#msg_quiet", -1, 2, nullptr, nullptr, nullptr, nullptr);
+    game.AddMessage("#msg_captured", 1, 0, nullptr, nullptr, nullptr, nullptr);
+    game.AddMessage("#msg_lost", 2, 0, nullptr, nullptr, nullptr, nullptr);
+    lists.CatchUp(log, log.GetCount());
+    lists.CatchUp(log, log.GetCount());
+    EXPECT_EQ(Shown(list), "- 01: 05:08|- .|S 01: 05:07|") << "each entry once";
+    EXPECT_EQ(lists.GetMessages(), (std::vector<int>{0, 2, 3}));
+    const auto* top = static_cast<const ShipLogEntryItem*>(list->GetItem(0));
+    EXPECT_STREQ(top->GetEntry()->GetText(), "#msg_lost");
+    const auto* oldest = static_cast<const ShipLogEntryItem*>(list->GetItem(2));
+    ASSERT_EQ(oldest->GetEntry()->GetNumArgs(), 1u);
+    EXPECT_STREQ(oldest->GetEntry()->GetArgs()[0], "Medusa");
+
+    // The session ends under the open screen: its rows go, and the next
+    // entry is listed as the log's first.
+    ASSERT_TRUE(game.ClearSessionState());
+    game.AddLogEntry("#msg_new_session", {}, 1);
+    lists.CatchUp(log, log.GetCount());
+    EXPECT_EQ(lists.GetEntriesListed(), 1u);
+    EXPECT_EQ(lists.GetMessages(), (std::vector<int>{0}));
+    EXPECT_TRUE(lists.GetHints().empty());
+    ASSERT_EQ(list->GetNumItems(), 1u);
+    EXPECT_STREQ(static_cast<const ShipLogEntryItem*>(list->GetItem(0))->GetEntry()->GetText(), "#msg_new_session");
 }
 
 } // namespace shiplogtest

@@ -1,6 +1,6 @@
 // A strategic view for the session's tests: the stand-in's own answers, and
 // it records in the step log what the session asks of the strategic
-// interface (the island labels, the interface's log) and answers as the
+// interface (the island labels) and answers as the
 // test sets it (the command bar, the island information opened).
 #pragma once
 
@@ -19,11 +19,6 @@ public:
     }
     void MarkIslandLabelsDirty() override { gamestandins::StepLog().push_back("MarkIslandLabelsDirty"); }
     void ShowIslandInformation() override { ++m_islandInformation; }
-    void LogMessage(int category, const char* text, const std::vector<std::string>& args) override
-    {
-        gamestandins::StepLog().push_back("LogMessage " + std::to_string(category) + " " +
-                                          RecordedMessageLine(text, args));
-    }
     bool IsCommandBarOpen() const override { return m_commandBarOpen; }
 
     int m_islandInformation = 0;

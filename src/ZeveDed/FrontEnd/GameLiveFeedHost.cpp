@@ -6,6 +6,7 @@
 
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
+#include "ZeveDed/Entities/Interactive/Units/Vehicle.h"
 #include "ZeveDed/Entities/Items/Gear.h"
 #include "ZeveDed/Entities/Items/Item.h"
 #include "ZeveDed/Entities/Items/RizirHook.h"
@@ -19,7 +20,9 @@
 #include "ZeveDed/HUD/HudScreen.h"
 #include "ZeveDed/HUD/LiveFeed.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
+#include "ZeveDed/Strategy/Objective.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "core/qlr_logseam.h"
 #include "widgets/qlr_imagewidget.h"
@@ -69,7 +72,18 @@ float GameLiveFeedHost::GetLinkNoise() const
     auto* unit = dynamic_cast<game::Unit*>(player ? player->GetCurrentUnit() : nullptr);
     if (!unit)
         return 0.0f;
+    // A vehicle's signal fades over its style's margins around the
+    // carrier's telemetry range; any other unit is in range or not.
+    if (auto* vehicle = dynamic_cast<game::Vehicle*>(unit))
+        return 1.0f - std::clamp(vehicle->GetVisibilityFactor(), 0.0f, 1.0f);
     return unit->IsInTelemetryRange(unit->GetOrigin()) ? 0.0f : 1.0f;
+}
+
+qlr::Widget* GameLiveFeedHost::GetFrameObjectiveText() const
+{
+    const HudScreen* hud = m_ui.GetHud();
+    const HudFrame* frame = hud ? hud->GetFrame() : nullptr;
+    return frame ? frame->GetCurrentObjective() : nullptr;
 }
 
 void GameLiveFeedHost::EnterActionView(bool enterFlag)
@@ -158,6 +172,9 @@ void GameLiveFeedHost::DescribeSubject(LiveFeedSubject& subject) const
             subject.barqueShare = d1 + d2 > 0.0f ? std::clamp(d1 / (d1 + d2), 0.0f, 1.0f) : 1.0f;
         }
     }
+    // The campaign's current objective, by its title.
+    if (const auto* objective = dynamic_cast<const Objective*>(CampaignEvents::GetCurrentObjective()))
+        subject.objective = objective->GetTitle();
     if (const GameProduction* production = player->GetProduction()) {
         subject.hasProduction = true;
         subject.resources = production->GetResources();

@@ -35,6 +35,7 @@ public:
     void BeginMapView() override {}
     bool IsRadarClick(int x, int y) const override;
     void OpenMapOnUnit() override;
+    qlr::Widget* GetFrameObjectiveText() const override;
     void DescribeSubject(LiveFeedSubject& subject) const override;
 
 private:

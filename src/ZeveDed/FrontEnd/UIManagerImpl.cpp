@@ -21,7 +21,10 @@
 #include "ZeveDed/HUD/LiveFeed.h"
 #include "ZeveDed/HUD/RadialMenu.h"
 #include "ZeveDed/HUD/ScoreTable.h"
+#include "ZeveDed/GUI/ShipLogWidget.h"
+#include "ZeveDed/Interface/MessageConsole.h"
 #include "ZeveDed/Interface/StatisticsScreen.h"
+#include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CreditsScreen.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -130,6 +133,7 @@ UIManagerImpl::~UIManagerImpl()
     m_pressAnyKey.reset();
     m_loadingScreen.reset();
     m_fader.reset();
+    m_messageConsole.reset();
     for (int kind : {0, 1, 2, 3, 4, 21, 8, 9, 11, 12, 15, 16, 19}) {
         if (std::unique_ptr<ScreenHandler>* slot = Slot(kind))
             slot->reset();
@@ -226,9 +230,43 @@ ScreenHandler* UIManagerImpl::ShowMenu(int kind)
     }
     screen->SetVisible(true);
     m_currentMenuId = kind;
-    if (kind == StatisticsScreen::MenuId)
+    if (kind == StatisticsScreen::MenuId) {
         m_statisticsLists = std::make_unique<StatisticsScreen>();
+        // Its lists and its ship log ("ShipLog", when its layout has one)
+        // show what the session has logged so far.
+        if (const CGame* game = dynamic_cast<const CGame*>(GetGame())) {
+            qlr::Widget* root = screen->GetRoot();
+            ShipLogWidget* shipLog =
+                root ? ShipLogWidget::SafeCast(root->FindAnyWidget(qlr::CStr("ShipLog"))) : nullptr;
+            const SessionMessageLog& log = game->GetMessageLog();
+            m_statisticsLists->AttachShipLog(shipLog, log, log.GetCount());
+        }
+    }
     return screen;
+}
+
+MessageConsole* UIManagerImpl::GetMessageConsole()
+{
+    // One try at the layout: a game without it has no console.
+    if (!m_messageConsole && !m_messageConsoleTried && m_widgetManager) {
+        m_messageConsoleTried = true;
+        auto console = std::make_unique<MessageConsole>(m_widgetManager);
+        if (console->Load())
+            m_messageConsole = std::move(console);
+    }
+    return m_messageConsole.get();
+}
+
+void UIManagerImpl::ShowConsoleMessage(const char* text, const std::vector<std::string>& args)
+{
+    if (MessageConsole* console = GetMessageConsole())
+        console->Queue(text, args);
+}
+
+void UIManagerImpl::ClearMessageConsole()
+{
+    if (m_messageConsole)
+        m_messageConsole->Clear();
 }
 
 void UIManagerImpl::AddStatisticsObjective(qlr::Instance* objective)
@@ -281,6 +319,7 @@ void UIManagerImpl::CreateHUDScreens()
     GetBalloonTip();
     GetScoreTable();
     GetRadialMenu();
+    GetMessageConsole();
     if (!m_commandBar)
         m_commandBar = MakeChosenScreen(8, "gui/layouts/commandbar.layout");
     EnsureHud();
@@ -995,6 +1034,10 @@ void UIManagerImpl::Update(float timeSlice)
     ReadHatSwitch();
     if (ScreenHandler* current = GetCurrentMenu())
         current->Update(timeSlice);
+    // The statistics screen lists what the session logged since.
+    if (StatisticsScreen* lists = GetStatisticsLists())
+        if (const CGame* game = dynamic_cast<const CGame*>(GetGame()))
+            lists->CatchUp(game->GetMessageLog(), game->GetMessageLog().GetCount());
     if (m_dialog && m_dialog->IsShown())
         m_dialog->Update(timeSlice);
     if (m_pressAnyKey)
@@ -1011,6 +1054,8 @@ void UIManagerImpl::Update(float timeSlice)
             if (screen && screen->IsBuilt())
                 screen->Update(timeSlice);
         }
+        if (m_messageConsole)
+            m_messageConsole->Update(timeSlice);
         if (HudScreen* hud = EnsureHud(); hud && hud->IsLoaded())
             hud->Update(timeSlice);
         // The players' kills and losses change with the network's copies.

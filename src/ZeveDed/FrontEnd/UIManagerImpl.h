@@ -41,6 +41,7 @@ class MainMenu;
 class MenuScreen;
 class ScreenFader;
 class ScreenHandler;
+class MessageConsole;
 class StatisticsScreen;
 class StrategicAdvisorPanel;
 class UIInput;
@@ -119,6 +120,11 @@ class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels
     void AddStatisticsObjective(qlr::Instance* objective) override;
     void RefreshStatisticsObjectives() override;
     void RemoveStatisticsObjective(qlr::Instance* objective) override;
+    // The strategic map's message console, made and loaded when first
+    // asked for (null without a widget manager or its layout).
+    MessageConsole* GetMessageConsole();
+    void ShowConsoleMessage(const char* text, const std::vector<std::string>& args) override;
+    void ClearMessageConsole() override;
     // Makes the heads-up screens (kinds 8, 9, 11, 12, 15, 16) and the HUD
     // object (made and loaded once, kept until the manager goes).
     void CreateHUDScreens();
@@ -317,6 +323,8 @@ private:
     std::unique_ptr<ScreenHandler> m_equipmentScreen, m_repairScreen, m_productionScreen, m_suppliesScreen,
         m_statisticsScreen, m_islandPropertiesScreen;
     std::unique_ptr<StatisticsScreen> m_statisticsLists;
+    std::unique_ptr<MessageConsole> m_messageConsole;
+    bool m_messageConsoleTried = false;
     std::unique_ptr<ScreenHandler> m_commandBar, m_liveFeed, m_hintWindow, m_balloonTip,
         m_radialMenu, m_netStats, m_netInfo;
     std::unique_ptr<GameHudServices> m_hudServices;

@@ -1,4 +1,5 @@
-// One row of the objective tree: the objective it shows, one line high. An
+// One row of the objective tree: the objective it shows (held by its serial:
+// once the objective is gone the item finds none), one line high. An
 // optional objective reads as its title followed by the localised optional
 // suffix. Its expanded state lives on the objective in tree mode (shared by
 // every tree and saved with the objective) and on the item in list mode.
@@ -14,22 +15,20 @@ class ObjectiveEntryItem : public FlexibleListboxItem {
 public:
     static constexpr const char* OptionalSuffix = "#obj_objective_optional_extension";
 
-    ObjectiveEntryItem(Objective* objective, const ObjectiveTreeWidget* tree)
-        : FlexibleListboxItem(1), m_objective(objective), m_tree(tree)
-    {
-    }
+    ObjectiveEntryItem(const Objective* objective, const ObjectiveTreeWidget* tree);
 
     void GetText(qlr::String& text) const override;
     const char* const* GetParams(ParamScratch& scratch) const override;
 
-    Objective* GetObjective() const { return m_objective; }
+    // Null once the objective is gone.
+    Objective* GetObjective() const;
     bool IsExpanded() const;
     void SetExpanded(bool expanded);
 
 private:
     static constexpr uint8_t ExpandedBit = 2;
 
-    Objective* m_objective;
+    uint32_t m_serial;
     const ObjectiveTreeWidget* m_tree;
     uint8_t m_ownExpanded = 0;
 };

@@ -51,7 +51,23 @@ FlexibleListboxRow* ObjectiveTreeWidget::CreateRow()
 
 void ObjectiveTreeWidget::SetFilter(const std::vector<Objective*>& objectives)
 {
-    m_filter.assign(objectives.begin(), objectives.end());
+    m_filter.clear();
+    for (const Objective* objective : objectives)
+        if (objective)
+            m_filter.push_back(objective->GetSerial());
+}
+
+qlr::uint ObjectiveTreeWidget::DropGoneObjectives()
+{
+    qlr::uint gone = 0;
+    for (qlr::uint i = GetNumItems(); i-- > 0;) {
+        const auto* item = static_cast<const ObjectiveEntryItem*>(GetItem(i));
+        if (item && !item->GetObjective()) {
+            RemoveItemAt(i);
+            ++gone;
+        }
+    }
+    return gone;
 }
 
 // --- finding
@@ -82,7 +98,7 @@ bool ObjectiveTreeWidget::IsShown(const Objective* objective) const
 {
     if (!objective || objective->GetStatus() == Objective::StatusHidden)
         return false;
-    return m_filter.empty() || std::find(m_filter.begin(), m_filter.end(), objective) != m_filter.end();
+    return m_filter.empty() || std::find(m_filter.begin(), m_filter.end(), objective->GetSerial()) != m_filter.end();
 }
 
 bool ObjectiveTreeWidget::CanAdd(const Objective* objective) const
@@ -94,6 +110,7 @@ bool ObjectiveTreeWidget::CanAdd(const Objective* objective) const
 
 int ObjectiveTreeWidget::AddObjective(Objective* objective, bool update, bool expand)
 {
+    DropGoneObjectives();
     // A hidden objective, or one listed already, is never listed (again).
     if (!CanAdd(objective))
         return -1;
@@ -105,7 +122,7 @@ int ObjectiveTreeWidget::AddObjective(Objective* objective, bool update, bool ex
     qlr::uint index = 0;
     if (parentItem) {
         qlr::uint i = static_cast<qlr::uint>(FindItem(parentItem)) + 1;
-        while (i < GetNumItems() && ObjectiveAt(i)->HasAncestor(parent))
+        while (i < GetNumItems() && ObjectiveAt(i) && ObjectiveAt(i)->HasAncestor(parent))
             ++i;
         index = i < GetNumItems() ? InsertItem(item, i) : AddItem(item);
     } else {
@@ -126,6 +143,7 @@ int ObjectiveTreeWidget::AddObjective(Objective* objective, bool update, bool ex
 
 bool ObjectiveTreeWidget::RemoveObjective(const Objective* objective)
 {
+    DropGoneObjectives();
     ObjectiveEntryItem* item = FindObjectiveItem(objective);
     if (!item)
         return false;
@@ -138,10 +156,10 @@ bool ObjectiveTreeWidget::RemoveObjective(const Objective* objective)
 void ObjectiveTreeWidget::Expand(qlr::uint row, bool update)
 {
     auto* item = static_cast<ObjectiveEntryItem*>(GetItem(row));
-    if (!item || item->IsExpanded())
+    Objective* objective = item ? item->GetObjective() : nullptr;
+    if (!objective || item->IsExpanded())
         return;
     item->SetExpanded(true);
-    Objective* objective = item->GetObjective();
     for (size_t s = 0; s < objective->GetSubObjectiveCount(); ++s) {
         Objective* sub = objective->GetSubObjective(s);
         if (CanAdd(sub))
@@ -154,12 +172,12 @@ void ObjectiveTreeWidget::Expand(qlr::uint row, bool update)
 void ObjectiveTreeWidget::Collapse(qlr::uint row)
 {
     auto* item = static_cast<ObjectiveEntryItem*>(GetItem(row));
-    if (!item || !item->IsExpanded())
+    const Objective* objective = item ? item->GetObjective() : nullptr;
+    if (!objective || !item->IsExpanded())
         return;
     item->SetExpanded(false);
-    const Objective* objective = item->GetObjective();
     qlr::uint last = row;
-    while (last + 1 < GetNumItems() && ObjectiveAt(last + 1)->HasAncestor(objective))
+    while (last + 1 < GetNumItems() && ObjectiveAt(last + 1) && ObjectiveAt(last + 1)->HasAncestor(objective))
         ++last;
     if (last == row)
         return;
@@ -174,6 +192,9 @@ void ObjectiveTreeWidget::Collapse(qlr::uint row)
 
 void ObjectiveTreeWidget::ToggleRow(qlr::uint row)
 {
+    // Rows of objectives gone go first; the row asked for is then the one
+    // that took its place, as the player sees it.
+    DropGoneObjectives();
     auto* item = static_cast<ObjectiveEntryItem*>(GetItem(row));
     if (item) {
         if (item->IsExpanded()) {
@@ -193,6 +214,7 @@ void ObjectiveTreeWidget::ToggleRow(qlr::uint row)
 
 void ObjectiveTreeWidget::ExpandAll(bool update)
 {
+    DropGoneObjectives();
     if (IsEmpty())
         return;
     for (qlr::uint i = 0; i < GetNumItems(); ++i)
@@ -205,6 +227,7 @@ void ObjectiveTreeWidget::ExpandTo(Objective* objective)
 {
     if (!objective)
         return;
+    DropGoneObjectives();
     std::vector<Objective*> ancestors;
     for (Objective* p = objective->GetParent(); p; p = p->GetParent())
         ancestors.push_back(p);
@@ -255,6 +278,8 @@ void ObjectiveTreeWidget::AssignShades(const std::vector<Objective*>& siblings)
 
 void ObjectiveTreeWidget::UpdateRowColours()
 {
+    // A row whose objective went keeps its colours and shows no text until
+    // the next operation on the rows drops it.
     std::vector<Objective*> roots;
     if (m_objectives) {
         for (size_t i = 0; i < m_objectives->Count(); ++i)

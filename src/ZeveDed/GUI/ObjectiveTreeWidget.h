@@ -6,6 +6,7 @@
 // click or the controller's accept toggles the selected row. Objectives of
 // status 0 are never listed, nor their sub-objectives through them.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "ZeveDed/GUI/FlexibleListboxWidget.h"
@@ -39,7 +40,8 @@ public:
     void SetObjectiveList(const ObjectiveList* objectives) { m_objectives = objectives; }
     void SetTreeMode(bool tree) { m_treeMode = tree; }
     bool IsTreeMode() const { return m_treeMode; }
-    // Only these objectives are shown from now on; none lifts the filter.
+    // Only these objectives are shown from now on (held by serial: one gone
+    // is shown no more); none lifts the filter.
     void SetFilter(const std::vector<Objective*>& objectives);
     float GetChildOffset() const { return m_childOffset; }
 
@@ -59,6 +61,10 @@ public:
     void ExpandAll(bool update);
     // Opens the tree down to the objective and centres its row.
     void ExpandTo(Objective* objective);
+    // The rows of objectives that are gone, removed; every operation above
+    // that walks the rows, and the colour pass, runs it first. The answer
+    // is how many went.
+    qlr::uint DropGoneObjectives();
 
 private:
     int FindObjectiveRow(const Objective* objective) const;
@@ -66,7 +72,7 @@ private:
     void AssignShades(const std::vector<Objective*>& siblings);
 
     const ObjectiveList* m_objectives = nullptr;
-    std::vector<Objective*> m_filter;
+    std::vector<uint32_t> m_filter;
     float m_childOffset = DefaultChildOffset;
     bool m_treeMode = false;
 };

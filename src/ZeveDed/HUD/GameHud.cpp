@@ -114,6 +114,20 @@ void GameHud::ShowHUDMessage(int id)
         ui->SelectHudPanel(id);
 }
 
+void GameHud::ShowMessage(const char* text, const std::vector<std::string>& args, unsigned)
+{
+    const UIManager* ui = GetUIManager();
+    if (HudPanels* panels = ui ? ui->GetHudPanels() : nullptr)
+        panels->ShowConsoleMessage(text, args);
+}
+
+void GameHud::ClearMessageConsole()
+{
+    const UIManager* ui = GetUIManager();
+    if (HudPanels* panels = ui ? ui->GetHudPanels() : nullptr)
+        panels->ClearMessageConsole();
+}
+
 int GameHud::ShowHint(const char* text, const char* image, float displayTime, float width,
                       const std::vector<std::string>& args)
 {

@@ -45,6 +45,10 @@ public:
     void ForceScoreBoard(bool on) override;
     void ResetHUD() override;
     void ShowHUDMessage(int id) override;
+    // A message shown on screen goes to the strategic map's message
+    // console; the console is emptied as a session ends.
+    void ShowMessage(const char* text, const std::vector<std::string>& args, unsigned flags) override;
+    void ClearMessageConsole() override;
     // Hints and the balloon tip on the UI manager's panels.
     int ShowHint(const char* text, const char* image, float displayTime, float width,
                  const std::vector<std::string>& args) override;

@@ -440,16 +440,25 @@ void LiveFeed::Update(float timeSlice)
 
 void LiveFeed::UpdateObjective(const std::string& text, float timeSlice)
 {
+    qlr::Widget* frameText = m_host ? m_host->GetFrameObjectiveText() : nullptr;
     if (!m_objectiveShown || text != m_lastObjective) {
         m_objectiveShown = true;
         m_lastObjective = text;
+        // Both texts take the objective and start scrolling again.
         SetOverlayText(CURRENT_TASK_TEXT, text.c_str());
         if (auto* scroll = TextScrollWidget::SafeCast(m_overlay[CURRENT_TASK_TEXT].Get(m_widgets)))
             scroll->SetScrollMode(TextScrollWidget::STILL);
+        if (auto* scroll = TextScrollWidget::SafeCast(frameText)) {
+            scroll->SetText(text.c_str());
+            scroll->SetScrollMode(TextScrollWidget::STILL);
+        } else if (auto* label = qlr::TextWidget::SafeCast(frameText)) {
+            label->SetTextEx(text.c_str(), nullptr);
+        }
     }
-    if (IsFull())
-        return;
-    if (auto* scroll = TextScrollWidget::SafeCast(m_overlay[CURRENT_TASK_TEXT].Get(m_widgets)))
+    // The scroller on screen advances: the frame's while the feed fills the
+    // screen, the feed's own otherwise.
+    qlr::Widget* shown = IsFull() ? frameText : m_overlay[CURRENT_TASK_TEXT].Get(m_widgets);
+    if (auto* scroll = TextScrollWidget::SafeCast(shown))
         scroll->Update(timeSlice);
 }
 

@@ -1,8 +1,12 @@
 // What the live feed asks of the game: the time warp (and its state) and
 // the time scale, the noise of the current unit's weak telemetry link, the
-// ends of its animated view changes, and the click that opens the
-// controlled unit's place on the map.
+// ends of its animated view changes, the click that opens the controlled
+// unit's place on the map, and the HUD frame's objective text.
 #pragma once
+
+namespace qlr {
+class Widget;
+}
 
 class LiveFeedHost {
 public:
@@ -25,4 +29,7 @@ public:
     virtual bool IsRadarClick(int x, int y) const = 0;
     // The tele-control's "OnMap" with the controlled unit.
     virtual void OpenMapOnUnit() = 0;
+    // The HUD frame's objective text ("CurrentObjective"), which shows the
+    // objective while the feed fills the screen; null without one.
+    virtual qlr::Widget* GetFrameObjectiveText() const { return nullptr; }
 };

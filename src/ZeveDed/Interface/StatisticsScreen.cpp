@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ZeveDed/Entities/MessageLogEntry.h"
+#include "ZeveDed/GUI/ShipLogEntries.h"
+#include "ZeveDed/GUI/ShipLogWidget.h"
 #include "core/qlr_logseam.h"
 
 bool StatisticsScreen::AddRow(std::vector<int>& list, int index, const char* name)
@@ -20,10 +23,39 @@ void StatisticsScreen::OnLogEntryAdded(int index, int type)
 {
     if (type != HintType) {
         AddRow(m_messages, index, "message");
+        // The ship log lists the whole log, past the rows kept here.
+        if (m_shipLog)
+            m_shipLog->AddEntry(static_cast<uint32_t>(index), true);
         return;
     }
     if (AddRow(m_hints, index, "hint") && m_selectedHint < 0)
         m_selectedHint = 0;
+}
+
+void StatisticsScreen::AttachShipLog(ShipLogWidget* widget, const ShipLogEntries& log, uint32_t count)
+{
+    m_shipLog = widget;
+    if (m_shipLog)
+        m_shipLog->SetEntries(&log);
+    m_listed = 0;
+    CatchUp(log, count);
+}
+
+void StatisticsScreen::CatchUp(const ShipLogEntries& log, uint32_t count)
+{
+    // A log that holds fewer entries than were listed is another log now:
+    // its lists start again.
+    if (count < m_listed) {
+        m_hints.clear();
+        m_messages.clear();
+        m_selectedHint = -1;
+        if (m_shipLog)
+            m_shipLog->ClearItems();
+        m_listed = 0;
+    }
+    for (; m_listed < count; ++m_listed)
+        if (const MessageLogEntry* entry = log.GetShipLogEntry(m_listed))
+            OnLogEntryAdded(static_cast<int>(m_listed), entry->GetFlags());
 }
 
 void StatisticsScreen::AddObjective(const void* objective)

@@ -762,14 +762,13 @@ float CGame::GetCampaignDays() const
     return float(days) + (float(hours) + float(minutes) / 60.0f) / m_hoursPerDay;
 }
 
-void CGame::AddLogEntry(const char* text, int data, unsigned flags)
+int CGame::AddLogEntry(const char* text, const std::vector<std::string>& args, int type)
 {
-    LogEntry entry{};
-    GetCampaignTimeParts(entry.day, entry.hour, entry.minute);
-    entry.text = text ? text : "";
-    entry.data = data;
-    entry.flags = flags;
-    m_logEntries.push_back(std::move(entry));
+    const int index = m_subsystems.messageLog.Add(text, args, static_cast<uint8_t>(type));
+    if (const MessageLogEntry* entry = m_subsystems.messageLog.GetShipLogEntry(static_cast<uint32_t>(index)))
+        qlr::LogSeamF(0, "Message log: entry %d of type %d, '%s' at %02d: %02d:%02d", index, type, entry->GetText(),
+                      entry->GetTime(0), entry->GetTime(1), entry->GetTime(2));
+    return index;
 }
 
 void CGame::AdvanceCycle()

@@ -470,15 +470,11 @@ public:
     // nearest minute), and as days with the day's part.
     void GetCampaignTimeParts(int& days, int& hours, int& minutes) const;
     float GetCampaignDays() const;
-    // The strategy log: an entry stamped with the campaign time.
-    struct LogEntry {
-        int day, hour, minute;
-        std::string text;
-        int data;
-        unsigned flags;
-    };
-    void AddLogEntry(const char* text, int data, unsigned flags);
-    const std::vector<LogEntry>& GetLogEntries() const { return m_logEntries; }
+    // The message log: an entry of that type stamped with the campaign
+    // time, its index answered (the statistics screen lists it while it is
+    // shown).
+    int AddLogEntry(const char* text, const std::vector<std::string>& args, int type);
+    const SessionMessageLog& GetMessageLog() const { return m_subsystems.messageLog; }
     // Steps through a cycle of the given length.
     void SetCycleLength(unsigned length) { m_cycleLength = length; }
     void AdvanceCycle();
@@ -981,8 +977,9 @@ public:
     // An autosave under the name, only in the engine's run-time mode.
     void AutoSave(const char* name);
     // A message: its text with up to four arguments (up to the first empty
-    // one), logged by the strategic interface under its category unless
-    // that is -1, and shown on screen when its flags hold any of 1, 2, 4, 8.
+    // one), entered in the message log under its category unless that is
+    // -1, and shown on the map's console when its flags hold any of 1, 2,
+    // 4, 8.
     void AddMessage(const char* text, int category, int flags, const char* s1, const char* s2, const char* s3,
                     const char* s4);
     // The hint window's hint for its display time (-1 until hidden), at the
@@ -1416,7 +1413,6 @@ private:
     qlr::Vector3 m_currentIslandPos{0.0f, 0.0f, 0.0f};
     unsigned m_cycleIndex = 0;
     unsigned m_cycleLength = 0;
-    std::vector<LogEntry> m_logEntries;
     std::string m_messageCaption, m_messageText;
     IslandModel* m_selectedIsland = nullptr;
 

@@ -457,9 +457,8 @@ void CGame::AddMessage(const char* text, int category, int flags, const char* s1
         args.emplace_back(arg);
     }
     Hud* hud = GetScreenHud();
-    StrategicView* log = GetScreenInterface();
-    if (category != -1 && log)
-        log->LogMessage(category, text ? text : "", args);
+    if (category != -1)
+        AddLogEntry(text, args, category);
     if ((unsigned(flags) & 15u) && hud)
         hud->ShowMessage(text ? text : "", args, unsigned(flags));
 }

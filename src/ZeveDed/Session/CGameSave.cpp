@@ -124,7 +124,7 @@ void CGame::Serialize(qlr::SerializeOutputAdapter& out)
         out.WriteBool(enabled);
     out.WriteInt32(static_cast<int>(m_nextUniqueId));
     out.WriteBool(m_indoor);
-    out.WriteUInt32(0); // the strategy log's entries
+    m_subsystems.messageLog.Write(out);
     m_subsystems.cameras.WriteStrategyCamera(out);
 }
 
@@ -183,7 +183,7 @@ void CGame::Serialize(qlr::SerializeInputAdapter& in)
         *enabled = in.ReadBool();
     m_nextUniqueId = static_cast<unsigned>(in.ReadInt32());
     m_indoor = in.ReadBool();
-    if (in.ReadUInt32() != 0) {
+    if (!m_subsystems.messageLog.Read(in)) {
         in.SetReadError();
         return;
     }

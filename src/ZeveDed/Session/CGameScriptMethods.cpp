@@ -67,8 +67,7 @@ int CGame::ShowHintEx(const char* text, const char* image, float duration, float
 void CGame::ShowHintMessage(const char* text)
 {
     // The hint's entry in the message log.
-    if (StrategicView* log = GetScreenInterface())
-        log->LogMessage(8, text ? text : "", {});
+    AddLogEntry(text, {}, SessionMessageLog::HintType);
 }
 
 bool CGame::SetBalloonTipText(const char* text, const char* a1, const char* a2, const char* a3, const char* a4)

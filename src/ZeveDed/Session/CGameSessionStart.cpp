@@ -583,6 +583,6 @@ bool CGame::ClearSessionState()
         hud->ClearMessageConsole();
     if (Achievements* achievements = GetAchievements())
         achievements->HideInfo();
-    m_logEntries.clear();
+    m_subsystems.messageLog.Clear();
     return true;
 }

@@ -2,7 +2,7 @@
 // one subsystem of the session (its saves, its action world, the orders of
 // its strategic map, the services of its unit records and of their routes,
 // what its naval records ask on the map, the island regions, its
-// cameras) and works on
+// cameras, its message log) and works on
 // the session it belongs to. The session owns one set, made with it and
 // gone with it; a subsystem that joins the
 // session becomes a member here, never a member of the session itself.
@@ -18,6 +18,7 @@
 #include "ZeveDed/Session/SessionCarrierOrders.h"
 #include "ZeveDed/Session/SessionNavalMap.h"
 #include "ZeveDed/Session/SessionNavalRoutes.h"
+#include "ZeveDed/Session/SessionMessageLog.h"
 #include "ZeveDed/Session/SessionSaves.h"
 #include "ZeveDed/Session/SessionUnitRecords.h"
 
@@ -25,7 +26,7 @@ class CGame;
 
 struct SessionSubsystems {
     explicit SessionSubsystems(CGame& game)
-        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game), cameras(game), playerSelection(game), pointerCursor(game), match(game)
+        : saves(game), worlds(game), carrierOrders(game), unitRecords(game), navalRoutes(game), navalMap(game), controllerContext(game), cameras(game), playerSelection(game), pointerCursor(game), match(game), messageLog(game)
     {
     }
     SessionSubsystems(const SessionSubsystems&) = delete;
@@ -50,4 +51,6 @@ struct SessionSubsystems {
     GamePointerCursorHost pointerCursor;
     // The self-playing match the start parameter asks for.
     MatchRun match;
+    // The messages logged in the session, stamped with the campaign time.
+    SessionMessageLog messageLog;
 };

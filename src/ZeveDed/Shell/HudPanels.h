@@ -1,6 +1,7 @@
 // The heads-up panels the UI manager keeps for the game: the hint window and
-// the balloon tip, the radial command menu, the live feed's view changes and
-// the multiplayer score table, as the session and its HUD host reach them.
+// the balloon tip, the radial command menu, the live feed's view changes,
+// the multiplayer score table and the strategic map's message console, as
+// the session and its HUD host reach them.
 #pragma once
 
 #include <string>
@@ -35,4 +36,8 @@ public:
     virtual void RefreshScoreTable(bool) {}
     // The score table shown (its rows refreshed in full) or hidden.
     virtual void ShowScoreTable(bool) {}
+    // The strategic map's message console: a message queued with its
+    // arguments (up to the first empty one), and every message dropped.
+    virtual void ShowConsoleMessage(const char*, const std::vector<std::string>&) {}
+    virtual void ClearMessageConsole() {}
 };

@@ -1,12 +1,9 @@
 // The strategic view as the session drives it: its creation with the
 // bridge world, the set-up of the strategic map, and the switch between the
 // map and the action view; the strategic interface over the map (the island
-// labels and the island information, the command bar, the interface's
-// log). The session makes it through the game's parts and owns it.
+// labels and the island information, the command bar). The session makes
+// it through the game's parts and owns it.
 #pragma once
-
-#include <string>
-#include <vector>
 
 class StrategicView {
 public:
@@ -26,9 +23,6 @@ public:
     virtual void MarkIslandLabelsDirty() {}
     virtual void ShowIslandInformation() {}
     virtual void RelayoutBars() {}
-    // A line of the interface's log under its category (its arguments fill
-    // the text's "%s" places).
-    virtual void LogMessage(int, const char*, const std::vector<std::string>&) {}
     // The command bar: open, and what a saved game keeps of it and a load
     // restores: its state value (its selected button) and its selection,
     // and the bar opened.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "ZeveDed/Shell/UIManager.h"
 #include "ZeveDed/Strategy/ObjectiveSession.h"
@@ -24,12 +25,42 @@ void EraseObjective(std::vector<Objective*>& list, const Objective* objective)
 
 } // namespace
 
-Objective::Objective(const qlr::Class* cls) : qlr::Instance(cls) {}
+namespace {
+
+// The live objectives by serial (main thread only).
+std::unordered_map<uint32_t, Objective*>& LiveObjectives()
+{
+    static std::unordered_map<uint32_t, Objective*> live;
+    return live;
+}
+
+uint32_t g_lastSerial = 0;
+
+} // namespace
+
+Objective* Objective::FindBySerial(uint32_t serial)
+{
+    const auto& live = LiveObjectives();
+    const auto found = live.find(serial);
+    return found == live.end() ? nullptr : found->second;
+}
+
+void Objective::Register()
+{
+    m_serial = ++g_lastSerial;
+    LiveObjectives()[m_serial] = this;
+}
+
+Objective::Objective(const qlr::Class* cls) : qlr::Instance(cls)
+{
+    Register();
+}
 
 Objective::Objective(Objective* parent, const char* title, const char* description, int status, bool optional,
                      int number, const qlr::Class* cls)
     : qlr::Instance(cls), m_status(status), m_title(title ? title : ""), m_number(number), m_optional(optional)
 {
+    Register();
     m_description.Set(description, nullptr);
     if (parent) {
         SetParentLink(parent);
@@ -39,6 +70,7 @@ Objective::Objective(Objective* parent, const char* title, const char* descripti
 
 Objective::~Objective()
 {
+    LiveObjectives().erase(m_serial);
     if (UIManager* ui = ShownObjectiveStatistics())
         ui->RemoveStatisticsObjective(this);
     for (Objective* holder : m_holders)

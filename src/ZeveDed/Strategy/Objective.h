@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "ZeveDed/Entities/TextWithArgs.h"
@@ -70,6 +71,12 @@ public:
     bool SubObjectivesCompleted(bool countOptional) const;
     bool IsOptional() const { return m_optional; }
 
+    // Its serial: given at construction, never given again in the run. The
+    // displays hold objectives by serial and find them by it, so that an
+    // objective gone is no longer found (null).
+    uint32_t GetSerial() const { return m_serial; }
+    static Objective* FindBySerial(uint32_t serial);
+
     // What the displays read.
     const TextWithArgs& GetDescription() const { return m_description; }
     int GetNumber() const { return m_number; }
@@ -109,6 +116,10 @@ public:
 private:
     void Append(Objective* child);
     void SetParentLink(Objective* parent);
+    // Takes the next serial and enters the objective under it.
+    void Register();
+
+    uint32_t m_serial = 0;
 
     int m_status = StatusHidden;
     qlr::String m_title;
