@@ -17,6 +17,7 @@
 #include "standins/qlr_clipmodelstandin.h"
 #include "support/log_capture.h"
 #include "world/qlr_world.h"
+#include "support/registered_instances.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ TEST(PlayerCursor, TheUnitsOwnPlaceAndCursorComeAfterTheAssembly)
 {
     SideRig rig;
     CursorUnit unit;
+    const RegisteredInstances registered{&unit};
     rig.player.GetAssembly(3)->Adopt(&unit);
     SetState(rig.player.GetAssembly(3), EntityBasic::Active | EntityBasic::Launching);
     rig.player.SetCurrentObject(&unit, true);
@@ -147,6 +149,7 @@ TEST(PlayerCursor, TheActionKeyDoesNothingWhileTheModeBlinksElseTheDefaultAction
 {
     SideRig rig;
     CursorUnit unit;
+    const RegisteredInstances registered{&unit};
     rig.player.SetCurrentObject(&unit, true);
     rig.player.SetCursorMode(VHPlayer::CursorCaptureCentre | VHPlayer::CursorBlink);
     rig.player.ExecuteCursorAction();

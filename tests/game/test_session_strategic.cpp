@@ -47,6 +47,7 @@
 #include "template_cache.h"
 #include "widgets/qlr_widget.h"
 #include "world/qlr_camera.h"
+#include "script/qlr_scriptcontext.h"
 
 namespace {
 
@@ -196,6 +197,8 @@ protected:
     }
     void TearDown() override
     {
+        for (const auto& unit : units)
+            qlr::ScriptContext::UnregisterInstance(unit.get());
         for (auto& marker : markers)
             game->RemoveEntityFromLists(marker.get(), false, true);
         if (me && me->GetCarrierBasic())
@@ -240,6 +243,7 @@ protected:
     game::Unit* AddUnit(VHPlayer* side)
     {
         units.push_back(std::make_unique<game::Unit>(nullptr, nullptr));
+        qlr::ScriptContext::RegisterInstance(units.back().get());
         units.back()->m_player = game::PlayerObjectRef(side, game::InteractiveSession::Get());
         return units.back().get();
     }
