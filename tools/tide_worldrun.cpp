@@ -60,6 +60,7 @@
 #include "datalib/generated/TemplateRecords.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
+#include "script/qlr_scriptcontext.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "materials/qlr_materialsystem.h"
 #include "standins/qlr_standindecalmaterials.h"
@@ -1241,6 +1242,9 @@ int main(int argc, char** argv)
         Stepper stepper(*world, *physics);
         world->SetCurrent();
         auto roridu = std::make_unique<tiderun::CourseRoridu>();
+        // Live in the scripts' registry as a spawned unit is: the player
+        // holds the unit it steers with its serial.
+        qlr::ScriptContext::RegisterInstance(roridu.get());
         roridu->InitFromSource(nullptr);
         qlr::Matrix43 at(true);
         at.m[3] = qlr::Vector3(kCourseStart, kCourseY, 60.0f);
@@ -1255,6 +1259,7 @@ int main(int argc, char** argv)
         roridu->SetObject(nullptr, nullptr);
         roridu->BeforeDelete();
         world->RemoveEntity(roridu.get());
+        qlr::ScriptContext::UnregisterInstance(roridu.get());
         roridu.reset();
     }
     ok = ok && RunRuin(*game) && RunSpawnPoint(*game) && RunUnitLedge(*game) && RunSlot(*game);

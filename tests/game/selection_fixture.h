@@ -12,6 +12,7 @@
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Strategy/PlayerSelectionSession.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "script/qlr_scriptcontext.h"
 #include "support/shipped_carrier_rows.h"
 
 namespace selection_test {
@@ -78,6 +79,9 @@ struct SideRig {
         player.BuildAssemblies(ShippedCarrierRows());
         for (unsigned slot = 0; slot <= 8; ++slot) {
             units.emplace_back(nullptr, nullptr);
+            // Live in the scripts' registry as a world's units are: the
+            // side holds its current one with its serial.
+            qlr::ScriptContext::RegisterInstance(&units.back());
             player.GetAssembly(slot)->Adopt(&units.back());
             player.GetAssembly(slot)->SetFlags(game::EntityBasic::Active);
             units.back().SetOrigin(qlr::Vector3(float(slot) * 100.0f, 0.0f, 0.0f));
@@ -90,6 +94,8 @@ struct SideRig {
     {
         player.SetCurrentObject(nullptr, true);
         PlayerSelectionSession::Install(nullptr);
+        for (const game::Unit& unit : units)
+            qlr::ScriptContext::UnregisterInstance(&unit);
     }
     SideRig(const SideRig&) = delete;
     SideRig& operator=(const SideRig&) = delete;

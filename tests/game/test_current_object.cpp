@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "selection_fixture.h"
+#include "support/registered_instances.h"
 
 using selection_test::SideRig;
 
@@ -57,6 +58,7 @@ TEST(CurrentObjectTest, TheSwitchTellsTheGameWhatChanged)
     for (const Case& c : cases) {
         SideRig rig;
         game::Unit barque(nullptr, nullptr);
+        const RegisteredInstances registered{&barque};
         rig.player.GetAssembly(10)->Adopt(&barque);
         rig.player.SetCurrentObject(rig.Unit(1));
         rig.session.calls.clear();

@@ -12,6 +12,8 @@
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "controller_fixture.h"
 #include "selection_fixture.h"
+#include "script/qlr_scriptcontext.h"
+#include "support/registered_instances.h"
 
 namespace {
 
@@ -87,13 +89,18 @@ struct ActionRig {
 
     ActionRig()
     {
+        qlr::ScriptContext::RegisterInstance(&unit);
         services.player = &side.player;
         dispatcher.SetServices(&services);
         input.controller.SetDispatcher(&dispatcher);
         side.player.SetControlled(true);
         side.player.SetCurrentObject(&unit, true);
     }
-    ~ActionRig() { side.player.SetCurrentObject(nullptr, true); }
+    ~ActionRig()
+    {
+        side.player.SetCurrentObject(nullptr, true);
+        qlr::ScriptContext::UnregisterInstance(&unit);
+    }
     void Run(int action, bool pressed = true)
     {
         RuntimeBinding event;
@@ -172,6 +179,7 @@ TEST(DispatchActions, TheSuspendKeyTogglesTheCurrentUnitsPlan)
         void PlanSuspend() override { suspended = true; }
         void PlanEnable() override { suspended = false; }
     } unit;
+    const RegisteredInstances registered{&unit};
     ActionRig rig;
     rig.side.player.SetCurrentObject(&unit, true);
     rig.Run(ActionDispatcher::ActionExecSuspend);

@@ -37,6 +37,7 @@
 #include "support/recording_ui.h"
 #include "support/save_writer.h"
 #include "support/shipped_carrier_rows.h"
+#include "support/registered_instances.h"
 #include "template_cache.h"
 
 namespace {
@@ -274,6 +275,7 @@ TEST(PlayerCarrier, TheCarrierPutsBackItsUnitsAndTheCurrentSlot)
     VHPlayer player(1, "Me");
     player.BuildAssemblies(ShippedCarrierRows());
     game::Unit carrier(nullptr, nullptr), deployed(nullptr, nullptr), docking(nullptr, nullptr);
+    const RegisteredInstances registered{&carrier, &deployed, &docking};
     player.SetCarrier(&carrier);
     player.GetAssembly(2)->Adopt(&deployed);
     player.GetAssembly(2)->SetFlags(VHPlayer::RecordDeployMark);

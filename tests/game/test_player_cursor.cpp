@@ -20,6 +20,7 @@
 #include "standins/qlr_clipmodelstandin.h"
 #include "support/log_capture.h"
 #include "world/qlr_world.h"
+#include "support/registered_instances.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ TEST(PlayerCursor, TheUnitsOwnPlaceAndCursorComeAfterTheAssembly)
 {
     SideRig rig;
     CursorUnit unit;
+    const RegisteredInstances registered{&unit};
     rig.player.GetAssembly(3)->Adopt(&unit);
     SetState(rig.player.GetAssembly(3), EntityBasic::Active | EntityBasic::Launching);
     rig.player.SetCurrentObject(&unit, true);
@@ -150,6 +152,7 @@ TEST(PlayerCursor, TheActionKeyDoesNothingWhileTheModeBlinksElseTheDefaultAction
 {
     SideRig rig;
     CursorUnit unit;
+    const RegisteredInstances registered{&unit};
     rig.player.SetCurrentObject(&unit, true);
     rig.player.SetCursorMode(VHPlayer::CursorCaptureCentre | VHPlayer::CursorBlink);
     rig.player.ExecuteCursorAction();

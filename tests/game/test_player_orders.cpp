@@ -29,6 +29,7 @@
 #include "support/log_capture.h"
 #include "support/shipped_carrier_rows.h"
 #include "linear_path_follower.h"
+#include "script/qlr_scriptcontext.h"
 
 namespace {
 
@@ -103,12 +104,20 @@ protected:
             record->ClearFlags(EntityBasic::Destroyed | EntityBasic::Parked);
             record->SetFlags(EntityBasic::Active);
             units.emplace_back(nullptr, nullptr);
+            qlr::ScriptContext::RegisterInstance(&units.back());
             record->Adopt(&units.back());
         }
+        qlr::ScriptContext::RegisterInstance(&carrier);
         player.SetCarrier(&carrier);
         player.SetCurrentObject(Unit(1), true, false, false);
     }
-    void TearDown() override { player.Shutdown(); }
+    void TearDown() override
+    {
+        player.Shutdown();
+        for (const game::Unit& unit : units)
+            qlr::ScriptContext::UnregisterInstance(&unit);
+        qlr::ScriptContext::UnregisterInstance(&carrier);
+    }
     game::InteractiveEntity* Unit(unsigned slot) { return player.GetAssembly(slot)->GetEntity(); }
     void Follow(std::initializer_list<unsigned> slots)
     {

@@ -49,6 +49,7 @@
 #include "template_cache.h"
 #include "widgets/qlr_widget.h"
 #include "world/qlr_camera.h"
+#include "script/qlr_scriptcontext.h"
 
 namespace {
 
@@ -205,6 +206,8 @@ protected:
     }
     void TearDown() override
     {
+        for (const auto& unit : units)
+            qlr::ScriptContext::UnregisterInstance(unit.get());
         for (auto& marker : markers)
             game->RemoveEntityFromLists(marker.get(), false, true);
         if (me && me->GetCarrierBasic())
@@ -252,6 +255,7 @@ protected:
             units.push_back(std::make_unique<MapCarrier>());
         else
             units.push_back(std::make_unique<game::Unit>(nullptr, nullptr));
+        qlr::ScriptContext::RegisterInstance(units.back().get());
         units.back()->m_player = game::PlayerObjectRef(side, game::InteractiveSession::Get());
         return units.back().get();
     }

@@ -887,6 +887,7 @@ TEST_F(PlayerNativesTest, OverrideAssemblyPutsAUnitIntoASlot)
     // The records outlive their units.
     game::EntityBasic own(0, -1), spareOwn(0, -1);
     game::Unit unit(nullptr, nullptr), spare(nullptr, nullptr);
+    const RegisteredInstances registered{&unit, &spare};
     own.SetHealth(0.25f);
     own.SetFlags(EntityBasic::FlagActive);
     unit.SetOwner(&own);

@@ -23,6 +23,7 @@
 #include "support/identity.h"
 #include "support/recording_ui.h"
 #include "world/qlr_baseworld.h"
+#include "script/qlr_scriptcontext.h"
 
 using namespace bridge_test;
 using game::EntityBasic;
@@ -237,6 +238,7 @@ protected:
         ASSERT_EQ(me->GetAssemblyCount(), 7u);
         for (unsigned i = 0; i < 5; ++i) {
             units.push_back(std::make_unique<game::InteractiveEntity>(nullptr, nullptr));
+            qlr::ScriptContext::RegisterInstance(units.back().get());
             EntityBasic* record = me->GetAssembly(i);
             record->ClearFlags(~0u);
             record->SetFlags(EntityBasic::Active);
@@ -250,6 +252,8 @@ protected:
     }
     void TearDown() override
     {
+        for (const auto& unit : units)
+            qlr::ScriptContext::UnregisterInstance(unit.get());
         if (tele)
             tele->Delete();
         if (me)
