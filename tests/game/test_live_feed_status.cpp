@@ -2,7 +2,8 @@
 // subject the test describes: the lines each mode stacks (the time warp's
 // empty bottom slot), which changes rebuild them, a name shown once for an
 // unlimited item, the unit number, the resources in red at the limit, the
-// barque bar only under way, the small icons and the time split; and a
+// barque bar only under way, the objective on the task text and the HUD
+// frame, the small icons and the time split; and a
 // layout without the panel's widgets that loads and runs without a word.
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 
 #include "ZeveDed/HUD/HudImage.h"
 #include "ZeveDed/HUD/LiveFeed.h"
+#include "ZeveDed/HUD/LiveFeedHost.h"
 #include "ZeveDed/HUD/LiveFeedStatus.h"
 #include "ZeveDed/HUD/StatusLine.h"
+#include "ZeveDed/Shell/LayoutFiles.h"
 #include "hud_fixture.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_simpleprogressbarwidget.h"
@@ -211,6 +214,53 @@ TEST_F(LiveFeedStatusTest, AtFullScreenTheLinesStayAsTheyWere)
     feed->SetState(LiveFeed::STATE_SMALL);
     Step();
     EXPECT_EQ(feed->GetStatusMode(), LiveFeed::MODE_UNIT);
+}
+
+// The campaign's objective reaches the feed's task text and the HUD frame's
+// objective text; a new objective is written to both again, and a frame
+// without the text (or a host without a frame) changes nothing.
+TEST_F(LiveFeedStatusTest, TheObjectiveReachesTheTaskTextAndTheHudFrame)
+{
+    struct FrameHost : LiveFeedHost {
+        bool IsTimeWarp() const override { return false; }
+        float GetTimeScale() const override { return 1.0f; }
+        bool IsGameOver() const override { return false; }
+        float GetLinkNoise() const override { return 0.0f; }
+        void EnterActionView(bool) override {}
+        void EnterMapView() override {}
+        void BeginMapView() override {}
+        bool IsRadarClick(int, int) const override { return false; }
+        void OpenMapOnUnit() override {}
+        qlr::Widget* GetFrameObjectiveText() const override { return frameText; }
+        qlr::Widget* frameText = nullptr;
+    } host;
+    WriteLayout("gui/layouts/frame_objective.layout",
+                "<widget class=\"TextWidget\" name=\"CurrentObjective\"><property name=\"size\" value=\"200 16\"/>"
+                "</widget>");
+    qlr::Widget* frame = CreateLayoutFile(widgets.get(), "gui/layouts/frame_objective.layout", false);
+    ASSERT_NE(frame, nullptr) << LogText();
+    feed->SetHost(&host);
+
+    const struct {
+        bool withFrame;
+        const char* objective;
+        const char* task;
+        const char* frameShows;
+    } steps[] = {
+        {false, "Take the north island", "Take the north island", ""},
+        {true, "Take the north island", "Take the north island", ""},
+        {true, "Hold the west island", "Hold the west island", "Hold the west island"},
+        {true, "", "", ""},
+    };
+    for (const auto& c : steps) {
+        host.frameText = c.withFrame ? frame : nullptr;
+        status.subject.objective = c.objective;
+        Step();
+        EXPECT_EQ(Overlay("CurrentTaskText"), c.task) << c.objective;
+        EXPECT_EQ(HudText(frame), c.frameShows) << c.objective << " (written only when it changes)";
+    }
+    feed->SetHost(nullptr);
+    frame->DestroyWithChildren();
 }
 
 TEST(LiveFeedText, SmallIconsAndTheTimeSplit)
