@@ -382,10 +382,12 @@ class DefaultFightGroupBase extends FightGroupBase
 {
 }
 
-// Counts its members as they come and go.
+// Counts its members as they come and go, and tells the log of its first
+// update.
 class DefaultFightGroup extends FightGroup
 {
     int members;
+    int processed;
 
     void OnMemberAdded(Object member)
     {
@@ -396,6 +398,13 @@ class DefaultFightGroup extends FightGroup
     void OnMemberRemoved(Object member)
     {
         members = members - 1;
+    }
+
+    void Process()
+    {
+        processed = processed + 1;
+        if (processed == 1)
+            Print("AI script: fight group processes its " + itoa(members) + " members");
     }
 }
 
@@ -461,6 +470,7 @@ class GuardExpert extends Expert
 // The fight group of the objects that attack the target.
 FightGroup NewFightGroup(Object target)
 {
+    Print("AI script: NewFightGroup");
     return new DefaultFightGroup;
 }
 

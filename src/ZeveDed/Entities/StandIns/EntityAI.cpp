@@ -134,7 +134,7 @@ EntityAI::~EntityAI()
         for (auto& call : other->m_helpCalls)
             if (call.first == this)
                 call.first = nullptr;
-        if (other->m_savedTarget == this)
+        if (other->m_savedTarget == static_cast<const void*>(this))
             other->m_savedTarget = nullptr;
     }
 }
@@ -236,7 +236,7 @@ bool EntityAI::CanPathBetween(const qlr::Vector3& from, const qlr::Vector3& to) 
 
 void EntityAI::RefreshActivity() const
 {
-    m_agentObject->SetFlag(Object::kActive, m_enabled && HasMotionController());
+    m_agentObject->SetFlag(Object::kActive, m_enabled && !m_planSuspended && HasMotionController());
 }
 
 bool EntityAI::JoinWorldAI()
@@ -472,24 +472,35 @@ void EntityAI::ReleaseLostHandler()
 void EntityAI::SettleHandler()
 {
     ReleaseLostHandler();
-    // One a parent let go of became the world AI manager's top-level
-    // handler: the game's AI tick steps it again, and it is kept here.
+    // A top-level handler is listed with the world's AI manager, which
+    // steps it (also one made before the manager was, and one a parent let
+    // go of, which this object keeps again).
     SingleObjectHandler* handler = GetObjectHandler();
-    if (!m_ownedHandler && handler && !handler->GetParent()) {
-        if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
-            manager->RemoveHandler(handler);
+    if (!handler || handler->GetParent())
+        return;
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->AddHandler(handler);
+    if (!m_ownedHandler)
         m_ownedHandler.reset(handler);
-    }
+}
+
+bool EntityAI::IsSteppedByManager() const
+{
+    // The manager updates its top-level handlers that are alive, and a
+    // handler runs its plan while its object is active.
+    const tideai::AIManager* manager = tideai::AIManager::GetInstance();
+    const SingleObjectHandler* handler = GetObjectHandler();
+    if (!manager || !manager->IsStarted() || !handler || handler->GetParent() || !handler->IsActive() ||
+        !m_agentObject->IsActive())
+        return false;
+    const std::vector<tideai::AIHandlerFace*>& listed = manager->GetHandlers();
+    return std::find(listed.begin(), listed.end(), static_cast<const tideai::AIHandlerFace*>(handler)) != listed.end();
 }
 
 void EntityAI::AdoptHandler(std::unique_ptr<SingleObjectHandler> handler)
 {
     if (!handler)
         return;
-    // The game's AI tick steps it: the world's AI manager neither updates
-    // nor owns it.
-    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
-        manager->RemoveHandler(handler.get());
     SingleObjectHandler* taken = handler.get();
     ReleaseLostHandler();
     std::unique_ptr<SingleObjectHandler> previous = std::move(m_ownedHandler);
@@ -502,6 +513,10 @@ void EntityAI::AdoptHandler(std::unique_ptr<SingleObjectHandler> handler)
     // The previous handler lets go of the object as it goes.
     previous.reset();
     m_agentObject->SetHandler(taken);
+    // A top-level one is the world's AI manager's to step: its plan, then
+    // its combat step after the fight groups (a parent steps one it took).
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->AddHandler(taken);
     GiveActionsAgent();
 }
 
@@ -766,11 +781,15 @@ void EntityAI::RunPlan()
     AIPlan* plan = GetPlan();
     if (m_planSuspended || !plan || handler->GetParent())
         return;
-    // A move the motion controller found reached leaves the plan in this
-    // selection: its arrival is told first.
+    // A move the motion controller found reached leaves the plan in the
+    // next selection: its arrival is told first.
     if (auto* move = dynamic_cast<WPMoveAction*>(GetRunningMove()))
         if (HasMotionController() && m_agentObject->IsMoveReached(move->GetTicket()))
             NoteArrival(move->GetEndPoint());
+    // The world's AI manager runs the plan of an active object in its
+    // update; the game's tick runs the others'.
+    if (IsSteppedByManager())
+        return;
     const qlr::BaseWorld* world = GetWorld();
     plan->Update(world ? static_cast<float>(world->GetTimeSlice()) : 0.0f);
 }

@@ -250,9 +250,12 @@ public:
     // ---- the object's handler and its plan
     // The AI library's single-object handler of the object (null once a
     // parent that took it went). While it has no parent it is kept here
-    // rather than by the world's AI manager, and stepped by the game's AI
-    // tick (RunPlans); a multi-object handler or squad that takes it owns
-    // and steps it from then on. Its plan owns the object's unit actions.
+    // and listed with the world's AI manager, whose update runs its plan
+    // while the object is active and its combat step (the unit's combat
+    // solver) after the fight groups; the game's AI tick (RunPlans) runs
+    // the plan of an object the manager does not step. A multi-object
+    // handler or squad that takes it owns and steps it from then on. Its
+    // plan owns the object's unit actions.
     SingleObjectHandler* GetObjectHandler() const;
     AIPlan* GetPlan() const;
     // An order for the handler's plan (null: nothing): append and replace
@@ -279,8 +282,9 @@ public:
     std::vector<UnitAction*> GetActions() const;
     UnitAction* GetFrontAction() const;
     // A handler read back from a save takes the place of the one there is:
-    // a top-level one is kept here, one with a parent is its parent's. Its
-    // plan's game actions get this object's agent.
+    // a top-level one is kept here (and listed with the world's AI
+    // manager), one with a parent is its parent's. Its plan's game actions
+    // get this object's agent.
     void AdoptHandler(std::unique_ptr<SingleObjectHandler> handler);
     void JoinHandler(SingleObjectHandler* handler);
     // A handler record read for the object named it as the object's: until
@@ -293,7 +297,8 @@ public:
     // The plan's tick: the movement component marks its token done once the
     // entity is within ArrivalDistance of the destination, then the plan
     // selects and updates its current action (not while suspended, nor
-    // while the handler has a parent, which steps it).
+    // while the handler has a parent, which steps it, nor while the world's
+    // AI manager steps it).
     void RunPlan();
     // The AI tick of every enabled AI object alive now: its plan and its
     // sensing (at the handler's retarget period), then its target record,
@@ -394,9 +399,16 @@ public:
     float m_activity = 1.0f;
     float m_reaction = 0.0f;
     std::vector<std::pair<EntityAI*, int>> m_helpCalls;
-    // The unit's flags of the AI: the plan suspended, motion allowed, the
-    // block flag, and the movement goal's path dropped (counted).
+    // The unit's flags of the AI: the plan suspended (set through
+    // SetPlanSuspended: a suspended plan holds the unit, its object
+    // inactive), motion allowed, the block flag, and the movement goal's
+    // path dropped (counted).
     bool m_planSuspended = false;
+    void SetPlanSuspended(bool suspended)
+    {
+        m_planSuspended = suspended;
+        RefreshActivity();
+    }
     bool m_motionAllowed = true;
     bool m_blocked = false;
     unsigned m_pathDrops = 0;
@@ -519,20 +531,23 @@ public:
     // object (a reference, named only when it is one of the saved ones the
     // world's AI manager lists).
     void WriteRecord(qlr::SerializeOutputAdapter& out, const std::vector<const EntityAI*>& saved) const;
-    // Reads that record; a record that does not read whole, or holds a
-    // value no object can have, changes nothing and answers false. The
-    // enable is left to the entity's AI set-up; the target is taken once
-    // every object is read (ResolveSavedTarget).
+    // Reads that record; a record that does not read whole, names this
+    // object as its own target, or holds a value no object can have,
+    // changes nothing and answers false. The enable is left to the
+    // entity's AI set-up; the target is taken once every object is read:
+    // the save's reader finds the object the record named (by the key its
+    // reference was read as, which is only compared) and hands it over.
     bool ReadRecord(qlr::SerializeInputAdapter& in);
-    void ResolveSavedTarget();
+    const void* GetSavedTargetKey() const { return m_savedTarget; }
+    void ResolveSavedTarget(EntityAI* target);
     // The handler's record (SingleObjectHandler::Write).
     void WriteHandlerRecord(qlr::SerializeOutputAdapter& out) const;
     // An object read from a save joins the entity whose record names it:
     // false when it already drives one.
     bool AttachEntity(InteractiveEntity* entity);
-    // The AI object alive now at that address, or null: a reference read
-    // from a file is only taken once it proves to be one.
-    static EntityAI* FindLive(const void* address);
+    // The AI object alive now whose library object is that one (by the
+    // object's serial); null for none.
+    static EntityAI* FindByObject(const Object* object);
 
     // The record's values the rest of the stand-in does not use yet; they
     // are kept so that a save writes back what it read (the object's record
@@ -557,8 +572,8 @@ private:
     // move.
     void FollowRunningMove();
     void NoteArrival(const qlr::Vector3& point);
-    // The object is active while the AI object is enabled and its unit has
-    // a motion controller.
+    // The object is active while the AI object is enabled, its plan is not
+    // suspended and its unit has a motion controller.
     void RefreshActivity() const;
     // A move's request to the navigation: the nearest reachable point to
     // the target within the search radius of the object's profile (the
@@ -583,6 +598,10 @@ private:
     // let go once a parent took it or it is no longer the object's.
     void SettleHandler();
     void ReleaseLostHandler();
+    // The world's AI manager runs the handler's plan in its update: the
+    // manager is started, lists the handler as top-level, and the handler
+    // and its object are active.
+    bool IsSteppedByManager() const;
     std::unique_ptr<SingleObjectHandler> m_ownedHandler;
     // Whether the follow component runs for a move action of the plan, and
     // the move's point it was sent to.
@@ -591,8 +610,9 @@ private:
     // took last: its velocity is the follow's, which stops with it.
     bool m_followWroteRequest = false;
     qlr::Vector3 m_followedPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    // The target's object a read record named, until the entities are read.
-    EntityAI* m_savedTarget = nullptr;
+    // The key of the target's object a read record named, until the
+    // entities are read (never followed).
+    const void* m_savedTarget = nullptr;
     bool m_enabled = false;
     float m_health = 1.0f;
 };

@@ -391,13 +391,13 @@ void Unit::DisableAI()
 void Unit::PlanSuspend()
 {
     if (EntityAI* ai = HandlerOf(); ai && !IsDummyUnit())
-        ai->m_planSuspended = true;
+        ai->SetPlanSuspended(true);
 }
 
 void Unit::PlanEnable()
 {
     if (EntityAI* ai = HandlerOf(); ai && !IsDummyUnit())
-        ai->m_planSuspended = false;
+        ai->SetPlanSuspended(false);
 }
 
 void Unit::PlanClear()
