@@ -141,8 +141,9 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedLogTheSameMinutesAndEnd)
         runs[0][6].rfind("Match end at minute 2 by the time limit: winner none; end-of-match state 0 (running)", 0),
         0u)
         << runs[0][6];
-    // The sides fought: a kill and a loss each.
-    EXPECT_NE(runs[0][4].find(", 1 kills, 1 lost"), std::string::npos) << runs[0][4];
-    EXPECT_NE(runs[0][5].find(", 1 kills, 1 lost"), std::string::npos) << runs[0][5];
+    // The sides fought: the duel's kill and loss each, and the second side
+    // lost the skirmish's quarry to the first.
+    EXPECT_NE(runs[0][4].find(", 2 kills, 1 lost"), std::string::npos) << runs[0][4];
+    EXPECT_NE(runs[0][5].find(", 1 kills, 2 lost"), std::string::npos) << runs[0][5];
     EXPECT_EQ(runs[0], runs[1]);
 }

@@ -786,10 +786,14 @@ void EntityAI::RunPlan()
     if (auto* move = dynamic_cast<WPMoveAction*>(GetRunningMove()))
         if (HasMotionController() && m_agentObject->IsMoveReached(move->GetTicket()))
             NoteArrival(move->GetEndPoint());
-    // The world's AI manager runs the plan of an active object in its
-    // update; the game's tick runs the others'.
-    if (IsSteppedByManager())
+    // The world's AI manager updates the plan's action of an active object
+    // in its update; the tick selects it first, so that an order given
+    // since starts (and the follow component takes its move) in this
+    // frame. The tick runs the other objects' plans whole.
+    if (IsSteppedByManager()) {
+        plan->SelectCurrent();
         return;
+    }
     const qlr::BaseWorld* world = GetWorld();
     plan->Update(world ? static_cast<float>(world->GetTimeSlice()) : 0.0f);
 }

@@ -297,8 +297,8 @@ public:
     // The plan's tick: the movement component marks its token done once the
     // entity is within ArrivalDistance of the destination, then the plan
     // selects and updates its current action (not while suspended, nor
-    // while the handler has a parent, which steps it, nor while the world's
-    // AI manager steps it).
+    // while the handler has a parent, which steps it; while the world's AI
+    // manager steps it, the tick only selects, and the manager updates).
     void RunPlan();
     // The AI tick of every enabled AI object alive now: its plan and its
     // sensing (at the handler's retarget period), then its target record,
