@@ -155,9 +155,9 @@ class DefaultCombatSolver extends CombatSolver
     }
 }
 
-// The units' combat solvers, one class a unit type: each keeps its unit
-// where it stands while it attacks and tells the log of the first target
-// it takes after having none.
+// The units' combat solvers, one class a unit type: each leaves its unit
+// to the orders it has while it attacks (its point is none) and tells the
+// log of the first target it takes after having none.
 class UnitCombatSolver extends CombatSolver
 {
     void OnTargetChanged(Object old, Object target)
@@ -168,7 +168,8 @@ class UnitCombatSolver extends CombatSolver
 
     vector Process(Object target, int zone)
     {
-        return GetParent().GetPosition();
+        vector none;
+        return none;
     }
 }
 

@@ -236,7 +236,7 @@ bool EntityAI::CanPathBetween(const qlr::Vector3& from, const qlr::Vector3& to) 
 
 void EntityAI::RefreshActivity() const
 {
-    m_agentObject->SetFlag(Object::kActive, m_enabled && !m_planSuspended && HasMotionController());
+    m_agentObject->SetFlag(Object::kActive, m_enabled && HasMotionController());
 }
 
 bool EntityAI::JoinWorldAI()
@@ -472,29 +472,18 @@ void EntityAI::ReleaseLostHandler()
 void EntityAI::SettleHandler()
 {
     ReleaseLostHandler();
-    // A top-level handler is listed with the world's AI manager, which
-    // steps it (also one made before the manager was, and one a parent let
-    // go of, which this object keeps again).
+    // A top-level handler is listed with the world's AI manager, which runs
+    // its combat step (also one made before the manager was, and one a
+    // parent let go of, which this object keeps again); its plan is this
+    // object's to run.
     SingleObjectHandler* handler = GetObjectHandler();
     if (!handler || handler->GetParent())
         return;
+    handler->SetPlanStepsOutside(true);
     if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
         manager->AddHandler(handler);
     if (!m_ownedHandler)
         m_ownedHandler.reset(handler);
-}
-
-bool EntityAI::IsSteppedByManager() const
-{
-    // The manager updates its top-level handlers that are alive, and a
-    // handler runs its plan while its object is active.
-    const tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    const SingleObjectHandler* handler = GetObjectHandler();
-    if (!manager || !manager->IsStarted() || !handler || handler->GetParent() || !handler->IsActive() ||
-        !m_agentObject->IsActive())
-        return false;
-    const std::vector<tideai::AIHandlerFace*>& listed = manager->GetHandlers();
-    return std::find(listed.begin(), listed.end(), static_cast<const tideai::AIHandlerFace*>(handler)) != listed.end();
 }
 
 void EntityAI::AdoptHandler(std::unique_ptr<SingleObjectHandler> handler)
@@ -513,8 +502,10 @@ void EntityAI::AdoptHandler(std::unique_ptr<SingleObjectHandler> handler)
     // The previous handler lets go of the object as it goes.
     previous.reset();
     m_agentObject->SetHandler(taken);
-    // A top-level one is the world's AI manager's to step: its plan, then
-    // its combat step after the fight groups (a parent steps one it took).
+    // A top-level one is listed with the world's AI manager, which runs its
+    // combat step after the fight groups; its plan is run by the game's AI
+    // tick (a parent steps one it took, plan and all).
+    taken->SetPlanStepsOutside(true);
     if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
         manager->AddHandler(taken);
     GiveActionsAgent();
@@ -781,19 +772,11 @@ void EntityAI::RunPlan()
     AIPlan* plan = GetPlan();
     if (m_planSuspended || !plan || handler->GetParent())
         return;
-    // A move the motion controller found reached leaves the plan in the
-    // next selection: its arrival is told first.
+    // A move the motion controller found reached leaves the plan in this
+    // selection: its arrival is told first.
     if (auto* move = dynamic_cast<WPMoveAction*>(GetRunningMove()))
         if (HasMotionController() && m_agentObject->IsMoveReached(move->GetTicket()))
             NoteArrival(move->GetEndPoint());
-    // The world's AI manager updates the plan's action of an active object
-    // in its update; the tick selects it first, so that an order given
-    // since starts (and the follow component takes its move) in this
-    // frame. The tick runs the other objects' plans whole.
-    if (IsSteppedByManager()) {
-        plan->SelectCurrent();
-        return;
-    }
     const qlr::BaseWorld* world = GetWorld();
     plan->Update(world ? static_cast<float>(world->GetTimeSlice()) : 0.0f);
 }

@@ -250,12 +250,12 @@ public:
     // ---- the object's handler and its plan
     // The AI library's single-object handler of the object (null once a
     // parent that took it went). While it has no parent it is kept here
-    // and listed with the world's AI manager, whose update runs its plan
-    // while the object is active and its combat step (the unit's combat
-    // solver) after the fight groups; the game's AI tick (RunPlans) runs
-    // the plan of an object the manager does not step. A multi-object
-    // handler or squad that takes it owns and steps it from then on. Its
-    // plan owns the object's unit actions.
+    // and listed with the world's AI manager, whose update runs its combat
+    // step (the unit's combat solver) after the fight groups; its plan is
+    // run by the game's AI tick (RunPlans) before the world's frame, so the
+    // handler is marked as one whose plan steps outside the manager. A
+    // multi-object handler or squad that takes it owns and steps it from
+    // then on. Its plan owns the object's unit actions.
     SingleObjectHandler* GetObjectHandler() const;
     AIPlan* GetPlan() const;
     // An order for the handler's plan (null: nothing): append and replace
@@ -297,8 +297,7 @@ public:
     // The plan's tick: the movement component marks its token done once the
     // entity is within ArrivalDistance of the destination, then the plan
     // selects and updates its current action (not while suspended, nor
-    // while the handler has a parent, which steps it; while the world's AI
-    // manager steps it, the tick only selects, and the manager updates).
+    // while the handler has a parent, which steps it).
     void RunPlan();
     // The AI tick of every enabled AI object alive now: its plan and its
     // sensing (at the handler's retarget period), then its target record,
@@ -399,16 +398,9 @@ public:
     float m_activity = 1.0f;
     float m_reaction = 0.0f;
     std::vector<std::pair<EntityAI*, int>> m_helpCalls;
-    // The unit's flags of the AI: the plan suspended (set through
-    // SetPlanSuspended: a suspended plan holds the unit, its object
-    // inactive), motion allowed, the block flag, and the movement goal's
-    // path dropped (counted).
+    // The unit's flags of the AI: the plan suspended, motion allowed, the
+    // block flag, and the movement goal's path dropped (counted).
     bool m_planSuspended = false;
-    void SetPlanSuspended(bool suspended)
-    {
-        m_planSuspended = suspended;
-        RefreshActivity();
-    }
     bool m_motionAllowed = true;
     bool m_blocked = false;
     unsigned m_pathDrops = 0;
@@ -572,8 +564,8 @@ private:
     // move.
     void FollowRunningMove();
     void NoteArrival(const qlr::Vector3& point);
-    // The object is active while the AI object is enabled, its plan is not
-    // suspended and its unit has a motion controller.
+    // The object is active while the AI object is enabled and its unit has
+    // a motion controller.
     void RefreshActivity() const;
     // A move's request to the navigation: the nearest reachable point to
     // the target within the search radius of the object's profile (the
@@ -598,10 +590,6 @@ private:
     // let go once a parent took it or it is no longer the object's.
     void SettleHandler();
     void ReleaseLostHandler();
-    // The world's AI manager runs the handler's plan in its update: the
-    // manager is started, lists the handler as top-level, and the handler
-    // and its object are active.
-    bool IsSteppedByManager() const;
     std::unique_ptr<SingleObjectHandler> m_ownedHandler;
     // Whether the follow component runs for a move action of the plan, and
     // the move's point it was sent to.

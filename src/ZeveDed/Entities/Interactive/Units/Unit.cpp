@@ -391,13 +391,13 @@ void Unit::DisableAI()
 void Unit::PlanSuspend()
 {
     if (EntityAI* ai = HandlerOf(); ai && !IsDummyUnit())
-        ai->SetPlanSuspended(true);
+        ai->m_planSuspended = true;
 }
 
 void Unit::PlanEnable()
 {
     if (EntityAI* ai = HandlerOf(); ai && !IsDummyUnit())
-        ai->SetPlanSuspended(false);
+        ai->m_planSuspended = false;
 }
 
 void Unit::PlanClear()
