@@ -162,7 +162,7 @@ fi
 # whose template names it, raising the campaign's and the start events in
 # their order.
 if ! grep -q '^New game: 3 players, 2 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
@@ -537,15 +537,15 @@ fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
 # raider, the carrier, the gate, the ruin, the courier, the duel's two
-# turrets, the repair pad's patient, the beam's target drone, the carrier
-# gun's target drone and the deck's Roridu and Rizir, the ward's two
-# Roridus, the eight piloted units of both sides and the squads' four
-# Roridus hold twenty-nine places, the
+# turrets, the skirmish's three, the repair pad's patient, the beam's target
+# drone, the carrier gun's target drone and the deck's Roridu and Rizir, the
+# ward's two Roridus, the eight piloted units of both sides and the squads'
+# four Roridus hold thirty-two places, the
 # campaign's barque one more, the
 # island defence's units and the island AI's defenders as many as they spawned), and with markers for them by
 # side.
 defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, B IsleGuardPost, [0-6] units spawned$' "$log" | grep -Eo '[0-6] units' | cut -d' ' -f1)
-if ! grep -q "^Spawner: $((482 - defence - isle)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
+if ! grep -q "^Spawner: $((479 - defence - isle)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi
@@ -1459,6 +1459,25 @@ if ! grep -Eq '^AI targeting: [1-9][0-9]* sightings, [1-9][0-9]* selections, [1-
   exit 1
 fi
 grep -E '^AI (targeting|sensing): ' "$fightlog"
+# The test world's skirmish, out of the duel's reach: the arena armed the
+# two flankers of the first side against the unarmed quarry of the second.
+# The AI orders both onto it; each unit's handler runs its combat solver in
+# the AI's update, which engages the target it attacks; the AI's fight-group
+# pass finds two attackers of one target and asks the AI script's
+# "NewFightGroup" for a group, which takes both as members and is processed
+# from then on. The same in both runs.
+skirmishlines() { grep -E "^'(Skirmish: |AI script: (NewFightGroup|fight group |unit combat solver ))" "$1" || true; }
+if ! grep -q "^'Skirmish: FlankerNorth and FlankerSouth armed against Quarry'$" "$fightlog" ||
+   (( $(grep -c "^'AI script: NewFightGroup'$" "$fightlog" || true) < 1 )) ||
+   (( $(grep -c "^'AI script: fight group member added'$" "$fightlog" || true) < 2 )) ||
+   ! grep -q "^'AI script: fight group processes its 2 members'$" "$fightlog" ||
+   (( $(grep -c "^'AI script: unit combat solver engages a target'$" "$fightlog" || true) < 2 )) ||
+   [[ "$(skirmishlines "$fightlog")" != "$(skirmishlines "$home/fight2/run.log")" ]]; then
+  skirmishlines "$fightlog" | head -n 20 >&2
+  echo "run.sh: the skirmish's two attackers did not engage their target through their combat solvers and form one fight group, or not the same in both runs" >&2
+  exit 1
+fi
+skirmishlines "$fightlog" | sort | uniq -c
 # The test world's ward, out of every other unit's reach: a Roridu at 0.4
 # of its health drives off, and its AI object's update runs its
 # repair-seeking behaviour, which finds the Roridu of its side that repairs
@@ -1641,8 +1660,8 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 # does not expect; each expected line (an extended pattern of the message)
 # is followed by why it comes.
 expected4=(
-  "^Entity '(Post|Gate|Scout|Harrier|Warden|DeckRizir)' has no physics geometry for object ''$"
-  "the test world's command post, gate, scout drone, duel turrets and the deck's Rizir show no model in the data root, so no physics body has a shape"
+  "^Entity '(Post|Gate|Scout|Harrier|Warden|FlankerNorth|FlankerSouth|Quarry|DeckRizir)' has no physics geometry for object ''$"
+  "the test world's command post, gate, scout drone, duel and skirmish turrets and the deck's Rizir show no model in the data root, so no physics body has a shape"
   "^Entity 'GunTarget' has no physics geometry for object 'models/quay/crate\\.xob'$"
   "the drone the Flagship's gun fights shows the quay's crate, whose model in the data root has no collision geometry: the wreck it dies into has no shape"
   "^Obsolete type of door\\. Entity '', model ''$"

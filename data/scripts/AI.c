@@ -155,9 +155,9 @@ class DefaultCombatSolver extends CombatSolver
     }
 }
 
-// The units' combat solvers, one class a unit type: each keeps its unit
-// where it stands while it attacks and tells the log of the first target
-// it takes after having none.
+// The units' combat solvers, one class a unit type: each leaves its unit
+// to the orders it has while it attacks (its point is none) and tells the
+// log of the first target it takes after having none.
 class UnitCombatSolver extends CombatSolver
 {
     void OnTargetChanged(Object old, Object target)
@@ -168,7 +168,8 @@ class UnitCombatSolver extends CombatSolver
 
     vector Process(Object target, int zone)
     {
-        return GetParent().GetPosition();
+        vector none;
+        return none;
     }
 }
 
@@ -382,10 +383,12 @@ class DefaultFightGroupBase extends FightGroupBase
 {
 }
 
-// Counts its members as they come and go.
+// Counts its members as they come and go, and tells the log of its first
+// update.
 class DefaultFightGroup extends FightGroup
 {
     int members;
+    int processed;
 
     void OnMemberAdded(Object member)
     {
@@ -396,6 +399,13 @@ class DefaultFightGroup extends FightGroup
     void OnMemberRemoved(Object member)
     {
         members = members - 1;
+    }
+
+    void Process()
+    {
+        processed = processed + 1;
+        if (processed == 1)
+            Print("AI script: fight group processes its " + itoa(members) + " members");
     }
 }
 
@@ -461,6 +471,7 @@ class GuardExpert extends Expert
 // The fight group of the objects that attack the target.
 FightGroup NewFightGroup(Object target)
 {
+    Print("AI script: NewFightGroup");
     return new DefaultFightGroup;
 }
 

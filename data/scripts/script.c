@@ -202,6 +202,38 @@ class TestWarden extends Turret
     }
 }
 
+// The test world's skirmish, out of the duel's reach: two turrets of the
+// first side with a machine gun each, facing an unarmed turret of the
+// second side. The AI orders both onto it: two attackers of one target,
+// which the AI's fight-group pass gathers into a group.
+Turret flankerNorth;
+Turret flankerSouth;
+Turret quarry;
+
+class TestFlankerNorth extends Turret
+{
+    void OnLoad(GameEntity world)
+    {
+        flankerNorth = this;
+    }
+}
+
+class TestFlankerSouth extends Turret
+{
+    void OnLoad(GameEntity world)
+    {
+        flankerSouth = this;
+    }
+}
+
+class TestSkirmishTarget extends Turret
+{
+    void OnLoad(GameEntity world)
+    {
+        quarry = this;
+    }
+}
+
 class TestArena extends ScriptedEntity
 {
     int armed;
@@ -226,6 +258,14 @@ class TestArena extends ScriptedEntity
         warden.AddEquipment(1014);
         warden.AddEquipment(1015);
         Print("Arena: " + harrier.GetName() + " and " + warden.GetName() + " armed");
+        if (!flankerNorth || !flankerSouth || !quarry)
+            return;
+        flankerNorth.EnableComplex();
+        flankerSouth.EnableComplex();
+        quarry.EnableComplex();
+        flankerNorth.AddEquipment(1012);
+        flankerSouth.AddEquipment(1012);
+        Print("Skirmish: " + flankerNorth.GetName() + " and " + flankerSouth.GetName() + " armed against " + quarry.GetName());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "AILib/Expert.h"
 
 #include "AILib/AIScriptMethod.h"
+#include "common/qlr_stream.h"
 #include "AILib/Memory.h"
 #include "core/qlr_serialize.h"
 #include "script/qlr_scriptlibrary.h"
@@ -41,9 +42,41 @@ void Expert::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteInt32(m_last.priority);
 }
 
+namespace {
+
+// Whether the stream stands at the end of the current block's content (the
+// blocks within it passed over): the table of contents gives each block's
+// place and size.
+bool AtBlockEnd(qlr::SerializeInputAdapter& in)
+{
+    const auto& toc = in.GetTOC();
+    const int index = in.GetCurrentObject();
+    const qlr::uint n = toc.Count();
+    if (index < 0 || static_cast<qlr::uint>(index) >= n || !in.GetStream())
+        return false;
+    qlr::uint c = static_cast<qlr::uint>(index);
+    auto position = static_cast<qlr::uint>(in.GetStream()->GetCurrentPosition());
+    while (c < n - 1 && position > toc[c + 1].offset) {
+        ++c;
+        position += toc[c].size;
+        while (c < n - 1 && position >= toc[c + 1].offset + toc[c + 1].size)
+            ++c;
+    }
+    const auto& item = toc[static_cast<qlr::uint>(index)];
+    return position == item.offset + item.size;
+}
+
+} // namespace
+
 void Expert::Serialize(qlr::SerializeInputAdapter& in)
 {
     ExpertBase::Serialize(in);
+    // A record written before experts kept their last solution ends with
+    // the script's variables: the expert comes back without one.
+    if (!in.HasReadError() && AtBlockEnd(in)) {
+        m_last = ExpertSolution();
+        return;
+    }
     ExpertSolution last;
     last.first = in.ReadInt32();
     last.second = in.ReadInt32();

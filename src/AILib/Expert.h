@@ -2,7 +2,9 @@
 // method of the same name on the instance, and the expert keeps the last
 // solution it ran (none at creation, none again once it lost control). Its
 // record in a save is the script instance's own followed by the four values
-// of the last solution. Main thread only.
+// of the last solution; a record of the older layout, which ends with the
+// script instance's own, reads back without a last solution. Main thread
+// only.
 #pragma once
 
 #include "AILib/ExpertBase.h"

@@ -1,5 +1,7 @@
 #include "AILib/SingleObjectHandler.h"
 
+#include <cmath>
+
 #include "AILib/AICombatSolverFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIPlan.h"
@@ -80,7 +82,7 @@ void SingleObjectHandler::SetCombatSolver(std::unique_ptr<tideai::AICombatSolver
 void SingleObjectHandler::Update(float timeSlice)
 {
     Object* object = m_object.Get();
-    if (!object || !m_plan || !object->IsActive())
+    if (!object || !m_plan || !object->IsActive() || (m_planOutside && !GetParent()))
         return;
     Retarget();
     if (Behavior* behavior = ScriptBehaviorOf(object))
@@ -124,7 +126,10 @@ void SingleObjectHandler::UpdateCombat()
     if (!request)
         return;
     if (request->IsFresh()) {
-        request->SetPoint(point);
+        // An unset point (every component below 0.001) is no position: the
+        // unit's own orders stand.
+        if (std::fabs(point.x) >= 0.001f || std::fabs(point.y) >= 0.001f || std::fabs(point.z) >= 0.001f)
+            request->SetPoint(point);
         return;
     }
     // An order given in this update stands: what the solver changed of it

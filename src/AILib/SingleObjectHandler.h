@@ -44,6 +44,13 @@ public:
     void SetCombatSolver(std::unique_ptr<tideai::AICombatSolverFace> solver);
     AIEventThrottle* GetRetargetThrottle() const { return m_retarget.get(); }
 
+    // A top-level handler whose plan its owner runs in a tick of its own (a
+    // game unit's AI object that steps it before the world's frame): its
+    // Update leaves the plan and the retargeting to the owner; the combat
+    // step runs as for any other. A parent steps it whole.
+    void SetPlanStepsOutside(bool outside) { m_planOutside = outside; }
+    bool PlanStepsOutside() const { return m_planOutside; }
+
     void Update(float timeSlice) override;
     void UpdateCombat() override;
     void Retarget() override;
@@ -77,4 +84,5 @@ private:
     std::unique_ptr<AIPlan> m_plan;
     std::unique_ptr<tideai::AICombatSolverFace> m_combatSolver;
     std::unique_ptr<AIEventThrottle> m_retarget;
+    bool m_planOutside = false;
 };

@@ -582,4 +582,56 @@ TEST_F(ExpertTest, TheSetComesBackFromItsSave)
     qlr::SerializeFactory::Clear();
 }
 
+// An expert's block as saves held it before experts kept their last
+// solution: the script's variables alone. It reads back whole, without a
+// last solution, and the blocks after it read as written; a block of the
+// present layout keeps its solution.
+TEST_F(ExpertTest, AnExpertBlockOfTheOlderLayoutReadsWithoutALastSolution)
+{
+    qlr::SerializeFactory::Register("Probe", NoFactory());
+    ExpertSet& set = NewSet();
+    ExpertBase* old = Add(set, "Probe", 1, 0, 3);
+    ExpertBase* present = Add(set, "Probe", 2, 0, 0);
+    static_cast<Expert*>(old)->RunSolution(ExpertSolution{3, 4, 5, 3});
+    static_cast<Expert*>(present)->RunSolution(ExpertSolution{6, 7, 8, 9});
+    SetInt(old, "ran", 111);
+    SetInt(present, "ran", 222);
+    qlr::MemoryBuffer buffer;
+    {
+        qlr::CMemoryOutputStream stream(&buffer);
+        qlr::SerializeOutputAdapter out(SetReader::kSave, 1, 0, &stream);
+        out.BeginObject(Memory::kExpertTag, "Probe", old);
+        old->ExpertBase::Serialize(out);
+        out.EndObject();
+        out.BeginObject(Memory::kExpertTag, "Probe", present);
+        present->Serialize(out);
+        out.EndObject();
+        ASSERT_TRUE(out.Close());
+    }
+    buffer.Seek(0);
+    qlr::CMemoryInputStream input(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    ExpertSet& unused = NewSet();
+    SetReader reader(&input, pool.get(), unused);
+    ASSERT_TRUE(reader.IsValid());
+    ASSERT_TRUE(reader.CreateAllObjects());
+    ASSERT_TRUE(reader.RestoreAllObjects());
+    EXPECT_FALSE(reader.HasReadError());
+    ASSERT_EQ(reader.made.size(), 2u);
+    auto* oldBack = dynamic_cast<Expert*>(reader.made[0]);
+    auto* presentBack = dynamic_cast<Expert*>(reader.made[1]);
+    ASSERT_TRUE(oldBack && presentBack);
+    EXPECT_EQ(GetInt(oldBack, "mark"), 1);
+    EXPECT_EQ(GetInt(oldBack, "ran"), 111);
+    EXPECT_FALSE(oldBack->GetLastSolution().IsSet());
+    EXPECT_EQ(GetInt(presentBack, "mark"), 2);
+    EXPECT_EQ(GetInt(presentBack, "ran"), 222);
+    EXPECT_EQ(presentBack->GetLastSolution().first, 6);
+    EXPECT_EQ(presentBack->GetLastSolution().third, 8);
+    EXPECT_EQ(presentBack->GetLastSolution().priority, 9);
+    for (qlr::Instance* expert : reader.made)
+        expert->Delete();
+    qlr::SerializeFactory::Clear();
+}
+
 } // namespace expert_tests

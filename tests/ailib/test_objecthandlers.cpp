@@ -354,10 +354,11 @@ struct RecordingSolver : tideai::AICombatSolverFace {
             request->SetSpeed(9.0f);
             request->AddBehaviour(0x40);
         }
-        return qlr::Vector3(70.0f, 80.0f, 0.0f);
+        return point;
     }
     ailayers::Log& log;
     MoveTarget* request = nullptr;
+    qlr::Vector3 point = qlr::Vector3(70.0f, 80.0f, 0.0f);
 };
 
 // The combat step: no target resets the solver; with a target the solver's
@@ -375,6 +376,7 @@ TEST_F(HandlerTest, TheCombatStepLeavesAGivenOrderAlone)
     ASSERT_NE(request, nullptr);
     auto solver = std::make_unique<RecordingSolver>(log);
     solver->request = request;
+    RecordingSolver* solverOf = solver.get();
     unit->SetCombatSolver(std::move(solver));
 
     unit->UpdateCombat();
@@ -399,6 +401,16 @@ TEST_F(HandlerTest, TheCombatStepLeavesAGivenOrderAlone)
     EXPECT_EQ(request->GetSpeed(), 2.0f);
     EXPECT_EQ(request->GetOrientation(), qlr::Vector3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(request->GetBehaviour(), 0u);
+
+    // A solver that answers no position (every component below 0.001)
+    // leaves a fresh request as it is: the unit keeps to its own orders.
+    request->Reset();
+    request->SetPoint(qlr::Vector3(5.0f, 5.0f, 0.0f));
+    request->MarkWritten(false);
+    solverOf->point = qlr::Vector3(0.0005f, -0.0005f, 0.0f);
+    unit->UpdateCombat();
+    EXPECT_TRUE(request->IsFresh());
+    EXPECT_EQ(request->GetPoint(), qlr::Vector3(5.0f, 5.0f, 0.0f));
 
     // A dead unit fights no more.
     log.clear();

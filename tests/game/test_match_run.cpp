@@ -224,9 +224,11 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromThe
     EXPECT_EQ(runs[0][at].rfind("Match end at minute 2 by the time limit: winner none; end-of-match state 0 (running)", 0),
               0u)
         << runs[0][at];
-    // The sides fought: a kill and a loss each, kept through the load.
-    for (std::size_t line : {1u, 2u, 6u, 7u})
-        EXPECT_NE(runs[0][line].find(", 1 kills, 1 lost"), std::string::npos) << runs[0][line];
+    // The sides fought, and the scores are kept through the load: the duel's
+    // kill and loss each, and the second side lost the skirmish's quarry to
+    // the first.
+    EXPECT_NE(runs[0][6].find(", 2 kills, 1 lost"), std::string::npos) << runs[0][6];
+    EXPECT_NE(runs[0][7].find(", 1 kills, 2 lost"), std::string::npos) << runs[0][7];
     for (std::vector<std::string>* run : {&runs[0], &runs[1]})
         for (std::size_t line : {3u, 4u})
             (*run)[line] = WithoutBody((*run)[line]);

@@ -412,7 +412,7 @@ TEST_F(SaveContent, ExpertAIObjectAndHandlerBlocksMakeOnlyTheClassesOfTheirTags)
             void* object = back->reader.GetObject(static_cast<int>(i));
             EXPECT_EQ(object != nullptr, cases[i].made) << cases[i].className;
             if (object && cases[i].tag == SaveGameReader::TAG_AI_OBJECT) {
-                EXPECT_NE(game::EntityAI::FindLive(object), nullptr);
+                EXPECT_NE(game::EntityAI::FindByObject(back->reader.ResolveAIObject(object)), nullptr);
             }
             if (object && cases[i].tag == SaveGameReader::TAG_EXPERT) {
                 auto* expert = static_cast<qlr::Instance*>(object);
@@ -577,7 +577,7 @@ TEST_F(SaveContent, AnAIObjectsRecordReadsBackOrChangesNothing)
         SaveGameReader& reader = back->reader;
         reader.RestoreAllObjects();
         EXPECT_EQ(reader.HasReadError(), !c.read) << c.what;
-        game::EntityAI* ai = game::EntityAI::FindLive(reader.GetObject(0));
+        game::EntityAI* ai = game::EntityAI::FindByObject(reader.ResolveAIObject(reader.GetObject(0)));
         ASSERT_NE(ai, nullptr) << c.what;
         EXPECT_EQ(ai->m_behaviour, c.read ? "Guard" : "") << c.what;
         EXPECT_EQ(ai->m_stance, c.read ? 3 : 1) << c.what;

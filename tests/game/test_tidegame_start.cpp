@@ -96,7 +96,7 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // cutscene's two
     // points and its actor point, the carrier, the scout drone, the gate, two
     // crates, the quay door, its courier drone and their doorway, the duel's
-    // two drones and its arena, the repair pad, its patient and the repairs,
+    // two drones and its arena, the skirmish's three turrets, the repair pad, its patient and the repairs,
     // the beam's caster, its target and the beam range, the three routes with
     // their five further points, the two waypoints among them, the
     // carrier's deck with its Roridu and Rizir, its launch bay, the drone its
@@ -111,7 +111,7 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     // the scripted hall among them enabled the two state machines placed
     // under it.
     std::string loads;
-    for (int i = 0; i < 74; ++i)
+    for (int i = 0; i < 77; ++i)
         loads += "OnLoad ";
     const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart " + loads + "OnAfterLoad\n");
     const size_t hall = run.output.find("Hall enabled 2 of its 2 subsidiaries\n");

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
+#include "AILib/AICombatSolverFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/AIMountComponent.h"
 #include "AILib/AIScriptFunctions.h"
 #include "AILib/Object.h"
+#include "AILib/SingleObjectHandler.h"
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
@@ -288,6 +292,87 @@ TEST_F(AIWeaponsTest, TwoUnitsOrderedOntoOneEnemyAskTheScriptForOneFightGroup)
     enemy.reset();
     first.reset();
     second.reset();
+    tideai::AIManager::DestroyInstance();
+}
+
+// A unit's combat solver as its handler drives it: the serial of the
+// target of each solve ("solve <serial>") and each reset of the target.
+class SolveLog : public tideai::AICombatSolverFace {
+public:
+    explicit SolveLog(std::vector<std::string>& lines) : m_lines(lines) {}
+    void OnUpdateEquipment() override {}
+    void ResetTarget() override { m_lines.push_back("reset"); }
+    qlr::Vector3 Solve(Object* target, int zone) override
+    {
+        m_lines.push_back("solve " + std::to_string(identity::SerialOf(target)) + " zone " + std::to_string(zone));
+        return qlr::Vector3(0.0f, 0.0f, 0.0f);
+    }
+
+private:
+    std::vector<std::string>& m_lines;
+};
+
+// Each unit's handler stays the world AI manager's top-level handler (one
+// made before the manager was is listed by the unit's first tick), and the
+// manager's update runs its combat step once a frame: the solver resets
+// while the unit has no target, and solves for the target the unit's
+// attack order aims it at while it has one.
+TEST_F(AIWeaponsTest, AUnitsCombatSolverSolvesForItsTargetInTheAIsUpdate)
+{
+    auto early = TwoGunTurret();
+    tideai::AIManager* manager = AI::CreateInstance(world);
+    ASSERT_TRUE(manager->Init());
+    manager->Start();
+    ASSERT_TRUE(early->GetAI()->JoinWorldAI());
+    auto late = TwoGunTurret();
+    auto enemy = MakeUnit<unit_test::BenchUnit>(" player \"1\"\n");
+    ASSERT_TRUE(enemy->CreateAI(false));
+    std::vector<std::string> earlyLines;
+    std::vector<std::string> lateLines;
+    early->GetAI()->GetObjectHandler()->SetCombatSolver(std::make_unique<SolveLog>(earlyLines));
+    late->GetAI()->GetObjectHandler()->SetCombatSolver(std::make_unique<SolveLog>(lateLines));
+    game::UnitCombatants units;
+    int stamp = 0;
+    const auto frame = [&] {
+        game.deferred.Execute();
+        game::EntityAI::RunPlans();
+        manager->Update(++stamp, 0.05f);
+    };
+    const auto listed = [manager](BenchTurret& unit) {
+        const std::vector<tideai::AIHandlerFace*>& handlers = manager->GetHandlers();
+        const tideai::AIHandlerFace* handler = unit.GetAI()->GetObjectHandler();
+        return std::count(handlers.begin(), handlers.end(), handler);
+    };
+    frame();
+    EXPECT_EQ(listed(*early), 1);
+    EXPECT_EQ(listed(*late), 1);
+    EXPECT_EQ(earlyLines, std::vector<std::string>{"reset"});
+    EXPECT_EQ(lateLines, std::vector<std::string>{"reset"});
+    earlyLines.clear();
+    lateLines.clear();
+    // The early unit is ordered onto the enemy: from the frame its plan
+    // aims it there, its solver solves for the enemy's AI object, once a
+    // frame; the other keeps resetting.
+    units.OrderAttack(early->GetAI()->GetSerial(), enemy->GetAI()->GetSerial());
+    frame();
+    frame();
+    const std::string solve = "solve " + std::to_string(identity::SerialOf(enemy->GetAI()->GetAgentObject())) + " zone -1";
+    EXPECT_EQ(earlyLines, (std::vector<std::string>{solve, solve}));
+    EXPECT_EQ(lateLines, (std::vector<std::string>{"reset", "reset"}));
+    EXPECT_EQ(listed(*early), 1) << "the unit's tick leaves its handler listed";
+    // The enemy is destroyed: no target any more, and the solver resets.
+    earlyLines.clear();
+    enemy->Kill();
+    frame();
+    frame();
+    ASSERT_FALSE(earlyLines.empty());
+    EXPECT_EQ(earlyLines.back(), "reset");
+    // A unit that goes takes its handler out of the manager's list.
+    const std::size_t before = manager->GetHandlers().size();
+    late.reset();
+    EXPECT_EQ(manager->GetHandlers().size(), before - 1);
+    enemy.reset();
+    early.reset();
     tideai::AIManager::DestroyInstance();
 }
 

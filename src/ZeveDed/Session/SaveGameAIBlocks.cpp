@@ -114,8 +114,9 @@ void* SaveGameAIBlocks::CreateObject(qlr::uint type, const char* className)
     if (type == TAG_OBJECT) {
         // It drives no entity until the entity whose record names it takes
         // it over.
-        m_objects.push_back(new game::EntityAI(nullptr, nullptr));
-        return m_objects.back();
+        auto* ai = new game::EntityAI(nullptr, nullptr);
+        m_objects.push_back(ai->GetSerial());
+        return ai;
     }
     if (type == TAG_PLAN || type == TAG_GOAL)
         return m_blocks.CreateObject(type, className);
@@ -143,10 +144,10 @@ void SaveGameAIBlocks::Fail(qlr::SerializeInputAdapter& in, const char* record, 
 bool SaveGameAIBlocks::Read(void* object, qlr::uint type, qlr::SerializeInputAdapter& in)
 {
     if (type == TAG_OBJECT) {
-        auto found = std::find(m_objects.begin(), m_objects.end(), static_cast<game::EntityAI*>(object));
-        if (found == m_objects.end())
+        game::EntityAI* found = LiveObjectFor(object);
+        if (!found)
             return false;
-        if (!(*found)->ReadRecord(in))
+        if (!found->ReadRecord(in))
             Fail(in, "\"AIOB\"", "is cut short or holds a value no AI object has");
         return true;
     }
@@ -166,7 +167,7 @@ bool SaveGameAIBlocks::Read(void* object, qlr::uint type, qlr::SerializeInputAda
     if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
         manager->RemoveHandler(handler);
     if (auto* single = dynamic_cast<SingleObjectHandler*>(handler))
-        for (game::EntityAI* ai : m_objects)
+        for (game::EntityAI* ai : LiveObjects())
             if (single->GetObject() && ai->GetAgentObject() == single->GetObject())
                 ai->KeepOwnHandler();
     if (!read)
@@ -207,9 +208,26 @@ ObjectHandlerBase* SaveGameAIBlocks::HandlerFor(void* created) const
 Object* SaveGameAIBlocks::ObjectFor(void* created) const
 {
     // The game's AI object a block made stands for the library's.
-    for (game::EntityAI* ai : m_objects)
-        if (static_cast<void*>(ai) == created)
-            return ai->GetAgentObject();
+    game::EntityAI* ai = LiveObjectFor(created);
+    return ai ? ai->GetAgentObject() : nullptr;
+}
+
+std::vector<game::EntityAI*> SaveGameAIBlocks::LiveObjects() const
+{
+    std::vector<game::EntityAI*> live;
+    for (unsigned serial : m_objects)
+        if (game::EntityAI* ai = game::EntityAI::FindBySerial(serial))
+            live.push_back(ai);
+    return live;
+}
+
+game::EntityAI* SaveGameAIBlocks::LiveObjectFor(const void* created) const
+{
+    if (!created)
+        return nullptr;
+    for (game::EntityAI* ai : LiveObjects())
+        if (static_cast<const void*>(ai) == created)
+            return ai;
     return nullptr;
 }
 
@@ -220,8 +238,8 @@ std::unique_ptr<AIPlan> SaveGameAIBlocks::ClaimPlan(void* created)
 
 game::EntityAI* SaveGameAIBlocks::EntityAIOf(const Object* object) const
 {
-    for (game::EntityAI* ai : m_objects)
-        if (object && ai->GetAgentObject() == object && game::EntityAI::FindLive(ai) && ai->GetEntity())
+    for (game::EntityAI* ai : LiveObjects())
+        if (object && ai->GetAgentObject() == object && ai->GetEntity())
             return ai;
     return nullptr;
 }
@@ -273,9 +291,10 @@ size_t SaveGameAIBlocks::Finish()
     for (game::EntityAI* ai : joined)
         ai->m_hasHandler = true;
     size_t taken = 0;
-    for (game::EntityAI* ai : m_objects)
-        if (game::EntityAI::FindLive(ai) && ai->GetEntity()) {
-            ai->ResolveSavedTarget();
+    // Each looked up as it comes: what one's plan does may end another.
+    for (unsigned serial : m_objects)
+        if (game::EntityAI* ai = game::EntityAI::FindBySerial(serial); ai && ai->GetEntity()) {
+            ai->ResolveSavedTarget(LiveObjectFor(ai->GetSavedTargetKey()));
             ai->PostLoadPlan();
             if (ai->HasActions())
                 ++m_plansRestored;
@@ -289,8 +308,8 @@ void SaveGameAIBlocks::DeleteUnclaimed()
 {
     // Those an entity took are the entity's; one deleted with its entity
     // is no longer listed as alive.
-    for (game::EntityAI* ai : m_objects)
-        if (game::EntityAI::FindLive(ai) && !ai->GetEntity())
+    for (unsigned serial : m_objects)
+        if (game::EntityAI* ai = game::EntityAI::FindBySerial(serial); ai && !ai->GetEntity())
             delete ai;
     m_objects.clear();
 }

@@ -86,11 +86,19 @@ private:
     void Fail(qlr::SerializeInputAdapter& in, const char* record, const char* why);
     void DeleteUnclaimed();
     game::EntityAI* EntityAIOf(const Object* object) const;
+    // The AI objects made here that are still alive (one may go with its
+    // entity while the save is read), found by their serials, in the
+    // order they were made.
+    std::vector<game::EntityAI*> LiveObjects() const;
+    // The live one made for that block (its address as the reader hands
+    // it back, only compared); null for another.
+    game::EntityAI* LiveObjectFor(const void* created) const;
 
     AIActionMaker m_libraryActions;
     game::AgentActionMaker m_actionMaker{&m_libraryActions};
     AIPlanBlocks m_blocks{m_actionMaker};
-    std::vector<game::EntityAI*> m_objects;
+    // The serials of the AI objects made here.
+    std::vector<unsigned> m_objects;
     // Made here and not handed out yet.
     std::vector<ObjectHandlerBase*> m_handlers;
     bool m_failed = false;

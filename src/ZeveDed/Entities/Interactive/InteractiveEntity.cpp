@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "AILib/AIManager.h"
+#include "AILib/AIPlanResolver.h"
 #include "AILib/CollisionRecord.h"
 #include "AILib/PathSteering.h"
 #include "AILib/UnitAI/MotionController.h"
@@ -1030,9 +1031,14 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     bays.SetBayOwner(this);
     if (!in.HasReadError())
         bays.ReadBays(run);
-    // The AI object the save restores for this entity: taken once the
-    // record proved sound, and only when it is one no entity drives.
-    EntityAI* savedAI = EntityAI::FindLive(run.Reference(AIObjectTag));
+    // The AI object the save restores for this entity: the one the save's
+    // reader made for the block the reference names (none from a reader
+    // that makes no AI objects); taken once the record proved sound, and
+    // only when it is one no entity drives.
+    void* savedReference = run.Reference(AIObjectTag);
+    auto* aiBlocks = dynamic_cast<AIPlanResolver*>(&in);
+    EntityAI* savedAI =
+        EntityAI::FindByObject(savedReference && aiBlocks ? aiBlocks->ResolveAIObject(savedReference) : nullptr);
     const bool hasRack = run.Bool();
 
     InteractiveSession* session = Session();

@@ -350,8 +350,7 @@ float Weapon::GetSpreadFor(GameEntity* target)
 
 qlr::Instance* Weapon::GetTarget() const
 {
-    EntityAI* ai = EntityAI::FindLive(m_target);
-    return ai && ai->GetSerial() == m_targetSerial ? ai : nullptr;
+    return EntityAI::FindBySerial(m_targetSerial);
 }
 
 void Weapon::HoldTarget(qlr::Instance* target)
@@ -364,7 +363,6 @@ void Weapon::HoldTarget(qlr::Instance* target)
     if (held)
         held->ReleaseInstance();
     auto* ai = dynamic_cast<EntityAI*>(target);
-    m_target = ai;
     m_targetSerial = ai ? ai->GetSerial() : 0;
 }
 

@@ -314,9 +314,8 @@ private:
     ComponentPool* m_shellRing = nullptr;
     // The Item row's sound set (a reference of its own).
     qlr::XSoundset* m_weaponSoundSet = nullptr;
-    // The target's AI object, with its serial: one gone, or another made
-    // in its memory since, is not taken for it.
-    qlr::Instance* m_target = nullptr;
+    // The target's AI object by its serial (0 none): one gone is found no
+    // more.
     unsigned m_targetSerial = 0;
     int m_aimPointTag = 0;
 

@@ -134,7 +134,7 @@ EntityAI::~EntityAI()
         for (auto& call : other->m_helpCalls)
             if (call.first == this)
                 call.first = nullptr;
-        if (other->m_savedTarget == this)
+        if (other->m_savedTarget == static_cast<const void*>(this))
             other->m_savedTarget = nullptr;
     }
 }
@@ -478,24 +478,24 @@ void EntityAI::ReleaseLostHandler()
 void EntityAI::SettleHandler()
 {
     ReleaseLostHandler();
-    // One a parent let go of became the world AI manager's top-level
-    // handler: the game's AI tick steps it again, and it is kept here.
+    // A top-level handler is listed with the world's AI manager, which runs
+    // its combat step (also one made before the manager was, and one a
+    // parent let go of, which this object keeps again); its plan is this
+    // object's to run.
     SingleObjectHandler* handler = GetObjectHandler();
-    if (!m_ownedHandler && handler && !handler->GetParent()) {
-        if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
-            manager->RemoveHandler(handler);
+    if (!handler || handler->GetParent())
+        return;
+    handler->SetPlanStepsOutside(true);
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->AddHandler(handler);
+    if (!m_ownedHandler)
         m_ownedHandler.reset(handler);
-    }
 }
 
 void EntityAI::AdoptHandler(std::unique_ptr<SingleObjectHandler> handler)
 {
     if (!handler)
         return;
-    // The game's AI tick steps it: the world's AI manager neither updates
-    // nor owns it.
-    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
-        manager->RemoveHandler(handler.get());
     SingleObjectHandler* taken = handler.get();
     ReleaseLostHandler();
     std::unique_ptr<SingleObjectHandler> previous = std::move(m_ownedHandler);
@@ -508,6 +508,12 @@ void EntityAI::AdoptHandler(std::unique_ptr<SingleObjectHandler> handler)
     // The previous handler lets go of the object as it goes.
     previous.reset();
     m_agentObject->SetHandler(taken);
+    // A top-level one is listed with the world's AI manager, which runs its
+    // combat step after the fight groups; its plan is run by the game's AI
+    // tick (a parent steps one it took, plan and all).
+    taken->SetPlanStepsOutside(true);
+    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+        manager->AddHandler(taken);
     GiveActionsAgent();
 }
 

@@ -253,9 +253,12 @@ public:
     // ---- the object's handler and its plan
     // The AI library's single-object handler of the object (null once a
     // parent that took it went). While it has no parent it is kept here
-    // rather than by the world's AI manager, and stepped by the game's AI
-    // tick (RunPlans); a multi-object handler or squad that takes it owns
-    // and steps it from then on. Its plan owns the object's unit actions.
+    // and listed with the world's AI manager, whose update runs its combat
+    // step (the unit's combat solver) after the fight groups; its plan is
+    // run by the game's AI tick (RunPlans) before the world's frame, so the
+    // handler is marked as one whose plan steps outside the manager. A
+    // multi-object handler or squad that takes it owns and steps it from
+    // then on. Its plan owns the object's unit actions.
     SingleObjectHandler* GetObjectHandler() const;
     AIPlan* GetPlan() const;
     // An order for the handler's plan (null: nothing): append and replace
@@ -282,8 +285,9 @@ public:
     std::vector<UnitAction*> GetActions() const;
     UnitAction* GetFrontAction() const;
     // A handler read back from a save takes the place of the one there is:
-    // a top-level one is kept here, one with a parent is its parent's. Its
-    // plan's game actions get this object's agent.
+    // a top-level one is kept here (and listed with the world's AI
+    // manager), one with a parent is its parent's. Its plan's game actions
+    // get this object's agent.
     void AdoptHandler(std::unique_ptr<SingleObjectHandler> handler);
     void JoinHandler(SingleObjectHandler* handler);
     // A handler record read for the object named it as the object's: until
@@ -522,20 +526,23 @@ public:
     // object (a reference, named only when it is one of the saved ones the
     // world's AI manager lists).
     void WriteRecord(qlr::SerializeOutputAdapter& out, const std::vector<const EntityAI*>& saved) const;
-    // Reads that record; a record that does not read whole, or holds a
-    // value no object can have, changes nothing and answers false. The
-    // enable is left to the entity's AI set-up; the target is taken once
-    // every object is read (ResolveSavedTarget).
+    // Reads that record; a record that does not read whole, names this
+    // object as its own target, or holds a value no object can have,
+    // changes nothing and answers false. The enable is left to the
+    // entity's AI set-up; the target is taken once every object is read:
+    // the save's reader finds the object the record named (by the key its
+    // reference was read as, which is only compared) and hands it over.
     bool ReadRecord(qlr::SerializeInputAdapter& in);
-    void ResolveSavedTarget();
+    const void* GetSavedTargetKey() const { return m_savedTarget; }
+    void ResolveSavedTarget(EntityAI* target);
     // The handler's record (SingleObjectHandler::Write).
     void WriteHandlerRecord(qlr::SerializeOutputAdapter& out) const;
     // An object read from a save joins the entity whose record names it:
     // false when it already drives one.
     bool AttachEntity(InteractiveEntity* entity);
-    // The AI object alive now at that address, or null: a reference read
-    // from a file is only taken once it proves to be one.
-    static EntityAI* FindLive(const void* address);
+    // The AI object alive now whose library object is that one (by the
+    // object's serial); null for none.
+    static EntityAI* FindByObject(const Object* object);
 
     // The record's values the rest of the stand-in does not use yet; they
     // are kept so that a save writes back what it read (the object's record
@@ -594,8 +601,9 @@ private:
     // took last: its velocity is the follow's, which stops with it.
     bool m_followWroteRequest = false;
     qlr::Vector3 m_followedPoint = qlr::Vector3(0.0f, 0.0f, 0.0f);
-    // The target's object a read record named, until the entities are read.
-    EntityAI* m_savedTarget = nullptr;
+    // The key of the target's object a read record named, until the
+    // entities are read (never followed).
+    const void* m_savedTarget = nullptr;
     bool m_enabled = false;
     float m_health = 1.0f;
 };

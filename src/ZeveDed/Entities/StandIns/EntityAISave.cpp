@@ -16,12 +16,13 @@
 
 namespace game {
 
-EntityAI* EntityAI::FindLive(const void* address)
+EntityAI* EntityAI::FindByObject(const Object* object)
 {
-    if (!address)
+    if (!object)
         return nullptr;
+    const unsigned serial = object->GetSerial();
     for (EntityAI* ai : All())
-        if (static_cast<const void*>(ai) == address)
+        if (ai->GetAgentObject()->GetSerial() == serial)
             return ai;
     return nullptr;
 }
@@ -73,11 +74,11 @@ bool EntityAI::ReadRecord(qlr::SerializeInputAdapter& in)
     const float pauseBefore = object.GetPauseEnd();
     if (!object.Read(in))
         return false;
-    EntityAI* target = FindLive(object.GetTargeting().GetSavedTarget());
+    const void* target = object.GetTargeting().GetSavedTarget();
     object.GetTargeting().ClearSavedTarget();
     // A record cut short reads on into what follows its block.
     const bool whole = !in.HasReadError() && in.CheckEnd(in.GetCurrentObject());
-    if (!whole || target == this) {
+    if (!whole || target == static_cast<const void*>(this)) {
         SetPauseEnd(pauseBefore);
         return false;
     }
@@ -100,11 +101,10 @@ bool EntityAI::ReadRecord(qlr::SerializeInputAdapter& in)
     return true;
 }
 
-void EntityAI::ResolveSavedTarget()
+void EntityAI::ResolveSavedTarget(EntityAI* target)
 {
-    EntityAI* target = FindLive(m_savedTarget);
     m_savedTarget = nullptr;
-    if (target && target->GetEntity())
+    if (target && target != this && target->GetEntity())
         m_target.entity = target->GetEntity();
 }
 
