@@ -22,6 +22,7 @@
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "models/qlr_skeleton.h"
+#include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitymanager.h"
 
@@ -195,7 +196,12 @@ bool CarrierRepairSystem::MeasureHitVolume(const RepairHitZone& hitZone, qlr::Ve
     const qlr::Entity* component = hitZone.GetComponent();
     if (!carrier || !component)
         return false;
-    const qlr::AAB& box = component->GetBBox();
+    // The model's own box, in the component's frame (the entity's box is
+    // its parent's and grown for the world's index).
+    const qlr::VObject* model = component->GetVObject();
+    if (!model)
+        return false;
+    const qlr::AAB& box = model->GetBoundingBox();
     const qlr::Vector3 half = (box.max - box.min) * 0.5f;
     const float r = half.Length();
     if (!(r > 0.0f) || !std::isfinite(r))

@@ -49,9 +49,9 @@ public:
     void SetComponentHealth(qlr::Entity* component, float health) override;
     void DropComponent(qlr::Entity* component, const qlr::Vector3& at) override;
     void RestoreComponent(qlr::Entity* component) override;
-    // The box of the component's model, in the carrier's frame, its
-    // centre moved by the HitZone row's offset; a component without a
-    // box is not measured.
+    // The box of the component's model moved to the component's place in
+    // the carrier's frame, its centre moved by the HitZone row's offset; a
+    // component without a model (or an empty box) is not measured.
     bool MeasureHitVolume(const RepairHitZone& hitZone, qlr::Vector3& origin, float& radius) override;
     void SetComponentVisible(qlr::Entity* component, bool visible) override;
     // A sphere zone of the carrier's AI object.
