@@ -536,11 +536,11 @@ if ! grep -Eq '^Island defence of Medusa: 6 points over groups A Landing, B Isle
 fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
-# raider, the carrier, the gate, the ruin, the courier, the duel's two
-# turrets, the repair pad's patient, the beam's target drone, the carrier
-# gun's target drone and the deck's Roridu and Rizir, the ward's two
-# Roridus, the eight piloted units of both sides and the squads' four
-# Roridus hold twenty-nine places, the
+# raider, the controlled side's carrier from its record, the gate, the
+# ruin, the courier, the duel's two turrets, the repair pad's patient, the
+# beam's target drone, the carrier gun's target drone and the deck's Roridu
+# and Rizir, the ward's two Roridus, the eight piloted units of both sides
+# and the squads' four Roridus hold twenty-nine places, the
 # campaign's barque one more, the
 # island defence's units and the island AI's defenders as many as they spawned), and with markers for them by
 # side.
@@ -997,6 +997,16 @@ if grep -q '^Cannot spawn template -1: no unit class$' "$log" ||
   exit 1
 fi
 echo "barque: $(grep -E '^Barque state ' "$log" | tr '\n' ';')"
+# The barque set off with what the stockpile kept once the carrier had
+# taken its bodies (the two Roridu bodies left and the campaign's two
+# supply crates) and unloaded the crates at the carrier, whose hold has no
+# room for more bodies (those stay aboard).
+if ! grep -q '^Naval: barque of Me loaded 4 items at the stockpile$' "$log" ||
+   ! grep -q '^Naval: barque of Me unloaded 2 items at the carrier$' "$log"; then
+  echo "run.sh: the barque did not take its cargo at the stockpile or unload it at the carrier" >&2
+  grep -E '^Naval: barque ' "$log" >&2 || true
+  exit 1
+fi
 # Every side with an AI side has its AI player once the world is entered,
 # with its tactics manager of the AI script's class for sides: the enemy's
 # experts are its strategic AI's three advisors; each unit's combat solver
