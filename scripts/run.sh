@@ -536,11 +536,11 @@ if ! grep -Eq '^Island defence of Medusa: 6 points over groups A Landing, B Isle
 fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
-# raider, the controlled side's carrier from its record, the gate, the
-# ruin, the courier, the duel's two turrets, the repair pad's patient, the
-# beam's target drone, the carrier gun's target drone and the deck's Roridu
-# and Rizir, the ward's two Roridus, the eight piloted units of both sides
-# and the squads' four Roridus hold twenty-nine places, the
+# raider, the carrier, the gate, the ruin, the courier, the duel's two
+# turrets, the repair pad's patient, the beam's target drone, the carrier
+# gun's target drone and the deck's Roridu and Rizir, the ward's two
+# Roridus, the eight piloted units of both sides and the squads' four
+# Roridus hold twenty-nine places, the
 # campaign's barque one more, the
 # island defence's units and the island AI's defenders as many as they spawned), and with markers for them by
 # side.
