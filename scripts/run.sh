@@ -1004,6 +1004,16 @@ if grep -q '^Cannot spawn template -1: no unit class$' "$log" ||
   exit 1
 fi
 echo "barque: $(grep -E '^Barque state ' "$log" | tr '\n' ';')"
+# The barque set off with what the stockpile kept once the carrier had
+# taken its bodies (the two Roridu bodies left and the campaign's two
+# supply crates) and unloaded the crates at the carrier, whose hold has no
+# room for more bodies (those stay aboard).
+if ! grep -q '^Naval: barque of Me loaded 4 items at the stockpile$' "$log" ||
+   ! grep -q '^Naval: barque of Me unloaded 2 items at the carrier$' "$log"; then
+  echo "run.sh: the barque did not take its cargo at the stockpile or unload it at the carrier" >&2
+  grep -E '^Naval: barque ' "$log" >&2 || true
+  exit 1
+fi
 # Every side with an AI side has its AI player once the world is entered,
 # with its tactics manager of the AI script's class for sides: the enemy's
 # experts are its strategic AI's three advisors; each unit's combat solver

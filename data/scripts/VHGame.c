@@ -108,9 +108,10 @@ class Campaign extends VHCampaign
             return STYLE_DEFENSE_TURRET_HEAVY;
         return STYLE_DEFENSE_TURRET;
     }
-    // The first world: the enemy's strategic AI with its advisors; our
-    // barque sent, six Roridu bodies in our stockpile and the carrier
-    // loaded from it, and a waypoint on our carrier.
+    // The first world: the enemy's strategic AI with its advisors; six
+    // Roridu bodies and two supply crates in our stockpile, the carrier
+    // loaded from it, our barque sent with what is left, and a waypoint on
+    // our carrier.
     void SupplyTheSides()
     {
         VHPlayer enemy = theGame.GetPlayer(2);
@@ -122,17 +123,18 @@ class Campaign extends VHCampaign
         VHPlayer me = theGame.GetPlayer(1);
         if (!me)
             return;
-        me.SpawnBarque();
-        Print("Campaign: barque sent");
         GameStorage stockpile = me.GetStockpileStorage();
         GameStorage hold = me.GetCarrierStorage();
         if (stockpile && hold) {
             stockpile.AddItem(1, ITEM_RORIDU, 6);
+            stockpile.AddItem(1, ITEM_SUPPLY_CRATE, 2);
             me.LoadAllCargo();
             string held = itoa(hold.GetItemCount(ITEM_RORIDU));
             string left = itoa(stockpile.GetItemCount(ITEM_RORIDU));
             Print("Campaign: cargo loaded, " + held + " Roridu bodies on the carrier, " + left + " in the stockpile");
         }
+        me.SpawnBarque();
+        Print("Campaign: barque sent");
         _entity carrier = me.GetCarrier();
         if (carrier)
             me.SetNextWaypoint("#wp_carrier", carrier);

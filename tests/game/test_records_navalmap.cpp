@@ -417,8 +417,11 @@ TEST_F(NavalMapTest, TheBarqueShuttlesBetweenTheCarrierAndTheStockpile)
     barque.CreateMapObject(-1);
     barque.SetIsland(7);
 
-    // 0 -> 1: planned to 75 units before the carrier on its island's side.
+    // 0 -> 1: loaded at the stockpile it sets off from, planned to 75
+    // units before the carrier on its island's side; a re-plan on the way
+    // loads nothing more.
     barque.SendToCarrier();
+    EXPECT_EQ(map.loads, 1u);
     EXPECT_EQ(barque.GetBarqueState(), BarqueBasic::ToCarrier);
     ASSERT_EQ(map.plans.size(), 1u);
     EXPECT_EQ(map.plans[0].target, qlr::Vector3(925.0f, 0.0f, 0.0f));
@@ -435,6 +438,7 @@ TEST_F(NavalMapTest, TheBarqueShuttlesBetweenTheCarrierAndTheStockpile)
     barque.Process();
     EXPECT_EQ(map.plans.size(), 2u);
     EXPECT_EQ(barque.GetReplanTimer(), 3.0f);
+    EXPECT_EQ(map.loads, 1u);
 
     // Within 80 of a still carrier it arrives: the game's arrival makes
     // the local player's barque unload for 5 seconds.
@@ -467,14 +471,25 @@ TEST_F(NavalMapTest, TheBarqueShuttlesBetweenTheCarrierAndTheStockpile)
     barque.GetPendingLegs().clear();
     barque.Process();
     EXPECT_EQ(barque.GetBarqueState(), BarqueBasic::Idle);
-    EXPECT_EQ(map.loads, 1u);
+    EXPECT_EQ(map.loads, 2u);
+
+    // Idle away from the stockpile island it sets off unloaded; while the
+    // owner has none it is loaded wherever it sets off.
+    barque.SetIsland(5);
+    barque.SendToCarrier();
+    EXPECT_EQ(map.loads, 2u);
+    barque.SetBarqueState(BarqueBasic::Idle);
+    map.stockpile = -1;
+    barque.SendToCarrier();
+    EXPECT_EQ(map.loads, 3u);
     std::vector<std::string> states;
     for (const std::string& line : log.lines)
         if (line.rfind("0 Barque state ", 0) == 0)
             states.push_back(line.substr(2));
     EXPECT_EQ(states, (std::vector<std::string>{"Barque state 0 -> 1 (to the carrier)", "Barque state 1 -> 0 (idle)",
                                                 "Barque state 0 -> 3 (unloading)", "Barque state 3 -> 2 (to the stockpile)",
-                                                "Barque state 2 -> 0 (idle)"}));
+                                                "Barque state 2 -> 0 (idle)", "Barque state 0 -> 1 (to the carrier)",
+                                                "Barque state 0 -> 1 (to the carrier)"}));
 }
 
 TEST_F(NavalMapTest, ABarqueArrivesFartherFromACruisingCarrier)

@@ -193,7 +193,7 @@ void SessionNavalMap::UnloadBarque(game::BarqueBasic& barque)
     GameStorage* cargo = owner ? owner->GetBarqueStorage() : nullptr;
     GameStorage* carrier = owner ? owner->GetCarrierStorage() : nullptr;
     const int moved = cargo && carrier ? cargo->MoveAllTo(*carrier) : 0;
-    qlr::LogSeamF(1, "Naval: barque of %s unloaded %d items at the carrier", owner ? owner->GetName().c_str() : "none",
+    qlr::LogSeamF(0, "Naval: barque of %s unloaded %d items at the carrier", owner ? owner->GetName().c_str() : "none",
                   moved);
     // The bodies it brought may rebuild the side's lost units.
     if (VHPlayer* side = FindPlayer(barque.GetPlayer()))
@@ -207,7 +207,7 @@ void SessionNavalMap::LoadBarque(game::BarqueBasic& barque)
     GameStorage* stockpile = owner ? owner->GetStockpileStorage() : nullptr;
     GameStorage* cargo = owner ? owner->GetBarqueStorage() : nullptr;
     const int moved = stockpile && cargo ? stockpile->MoveAllTo(*cargo) : 0;
-    qlr::LogSeamF(1, "Naval: barque of %s loaded %d items at the stockpile", owner ? owner->GetName().c_str() : "none",
+    qlr::LogSeamF(0, "Naval: barque of %s loaded %d items at the stockpile", owner ? owner->GetName().c_str() : "none",
                   moved);
 }
 

@@ -3,6 +3,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/EntityTemplateDescriptor.h"
+#include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -48,7 +49,19 @@ game::InteractiveEntity* SessionUnitRecords::SpawnUnit(game::EntityBasic& record
         style = row->ID;
     game::GameEntity* made = m_game.SpawnEntity(playerNumber, &record, at, style, exact, 0, flags, traits);
     auto* entity = dynamic_cast<game::InteractiveEntity*>(made);
-    return entity && record.GetEntity() == entity ? entity : nullptr;
+    if (!entity || record.GetEntity() != entity)
+        return nullptr;
+    // A carrier takes its style as the carriers of a world's file do: the
+    // style's rows, its model and its place among the game's units; its
+    // record stays its side's.
+    if (record.IsCarrier() && !entity->GetStyleInfo()) {
+        game::UnitOwner* side = record.GetPlayer();
+        entity->InitStyle(playerNumber, style, 0);
+        record.BindPlayer(side);
+        entity->ApplyModel(nullptr, 0);
+        entity->RegisterWithGame();
+    }
+    return entity;
 }
 
 bool SessionUnitRecords::IsLoadingGame()

@@ -1,5 +1,6 @@
-// The supply barque's shuttle: to the carrier, unloading there, to the
-// owner's stockpile island, loading there, idle again.
+// The supply barque's shuttle: to the carrier (loaded first when it sets
+// off from the stockpile island), unloading there, to the owner's
+// stockpile island, loading there, idle again.
 #include <cmath>
 
 #include "ZeveDed/Entities/InteractiveSession.h"
@@ -62,6 +63,14 @@ void BarqueBasic::EnterState(std::uint32_t state)
 
 void BarqueBasic::SendToCarrier()
 {
+    // Setting out from the stockpile, the barque takes its cargo there
+    // first: at the owner's stockpile island, or anywhere while the owner
+    // has none (where its return loads it too). Later re-plans on the way
+    // load nothing.
+    NavalMapSession* map = NavalMapSession::Get();
+    const int stockpile = map ? map->GetStockpileIsland(GetPlayer()) : -1;
+    if (m_state == Idle && map && (stockpile < 0 || GetIsland() == stockpile))
+        map->LoadBarque(*this);
     EnterState(ToCarrier);
     NavalBasic::SendToCarrier();
 }
