@@ -16,6 +16,7 @@
 #include "ZeveDed/Strategy/EntityUnitOrders.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "support/identity.h"
+#include "support/registered_instances.h"
 #include "support/shipped_carrier_rows.h"
 #include "unit_bench.h"
 
@@ -159,6 +160,7 @@ TEST_F(EntityUnitOrdersTest, ARecordKeepsTheAssistUntilItsUnitHasAnAI)
     auto current = MakeUnit();
     auto follower = MakeUnit();
     auto carrier = MakeUnit();
+    const RegisteredInstances live{current.get(), follower.get(), carrier.get()};
     ASSERT_TRUE(current->CreateAI(false));
     const std::pair<unsigned, game::Unit*> slots[] = {{1, current.get()}, {2, follower.get()}};
     for (const auto& [slot, unit] : slots) {
