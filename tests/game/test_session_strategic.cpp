@@ -1568,6 +1568,7 @@ TEST_F(StrategicMap, TheDispatchersScreensAndStopFollowTheSession)
 
     // Kept by the fixture, which lets its units go with the world.
     units.push_back(std::make_unique<game::Rizir>(nullptr, nullptr));
+    qlr::ScriptContext::RegisterInstance(units.back().get());
     game::Unit& rizir = *units.back();
     rizir.m_player = game::PlayerObjectRef(me, game::InteractiveSession::Get());
     game::EntityBasic* deck = Record(&rizir, game::EntityBasic::KindRizir, 5);
