@@ -134,6 +134,14 @@ TEST(NavGraphSubGraphs, ConnectionNodesLinkToTheCellsProbesFindOutwards)
          {{2, 4}},
          2,
          8},
+        // The cell under the node is open but every cell around it is
+        // blocked: a link there would lead nowhere, the next probe links.
+        {"a walled-in cell passed over",
+         {{25, 45, 0}, {15, 45, 0}},
+         {{0, 1}},
+         {{1, 3}, {2, 3}, {3, 3}, {1, 4}, {3, 4}, {1, 5}, {2, 5}, {3, 5}},
+         7,
+         4},
         {"every probe on blocked cells", {{25, 45, 0}, {15, 45, 0}}, {{0, 1}}, {{2, 4}, {7, 4}, {8, 4}}, -1, -1},
         // The probe lies 96 above the container's node (heights 1600).
         {"too far above the cell", {{25, 45, 1696}, {15, 45, 1696}}, {{0, 1}}, {}, -1, -1},

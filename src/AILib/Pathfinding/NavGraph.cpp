@@ -208,7 +208,7 @@ bool NavGraph::AttachSubGraph(const char*, std::unique_ptr<NavGraph>& sub)
                 for (int k = 0; k < kLinkProbes; ++k) {
                     const qlr::Vector3 probe = p + d * (static_cast<float>(k) * kLinkProbeStep);
                     const int n = FindNode(probe, -1.0f, -1.0f, agent, false, false, request);
-                    if (n < 0)
+                    if (n < 0 || IsWalledIn(n, agent, request))
                         continue;
                     qlr::Vector3 at;
                     GetNodePosition(at, n);
@@ -232,6 +232,18 @@ bool NavGraph::AttachSubGraph(const char*, std::unique_ptr<NavGraph>& sub)
     for (const std::unique_ptr<SubGraphRecord>& record : m_subGraphs)
         if (record->graph.get() != joined && record->graph->IsCompatible(*joined))
             record->graph->ConnectPeer(*joined);
+    return true;
+}
+
+bool NavGraph::IsWalledIn(int node, const NavUnit* agent, const MoveRequest& request) const
+{
+    // Only the graph's own neighbours count: a link to another sub-graph is
+    // no way out onto this graph.
+    NeighbourLink links[NeighbourLink::kBufferSize];
+    const int count = std::min(GetNeighbours(node, links, agent, request), NeighbourLink::kBufferSize);
+    for (int i = 0; i < count; ++i)
+        if (links[i].to.nodeId >= 0 && !IsSubGraphId(links[i].to.nodeId))
+            return false;
     return true;
 }
 

@@ -155,7 +155,9 @@ public:
     // Attaches a graph as a sub-graph (the name names it for the log; this
     // base does not use it). A standalone graph joins without links; else
     // its connection nodes are linked to the container nodes that probes
-    // outward from them find, or, without connection nodes, it joins on its
+    // outward from them find (a node walled in for the probing agent, with
+    // no neighbour of its own, is passed over for the next probe, as a link
+    // to it would lead nowhere), or, without connection nodes, it joins on its
     // area nodes alone. Every compatible sub-graph already attached then
     // peers with it. True when it joined: the container owns it and sub is
     // empty; false (sub kept by the caller) when it has neither kind of
@@ -164,6 +166,9 @@ public:
     // Links the area nodes of this graph and the other that lie close
     // enough, both ways; a node keeps the first link it gets.
     virtual void ConnectPeer(NavGraph& other);
+    // True when the agent finds no neighbour of this graph's own from the
+    // node (links into sub-graphs do not count).
+    bool IsWalledIn(int node, const NavUnit* agent, const MoveRequest& request) const;
     // False only when both graphs serve one agent type each and the types
     // differ.
     virtual bool IsCompatible(const NavGraph& other) const;
