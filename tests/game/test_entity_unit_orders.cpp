@@ -188,9 +188,9 @@ TEST_F(EntityUnitOrdersTest, ARecordKeepsTheAssistUntilItsUnitHasAnAI)
     EXPECT_EQ(record->GetAssistSlot(), -1);
     const std::vector<UnitAction*> plan = follower->GetAI()->GetActions();
     ASSERT_EQ(plan.size(), 1u);
-    auto* assist = dynamic_cast<game::AssistAction*>(plan[0]);
+    auto* assist = dynamic_cast<game::FollowTask*>(plan[0]);
     ASSERT_NE(assist, nullptr);
-    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(assist->GetAssisted())),
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(assist->GetLeader())),
               identity::SerialOf(current.get()));
 
     UnitOrders::Choose(before);
