@@ -15,6 +15,7 @@
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/AISensorTableFace.h"
 #include "AILib/AIStanceFace.h"
+#include "AILib/AIWeapon.h"
 #include "AILib/ObstacleShape.h"
 #include "AILib/Pathfinding/GameRandom.h"
 #include "AILib/UnitAI/AimTarget.h"
@@ -416,6 +417,15 @@ void Object::Update(float worldTime, float timeSlice)
 
 float Object::GetThreatRange() const
 {
+    // The longest reach among the AI's weapons; a unit whose weapons the AI
+    // does not see (or whose weapons give no reach) threatens as far as its
+    // sensors reach.
+    float reach = 0.0f;
+    for (int i = 0; i < m_targeting.GetWeaponCount(); ++i)
+        if (const AIWeapon* weapon = m_targeting.GetWeapon(i))
+            reach = std::max(reach, weapon->GetMaxShootRange());
+    if (reach > 0.0f)
+        return reach;
     return m_sensors ? m_sensors->GetMaxRange() : 0.0f;
 }
 

@@ -70,12 +70,6 @@ void StandInBuildingServices::AddWeaponController(qlr::Entity*, int key, const W
     controllers.push_back({key, mount});
 }
 
-int StandInBuildingServices::GetControllerTarget(qlr::Entity*, int key)
-{
-    const auto it = controllerTargets.find(key);
-    return it == controllerTargets.end() ? -1 : it->second;
-}
-
 void StandInBuildingServices::RecordCapture(qlr::Instance* player, qlr::Instance* unit, qlr::Entity*)
 {
     captures.push_back({player, unit});

@@ -6,7 +6,6 @@
 // answer the targets the test sets.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,7 +54,6 @@ public:
                      const qlr::Matrix43& matrix) override;
     void ReleaseAIObject(qlr::Entity* building) override;
     void AddWeaponController(qlr::Entity* building, int key, const WeaponMount& mount) override;
-    int GetControllerTarget(qlr::Entity* building, int key) override;
     void RecordCapture(qlr::Instance* player, qlr::Instance* unit, qlr::Entity* building) override;
     void TellCapturers(qlr::Instance* player, qlr::Entity* building) override;
     void OnBuilding(int buildingType, int actionId, qlr::Instance* player) override;
@@ -77,7 +75,6 @@ public:
     float siteHeight = 320.0f;
     float siteRadius = 200.0f;
     std::vector<std::string> refusedPaths;
-    std::map<int, int> controllerTargets;
 
     std::vector<std::string> paths;
     unsigned obstacles = 0;

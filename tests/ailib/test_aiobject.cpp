@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/ai_layers.h"
+#include "../support/fake_ai_weapon_owner.h"
 #include "../support/log_capture.h"
 #include "../support/memory_save.h"
 #include "AILib/AIPositionProvider.h"
@@ -152,6 +153,49 @@ TEST(AIObjectThreatStamp, TheFirstStampWaitsForAReachAndFirepower)
         EXPECT_EQ(CellAt(map, 10, 10) > 0.0f, step.stamped) << step.what;
     }
     EXPECT_NEAR(CellAt(map, 10, 10), kNearCell, 1e-5f);
+}
+
+// A unit threatens as far as its longest weapon reaches; while the AI sees
+// no weapon of it with a reach, as far as its sensors reach.
+TEST(AIObjectThreatStamp, TheStampReachesAsFarAsTheLongestWeapon)
+{
+    // The sensors and weapons outlive the units that read them.
+    ailayers::FixedSensors sensors;
+    sensors.range = 300.0f;
+    FakeAIWeaponOwner owner;
+    AIWeapon shortGun(&owner, 100.0f, 1, nullptr);
+    AIWeapon longGun(&owner, 100.0f, 2, nullptr);
+    AIWeapon unranged(&owner, 100.0f, 3, nullptr);
+    shortGun.SetRanges(0.0f, 200.0f, 600.0f);
+    longGun.SetRanges(0.0f, 500.0f, 900.0f);
+    AIWorld ai;
+    const struct Row {
+        const char* what;
+        std::vector<AIWeapon*> weapons;
+        float reach;
+    } rows[] = {
+        {"no weapon", {}, 300.0f},
+        {"a weapon without a reach", {&unranged}, 300.0f},
+        {"the longer of two", {&shortGun, &longGun, &unranged}, 900.0f},
+    };
+    std::vector<std::unique_ptr<AIScriptInstance>> sides;
+    for (const Row& row : rows) {
+        sides.push_back(std::make_unique<AIScriptInstance>());
+        const ThreatMap& map = GiveThreatMap(ai, *sides.back());
+        Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
+        ai.GetUnit(unit).Arm(4.0f);
+        unit->SetSensors(&sensors);
+        for (AIWeapon* weapon : row.weapons)
+            unit->GetTargeting().RegisterWeapon(weapon);
+        unit->SetPlayer(sides.back().get());
+        EXPECT_FLOAT_EQ(unit->GetThreatRange(), row.reach) << row.what;
+        unit->UpdateThreatStamp(10.0f);
+        // The cell centred at (500, 0) lies about 412 from the unit.
+        const float expected = row.reach > 412.0f ? 2.0f * (1.0f - std::sqrt(170000.0f) / row.reach) : 0.0f;
+        EXPECT_NEAR(CellAt(map, 500, 10), expected, 1e-4f) << row.what;
+        for (AIWeapon* weapon : row.weapons)
+            unit->GetTargeting().UnregisterWeapon(weapon);
+    }
 }
 
 TEST(AIObjectThreatStamp, AStillUnitIsStampedOnceAndAMovingOneAfter1024UnitsAnd2000)

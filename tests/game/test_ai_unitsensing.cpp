@@ -19,6 +19,7 @@
 #include "AILib/RangeSensor.h"
 #include "AILib/SensorTable.h"
 #include "AILib/TargetingComponent.h"
+#include "AILib/AIWeapon.h"
 #include "AILib/TypeSensorQuery.h"
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/Entities/FightTally.h"
@@ -300,22 +301,24 @@ TEST_F(UnitSensingTest, AWallOnTheLineHidesTheTargetUnlessItIsPartOfEitherUnitOr
     EXPECT_TRUE(seen);
 }
 
-TEST_F(UnitSensingTest, AUnitWithASensorStampsItsThreatAroundIt)
+TEST_F(UnitSensingTest, AUnitStampsItsThreatAsFarAsItsGunReaches)
 {
     BenchTurret& gun = Turret(qlr::Vector3(0.0f, 0.0f, 0.0f));
     Object& object = AgentOf(gun);
     ASSERT_GT(object.GetThreatFirepower(), 0.0f);
-    ASSERT_GT(object.GetThreatRange(), 0.0f) << "the sensor's range is the stamp's";
+    float reach = 0.0f;
+    for (int i = 0; i < object.GetTargeting().GetWeaponCount(); ++i)
+        reach = std::max(reach, object.GetTargeting().GetWeapon(i)->GetMaxShootRange());
+    ASSERT_GT(reach, 0.0f);
+    EXPECT_FLOAT_EQ(object.GetThreatRange(), reach) << "the gun's reach is the stamp's";
     ThreatMap map(qlr::AAB(-10000.0f, -10000.0f, 0.0f, 10000.0f, 10000.0f, 0.0f), 2048.0f, nullptr, nullptr);
     map.Stamp(object, qlr::Vector3(0.0f, 0.0f, 0.0f), object.GetThreatRange(), true);
     EXPECT_GT(map.Sample(qlr::Vector3(100.0f, 100.0f, 0.0f)), 0.0f);
-    EXPECT_EQ(map.Sample(qlr::Vector3(9000.0f, 9000.0f, 0.0f)), 0.0f) << "beyond the sensor's range";
+    EXPECT_EQ(map.Sample(qlr::Vector3(9000.0f, 9000.0f, 0.0f)), 0.0f) << "beyond the gun's reach";
 
-    // Without its sensor the unit reaches nowhere and stamps nothing.
+    // Its own sensors do not change how far it threatens.
     gun.GetAI()->GetSensorTable().Clear();
-    ThreatMap bare(qlr::AAB(-10000.0f, -10000.0f, 0.0f, 10000.0f, 10000.0f, 0.0f), 2048.0f, nullptr, nullptr);
-    bare.Stamp(object, qlr::Vector3(0.0f, 0.0f, 0.0f), object.GetThreatRange(), true);
-    EXPECT_EQ(bare.Sample(qlr::Vector3(100.0f, 100.0f, 0.0f)), 0.0f);
+    EXPECT_FLOAT_EQ(object.GetThreatRange(), reach);
 }
 
 // The drone's services file the drone's sensor: a three-dimensional range
@@ -339,7 +342,7 @@ TEST_F(UnitSensingTest, TheDroneServicesFileARangeSearchThroughTheDronesFilter)
     ASSERT_NE(query, nullptr);
     EXPECT_EQ(static_cast<void*>(query), filter);
     EXPECT_EQ(query->GetType(), 3);
-    EXPECT_FLOAT_EQ(AgentOf(unit).GetThreatRange(), 2400.0f);
+    EXPECT_FLOAT_EQ(ai->GetSensorTable().GetMaxRange(), 2400.0f);
 
     // A type-3 object within the range (height counted) is reported.
     BenchTurret& other = Turret(qlr::Vector3(1000.0f, 0.0f, 1000.0f), true);

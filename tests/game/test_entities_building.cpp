@@ -14,8 +14,13 @@
 #include <vector>
 
 #include "AILib/ArcSensor.h"
+#include "AILib/Object.h"
+#include "AILib/Player.h"
+#include "AILib/PointHitZone.h"
+#include "AILib/TargetingComponent.h"
 #include "AILib/SensorTable.h"
 #include "ZeveDed/Entities/Buildings/Building.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
@@ -776,10 +781,23 @@ TEST_F(BuildingTest, TheStyleFollowsTheCurrentIslandsType)
     }
 }
 
-// A weapon item of the building aims where its controller's target is and
-// fires; without a target (or one past the AI's list) it lets go.
-TEST_F(BuildingTest, WeaponControllersAimTheirItemsAtTheChosenTargets)
+// Each turret takes its own target from its arc: the nearest live enemy its
+// arc reported at the last sensing pass, at the zone the arc saw. A friend
+// or an enemy outside the arc (even a nearer one) is not taken, and a turret
+// whose arc reports no enemy lets go.
+TEST_F(BuildingTest, EachTurretTakesItsOwnTargetFromItsArc)
 {
+    // Reports the objects the test lists as the building's search would.
+    struct ListedSearch : tideai::AISensor {
+        ListedSearch() : AISensor(nullptr) {}
+        bool Collect(std::vector<Object*>& objects) override
+        {
+            Candidates() = list;
+            objects.insert(objects.end(), list.begin(), list.end());
+            return true;
+        }
+        std::vector<Object*> list;
+    } search;
     Store({{"Constant",
             {{4368, {{"FloatValue", 1.0f}}},
              {4369, {{"FloatValue", 1.0f}}},
@@ -790,49 +808,99 @@ TEST_F(BuildingTest, WeaponControllersAimTheirItemsAtTheChosenTargets)
            {"BuildingType", {{2, {}}}},
            {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
            {"Weapon", {{40, {}}}},
-           {"MountPoint", {{70, {{"HAMin", -180.0f}, {"HAMax", 180.0f}, {"VAMin", -90.0f}, {"VAMax", 90.0f}}}}},
+           {"MountPoint",
+            {{70, {{"HAMin", -45.0f}, {"HAMax", 45.0f}, {"VAMin", -30.0f}, {"VAMax", 60.0f}, {"AZ", 90.0f}}}}},
            {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
            {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
            {"Item", {{501, {{"Weapon", 40}}}}}});
     game::Building* building = Make();
     ASSERT_NE(building, nullptr);
-    building->Teleport(building->GetOrigin(), 30.0f);
     ASSERT_TRUE(building->CreateAI(false));
     auto* weapon = dynamic_cast<game::Weapon*>(building->Equip(0, 501, true));
     ASSERT_NE(weapon, nullptr) << "a row with a Weapon link equips as a weapon";
     ASSERT_EQ(services.controllers.size(), 1u);
-    auto target = InteractiveTest::Make(617, false);
-    ASSERT_TRUE(target->CreateAI(false));
-    building->GetAI()->m_targets = {{nullptr, -1, qlr::Vector3(1.0f, 2.0f, 3.0f)},
-                                    {target.get(), 0, qlr::Vector3(400.0f, 500.0f, 60.0f)}};
+    Object* own = building->GetAI()->GetAgentObject();
+    auto* arc = dynamic_cast<tideai::ArcSensor*>(building->GetAI()->GetSensorTable().Find(services.controllers[0].first));
+    ASSERT_NE(arc, nullptr);
+    arc->SetSource(&search);
+    std::vector<Object*> out;
+    ASSERT_TRUE(arc->Collect(out)) << "places the arc where the building's AI object stands";
 
-    // The chosen target's point (and AI object, for an entity) is the
-    // weapon's; without one the weapon holds none.
-    const struct {
-        int chosen;
-        game::EntityAI* ai;
-        qlr::Vector3 point;
-    } cases[] = {
-        {1, target->GetAI(), qlr::Vector3(400.0f, 500.0f, 60.0f)},
-        {-1, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)},
-        {0, nullptr, qlr::Vector3(1.0f, 2.0f, 3.0f)},
-        {7, nullptr, qlr::Vector3(0.0f, 0.0f, 0.0f)},
-    };
-    for (const auto& c : cases) {
-        services.controllerTargets[2] = c.chosen;
-        building->Frame(0.1f, 0.1f);
-        EXPECT_EQ(identity::SerialOf(dynamic_cast<game::EntityAI*>(weapon->GetTarget())), identity::SerialOf(c.ai))
-            << c.chosen;
-        EXPECT_EQ(weapon->GetTargetPoint(), c.point) << c.chosen;
-        // A chosen target turns the weapon at once (a step of 0.1 s is a
-        // whole one) by its bearing from the weapon, which stands on the
-        // building, less the building's heading of 30.
-        if (c.chosen == 1) {
-            const qlr::Vector3 from = weapon->GetOrigin();
-            EXPECT_NEAR(weapon->GetYaw(),
-                        std::atan2(500.0f - from.y, 400.0f - from.x) * 180.0f / 3.14159265f - 30.0f, 1e-2f);
+    Player blue("blue", 0, nullptr);
+    Player red("red", 0, nullptr);
+    own->SetPlayer(&blue);
+    // The building outlives the test's sides and its search.
+    struct Release {
+        Object* own;
+        tideai::ArcSensor* arc;
+        ~Release()
+        {
+            own->SetPlayer(nullptr);
+            arc->SetSource(nullptr);
         }
-    }
+    } release{own, arc};
+    // Units of a side with one zone each where the test puts them.
+    const qlr::Vector3 mount = arc->GetWorldMount();
+    const auto unitAt = [&](const qlr::Vector3& offset, Player& side) {
+        auto unit = InteractiveTest::Make(617, false);
+        EXPECT_TRUE(unit->CreateAI(false));
+        Object* object = unit->GetAI()->GetAgentObject();
+        object->SetPlayer(&side);
+        tideai::TargetingComponent& targeting = object->GetTargeting();
+        targeting.ClearHitZones();
+        targeting.AddHitZone(std::make_unique<tideai::PointHitZone>(mount + offset, object, "zone"));
+        targeting.SetDefaultHitZone(0);
+        targeting.SetHealth(1.0f);
+        return unit;
+    };
+    const qlr::Vector3 ahead(100.0f, 1500.0f, 0.0f);
+    const qlr::Vector3 farther(-200.0f, 2500.0f, 100.0f);
+    const qlr::Vector3 behind(0.0f, -300.0f, 0.0f);
+    ASSERT_TRUE(arc->Covers(mount + ahead));
+    ASSERT_TRUE(arc->Covers(mount + farther));
+    ASSERT_FALSE(arc->Covers(mount + behind));
+    auto near = unitAt(ahead, red);
+    auto far = unitAt(farther, red);
+    auto outside = unitAt(behind, red);
+    auto mate = unitAt(qlr::Vector3(0.0f, 400.0f, 0.0f), blue);
+    const auto objectOf = [](game::InteractiveEntity& unit) { return unit.GetAI()->GetAgentObject(); };
+    const auto sense = [&] {
+        std::vector<Object*> seen;
+        ASSERT_TRUE(search.Collect(seen));
+        ASSERT_TRUE(arc->Collect(seen));
+    };
+
+    search.list = {objectOf(*far), objectOf(*outside), objectOf(*mate), objectOf(*near)};
+    sense();
+    const unsigned before = game::FightTally::Current().GetArcTargets();
+    building->Frame(0.1f, 0.1f);
+    EXPECT_EQ(building->GetTurretTargetSerial(0), objectOf(*near)->GetSerial());
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<game::EntityAI*>(weapon->GetTarget())),
+              identity::SerialOf(near->GetAI()));
+    EXPECT_EQ(weapon->GetTargetPoint(), mount + ahead);
+    EXPECT_EQ(game::FightTally::Current().GetArcTargets(), before + 1);
+    // The same target the next frame is no new one.
+    building->Frame(0.1f, 0.1f);
+    EXPECT_EQ(game::FightTally::Current().GetArcTargets(), before + 1);
+
+    // The near one dies: the turret takes the farther one at the next pass.
+    objectOf(*near)->GetTargeting().SetHealth(0.0f);
+    sense();
+    building->Frame(0.1f, 0.1f);
+    EXPECT_EQ(building->GetTurretTargetSerial(0), objectOf(*far)->GetSerial());
+    EXPECT_EQ(weapon->GetTargetPoint(), mount + farther);
+    EXPECT_EQ(game::FightTally::Current().GetArcTargets(), before + 2);
+
+    // Only the friend and the enemy behind are left: the turret lets go.
+    search.list = {objectOf(*outside), objectOf(*mate)};
+    sense();
+    building->Frame(0.1f, 0.1f);
+    EXPECT_EQ(building->GetTurretTargetSerial(0), 0u);
+    EXPECT_EQ(weapon->GetTarget(), nullptr);
+    EXPECT_EQ(weapon->GetTargetPoint(), qlr::Vector3(0.0f, 0.0f, 0.0f));
+
+    for (auto* unit : {near.get(), far.get(), outside.get(), mate.get()})
+        objectOf(*unit)->SetPlayer(nullptr);
 }
 
 // A weapon's controller gets its mount's limits, and the weapon's arc goes

@@ -70,9 +70,6 @@ public:
     // Every shape and controller the AI keeps for the building goes.
     virtual void ReleaseAIObject(qlr::Entity* building) = 0;
     virtual void AddWeaponController(qlr::Entity* building, int key, const WeaponMount& mount) = 0;
-    // The index of the target the controller under the key chose in the
-    // AI's target list; -1 for none (or no controller).
-    virtual int GetControllerTarget(qlr::Entity* building, int key) = 0;
 
     // ---- the players' records
     // The player notes the pair (unit, building) it captures with.

@@ -13,14 +13,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <tuple>
 
 #include "AILib/ArcSensor.h"
+#include "AILib/HitZone.h"
+#include "AILib/Object.h"
+#include "AILib/TargetingComponent.h"
 #include "AILib/SensorTable.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Core/ValueChecks.h"
 #include "ZeveDed/Entities/Buildings/CommandCenter.h"
+#include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Impacts/PerishEffects.h"
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
@@ -810,32 +815,80 @@ void Building::Collapse()
 void Building::UpdateWeapons(float worldSlice)
 {
     EquipmentRack* rack = GetRack();
-    BuildingServices* services = Services();
     EntityAI* ai = GetAI();
-    if (!rack || !ai || m_controllerCount == 0 || !services)
+    if (!rack || !ai || m_controllerCount == 0)
         return;
     const float heading = GetHeading();
     const qlr::Vector3 zero(0.0f, 0.0f, 0.0f);
-    int k = 0;
+    unsigned k = 0;
     for (Item* item : rack->GetItems()) {
         auto* weapon = dynamic_cast<Weapon*>(item);
         if (!weapon)
             continue;
-        const int target = services->GetControllerTarget(this, k + ControllerKeyBase);
-        ++k;
-        if (target < 0 || std::size_t(target) >= ai->m_targets.size()) {
+        const unsigned turret = k++;
+        if (m_turretTargets.size() <= turret)
+            m_turretTargets.resize(turret + 1, 0);
+        const std::uint32_t before = m_turretTargets[turret];
+        ArcTarget chosen;
+        if (!TakeArcTarget(int(turret) + ControllerKeyBase, chosen)) {
+            m_turretTargets[turret] = 0;
             weapon->SetTarget(nullptr, zero);
             weapon->SetTrigger(false, true, false);
             continue;
         }
-        // The controller's target: the weapon holds it and turns to it
+        // The turret's own target: the weapon holds it and turns to it
         // within its mount, and the AI holds the trigger.
-        const EntityAI::TargetRecord& entry = ai->m_targets[std::size_t(target)];
-        auto* entity = dynamic_cast<InteractiveEntity*>(entry.entity);
-        weapon->SetTarget(entity ? entity->GetAI() : nullptr, entry.position);
-        weapon->AimAt(entry.position, heading, worldSlice, false);
+        m_turretTargets[turret] = chosen.serial;
+        if (chosen.serial != before)
+            FightTally::Current().CountMountTarget(true);
+        weapon->SetTarget(chosen.ai, chosen.point);
+        weapon->AimAt(chosen.point, heading, worldSlice, false);
         weapon->SetTrigger(true, true, false);
     }
+}
+
+bool Building::TakeArcTarget(int key, ArcTarget& chosen) const
+{
+    // What the arc reported at the last sensing pass: the table's
+    // candidates hold those objects until the next one.
+    const EntityAI* ai = GetAI();
+    auto* arc = ai ? dynamic_cast<tideai::ArcSensor*>(ai->GetSensorTable().Find(key)) : nullptr;
+    if (!arc)
+        return false;
+    const tideai::TargetingComponent& targeting = ai->GetAgentObject()->GetTargeting();
+    float bestDistance = std::numeric_limits<float>::max();
+    bool found = false;
+    std::vector<int> zones;
+    for (Object* object : arc->GetCandidates()) {
+        if (!object || !object->IsAlive() || !targeting.IsHostile(object))
+            continue;
+        auto* entity = dynamic_cast<InteractiveEntity*>(object->GetEntityInstance());
+        if (!entity || !entity->GetAI())
+            continue;
+        zones.clear();
+        arc->GetTargetZones(object, zones);
+        tideai::HitZone* zone = zones.empty() ? nullptr : object->GetTargeting().GetHitZone(zones.front());
+        if (!zone)
+            continue;
+        qlr::Vector3 point;
+        zone->GetPosition(point);
+        // The nearest to the mount; an equal distance keeps the one
+        // reported first.
+        const float distance = (point - arc->GetWorldMount()).LengthSquared();
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            chosen.ai = entity->GetAI();
+            chosen.point = point;
+            chosen.serial = object->GetSerial();
+            found = true;
+        }
+    }
+    return found;
+}
+
+std::uint32_t Building::GetTurretTargetSerial(unsigned turret) const
+{
+    return turret < m_turretTargets.size() ? m_turretTargets[turret] : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -1129,6 +1182,7 @@ void Building::AddWeaponArcSensor(int key, const WeaponMount& mount, const CMoun
 void Building::DestroyAI()
 {
     m_aiCreated = false;
+    m_turretTargets.clear();
     InteractiveEntity::DestroyAI();
 }
 

@@ -185,6 +185,9 @@ public:
     SiteModel* GetSiteModel() const { return m_siteModel.get(); }
     ConstructionShieldModel* GetShield() const { return m_shield.get(); }
     unsigned GetControllerCount() const { return m_controllerCount; }
+    // The serial of the AI object the turret (the building's index-th
+    // weapon) holds as its target; 0 for none.
+    std::uint32_t GetTurretTargetSerial(unsigned turret) const;
     const std::vector<qlr::uint>& GetDependents() const { return m_dependents; }
     const CBuildingTemplate* GetBuildingRow() const;
     // The activator part registered as the building's use point.
@@ -211,6 +214,15 @@ private:
     void RunStage(float worldSlice, float strategicSlice);
     void Collapse();
     void UpdateWeapons(float worldSlice);
+    // The target a turret takes from its own arc (filed under the key):
+    // the nearest live enemy the arc reported at the last sensing pass, at
+    // the first of its zones in the arc.
+    struct ArcTarget {
+        EntityAI* ai = nullptr;
+        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
+        std::uint32_t serial = 0;
+    };
+    bool TakeArcTarget(int key, ArcTarget& chosen) const;
     void AdvanceActivation(float worldSlice);
     void RaiseCampaign(const char* name, qlr::Instance* other);
     void SetUpBuildingAI();
@@ -227,6 +239,8 @@ private:
     std::uint32_t m_state = Standing;
     int m_actionId = NoAction;
     unsigned m_controllerCount = 0;
+    // Each turret's target (AI object serial, 0 for none), by weapon index.
+    std::vector<std::uint32_t> m_turretTargets;
     bool m_aiCreated = false;
     float m_progress = 0.0f;
     qlr::Vector3 m_restAngles = qlr::Vector3(0.0f, 0.0f, 0.0f);
