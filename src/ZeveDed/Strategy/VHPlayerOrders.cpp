@@ -130,7 +130,7 @@ void VHPlayer::ToggleGroupByKind(bool add)
     // From the carrier (or any unit that takes no orders) the next unit
     // that does is taken first.
     if (!TakesOrders(m_currentAssembly))
-        SelectNextUnit(m_current);
+        SelectNextUnit(m_current.Get());
     const EntityBasic* current = m_currentAssembly;
     if (!current || !TakesOrders(current))
         return;
