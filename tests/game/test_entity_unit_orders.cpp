@@ -16,6 +16,7 @@
 #include "ZeveDed/Strategy/EntityUnitOrders.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "support/identity.h"
+#include "support/registered_instances.h"
 #include "support/shipped_carrier_rows.h"
 #include "unit_bench.h"
 
@@ -159,6 +160,7 @@ TEST_F(EntityUnitOrdersTest, ARecordKeepsTheAssistUntilItsUnitHasAnAI)
     auto current = MakeUnit();
     auto follower = MakeUnit();
     auto carrier = MakeUnit();
+    const RegisteredInstances live{current.get(), follower.get(), carrier.get()};
     ASSERT_TRUE(current->CreateAI(false));
     const std::pair<unsigned, game::Unit*> slots[] = {{1, current.get()}, {2, follower.get()}};
     for (const auto& [slot, unit] : slots) {
@@ -188,9 +190,9 @@ TEST_F(EntityUnitOrdersTest, ARecordKeepsTheAssistUntilItsUnitHasAnAI)
     EXPECT_EQ(record->GetAssistSlot(), -1);
     const std::vector<UnitAction*> plan = follower->GetAI()->GetActions();
     ASSERT_EQ(plan.size(), 1u);
-    auto* assist = dynamic_cast<game::AssistAction*>(plan[0]);
+    auto* assist = dynamic_cast<game::FollowTask*>(plan[0]);
     ASSERT_NE(assist, nullptr);
-    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(assist->GetAssisted())),
+    EXPECT_EQ(identity::SerialOf(dynamic_cast<const qlr::Entity*>(assist->GetLeader())),
               identity::SerialOf(current.get()));
 
     UnitOrders::Choose(before);
