@@ -119,6 +119,7 @@ float Pathfinder::Now()
 
 bool Pathfinder::Start(unsigned value)
 {
+    m_gate.Reset();
     if (qlr::CThread::Start(value, kThreadName, 0)) {
         m_started = true;
         qlr::LogSeamF(0, "AI: the \"%s\" thread started", kThreadName);
@@ -130,6 +131,7 @@ void Pathfinder::RequestStop()
 {
     m_searchQueue->ClearQueue();
     m_stop.exchange(1);
+    m_gate.Interrupt();
     m_wake.Set();
 }
 
@@ -154,6 +156,23 @@ bool Pathfinder::IsIdle() const
     return !HasWork() && m_busy.load() == 0;
 }
 
+bool Pathfinder::HasPassWork() const
+{
+    if (HasWork() || !m_ranOut.load())
+        return true;
+    ScopedMutexLock hold(&m_queueLock);
+    return !m_unblock.empty();
+}
+
+bool Pathfinder::RunGatedPass()
+{
+    if (!m_started || m_stop.load() != 0)
+        return false;
+    m_wake.Set();
+    m_gate.RunPass();
+    return true;
+}
+
 void Pathfinder::Run()
 {
     bool ranOut = true;
@@ -161,11 +180,14 @@ void Pathfinder::Run()
         m_busy.store(0);
         if (!HasWork() && ranOut)
             qlr::CThread::WaitForSingle(m_wake, static_cast<unsigned>(-1));
-        if (m_stop.load() != 0)
+        if (m_stop.load() != 0 || !m_gate.Enter())
             break;
         m_busy.store(1);
         ranOut = RunPass();
+        m_ranOut.store(ranOut);
         m_passes.fetch_add(1);
+        m_busy.store(0);
+        m_gate.Leave();
         if (m_stop.load() != 0)
             break;
     }
@@ -692,6 +714,10 @@ void Pathfinder::ForgetObject(const Object* object)
         CancelSearch(index);
     for (int index : running) {
         while (m_started && m_stop.load() == 0 && GetSlotState(index) == SearchSlot::kCancelled) {
+            if (NavPassGate::IsClosed()) {
+                RunGatedPass();
+                continue;
+            }
             m_wake.Set();
             qlr::CThread::Sleep(0);
         }
@@ -706,6 +732,10 @@ void Pathfinder::ForgetObject(const Object* object)
 void Pathfinder::WaitForPass()
 {
     if (!m_started || m_stop.load() != 0)
+        return;
+    // Behind a closed gate the thread is between passes whenever this
+    // thread is not granting it one.
+    if (NavPassGate::IsClosed())
         return;
     const unsigned start = m_passes.load();
     m_wake.Set();

@@ -34,6 +34,11 @@
 // stop and busy are atomic so that the thread decides to sleep without a
 // lock; wake is reset only under queueLock with all four counters at 0.
 //
+// While the pass gates are closed (NavPassGate: headless runs that must
+// repeat exactly), the thread runs a pass only when the AI update's owner
+// grants it one (RunGatedPass); the main thread's own waits for a pass then
+// grant it one instead of waiting for a thread that runs freely.
+//
 // The clock is the AI manager's world time; Timer::GetTime(1000) without a
 // manager.
 //
@@ -59,6 +64,7 @@
 #include "AILib/RepairRequest.h"
 #include "AILib/SearchSlot.h"
 #include "AILib/Pathfinding/MoveRequest.h"
+#include "AILib/Pathfinding/NavPassGate.h"
 #include "AILib/Pathfinding/NodeRef.h"
 #include "core/qlr_thread.h"
 #include "math/qlr_vector.h"
@@ -144,6 +150,12 @@ public:
     // True when nothing is queued, no search is running and the thread is
     // between passes.
     bool IsIdle() const;
+    // Work for a pass: something queued, a search running or paused at
+    // its time limit, or a recycled route to unblock.
+    bool HasPassWork() const;
+    // Wakes the thread and grants it one pass through its gate, returning
+    // once it has ended; false (nothing run) when the thread does not run.
+    bool RunGatedPass();
 
     // ---- path objects
     // A path under construction from the point to the point (through the
@@ -318,6 +330,9 @@ private:
     // queueLock).
     std::vector<NavPath*> m_unblock;
     std::atomic<int> m_busy{0};
+    // The last pass left the search queue without work.
+    std::atomic<bool> m_ranOut{true};
+    NavPassGate m_gate;
     // Passes the thread has ended.
     std::atomic<unsigned> m_passes{0};
     // The object whose request or repair the thread is starting (under

@@ -30,6 +30,7 @@ bool NavWorkerThread::StartWorker()
         return true;
     m_stop.exchange(0);
     m_scheduler.EndPasses(false);
+    m_gate.Reset();
     return Start(0, kThreadName, 0);
 }
 
@@ -38,7 +39,22 @@ void NavWorkerThread::RequestStop()
     m_stop.exchange(1);
     // A job in the middle of its run gives way between two of its steps.
     m_scheduler.EndPasses(true);
+    m_gate.Interrupt();
     m_wake.Set();
+}
+
+bool NavWorkerThread::RunGatedPass()
+{
+    if (!IsRunning() || m_stop.load() != 0)
+        return false;
+    m_wake.Set();
+    m_gate.RunPass();
+    return true;
+}
+
+bool NavWorkerThread::HasJobs()
+{
+    return !m_scheduler.GetQueue().empty() || m_scheduler.HasPendingAdditions();
 }
 
 void NavWorkerThread::Stop()
@@ -84,13 +100,16 @@ void NavWorkerThread::Run()
         // no job waits for a later signal.
         m_wake.Reset();
         for (;;) {
-            if (m_stop.load() != 0)
+            if (m_stop.load() != 0 || !m_gate.Enter())
                 return;
-            if (m_scheduler.Process())
+            const bool drained = m_scheduler.Process();
+            if (drained)
+                OnDrained();
+            m_gate.Leave();
+            if (drained)
                 break;
             std::this_thread::yield();
         }
-        OnDrained();
         if (m_stop.load() != 0)
             return;
     }

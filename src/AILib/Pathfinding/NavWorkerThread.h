@@ -6,6 +6,9 @@
 // again. The graph that owns it posts its obstacle work here, in the order
 // it was posted.
 //
+// While the pass gates are closed (NavPassGate), each of its passes waits
+// for the AI update's owner to grant it (RunGatedPass).
+//
 // The owner stops it with Stop (RequestStop, then the join) before it goes;
 // the destructor does so for an owner that did not. A subclass stops it in
 // its own destructor, since the thread calls OnDrained.
@@ -17,6 +20,7 @@
 #include <memory>
 
 #include "AILib/Pathfinding/JobScheduler.h"
+#include "AILib/Pathfinding/NavPassGate.h"
 #include "core/qlr_thread.h"
 
 class NavGraph;
@@ -45,6 +49,12 @@ public:
     void Stop();
     // Wakes the thread after a job was added to its scheduler.
     void Wake() { m_wake.Set(); }
+    // Wakes the thread and grants it one pass through its gate, returning
+    // once the pass (and, when it drained the queue, OnDrained) has ended;
+    // false (nothing run) when the thread is not running.
+    bool RunGatedPass();
+    // Jobs queued or waiting to be added.
+    bool HasJobs();
 
     // The owner's obstacle work, run on the thread in the order it was
     // posted (from any thread): the shape's stamp into the owner's cells
@@ -78,6 +88,7 @@ private:
     NavGraph* m_owner;
     JobScheduler m_scheduler;
     qlr::CEvent m_wake;
+    NavPassGate m_gate;
     std::atomic<int> m_stop{0};
     // The priority of the next obstacle job, under the post lock.
     float m_jobCounter = 0.0f;

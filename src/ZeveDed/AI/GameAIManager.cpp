@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AILib/AddToObstacleList.h"
 #include "AILib/CellCollector.h"
@@ -23,6 +24,7 @@
 #include "AILib/Pathfinding/AStarSearch.h"
 #include "AILib/Pathfinding/MoveRequest.h"
 #include "AILib/Pathfinding/NavGraphFile.h"
+#include "AILib/Pathfinding/NavPassGate.h"
 #include "AILib/Pathfinding/NavSystemClock.h"
 #include "AILib/Pathfinding/QuadTreeGraph.h"
 #include "AILib/AIRoutePoint.h"
@@ -230,6 +232,7 @@ void GameAIManager::SetUpdateSync(bool sync)
         return;
     m_syncUpdates = sync;
     NavSystemClock::Get().Hold(sync);
+    NavPassGate::SetClosed(sync);
 }
 
 void GameAIManager::UpdateWorld(float timeSlice)
@@ -480,30 +483,55 @@ void GameAIManager::LogPositions()
 bool GameAIManager::WaitForAIThreads() const
 {
     const tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    const auto* pathfinder = manager ? dynamic_cast<const Pathfinder*>(manager->GetPathfinder()) : nullptr;
+    auto* pathfinder = manager ? dynamic_cast<Pathfinder*>(manager->GetPathfinder()) : nullptr;
     const auto drained = [](NavWorkerThread* worker) {
-        return !worker || !worker->IsRunning() ||
-               (worker->GetScheduler().GetQueue().empty() && !worker->GetScheduler().HasPendingAdditions());
+        return !worker || !worker->IsRunning() || !worker->HasJobs();
     };
+    std::vector<NavWorkerThread*> workers;
+    if (m_navGraphs)
+        for (int level = 0; level <= m_navGraphs->GetMaxLevel(); ++level)
+            for (int item = 0; item < m_navGraphs->GetGraphCount(level); ++item)
+                if (auto* graph = dynamic_cast<QuadTreeGraph*>(m_navGraphs->GetGraph(item, level)))
+                    workers.push_back(graph->GetWorker());
+    workers.push_back(m_pathfinder.get());
+    const auto until = std::chrono::steady_clock::now() + kWorkerWait;
+    const auto late = [&] {
+        if (std::chrono::steady_clock::now() < until)
+            return false;
+        qlr::LogSeamF(3, "!!! AI: the path finder and the navigation workers were not idle in time");
+        return true;
+    };
+    if (NavPassGate::IsClosed()) {
+        // Behind closed gates the threads run here only, one pass at a
+        // time in a fixed order (the graphs' workers, then the path
+        // finder), until none has work left.
+        for (;;) {
+            bool ran = false;
+            for (NavWorkerThread* worker : workers)
+                while (!drained(worker) && worker->RunGatedPass()) {
+                    ran = true;
+                    if (late())
+                        return false;
+                }
+            if (pathfinder && pathfinder->IsStarted() && pathfinder->HasPassWork() && pathfinder->RunGatedPass())
+                ran = true;
+            if (!ran)
+                return true;
+            if (late())
+                return false;
+        }
+    }
     const auto idle = [&] {
         if (pathfinder && pathfinder->IsStarted() && !pathfinder->IsIdle())
             return false;
-        if (!drained(m_pathfinder.get()))
-            return false;
-        if (m_navGraphs)
-            for (int level = 0; level <= m_navGraphs->GetMaxLevel(); ++level)
-                for (int item = 0; item < m_navGraphs->GetGraphCount(level); ++item)
-                    if (auto* graph = dynamic_cast<QuadTreeGraph*>(m_navGraphs->GetGraph(item, level)))
-                        if (!drained(graph->GetWorker()))
-                            return false;
+        for (NavWorkerThread* worker : workers)
+            if (!drained(worker))
+                return false;
         return true;
     };
-    const auto until = std::chrono::steady_clock::now() + kWorkerWait;
     while (!idle()) {
-        if (std::chrono::steady_clock::now() >= until) {
-            qlr::LogSeamF(3, "!!! AI: the path finder and the navigation workers were not idle in time");
+        if (late())
             return false;
-        }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return true;
@@ -696,7 +724,8 @@ void GameAIManager::DropNavGraphs()
             const auto until = std::chrono::steady_clock::now() + kWorkerWait;
             while (worker->IsRunning() && worker->GetObstacleJobsRun() < worker->GetObstacleJobsPosted() &&
                    std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                if (!NavPassGate::IsClosed() || !worker->RunGatedPass())
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
             worker->Stop();
             const unsigned posted = worker->GetObstacleJobsPosted(), ran = worker->GetObstacleJobsRun();
             grid->StopWorker();

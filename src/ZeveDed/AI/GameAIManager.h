@@ -223,7 +223,8 @@ public:
     // sync's wait) for the run's report.
     void UpdateWorld(float timeSlice) override;
     // In step, the schedulers' clock is also held (NavSystemClock::Hold),
-    // so that no pass of theirs ends sooner on a busier machine.
+    // so that no pass of theirs ends sooner on a busier machine, and the AI
+    // threads' pass gates are closed (NavPassGate::SetClosed).
     void SetUpdateSync(bool sync) override;
     double GetLastUpdateMs() const override { return m_lastUpdateMs; }
     double GetLastNavigationMs() const override { return m_lastNavigationMs; }
@@ -231,6 +232,9 @@ public:
     // Waits, within kWorkerWait, until the world's path finder is idle and
     // the navigation workers (the world's graphs' and the island grid's)
     // have no jobs queued; false (told in the log) when the wait ran out.
+    // In step their pass gates are closed (NavPassGate), and the wait
+    // grants their passes itself, one at a time: the graphs' workers, the
+    // island grid's, then the path finder, again until none has work.
     bool WaitForAIThreads() const;
     // "AI: N objects (M with motion and aim channels), U world updates, T
     // throttled calls": the most dynamic objects one update found, how many
