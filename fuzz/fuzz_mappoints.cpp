@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_damage_particles.h"
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "ZeveDed/Bridge/EntityClassOf.h"
@@ -66,41 +67,25 @@ constexpr int kPointClasses = 8;
 constexpr int kClassCount = 9;
 
 // The damage-particle definitions a building record may name: two of type
-// 617; no particle entity is ever made.
-class FuzzDamageParticles : public DamageParticleServices {
-public:
-    static constexpr std::uint32_t kType = 617;
-    FuzzDamageParticles()
-    {
-        for (std::uint32_t id = 0; id < 2; ++id) {
-            DamageParticleDefinition definition;
-            definition.listId = kType;
-            definition.id = id;
-            definition.fireParticle = 31;
-            definition.zone = id == 0 ? -1 : 7;
-            m_definitions.push_back(definition);
-        }
-    }
-    const std::vector<DamageParticleDefinition>& GetDefinitions(int type) override
-    {
-        return type == int(kType) ? m_definitions : m_none;
-    }
-    Entity* Spawn(Entity*, int, const Matrix43&, bool) override { return nullptr; }
-    bool IsAttached(Entity*) override { return false; }
-    void StartEmitter(Entity*, unsigned, unsigned) override {}
-    unsigned GetKind(Entity*) override { return 0; }
-    bool HasFinished(Entity*) override { return true; }
-    void Restart(Entity*) override {}
-    void Advance(Entity*, float) override {}
-    void Finish(Entity*) override {}
+// 617.
+constexpr std::uint32_t kParticleType = 617;
 
-private:
-    std::vector<DamageParticleDefinition> m_definitions;
-    std::vector<DamageParticleDefinition> m_none;
-};
+std::vector<DamageParticleDefinition> BuildingParticles()
+{
+    std::vector<DamageParticleDefinition> definitions;
+    for (std::uint32_t id = 0; id < 2; ++id) {
+        DamageParticleDefinition definition;
+        definition.listId = kParticleType;
+        definition.id = id;
+        definition.fireParticle = 31;
+        definition.zone = id == 0 ? -1 : 7;
+        definitions.push_back(definition);
+    }
+    return definitions;
+}
 
 struct Setup {
-    FuzzDamageParticles particles;
+    FuzzDamageParticles particles{kParticleType, BuildingParticles()};
     StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
     ScriptContext* context = new ScriptContext(pool);
     GameEntityClass* root = new GameEntityClass(context, "GameEntity", GameEntityClass::NATIVE_SIZE, nullptr);
@@ -238,7 +223,7 @@ public:
                 !std::isfinite(at.x + at.y + at.z))
                 __builtin_trap();
             for (const auto& anchor : building->GetDamageParticleAnchors())
-                if (anchor->GetDefinition().listId != FuzzDamageParticles::kType || anchor->GetDefinition().id > 1 ||
+                if (anchor->GetDefinition().listId != kParticleType || anchor->GetDefinition().id > 1 ||
                     anchor->HasParticle())
                     __builtin_trap();
         }
@@ -433,7 +418,7 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
         out.WriteBool(false);
         out.WriteUInt8(2);
         for (std::uint32_t id = 0; id < 2; ++id) {
-            out.WriteUInt32(FuzzDamageParticles::kType);
+            out.WriteUInt32(kParticleType);
             out.WriteUInt32(id);
             out.WriteUInt32(game::DamageParticleAnchor::NoIndex);
             out.WriteUInt32(game::DamageParticleAnchor::NoIndex);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_damage_particles.h"
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
 #include "support/template_rows.h"
@@ -45,46 +46,32 @@ const int kHitZoneRows[] = {20, 21, 22, 99};
 void Quiet(int, const char*, void*) {}
 
 // The damage-particle definitions a hit zone's effect may name: two of
-// type 3 (the carrier's), smoke below 0.7 and fire below 0.3; no particle
-// entity is ever made.
-class FuzzDamageParticles : public DamageParticleServices {
-public:
-    static constexpr std::uint32_t kType = 3;
-    FuzzDamageParticles()
-    {
-        for (std::uint32_t id = 0; id < 2; ++id) {
-            DamageParticleDefinition definition;
-            definition.listId = kType;
-            definition.id = id;
-            definition.fireParticle = 31;
-            definition.smokeParticle = 32;
-            definition.fireThreshold = 0.3f;
-            definition.smokeThreshold = 0.7f;
-            definition.zone = id == 0 ? 20 : 22;
-            m_definitions.push_back(definition);
-        }
-    }
-    const std::vector<DamageParticleDefinition>& GetDefinitions(int type) override
-    {
-        return type == int(kType) ? m_definitions : m_none;
-    }
-    std::unique_ptr<game::DamageParticleAnchor> Effect(std::uint32_t id) const
-    {
-        return std::make_unique<game::DamageParticleAnchor>(m_definitions[id % 2], id, 0xFFFFFFFFu);
-    }
-    Entity* Spawn(Entity*, int, const Matrix43&, bool) override { return nullptr; }
-    bool IsAttached(Entity*) override { return false; }
-    void StartEmitter(Entity*, unsigned, unsigned) override {}
-    unsigned GetKind(Entity*) override { return 0; }
-    bool HasFinished(Entity*) override { return true; }
-    void Restart(Entity*) override {}
-    void Advance(Entity*, float) override {}
-    void Finish(Entity*) override {}
+// type 3 (the carrier's), smoke below 0.7 and fire below 0.3.
+constexpr std::uint32_t kParticleType = 3;
 
-private:
-    std::vector<DamageParticleDefinition> m_definitions;
-    std::vector<DamageParticleDefinition> m_none;
-};
+std::vector<DamageParticleDefinition> CarrierParticles()
+{
+    std::vector<DamageParticleDefinition> definitions;
+    for (std::uint32_t id = 0; id < 2; ++id) {
+        DamageParticleDefinition definition;
+        definition.listId = kParticleType;
+        definition.id = id;
+        definition.fireParticle = 31;
+        definition.smokeParticle = 32;
+        definition.fireThreshold = 0.3f;
+        definition.smokeThreshold = 0.7f;
+        definition.zone = id == 0 ? 20 : 22;
+        definitions.push_back(definition);
+    }
+    return definitions;
+}
+
+// A hit zone's effect of the first or second definition.
+std::unique_ptr<game::DamageParticleAnchor> Effect(FuzzDamageParticles& particles, std::uint32_t id)
+{
+    return std::make_unique<game::DamageParticleAnchor>(particles.GetDefinitions(int(kParticleType))[id % 2], id,
+                                                        0xFFFFFFFFu);
+}
 
 class Carrier : public RepairOwner {
 public:
@@ -132,7 +119,7 @@ public:
 struct Setup {
     std::unique_ptr<DataTemplateStore> store;
     Carrier carrier;
-    FuzzDamageParticles particles;
+    FuzzDamageParticles particles{kParticleType, CarrierParticles()};
     Setup()
     {
         SetDamageParticleServices(&particles);
@@ -311,7 +298,7 @@ void Calls(const uint8_t* data, size_t size)
             break;
         case 5:
             system.RegisterHitZone(zone, hitZones->Get(kHitZoneRows[unsigned(argument) % 4]), nextFloat(),
-                                   op & 0x10 ? setup.particles.Effect(op >> 5) : nullptr);
+                                   op & 0x10 ? Effect(setup.particles, op >> 5) : nullptr);
             break;
         case 6:
             system.EnableRepairs(op & 0x10);
@@ -352,10 +339,10 @@ std::vector<std::vector<uint8_t>> CanonicalInputs()
             system.GetOrCreateZone(zones->Get(row));
         system.EnableRepairs(true);
         system.RegisterHitZone(system.GetZone(0), TheSetup().store->GetHitZoneList()->Get(20), 1.0f,
-                               TheSetup().particles.Effect(0));
+                               Effect(TheSetup().particles, 0));
         system.RegisterHitZone(system.GetZone(0), TheSetup().store->GetHitZoneList()->Get(21), 0.5f);
         system.RegisterHitZone(system.GetZone(1), TheSetup().store->GetHitZoneList()->Get(22), 1.0f,
-                               TheSetup().particles.Effect(1));
+                               Effect(TheSetup().particles, 1));
         system.HitAt(Vector3(0.0f, 0.0f, 0.0f), 30.0f);
         system.GetZone(1)->SetHealth(0.0f, true);
         system.SetZonePriority(system.GetZone(1), 3);

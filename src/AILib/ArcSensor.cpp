@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "AILib/HitZone.h"
 #include "AILib/Object.h"
 #include "AILib/Player.h"
+#include "AILib/TargetingComponent.h"
 
 namespace tideai {
 
@@ -111,6 +113,34 @@ int ArcSensor::GetTargetZones(const Object* target, std::vector<int>& zones) con
     if (it != candidates.end())
         zones = m_zoneLists[std::size_t(it - candidates.begin())];
     return -1;
+}
+
+bool ArcSensor::PickNearestHostile(const TargetingComponent& targeting,
+                                   const std::function<bool(const Object&)>& accept, Pick& pick) const
+{
+    const std::vector<Object*>& candidates = GetCandidates();
+    float bestDistance = std::numeric_limits<float>::max();
+    bool found = false;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        Object* object = candidates[i];
+        if (!object || !object->IsAlive() || !targeting.IsHostile(object) || !accept(*object))
+            continue;
+        const std::vector<int>& zones = m_zoneLists[i];
+        HitZone* zone = zones.empty() ? nullptr : object->GetTargeting().GetHitZone(zones.front());
+        if (!zone)
+            continue;
+        qlr::Vector3 point;
+        zone->GetPosition(point);
+        const float distance = (point - m_worldMount).LengthSquared();
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            pick.object = object;
+            pick.zone = zones.front();
+            pick.point = point;
+            found = true;
+        }
+    }
+    return found;
 }
 
 } // namespace tideai

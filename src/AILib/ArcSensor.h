@@ -6,12 +6,15 @@
 // other object is reported untested, with its default zone.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "AILib/AISensor.h"
 #include "math/qlr_vector.h"
 
 namespace tideai {
+
+class TargetingComponent;
 
 class ArcSensor : public AISensor {
 public:
@@ -33,6 +36,18 @@ public:
     void SetAxis(const qlr::Vector3& axis) { m_axis = axis; }
     const qlr::Vector3& GetWorldMount() const { return m_worldMount; }
     const qlr::Vector3& GetWorldAxis() const { return m_worldAxis; }
+
+    // A weapon's pick among the last report: the live object hostile to the
+    // given targeting that the caller accepts, nearest to the mount at the
+    // first of its zones in the arc (an equal distance keeps the one
+    // reported first). False when none qualifies.
+    struct Pick {
+        Object* object = nullptr;
+        int zone = -1;
+        qlr::Vector3 point = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    };
+    bool PickNearestHostile(const TargetingComponent& targeting, const std::function<bool(const Object&)>& accept,
+                            Pick& pick) const;
 
 private:
     // The object goes into the reports (once); its zone list is answered.

@@ -34,6 +34,7 @@ public:
     {
         return index < entries.size() ? &entries[index] : nullptr;
     }
+    uint32_t GetShipLogSerial() const override { return 0; }
     uint32_t Add(int day, int hour, int minute, const char* text = "Contact")
     {
         entries.emplace_back(uint8_t(day), uint8_t(hour), uint8_t(minute), text, nullptr, uint8_t(0));
@@ -255,6 +256,19 @@ TEST_F(ShipLog, TheSessionsMessagesReachTheStatisticsScreensShipLog)
     EXPECT_TRUE(lists.GetHints().empty());
     ASSERT_EQ(list->GetNumItems(), 1u);
     EXPECT_STREQ(static_cast<const ShipLogEntryItem*>(list->GetItem(0))->GetEntry()->GetText(), "#msg_new_session");
+
+    // Emptied and filled past the listed count between two frames: still
+    // another log, whose first entry is now a message, not the old hint.
+    game.AddLogEntry("#hint_dock", {}, 8);
+    lists.CatchUp(log, log.GetCount());
+    ASSERT_EQ(lists.GetHints(), (std::vector<int>{1}));
+    ASSERT_TRUE(game.ClearSessionState());
+    for (const char* text : {"#msg_a", "#msg_b", "#msg_c"})
+        game.AddLogEntry(text, {}, 1);
+    lists.CatchUp(log, log.GetCount());
+    EXPECT_TRUE(lists.GetHints().empty());
+    EXPECT_EQ(lists.GetMessages(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(list->GetNumItems(), 3u);
 }
 
 } // namespace shiplogtest

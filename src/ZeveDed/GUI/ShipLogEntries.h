@@ -10,4 +10,7 @@ public:
     virtual ~ShipLogEntries() = default;
     // Null past the end.
     virtual const MessageLogEntry* GetShipLogEntry(uint32_t index) const = 0;
+    // Changes whenever the log is emptied or replaced (a session that ends,
+    // a game loaded), so that a reader knows its rows are of another log.
+    virtual uint32_t GetShipLogSerial() const = 0;
 };

@@ -38,14 +38,16 @@ void StatisticsScreen::AttachShipLog(ShipLogWidget* widget, const ShipLogEntries
     if (m_shipLog)
         m_shipLog->SetEntries(&log);
     m_listed = 0;
+    m_logSerial = log.GetShipLogSerial();
     CatchUp(log, count);
 }
 
 void StatisticsScreen::CatchUp(const ShipLogEntries& log, uint32_t count)
 {
-    // A log that holds fewer entries than were listed is another log now:
-    // its lists start again.
-    if (count < m_listed) {
+    // A log emptied or replaced since is another log now: its lists start
+    // again.
+    if (log.GetShipLogSerial() != m_logSerial) {
+        m_logSerial = log.GetShipLogSerial();
         m_hints.clear();
         m_messages.clear();
         m_selectedHint = -1;

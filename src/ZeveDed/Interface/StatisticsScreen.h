@@ -27,9 +27,9 @@ public:
     // listed, in the order logged.
     void AttachShipLog(ShipLogWidget* widget, const ShipLogEntries& log, uint32_t count);
     // The entries logged since, up to count, listed (the UI manager runs it
-    // each frame the screen is shown). A log that holds fewer than were
-    // listed (a session that ended or a game loaded) empties the lists and
-    // is listed again from its start.
+    // each frame the screen is shown). A log emptied or replaced since (a
+    // session that ended or a game loaded: its serial changed) empties the
+    // lists and is listed again from its start.
     void CatchUp(const ShipLogEntries& log, uint32_t count);
     ShipLogWidget* GetShipLog() const { return m_shipLog; }
     uint32_t GetEntriesListed() const { return m_listed; }
@@ -65,6 +65,7 @@ private:
     int m_selectedHint = -1;
     ShipLogWidget* m_shipLog = nullptr;
     uint32_t m_listed = 0;
+    uint32_t m_logSerial = 0;
     std::vector<const void*> m_objectives;
     unsigned m_objectiveRefreshes = 0;
     std::string m_healthReadout;

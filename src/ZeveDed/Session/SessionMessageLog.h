@@ -42,10 +42,12 @@ public:
     {
         return index < m_entries.size() ? m_entries[index].get() : nullptr;
     }
+    uint32_t GetShipLogSerial() const override { return m_serial; }
     void Clear()
     {
         m_entries.clear();
         m_ownArgs.clear();
+        ++m_serial;
     }
 
     // The count, then each entry's own record, oldest first.
@@ -60,4 +62,5 @@ private:
     // Arguments kept here when there is no string pool (never moved: the
     // entries point at them).
     std::deque<std::string> m_ownArgs;
+    uint32_t m_serial = 0;
 };

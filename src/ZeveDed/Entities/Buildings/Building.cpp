@@ -850,40 +850,23 @@ void Building::UpdateWeapons(float worldSlice)
 bool Building::TakeArcTarget(int key, ArcTarget& chosen) const
 {
     // What the arc reported at the last sensing pass: the table's
-    // candidates hold those objects until the next one.
+    // candidates hold those objects until the next one. A turret takes only
+    // units with an AI of their own.
     const EntityAI* ai = GetAI();
     auto* arc = ai ? dynamic_cast<tideai::ArcSensor*>(ai->GetSensorTable().Find(key)) : nullptr;
     if (!arc)
         return false;
-    const tideai::TargetingComponent& targeting = ai->GetAgentObject()->GetTargeting();
-    float bestDistance = std::numeric_limits<float>::max();
-    bool found = false;
-    std::vector<int> zones;
-    for (Object* object : arc->GetCandidates()) {
-        if (!object || !object->IsAlive() || !targeting.IsHostile(object))
-            continue;
-        auto* entity = dynamic_cast<InteractiveEntity*>(object->GetEntityInstance());
-        if (!entity || !entity->GetAI())
-            continue;
-        zones.clear();
-        arc->GetTargetZones(object, zones);
-        tideai::HitZone* zone = zones.empty() ? nullptr : object->GetTargeting().GetHitZone(zones.front());
-        if (!zone)
-            continue;
-        qlr::Vector3 point;
-        zone->GetPosition(point);
-        // The nearest to the mount; an equal distance keeps the one
-        // reported first.
-        const float distance = (point - arc->GetWorldMount()).LengthSquared();
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            chosen.ai = entity->GetAI();
-            chosen.point = point;
-            chosen.serial = object->GetSerial();
-            found = true;
-        }
-    }
-    return found;
+    tideai::ArcSensor::Pick pick;
+    const auto withAI = [](const Object& object) {
+        auto* entity = dynamic_cast<InteractiveEntity*>(object.GetEntityInstance());
+        return entity && entity->GetAI();
+    };
+    if (!arc->PickNearestHostile(ai->GetAgentObject()->GetTargeting(), withAI, pick))
+        return false;
+    chosen.ai = static_cast<InteractiveEntity*>(pick.object->GetEntityInstance())->GetAI();
+    chosen.point = pick.point;
+    chosen.serial = pick.object->GetSerial();
+    return true;
 }
 
 std::uint32_t Building::GetTurretTargetSerial(unsigned turret) const

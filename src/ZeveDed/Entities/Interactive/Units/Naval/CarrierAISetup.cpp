@@ -377,36 +377,15 @@ bool Carrier::TakeArcTarget(unsigned mount, AIMountComponent& component)
     const EntityAI* ai = GetAI();
     if (!arc || !ai)
         return false;
-    const tideai::TargetingComponent& targeting = ai->GetAgentObject()->GetTargeting();
-    Object* best = nullptr;
-    int bestZone = -1;
-    qlr::Vector3 bestPoint(0.0f, 0.0f, 0.0f);
-    float bestDistance = std::numeric_limits<float>::max();
-    std::vector<int> zones;
-    for (Object* object : arc->GetCandidates()) {
-        if (!object || !object->IsAlive() || !object->GetEntityInstance() || !targeting.IsHostile(object))
-            continue;
-        zones.clear();
-        arc->GetTargetZones(object, zones);
-        tideai::HitZone* zone = zones.empty() ? nullptr : object->GetTargeting().GetHitZone(zones.front());
-        if (!zone)
-            continue;
-        qlr::Vector3 point;
-        zone->GetPosition(point);
-        // The nearest; an equal distance keeps the one reported first.
-        const float distance = (point - arc->GetWorldMount()).LengthSquared();
-        if (distance < bestDistance) {
-            best = object;
-            bestZone = zones.front();
-            bestPoint = point;
-            bestDistance = distance;
-        }
-    }
-    auto* entity = best ? dynamic_cast<InteractiveEntity*>(best->GetEntityInstance()) : nullptr;
+    tideai::ArcSensor::Pick pick;
+    const auto anEntity = [](const Object& object) { return object.GetEntityInstance() != nullptr; };
+    if (!arc->PickNearestHostile(ai->GetAgentObject()->GetTargeting(), anEntity, pick))
+        return false;
+    auto* entity = dynamic_cast<InteractiveEntity*>(pick.object->GetEntityInstance());
     if (!entity)
         return false;
-    component.SetTarget(bestZone, entity->GetAI(), bestPoint);
-    m_mountTargets[mount] = best->GetSerial();
+    component.SetTarget(pick.zone, entity->GetAI(), pick.point);
+    m_mountTargets[mount] = pick.object->GetSerial();
     return true;
 }
 
