@@ -223,7 +223,6 @@ void HudScreen::SetNavalValues(qlr::Entity* unit, float leftEngine, float rightE
 
 void HudScreen::RefreshCourse()
 {
-    ++m_courseRefreshes;
     if (UnitReadout* readout = m_services ? m_services->GetControlledReadout() : nullptr)
         readout->RequestRefresh();
 }

@@ -54,9 +54,8 @@ public:
     void RefreshTexts();
     // The course display: the controlled unit's readout is read again at
     // the next step (a carrier that took in its sails shows its engines at
-    // rest at once); counted.
+    // rest at once).
     void RefreshCourse();
-    unsigned GetCourseRefreshes() const { return m_courseRefreshes; }
     // The custom waypoint cleared and every panel reset.
     void ResetForNewGame();
     // An entity that goes: the frame's waypoints let go of it, and the HUD
@@ -106,7 +105,6 @@ private:
     bool m_suppressed = false;
     bool m_enabled = true;
     unsigned m_steps = 0;
-    unsigned m_courseRefreshes = 0;
     unsigned m_widgetsDrawn = 0;
     unsigned m_panelSteps = 0;
     unsigned m_nextStatusLog = 1;
