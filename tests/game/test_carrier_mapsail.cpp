@@ -1,10 +1,12 @@
 // The carrier's end of sailing on the strategic map: its record stops, a
-// carrier under way says so, and a cruising one keeps its way on its body.
+// carrier under way says so, a cruising one keeps its way on its body, and
+// the heads-up display's course display is shown again.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "carrier_bench.h"
 
 namespace carrier_test {
@@ -46,9 +48,11 @@ TEST_F(CarrierMapSailTest, TheRecordStopsAndACarrierUnderWaySaysSo)
         {"engines set by hand", false, qlr::Vector3(0.5f, 0.0f, 0.5f), true, qlr::Vector3(100.0f, 40.0f, 0.0f)},
         {"at rest", false, qlr::Vector3(0.0f, 0.0f, 0.0f), false, qlr::Vector3(100.0f, 40.0f, 0.0f)},
     };
+    auto& views = static_cast<game::StandInCarrierViewServices&>(game::CarrierViewServices::Get());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         carrier->events.clear();
+        const unsigned refreshes = views.courseRefreshes;
         carrier->Body()->velocity = qlr::Vector3(100.0f, 40.0f, 0.0f);
         record->GetRouteEntries().push_back({qlr::Vector3(5.0f, 5.0f, 0.0f), 0});
         record->GetPendingLegs().push_back(qlr::Vector3(500.0f, 500.0f, 0.0f));
@@ -68,6 +72,7 @@ TEST_F(CarrierMapSailTest, TheRecordStopsAndACarrierUnderWaySaysSo)
         EXPECT_EQ(record->GetStrategyTarget(), -1);
         EXPECT_EQ(record->GetDestination(), qlr::Vector3(0.0f, 0.0f, 0.0f));
         EXPECT_EQ(record->GetEngineVector(), qlr::Vector3(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(views.courseRefreshes, refreshes + 1) << "the course display, every time";
     }
 }
 

@@ -180,7 +180,9 @@ TEST_F(NavalRouteTest, TheKindsDecideTheLegsAndWhatStaysOfTheRoute)
         {"kinds 2, 0", {2, 0}, true, {1, 0}, {-1}, {1}},
         // All three handled, the last straight: the three points in order.
         {"kinds 0, 0, 3", {0, 0, 3}, true, {0}, {0, 1, 2}, {0, 1, 2}},
-        {"kinds 3, 0", {3, 0}, true, {0, 0}, {0}, {0, 1}},
+        // The straight run stops at the entry kept for the search of the
+        // rest: the follower sails to it, not on.
+        {"kinds 3, 0", {3, 0}, true, {0, 0}, {0}, {0}},
         {"kinds 1, 1 sailed straight", {1, 1}, true, {}, {0, 1}, {0, 1}},
         {"kind 4 is kept for a search", {4, 1}, true, {0, 1}, {-1}, {1}},
         // A ship off the graph sails straight and ends where it was sent.
@@ -395,7 +397,7 @@ TEST_F(NavalRouteTest, WaypointsAreRefinedOnTheGraphWhenSearched)
 TEST_F(NavalRouteTest, FollowingNeedsTwoPointsInPathAndRoute)
 {
     ship.MakePathLine().points = {qlr::Vector3(1.0f, 1.0f, 0.0f)};
-    ship.GetRouteEntries().push_back({Point(0), 0});
+    ship.GetRouteEntries().push_back({Point(0), NavalBasic::RouteStraight});
     EXPECT_FALSE(ship.StartFollowing());
     EXPECT_TRUE(ship.GetPathLine()->points.empty());
     EXPECT_FALSE(Follower().IsMoving());
@@ -411,6 +413,13 @@ TEST_F(NavalRouteTest, FollowingNeedsTwoPointsInPathAndRoute)
     ExpectPoints(ship.GetPathLine()->points, {kCentre, Point(0), Point(0), Point(1)}, "path line");
     EXPECT_TRUE(Follower().IsMoving());
     EXPECT_GT(ship.GetPathLine()->refreshes, 0u);
+
+    // A front at the path's end kept for a search of the rest: the
+    // follower sails to the front only, the line still shows the rest.
+    ship.GetRouteEntries().front().kind = NavalBasic::RouteSearch;
+    EXPECT_TRUE(ship.StartFollowing());
+    ExpectPoints(Followed(), {kCentre, Point(0)}, "followed to the front");
+    ExpectPoints(ship.GetPathLine()->points, {kCentre, Point(0), Point(0), Point(1)}, "path line to the end");
 }
 
 TEST_F(NavalRouteTest, ThePathLineCutsThePathsCornersButNotTheRoute)

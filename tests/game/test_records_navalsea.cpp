@@ -216,6 +216,63 @@ TEST_F(NavalSeaTest, NoWayIntoTheLagoonAndNoFreeSlotAreNoPath)
         requests.Cancel(i);
 }
 
+// A straight run that stops where a search begins (the crossing into an
+// island's waters, kind 3, then the way behind the wall): the follower
+// sails to the stop only; there the route goes on, its rest searched on the
+// pathfinder's slots and sailed through the gap. A stop with nothing beyond
+// it, or a route with no stop kept, goes on no further.
+TEST_F(NavalSeaTest, AStraightRunStopsWhereTheSearchOfItsRestBeginsAndTheShipSailsTheSearchedWay)
+{
+    const auto map = [&](int column, int row) { return route.ActionToMap(Cell(column, row)); };
+    ship.m_center = map(2, 1);
+    ship.GetRouteEntries().push_back({map(4, 1), game::NavalBasic::RouteStraightThenSearch});
+    ship.GetRouteEntries().push_back({map(12, 5), game::NavalBasic::RouteSearch});
+    ASSERT_TRUE(ship.ProcessRoute());
+    EXPECT_FALSE(ship.HasPendingLegs()) << "the straight run needs no search";
+    ASSERT_TRUE(ship.WaitsAtRouteFront());
+    ASSERT_EQ(Follower().GetPoints().size(), 2u) << "from the centre to the stop, not on to the end";
+    ExpectAt(Follower().GetPoints().back(), map(4, 1), "the stop");
+    ASSERT_EQ(ship.GetPathLine() ? ship.GetPathLine()->points.size() : 0u, 3u) << "the line still shows the rest";
+
+    // At the stop the rest is searched from there.
+    ship.m_center = map(4, 1);
+    ASSERT_TRUE(ship.ContinueRouteFromFront());
+    ASSERT_TRUE(ship.HasPendingLegs()) << "behind the wall: a search runs";
+    RunSearches();
+    ship.UpdatePathSearch();
+    EXPECT_FALSE(ship.HasPendingLegs());
+    EXPECT_TRUE(route.events.empty());
+    const std::vector<Vector3>& followed = Follower().GetPoints();
+    ASSERT_GT(followed.size(), 2u) << "a searched way, not a straight line";
+    ExpectAt(followed.front(), map(4, 1), "from the stop");
+    ExpectAt(followed.back(), map(12, 5), "to the end");
+    bool throughGap = false;
+    for (const Vector3& point : followed) {
+        const Vector3 at = route.MapToAction(point);
+        const int column = static_cast<int>(at.x / 512.0f), row = static_cast<int>(at.y / 512.0f);
+        EXPECT_FALSE(IsLand(column, row)) << column << ", " << row;
+        throughGap = throughGap || (column == 7 && row >= 6);
+    }
+    EXPECT_TRUE(throughGap);
+    EXPECT_TRUE(Follower().IsMoving());
+    EXPECT_FALSE(ship.ContinueRouteFromFront()) << "the searched route keeps only its end";
+
+    const struct {
+        const char* what;
+        std::vector<std::pair<Vector3, int>> entries;
+    } still[] = {
+        {"nothing beyond the stop", {{map(4, 1), game::NavalBasic::RouteSearch}, {map(4, 1), game::NavalBasic::RouteSearch}}},
+        {"the front sailed straight", {{map(4, 1), game::NavalBasic::RouteStraight}, {map(6, 1), game::NavalBasic::RouteSearch}}},
+    };
+    for (const auto& c : still) {
+        ship.GetRouteEntries().clear();
+        for (const auto& [point, kind] : c.entries)
+            ship.GetRouteEntries().push_back({point, kind});
+        EXPECT_FALSE(ship.ContinueRouteFromFront()) << c.what;
+        EXPECT_EQ(ship.GetRoute().size(), 2u) << c.what;
+    }
+}
+
 TEST_F(NavalSeaTest, AWaypointSearchedIsRefinedRoundTheWall)
 {
     ship.m_center = route.ActionToMap(Cell(2, 1));

@@ -39,6 +39,7 @@
 #include "support/bench_world.h"
 #include "support/identity.h"
 #include "support/scripted_input.h"
+#include "support/shipped_carrier_rows.h"
 #include "support/recording_hud.h"
 #include "support/recording_player_controller.h"
 #include "ZeveDed/Control/PlayerController.h"
@@ -1256,6 +1257,67 @@ TEST_F(StrategicMap, ThePointerCursorSeesTheSessionsCurrentUnitAndTakesNoClickWi
     EXPECT_EQ(ui.GetPointerControllerState(), 0) << "idle once the map is left";
     me->SetCurrentUnit(nullptr);
     me->GetCarrierBasic()->Adopt(nullptr);
+    ui.m_pointer = nullptr;
+}
+
+// A drag over the map, pressed where no marker lies and released
+// elsewhere, is the controlled side's selection in its rectangle: the first
+// Roridu or Rizir whose unit's marker lies inside becomes the current unit
+// and the others inside its group, the release taking the click; a
+// rectangle round the carrier's marker alone selects the carrier; a
+// release where the press was is the plain map click.
+TEST_F(StrategicMap, ADragOverTheMapSelectsTheControlledSidesUnitsInItsRectangle)
+{
+    PointerCursor pointer;
+    ui.m_pointer = &pointer;
+    me->BuildAssemblies(ShippedCarrierRows());
+    const struct {
+        unsigned slot;
+        float x, y;
+    } placed[] = {{0, 1500.0f, 1500.0f}, {1, 1200.0f, 1200.0f}, {2, 5000.0f, 5000.0f}, {3, 1250.0f, 1150.0f},
+                  {5, 1300.0f, 1100.0f}};
+    std::vector<game::Unit*> unitOf(9, nullptr);
+    for (const auto& p : placed) {
+        game::EntityBasic* record = me->GetAssembly(p.slot);
+        ASSERT_NE(record, nullptr) << p.slot;
+        record->ClearFlags(game::EntityBasic::Destroyed | game::EntityBasic::Parked);
+        record->SetFlags(game::EntityBasic::Active);
+        game::Unit* unit = AddUnit(me);
+        record->Adopt(unit);
+        unit->m_marker = AddMarker(p.x, p.y, unit, me);
+        unitOf[p.slot] = unit;
+    }
+    me->SetCarrier(unitOf[0]);
+    ASSERT_TRUE(game->ShowMap());
+    // Pressed with the first button at one corner, released at the other.
+    const auto drag = [&](float x0, float y0, float x1, float y1) {
+        PointAt(x0, y0);
+        EXPECT_TRUE(game->HandleMapPress(true)) << "no marker under the press";
+        pointer.StartDrag(0.0f);
+        PointAt(x1, y1);
+        game->HandleMapClick();
+    };
+    // From (1100, 1000) to (1400, 1300).
+    drag(1100.0f, 1000.0f, 1400.0f, 1300.0f);
+    EXPECT_FALSE(pointer.IsDragging());
+    EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), unitOf[1]->GetSerial());
+    EXPECT_TRUE(me->IsInGroup(unitOf[3]));
+    EXPECT_TRUE(me->IsInGroup(unitOf[5]));
+    EXPECT_FALSE(me->IsInGroup(unitOf[2])) << "its marker lies outside";
+    EXPECT_EQ(LogText().find("Map click at"), std::string::npos) << "the drag took the click";
+
+    // Corners in the other order, round the carrier alone.
+    drag(1550.0f, 1550.0f, 1450.0f, 1450.0f);
+    EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), unitOf[0]->GetSerial());
+
+    // Released where it was pressed: no selection, the map's own click.
+    drag(2600.0f, 1600.0f, 2600.0f, 1600.0f);
+    EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), unitOf[0]->GetSerial());
+    EXPECT_NE(LogText().find("Map click at"), std::string::npos);
+    me->SetCurrentUnit(nullptr);
+    me->SetCarrier(nullptr);
+    for (const auto& p : placed)
+        me->GetAssembly(p.slot)->Adopt(nullptr);
     ui.m_pointer = nullptr;
 }
 

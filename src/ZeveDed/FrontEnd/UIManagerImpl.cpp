@@ -506,6 +506,12 @@ void UIManagerImpl::ShowHudItem(int)
         m_hud->RefreshWeapon();
 }
 
+void UIManagerImpl::RefreshHudCourse()
+{
+    if (m_hud)
+        m_hud->RefreshCourse();
+}
+
 void UIManagerImpl::SetHudNavalValues(qlr::Entity* unit, float left, float right, float steering, float collision,
                                       float depth)
 {

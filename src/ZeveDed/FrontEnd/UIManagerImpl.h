@@ -141,6 +141,7 @@ class UIManagerImpl : public qlr::Module, public ::UIManager, public ::HudPanels
     void HudEntityRemoved(qlr::Entity* entity) override;
     void SetHudUnit(qlr::Entity* unit) override;
     void ShowHudItem(int weaponId) override;
+    void RefreshHudCourse() override;
     void SetHudNavalValues(qlr::Entity* unit, float left, float right, float steering, float collision,
                            float depth) override;
     void SetHudMotion(const qlr::Vector3& angles, float speed, float second, float reference, float elevation,

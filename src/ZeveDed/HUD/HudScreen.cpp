@@ -221,6 +221,12 @@ void HudScreen::SetNavalValues(qlr::Entity* unit, float leftEngine, float rightE
     }
 }
 
+void HudScreen::RefreshCourse()
+{
+    if (UnitReadout* readout = m_services ? m_services->GetControlledReadout() : nullptr)
+        readout->RequestRefresh();
+}
+
 void HudScreen::RefreshTexts()
 {
     if (UnitReadout* readout = m_services ? m_services->GetControlledReadout() : nullptr)

@@ -52,6 +52,10 @@ public:
     void SetNavalValues(qlr::Entity* unit, float leftEngine, float rightEngine, float steering, float collision,
                         float depth);
     void RefreshTexts();
+    // The course display: the controlled unit's readout is read again at
+    // the next step (a carrier that took in its sails shows its engines at
+    // rest at once).
+    void RefreshCourse();
     // The custom waypoint cleared and every panel reset.
     void ResetForNewGame();
     // An entity that goes: the frame's waypoints let go of it, and the HUD

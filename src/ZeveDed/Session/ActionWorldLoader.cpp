@@ -648,6 +648,12 @@ void ActionWorldLoader::SpawnSideCarriers()
                 auto* carrier = dynamic_cast<game::GameEntity*>(record->GetEntity());
                 if (carrier && !dock->GetCarrierName().empty())
                     carrier->Rename(dock->GetCarrierName().c_str());
+                if (carrier) {
+                    const qlr::Vector3 at = carrier->GetOrigin();
+                    const char* name = carrier->GetName() ? carrier->GetName() : "";
+                    qlr::LogSeamF(0, "Carrier of %s spawned from its record at its dock point (%.1f, %.1f)%s%s",
+                                  player->GetName().c_str(), at.x, at.y, *name ? ", named " : "", name);
+                }
                 break;
             }
     }

@@ -64,7 +64,11 @@ const AIManager* GamePointerCursorHost::GetAI()
     return GetAIManager();
 }
 
-bool GamePointerCursorHost::GiveDragOrder(const qlr::Vector3&, const qlr::Vector3&)
+bool GamePointerCursorHost::GiveDragOrder(const qlr::Vector3& start, const qlr::Vector3& end)
 {
-    return false;
+    VHPlayer* player = m_game.GetControlledPlayer();
+    if (!player)
+        return false;
+    player->SelectInRectangle(start, end);
+    return true;
 }

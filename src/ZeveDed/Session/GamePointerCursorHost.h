@@ -2,8 +2,8 @@
 // pointer and the strategy camera's island-selection level, the controlled
 // player and its current unit, the map's conversion into the action world,
 // the entity the pointed unit or marker shows, the controller's edge-scroll
-// heading and the game's AI. The player has no drag order, so a drag
-// becomes none. Installed while the game lives.
+// heading and the game's AI. A drag on the map selects the controlled
+// player's units in its rectangle. Installed while the game lives.
 #pragma once
 
 #include "ZeveDed/Interface/PointerCursorHost.h"

@@ -154,6 +154,9 @@ public:
     // heads-up display writes again.
     virtual void SetHudUnit(qlr::Entity*) {}
     virtual void ShowHudItem(int /*weaponId*/) {}
+    // The heads-up display's course display: the controlled unit's values
+    // read again at its next step.
+    virtual void RefreshHudCourse() {}
     // A ship's engine gauges, steering (each 0 to 1), the distance to
     // collision ahead and the depth under the keel, for the panel; the unit
     // may be null.

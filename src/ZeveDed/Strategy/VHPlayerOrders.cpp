@@ -468,9 +468,16 @@ void VHPlayer::SelectInRectangle(const qlr::Vector3& a, const qlr::Vector3& b)
     bool carrierInside = false;
     for (const auto& record : m_assemblies) {
         game::InteractiveEntity* unit = record->GetEntity();
-        if (record->IsMirror() || !unit || !record->m_hasMarker)
+        if (record->IsMirror() || !unit)
             continue;
-        const qlr::Vector3& at = record->m_markerPosition;
+        // Where the map shows the unit: its map marker (the unit's, else
+        // the record's own), else the point its record keeps for it.
+        const auto* marker = dynamic_cast<const game::GameEntity*>(unit->GetMarker());
+        if (!marker)
+            marker = record->GetMarker();
+        if (!marker && !record->m_hasMarker)
+            continue;
+        const qlr::Vector3 at = marker ? marker->GetOrigin() : record->m_markerPosition;
         if (at.x < minX || at.x > maxX || at.y < minY || at.y > maxY)
             continue;
         if (TakesOrders(record.get()))

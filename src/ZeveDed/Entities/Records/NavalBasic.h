@@ -221,6 +221,14 @@ public:
     // line; false (the follower idle, the path emptied) with fewer than
     // two points to sail.
     bool StartFollowing();
+    // The path ends at the route's front, kept for a search of the route
+    // after it (a straight run that stops where the search begins): the
+    // follower sails to the front only.
+    bool WaitsAtRouteFront() const;
+    // The follower came to the route's front kept for a search: the front
+    // is passed (it takes the centre) and the route after it processed.
+    // False, and nothing done, for a route with nothing waiting.
+    bool ContinueRouteFromFront();
     // The path line: the path's points, then the route entries'.
     void BuildRoutePath();
     // Append to the path or the pending legs unless the point equals the

@@ -359,6 +359,14 @@ void NavalBasic::AdvanceFollower(float dt)
     MakePathLine();
     StrategyMapObject* object = GetMapObject();
     if (!follower->IsMoving()) {
+        // At the route's front kept for a search the route goes on from
+        // there, the record standing at the front: the sails stay set.
+        MoveOnMap(follower->GetPosition());
+        if (ContinueRouteFromFront()) {
+            if (object)
+                object->SetHeading(GetMapHeading());
+            return;
+        }
         if (object)
             object->RemoveFlags(MapFollowing);
         DeletePathLine();

@@ -11,6 +11,7 @@
 #include "ZeveDed/Entities/Records/NavalBasic.h"
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
 #include "ZeveDed/Entities/Records/NavalSearchAgent.h"
+#include "core/qlr_logseam.h"
 
 namespace game {
 
@@ -204,6 +205,8 @@ void NavalBasic::UpdatePathSearch()
         }
         for (const qlr::Vector3& point : found)
             AddPathPoint(point);
+        qlr::LogSeamF(0, "Naval route: %s leg searched, %zu points, the path %zu", IsCarrier() ? "carrier" : "barque",
+                      found.size(), m_path.size());
     }
     if (m_pendingLegs.size() <= 1) {
         m_pathState = PathSearch;
@@ -237,6 +240,30 @@ void NavalBasic::NoPathFound()
     m_pendingLegs.clear();
 }
 
+bool NavalBasic::WaitsAtRouteFront() const
+{
+    return m_route.size() >= 2 && m_route.front().kind == RouteSearch && !m_path.empty() &&
+           SamePoint(m_path.back(), MapToAction(m_route.front().position));
+}
+
+bool NavalBasic::ContinueRouteFromFront()
+{
+    if (m_pathState == PathIdle || m_route.size() < 2 || m_route.front().kind != RouteSearch)
+        return false;
+    // A route that goes on no further than here (within a hundredth of a
+    // map unit) has nothing to search.
+    const qlr::Vector3 here = GetCenter();
+    bool further = false;
+    for (std::size_t i = 1; i < m_route.size(); ++i)
+        further = further || (m_route[i].position - here).LengthSquared() > 1.0e-4f;
+    if (!further)
+        return false;
+    m_path.clear();
+    m_route.front().position = here;
+    ProcessRoute();
+    return true;
+}
+
 bool NavalBasic::StartFollowing()
 {
     if (PathLine* line = GetPathLine())
@@ -254,7 +281,10 @@ bool NavalBasic::StartFollowing()
         if (!SamePoint(map, centre))
             follower->AddPoint(map);
     }
-    for (std::size_t i = 1; i < m_route.size(); ++i)
+    // A route whose front waits for the search of what follows it is
+    // sailed to its front only: the rest is searched from there.
+    const std::size_t followed = WaitsAtRouteFront() ? 1 : m_route.size();
+    for (std::size_t i = 1; i < followed; ++i)
         follower->AddPoint(m_route[i].position);
     BuildRoutePath();
     PathLine* line = GetPathLine();

@@ -35,6 +35,13 @@ void StandInCarrierViewServices::ShowEngineDisplay(float left, float right, floa
         ui->SetHudNavalValues(nullptr, left, right, rudder, kNothingAhead, depth);
 }
 
+void StandInCarrierViewServices::RefreshCourseDisplay()
+{
+    ++courseRefreshes;
+    if (UIManager* ui = GetUIManager())
+        ui->RefreshHudCourse();
+}
+
 void StandInCarrierViewServices::SwitchCamera(GameEntity*, const char* name)
 {
     cameras.push_back(name ? name : "");

@@ -27,6 +27,8 @@ public:
     // row (none for a camera without one) and the sight of its CameraCursor
     // row.
     void SwitchHUDLayout(int cameraId) override;
+    // Counted, and the HUD reads the controlled unit's values again.
+    void RefreshCourseDisplay() override;
     void SwitchCamera(GameEntity* entity, const char* name) override;
     void QueueRadio(int message, int argument) override { radio.push_back({message, argument}); }
     std::uint32_t StartParticle(GameEntity* owner, int particle, const qlr::Matrix43& at) override;
@@ -47,6 +49,7 @@ public:
     };
     std::vector<EngineDisplay> engineDisplays;
     std::vector<int> layouts;
+    unsigned courseRefreshes = 0;
     std::vector<std::string> cameras;
     struct Radio {
         int message, argument;

@@ -1,5 +1,7 @@
-// The carrier's end of sailing on the strategic map.
+// The carrier's end of sailing on the strategic map, shown again on the
+// heads-up display's course display.
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
+#include "ZeveDed/Entities/Interactive/Units/Naval/CarrierViewServices.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
 #include "core/qlr_logseam.h"
 #include "physicsapi/qlr_physics.h"
@@ -33,6 +35,7 @@ void Carrier::StopSail()
     if (cruising)
         if (qlr::PhysicsController* body = GetPhysics())
             body->SetVelocity(IGetMatrix().m[0] * (speed * HandOverSpeedFactor));
+    CarrierViewServices::Get().RefreshCourseDisplay();
 }
 
 } // namespace game

@@ -41,6 +41,9 @@ public:
     // gauges and the rudder (each 0 to 1), the displayed speed and the
     // depth under the keel.
     virtual void ShowEngineDisplay(float left, float right, float rudder, float speed, float depth) = 0;
+    // The heads-up display's course display shown again: the carrier's
+    // course changed (it took in its sails).
+    virtual void RefreshCourseDisplay() = 0;
     // The heads-up display's layout of a camera record (-1: the plain one).
     virtual void SwitchHUDLayout(int cameraId) = 0;
     // The game's view goes to the entity's camera of that name.
