@@ -47,6 +47,10 @@ public:
     void RemoveAlly(const Player& ally);
     bool IsAlly(const Player* other) const;
 
+    // The colour the game shows the side in (0xAARRGGBB), kept for it.
+    void SetColor(std::uint32_t color) { m_color = color; }
+    std::uint32_t GetColor() const { return m_color; }
+
     const Handle* GetHandle() const { return m_handle.get(); }
     std::uint8_t GetFlag() const { return m_flag; }
     void* GetOwner() const { return m_owner; }
@@ -59,5 +63,6 @@ private:
     std::unique_ptr<std::set<unsigned>> m_allies;
     std::uint8_t m_flag = 0;
     void* m_owner = nullptr;
+    std::uint32_t m_color = 0;
     qlr::HandleSerial m_serial;
 };

@@ -55,10 +55,10 @@
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
+#include "ZeveDed/Strategy/CarrierItemFitting.h"
 #include "ZeveDed/Strategy/CarrierRepairSystemMaker.h"
 #include "ZeveDed/Strategy/EntityUnitOrders.h"
 #include "ZeveDed/Strategy/PlayerOrdersImpl.h"
-#include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
@@ -267,7 +267,8 @@ void ChooseSessionParts()
     // The players' group orders reach the units through their order entry.
     static EntityUnitOrders unitOrders;
     UnitOrders::Choose(&unitOrders);
-    static StandInCarrierWeaponFitting carrierWeapons;
+    // A weapon taken into the carrier storage goes onto the carrier.
+    static CarrierItemFitting carrierWeapons;
     CarrierWeaponFitting::Choose(&carrierWeapons);
     static StandInUnitActionReceiver unitActions;
     UnitActionReceiver::Choose(&unitActions);

@@ -16,7 +16,6 @@
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Strategy/CarrierWeaponFitting.h"
 #include "ZeveDed/Strategy/EconomySession.h"
-#include "ZeveDed/Strategy/StandIns/StandInCarrierWeaponFitting.h"
 #include "datalib/DataTemplateStore.h"
 #include "support/bench_game.h"
 #include "template_cache.h"
@@ -103,6 +102,20 @@ private:
 
 // The rows as the process's store and constants, and the weapon fitting
 // recorded, for its life.
+// The fits the storages ask for, in order.
+class RecordedFitting : public CarrierWeaponFitting {
+public:
+    void FitWeaponItem(qlr::Entity* carrier, int item) override
+    {
+        if (carrier)
+            m_fitted.push_back(item);
+    }
+    const std::vector<int>& GetFittedItems() const { return m_fitted; }
+
+private:
+    std::vector<int> m_fitted;
+};
+
 class EconomyStore {
 public:
     EconomyStore()
@@ -122,14 +135,14 @@ public:
     EconomyStore& operator=(const EconomyStore&) = delete;
 
     std::unique_ptr<DataTemplateStore> store;
-    StandInCarrierWeaponFitting fitting;
+    RecordedFitting fitting;
 };
 
 class EconomyTest : public ::testing::Test {
 protected:
     EconomyStore economy;
     std::unique_ptr<DataTemplateStore>& store = economy.store;
-    StandInCarrierWeaponFitting& fitting = economy.fitting;
+    RecordedFitting& fitting = economy.fitting;
     Side side;
 };
 

@@ -26,6 +26,7 @@
 #include "carrier_launch_bench.h"
 #include "recording_worker.h"
 #include "ZeveDed/AI/GameAIManager.h"
+#include "ZeveDed/Strategy/CarrierItemFitting.h"
 
 namespace carrier_test {
 namespace {
@@ -497,6 +498,28 @@ TEST_F(CarrierMountTest, ALoadsEquipKeepsTheGunnerAtHisPosition)
     EXPECT_NE(identity::SerialOf(rack->m_current), identity::SerialOf(seat));
     sit();
     EXPECT_EQ(carrier->ReEquip(501), nullptr);
+    EXPECT_EQ(identity::SerialOf(rack->m_current), identity::SerialOf(seat));
+}
+
+// A weapon the carrier storage hands on is fitted by the carrier's own
+// re-equip, so the gunner stays where he sat (a plain equip in the gunner
+// view would move him on); an entity that is no carrier takes nothing.
+TEST_F(CarrierMountTest, AWeaponFittedFromTheStorageKeepsTheGunnerAtHisPosition)
+{
+    auto carrier = Make();
+    NotingItem* seat = Fit(*carrier, 5);
+    game::EquipmentRack* rack = carrier->GetRack();
+    ASSERT_EQ(rack->GetItems().size(), 2u);
+    carrier->SetViewState(Carrier::ViewGunner);
+    rack->SelectByIndex(std::size_t(rack->IndexOf(seat)));
+    CarrierItemFitting fitting;
+    fitting.FitWeaponItem(carrier.get(), 501);
+    EXPECT_EQ(identity::SerialOf(rack->m_current), identity::SerialOf(seat));
+    EXPECT_EQ(rack->GetItems().size(), 2u);
+
+    qlr::Entity plain;
+    fitting.FitWeaponItem(&plain, 501);
+    fitting.FitWeaponItem(nullptr, 501);
     EXPECT_EQ(identity::SerialOf(rack->m_current), identity::SerialOf(seat));
 }
 

@@ -18,7 +18,7 @@
 #include "AILib/ExpertSet.h"
 #include "ZeveDed/Session/SideExperts.h"
 #include "ZeveDed/Session/SideTactics.h"
-#include "ZeveDed/Strategy/StandIns/AIPlayer.h"
+#include "AILib/Player.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "bridge_fixture.h"
 #include "support/ai_layers.h"

@@ -19,7 +19,7 @@
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Entities/Interactive/Units/Unit.h"
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
-#include "ZeveDed/Strategy/StandIns/AIPlayer.h"
+#include "AILib/Player.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/GameProduction.h"
 #include "ZeveDed/Strategy/GameStorage.h"
@@ -188,8 +188,18 @@ TEST(StrategyPlayerTest, EdgesOfTheMechanicalNatives)
     const std::uint8_t* bytes = player.GetColorBytes(0);
     EXPECT_EQ(std::vector<int>(bytes, bytes + 4), (std::vector<int>{0x44, 0x33, 0x22, 0x11}));
     EXPECT_EQ(player.GetColor(2), 0x80FF0001u);
-    // Colour 0 reaches the AI object.
-    player.CreateAIPlayer();
+    // The AI library's player object takes the name, the controlled switch
+    // as its flag, the player as its owner and colour 0, and colour 0
+    // reaches it later.
+    for (const bool controlled : {false, true}) {
+        player.SetControlled(controlled);
+        player.CreateAIPlayer();
+        ASSERT_NE(player.GetAI(), nullptr);
+        EXPECT_STREQ(player.GetAI()->GetName(), "Me");
+        EXPECT_EQ(player.GetAI()->GetFlag(), controlled ? 1 : 0);
+        EXPECT_EQ(player.GetAI()->GetOwner(), static_cast<void*>(&player));
+        EXPECT_EQ(player.GetAI()->GetColor(), 0x11223344u);
+    }
     player.SetColors(0xFF010203u, 0, 0);
     EXPECT_EQ(player.GetAI()->GetColor(), 0xFF010203u);
     player.GetCarrierBasic()->Adopt(nullptr);

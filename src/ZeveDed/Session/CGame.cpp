@@ -12,7 +12,6 @@
 #include "ZeveDed/Session/CoursePlanner.h"
 #include "ZeveDed/Session/IslandHopMatrix.h"
 #include "ZeveDed/Session/IslandImportanceTable.h"
-#include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Control/PlayerController.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Session/DebugSpawner.h"
@@ -248,7 +247,7 @@ void CGame::RemovePlayer(unsigned index)
         m_controlledPlayer = nullptr;
     if (player == m_enemyPlayer)
         m_enemyPlayer = nullptr;
-    if (const AIPlayer* ai = player->GetAI())
+    if (const Player* ai = player->GetAI())
         m_tactics.erase(ai->GetSerial());
     player->Shutdown();
     delete player;
@@ -588,7 +587,7 @@ void CGame::OnCarrierUnitEvent(qlr::Instance* unit, const char* name)
         CampaignEvents::OnCarrierUnitEvent(unit, name ? name : "");
 }
 
-void CGame::AddTactic(const AIPlayer* aiPlayer, qlr::Instance* tactics)
+void CGame::AddTactic(const Player* aiPlayer, qlr::Instance* tactics)
 {
     // Held with its serial: one the scripts delete later is not called, nor
     // the next object made in its memory.
@@ -628,7 +627,7 @@ void CGame::AddTacticByScript(qlr::Instance* tactics)
 qlr::Instance* CGame::GetTactic(const qlr::Instance* player) const
 {
     const auto* side = dynamic_cast<const VHPlayer*>(player);
-    const AIPlayer* aiPlayer = side ? side->GetAI() : nullptr;
+    const Player* aiPlayer = side ? side->GetAI() : nullptr;
     const auto it = aiPlayer ? m_tactics.find(aiPlayer->GetSerial()) : m_tactics.end();
     return it == m_tactics.end() ? nullptr : it->second.Get();
 }
@@ -641,7 +640,7 @@ void CGame::SetCommandCenter(game::GameEntity* entity)
     // The tactics objects of the sides there are now, in their order (an
     // AI player that was replaced takes its object's turn with it).
     for (unsigned i = 0; i < m_playerCount; ++i) {
-        const AIPlayer* ai = m_players[i]->GetAI();
+        const Player* ai = m_players[i]->GetAI();
         const auto it = ai ? m_tactics.find(ai->GetSerial()) : m_tactics.end();
         if (qlr::Instance* tactics = it != m_tactics.end() ? it->second.Get() : nullptr)
             event.Raise(tactics, static_cast<qlr::Instance*>(entity));

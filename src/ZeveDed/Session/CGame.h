@@ -42,7 +42,7 @@
 #include "ZeveDed/Entities/OwnerRegistry.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 
-class AIPlayer;
+class Player;
 class CoursePlanner;
 struct CItemTemplate;
 class CutscenePlayer;
@@ -539,7 +539,7 @@ public:
     // AI player takes the earlier one's place. None without an AI player,
     // nor for an object no script context made. One the scripts delete is
     // registered no more.
-    void AddTactic(const AIPlayer* aiPlayer, qlr::Instance* tactics);
+    void AddTactic(const Player* aiPlayer, qlr::Instance* tactics);
     // The script native: the tactics object names the side it plays for by
     // its "GetPlayer" (a VHPlayer), whose AI player it is registered under;
     // a tactics manager names it by the AI side it works for (the side's

@@ -27,7 +27,6 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "math/qlr_matrix.h"
 #include "ZeveDed/Strategy/PlayerServices.h"
-#include "ZeveDed/Strategy/StandIns/AIPlayer.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/GameProduction.h"
 #include "ZeveDed/Strategy/GameProductionClass.h"
@@ -760,7 +759,8 @@ void VHPlayer::AddMinedResources(float amount)
 
 void VHPlayer::CreateAIPlayer()
 {
-    m_ai = std::make_unique<AIPlayer>(m_name.c_str(), IsControlled(), GetColor(0));
+    m_ai = std::make_unique<Player>(m_name.c_str(), std::uint8_t(IsControlled() ? 1 : 0), static_cast<void*>(this));
+    m_ai->SetColor(GetColor(0));
 }
 
 void VHPlayer::SetCurrentUnit(qlr::Entity* unit)

@@ -41,7 +41,6 @@ class NavalRecordUnit;
 class InteractiveEntity;
 } // namespace game
 
-class AIPlayer;
 class CarrierStorage;
 class DataTemplateStore;
 class GameProduction;
@@ -286,10 +285,11 @@ public:
     void StockToCarrier();
     void AddMinedResources(float amount) override;
 
-    // The AI library's object of the side (made with the name, the
-    // controlled switch and colour 0) and the strategic AI.
+    // The AI library's player object of the side, made anew with the name,
+    // the controlled switch as its flag and the player as its owner; it
+    // keeps colour 0.
     void CreateAIPlayer();
-    AIPlayer* GetAI() const { return m_ai.get(); }
+    Player* GetAI() const { return m_ai.get(); }
     // The strategic AI with its three advisors, made in the AI's script
     // module (side false: the "ZAR_" classes, true: the "VRN_" ones); once
     // only. A class the module does not hold is left out with one line.
@@ -608,7 +608,7 @@ private:
     std::uint32_t m_cursorMode = 0;
     UnitReadout m_readout;
     PlayerScore m_score;
-    std::unique_ptr<AIPlayer> m_ai;
+    std::unique_ptr<Player> m_ai;
     std::unique_ptr<StrategicAI> m_strategicAI;
     float m_skill = 0.5f;
     float m_unitSkillScale = 1.0f;
