@@ -50,6 +50,7 @@
 #include "ZeveDed/Shell/DamageParticleServices.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
+#include "ZeveDed/Shell/SoundSystemScenes.h"
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Session/SessionIslandTacticsSides.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
@@ -102,7 +103,7 @@ void ChooseGameParts()
 {
     GameParts parts;
     parts.createCpuInfo = []() -> CpuInfo* { return new ProcessorCpuInfo(); };
-    parts.createSoundScenes = gamestandins::MakeSoundScenes;
+    parts.createSoundScenes = []() -> SoundScenes* { return new SoundSystemScenes(); };
     parts.createAchievements = []() -> Achievements* {
         auto* achievements = new VHAchievements();
         achievements->SetPanel(std::make_unique<frontend::AchievementInfoPanel>());
