@@ -86,13 +86,13 @@
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
 #include "ZeveDed/AI/GameAIManager.h"
+#include "ZeveDed/AI/GameAIRecords.h"
 #include "ZeveDed/AI/AIPartObstacles.h"
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/AI/AIPathSearch.h"
 #include "ZeveDed/AI/GameAIConstants.h"
 #include "ZeveDed/AI/GameAIObjectResolver.h"
 #include "ZeveDed/AI/GameAIEventListener.h"
-#include "standins/StandInAIRecords.h"
 #include "standins/StandInBuildingServices.h"
 #include "standins/StandInDamageParticleServices.h"
 #include "standins/StandInImpactEffects.h"
@@ -190,8 +190,7 @@ void ChooseGameParts()
     ImpactEffects::Choose(&impactEffects);
     static gamestandins::StandInImpactLens impactLens;
     ImpactLens::Choose(&impactLens);
-    static gamestandins::StandInAIRecords aiRecords;
-    aiRecords.followGame = true;
+    static game::GameAIRecords aiRecords;
     AIRecords::Choose(&aiRecords);
 
     ChooseSessionParts();
