@@ -227,6 +227,25 @@ class Object
     proto native Object FindBestTarget(int requireVisible, int attackersOnly, float maxRange);
     proto native ObjectHandlerBase GetHandler();
     proto native string GetName();
+    proto native int IsTargetInLOS(Object target);
+    proto native int WillTargetBeInLOS(vector from, Object target);
+    proto native void ForceLoSUpdate(int what);
+    proto native int ForceHitZone(Object target, int zone);
+    proto native int IsHitZoneActive(int zone);
+    proto native int GetNumHitZones();
+    proto native int GetDefaultHitZone();
+    proto native int PickHitZoneByProximity(vector point);
+    proto native int FindHitZoneForHitAt(vector point);
+    proto native string GetHitZoneName(int zone);
+    proto native vector GetHitZonePosition(int zone);
+    proto native vector GetOrientation();
+    proto native vector GetUpVector();
+    proto native vector GetRightVector();
+    proto native vector GetVelocity();
+    proto native vector GetRealVelocity();
+    proto native vector GetMotionDir();
+    proto native float GetSpeed();
+    proto native float GetMaxSpeed();
 }
 
 // A mission goal with its tree of sub-objectives; the game object makes

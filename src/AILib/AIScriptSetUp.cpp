@@ -13,6 +13,7 @@
 #include "AILib/AIScriptMethod.h"
 #include "AILib/AIWeaponNatives.h"
 #include "AILib/ObjectHandleNatives.h"
+#include "AILib/ObjectMotionNatives.h"
 #include "AILib/ObjectSightNatives.h"
 #include "AILib/ObjectTargetingNatives.h"
 #include "AILib/TargetSelector.h"
@@ -222,17 +223,17 @@ template <auto Entry> qlr::Funct* LinkHandlerEntry(qlr::ScriptModule* module, co
 // The binding table of the natives of the AI's script classes, in its order.
 const MethodRow kMethods[] = {
     {"Object", "GetPosition", nullptr},
-    {"Object", "GetOrientation", nullptr},
-    {"Object", "GetUpVector", nullptr},
-    {"Object", "GetRightVector", nullptr},
+    {"Object", "GetOrientation", &ObjectSightNatives::Link<&ObjectMotionNatives::GetOrientation>},
+    {"Object", "GetUpVector", &ObjectSightNatives::Link<&ObjectMotionNatives::GetUpVector>},
+    {"Object", "GetRightVector", &ObjectSightNatives::Link<&ObjectMotionNatives::GetRightVector>},
     {"Object", "GetNavigationInfo", nullptr},
     {"Object", "GetType", nullptr},
     {"Object", "GetHandler", &ObjectSightNatives::Link<&ObjectHandleNatives::GetHandler>},
-    {"Object", "GetVelocity", nullptr},
-    {"Object", "GetRealVelocity", nullptr},
-    {"Object", "GetMotionDir", nullptr},
-    {"Object", "GetSpeed", nullptr},
-    {"Object", "GetMaxSpeed", nullptr},
+    {"Object", "GetVelocity", &ObjectSightNatives::Link<&ObjectMotionNatives::GetVelocity>},
+    {"Object", "GetRealVelocity", &ObjectSightNatives::Link<&ObjectMotionNatives::GetRealVelocity>},
+    {"Object", "GetMotionDir", &ObjectSightNatives::Link<&ObjectMotionNatives::GetMotionDir>},
+    {"Object", "GetSpeed", &ObjectSightNatives::Link<&ObjectMotionNatives::GetSpeed>},
+    {"Object", "GetMaxSpeed", &ObjectSightNatives::Link<&ObjectMotionNatives::GetMaxSpeed>},
     {"Object", "GetName", &ObjectSightNatives::Link<&ObjectHandleNatives::GetName>},
     {"Object", "SetStance", nullptr},
     {"Object", "SetMotionTarget", nullptr},
