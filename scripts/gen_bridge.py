@@ -1226,10 +1226,13 @@ AIOBJECT_NATIVES = [
     'bool IsHitZoneActive(int zone)', 'int GetNumHitZones()', 'int GetDefaultHitZone()',
     'int PickHitZoneByProximity(vector point)', 'int FindHitZoneForHitAt(vector point)',
     'string GetHitZoneName(int zone)', 'vector GetHitZonePosition(int zone)',
-    # Where it faces and how it moves, linked by the AI library's binding
-    # table (ObjectMotionNatives).
+    # Where it faces and how it moves, and its motion request, linked by
+    # the AI library's binding table (ObjectMotionNatives).
     'vector GetOrientation()', 'vector GetUpVector()', 'vector GetRightVector()', 'vector GetVelocity()',
     'vector GetRealVelocity()', 'vector GetMotionDir()', 'float GetSpeed()', 'float GetMaxSpeed()',
+    'void SetMotionTarget(vector point)', 'void SetMotionOrientation(vector orientation)',
+    'void SetMotionAimTarget(vector point)', 'void SetMotionSpeed(float speed)', 'void SetMotionBehavior(int bits)',
+    'void UsePath(bool use)', 'bool PointInActionRadius(vector point)',
 ]
 
 # The objective's natives, linked by its class object (ObjectiveClass::Bind).

@@ -246,6 +246,13 @@ class Object
     proto native vector GetMotionDir();
     proto native float GetSpeed();
     proto native float GetMaxSpeed();
+    proto native void SetMotionTarget(vector point);
+    proto native void SetMotionOrientation(vector orientation);
+    proto native void SetMotionAimTarget(vector point);
+    proto native void SetMotionSpeed(float speed);
+    proto native void SetMotionBehavior(int bits);
+    proto native void UsePath(int use);
+    proto native int PointInActionRadius(vector point);
 }
 
 // A mission goal with its tree of sub-objectives; the game object makes

@@ -3,6 +3,7 @@
 #include "AILib/Object.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/MotionOutput.h"
+#include "AILib/UnitAI/MoveTarget.h"
 
 namespace tideai {
 
@@ -12,6 +13,12 @@ const MotionOutput* MotionAnswer(const Object& self)
 {
     const ControlChannel* channel = self.GetChannel(Object::kMotionChannel);
     return channel ? dynamic_cast<const MotionOutput*>(channel->GetOutput()) : nullptr;
+}
+
+MoveTarget* MotionRequest(const Object& self)
+{
+    const ControlChannel* channel = self.GetChannel(Object::kMotionChannel);
+    return channel ? dynamic_cast<MoveTarget*>(channel->GetInput()) : nullptr;
 }
 
 } // namespace
@@ -61,6 +68,54 @@ float ObjectMotionNatives::GetMaxSpeed(Object& self)
 {
     const MotionOutput* motion = MotionAnswer(self);
     return motion ? motion->GetState().speedScale : 0.0f;
+}
+
+void ObjectMotionNatives::SetMotionTarget(Object& self, const qlr::Vector3& point)
+{
+    if (MoveTarget* request = MotionRequest(self))
+        request->SetPoint(point);
+}
+
+void ObjectMotionNatives::SetMotionOrientation(Object& self, const qlr::Vector3& orientation)
+{
+    if (MoveTarget* request = MotionRequest(self))
+        request->SetOrientation(orientation);
+}
+
+void ObjectMotionNatives::SetMotionAimTarget(Object& self, const qlr::Vector3& point)
+{
+    if (MoveTarget* request = MotionRequest(self))
+        request->SetLookAtPoint(point);
+}
+
+void ObjectMotionNatives::SetMotionSpeed(Object& self, float speed)
+{
+    if (MoveTarget* request = MotionRequest(self))
+        request->SetSpeed(speed);
+}
+
+void ObjectMotionNatives::SetMotionBehavior(Object& self, int bits)
+{
+    if (MoveTarget* request = MotionRequest(self)) {
+        request->ClearBehaviour();
+        request->AddBehaviour(static_cast<std::uint32_t>(bits));
+    }
+}
+
+void ObjectMotionNatives::UsePath(Object& self, bool use)
+{
+    if (MoveTarget* request = MotionRequest(self))
+        request->SetUsePath(use);
+}
+
+bool ObjectMotionNatives::PointInActionRadius(Object& self, const qlr::Vector3&)
+{
+    const MoveTarget* request = MotionRequest(self);
+    if (!request)
+        return true;
+    qlr::Vector3 position;
+    self.GetPositionLocked(position);
+    return request->IsInActionArea(position);
 }
 
 } // namespace tideai

@@ -2,7 +2,11 @@
 // how it moves: the forward, up and right axes of its last snapshot, the
 // velocity, direction, speed and speed scale its motion channel planned
 // (zero without a motion channel) and the velocity it really has (its
-// body's, else the planned one). Linked through ObjectSightNatives::Link.
+// body's, else the planned one); and those that write its motion request:
+// the destination, the facing, the look-at point, the speed factor, the
+// behaviour bits (replacing the old ones) and path finding (nothing
+// without a motion channel), and whether it stands in the request's action
+// area. Linked through ObjectSightNatives::Link.
 #pragma once
 
 #include "math/qlr_vector.h"
@@ -21,6 +25,17 @@ public:
     static qlr::Vector3 GetMotionDir(Object& self);
     static float GetSpeed(Object& self);
     static float GetMaxSpeed(Object& self);
+
+    static void SetMotionTarget(Object& self, const qlr::Vector3& point);
+    static void SetMotionOrientation(Object& self, const qlr::Vector3& orientation);
+    static void SetMotionAimTarget(Object& self, const qlr::Vector3& point);
+    static void SetMotionSpeed(Object& self, float speed);
+    static void SetMotionBehavior(Object& self, int bits);
+    static void UsePath(Object& self, bool use);
+    // The point is not read: true without a motion channel or an action
+    // area (its centre exactly the origin), else whether the object's
+    // position lies within the area's radius on x and y.
+    static bool PointInActionRadius(Object& self, const qlr::Vector3& point);
 };
 
 } // namespace tideai

@@ -108,3 +108,56 @@ TEST_F(ObjectMotionTest, TheMotionChannelsPlanIsReadAndTheBodyOverridesTheRealVe
                      body ? entity.bodyVelocity : qlr::Vector3(3.0f, 4.0f, 0.0f), "real");
     }
 }
+
+TEST_F(ObjectMotionTest, TheRequestWritersSetOnlyWhatTheyNameAndNeedAMotionChannel)
+{
+    Make();
+    // Without a motion channel nothing is written and nothing fails.
+    ObjectMotionNatives::SetMotionTarget(*object, qlr::Vector3(1.0f, 2.0f, 3.0f));
+    ObjectMotionNatives::SetMotionBehavior(*object, 4);
+    ObjectMotionNatives::UsePath(*object, false);
+    EXPECT_TRUE(ObjectMotionNatives::PointInActionRadius(*object, qlr::Vector3(0.0f, 0.0f, 0.0f)));
+
+    AddMotionChannel();
+    auto& request = static_cast<MoveTarget&>(*object->GetChannel(ControlChannel::kMotion)->GetInput());
+    ObjectMotionNatives::SetMotionTarget(*object, qlr::Vector3(100.0f, 200.0f, 0.0f));
+    EXPECT_EQ(request.GetMode(), MoveTarget::kModePoint);
+    ExpectAxes(request.GetPoint(), qlr::Vector3(100.0f, 200.0f, 0.0f), "destination");
+    ObjectMotionNatives::SetMotionAimTarget(*object, qlr::Vector3(0.0f, 50.0f, 0.0f));
+    ExpectAxes(request.GetLookAtPoint(), qlr::Vector3(0.0f, 50.0f, 0.0f), "look-at point");
+    ObjectMotionNatives::SetMotionOrientation(*object, qlr::Vector3(1.0f, 0.0f, 0.0f));
+    ExpectAxes(request.GetOrientation(), qlr::Vector3(1.0f, 0.0f, 0.0f), "facing");
+    ExpectAxes(request.GetLookAtPoint(), qlr::Vector3(0.0f, 0.0f, 0.0f), "facing clears the look-at point");
+    ObjectMotionNatives::SetMotionSpeed(*object, 0.25f);
+    EXPECT_EQ(request.GetSpeed(), 0.25f);
+    ObjectMotionNatives::SetMotionBehavior(*object, 3);
+    ObjectMotionNatives::SetMotionBehavior(*object, 4);
+    EXPECT_EQ(request.GetBehaviour(), 4u) << "the old bits are replaced";
+    ObjectMotionNatives::UsePath(*object, false);
+    EXPECT_FALSE(request.UsesPath());
+    ObjectMotionNatives::UsePath(*object, true);
+    EXPECT_TRUE(request.UsesPath());
+}
+
+TEST_F(ObjectMotionTest, TheActionAreaIsMeasuredOnXAndYFromTheObjectNotThePointGiven)
+{
+    Make(); // at (5, 6, 7)
+    AddMotionChannel();
+    auto& request = static_cast<MoveTarget&>(*object->GetChannel(ControlChannel::kMotion)->GetInput());
+    const qlr::Vector3 far(10000.0f, 10000.0f, 0.0f);
+    const struct {
+        const char* what;
+        qlr::Vector3 centre;
+        float radius;
+        bool inside;
+    } cases[] = {
+        {"no area", qlr::Vector3(0.0f, 0.0f, 0.0f), 0.0f, true},
+        {"on the edge", qlr::Vector3(5.0f, 1.0f, 0.0f), 5.0f, true},
+        {"just beyond", qlr::Vector3(5.0f, 0.9f, 0.0f), 5.0f, false},
+        {"height ignored", qlr::Vector3(5.0f, 6.0f, 5000.0f), 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        request.SetActionArea(c.centre, c.radius);
+        EXPECT_EQ(ObjectMotionNatives::PointInActionRadius(*object, far), c.inside) << c.what;
+    }
+}

@@ -71,7 +71,13 @@ const char* const kObjectScripts = "class ObjectHandlerBase\n{\n proto native in
                              " proto native vector GetOrientation();\n proto native vector GetUpVector();\n"
                              " proto native vector GetRightVector();\n proto native vector GetVelocity();\n"
                              " proto native vector GetRealVelocity();\n proto native vector GetMotionDir();\n"
-                             " proto native float GetSpeed();\n proto native float GetMaxSpeed();\n}\n"
+                             " proto native float GetSpeed();\n proto native float GetMaxSpeed();\n"
+                             " proto native void SetMotionTarget(vector point);\n"
+                             " proto native void SetMotionOrientation(vector orientation);\n"
+                             " proto native void SetMotionAimTarget(vector point);\n"
+                             " proto native void SetMotionSpeed(float speed);\n"
+                             " proto native void SetMotionBehavior(int bits);\n proto native void UsePath(int use);\n"
+                             " proto native int PointInActionRadius(vector point);\n}\n"
                              "Object nobody;\n"
                              "int Sight(Object agent)\n{\n agent.ForceLoSUpdate(1);\n"
                              " if (agent.IsTargetInLOS(nobody))\n  return -1;\n"
@@ -132,8 +138,8 @@ TEST_F(AIObjectScriptsTest, AUnitsAIObjectIsAnInstanceOfTheScriptsObjectClass)
     }
 }
 
-// The sight, hit-zone, facing and motion natives, declared as the game's
-// scripts declare them, are linked and answer on a unit's AI object: no target is seen,
+// The sight, hit-zone, facing, motion and motion-request natives, declared
+// as the game's scripts declare them, are linked and answer on a unit's AI object: no target is seen,
 // and an object without zones has none and no default one.
 TEST_F(AIObjectScriptsTest, TheSightHitZoneAndMotionNativesAreLinkedAndAnswerOnAUnitsAIObject)
 {
@@ -142,7 +148,8 @@ TEST_F(AIObjectScriptsTest, TheSightHitZoneAndMotionNativesAreLinkedAndAnswerOnA
          {"IsTargetInLOS", "WillTargetBeInLOS", "ForceLoSUpdate", "ForceHitZone", "IsHitZoneActive", "GetNumHitZones",
           "GetDefaultHitZone", "PickHitZoneByProximity", "FindHitZoneForHitAt", "GetHitZoneName",
           "GetHitZonePosition", "GetOrientation", "GetUpVector", "GetRightVector", "GetVelocity", "GetRealVelocity",
-          "GetMotionDir", "GetSpeed", "GetMaxSpeed"}) {
+          "GetMotionDir", "GetSpeed", "GetMaxSpeed", "SetMotionTarget", "SetMotionOrientation", "SetMotionAimTarget",
+          "SetMotionSpeed", "SetMotionBehavior", "UsePath", "PointInActionRadius"}) {
         const std::string native = std::string("Object.") + name;
         EXPECT_EQ(std::count(counts.unlinked.begin(), counts.unlinked.end(), native), 0) << native;
     }
