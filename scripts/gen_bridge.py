@@ -1233,6 +1233,10 @@ AIOBJECT_NATIVES = [
     'void SetMotionTarget(vector point)', 'void SetMotionOrientation(vector orientation)',
     'void SetMotionAimTarget(vector point)', 'void SetMotionSpeed(float speed)', 'void SetMotionBehavior(int bits)',
     'void UsePath(bool use)', 'bool PointInActionRadius(vector point)',
+    # How the collision monitor checks it, linked by the AI library's
+    # binding table (ObjectCollisionNatives).
+    'void EnableCollisionChecking(bool on)', 'void DisableCollisions(Object other)',
+    'void ReenableCollisions(Object other)',
 ]
 
 # The objective's natives, linked by its class object (ObjectiveClass::Bind).

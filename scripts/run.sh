@@ -344,9 +344,9 @@ fi
 # base, single- and multi-object handlers and the squads link all of
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
 # groups, combat solvers and sequences, experts and their memory, the AI weapons, the target
-# selectors and the objects' targeting, sight, hit zones, facing, motion and motion requests, covers), and the three behaviours the AI script
+# selectors and the objects' targeting, sight, hit zones, facing, motion, motion requests and collision checks, covers), and the three behaviours the AI script
 # derives.
-if ! grep -q '^AI script natives: 153 of 161 methods and 23 of 23 global functions linked, 8 unlinked$' "$log" ||
+if ! grep -q '^AI script natives: 156 of 161 methods and 23 of 23 global functions linked, 5 unlinked$' "$log" ||
    ! grep -q '^AI script natives unlinked: Object.GetNavigationInfo, .*, Object\.Release$' "$log" ||
    ! grep -q '^AI behaviours: 4 registered: HoldBehavior, IslandCrossing, PilotWay, SideSquad$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2

@@ -253,6 +253,9 @@ class Object
     proto native void SetMotionBehavior(int bits);
     proto native void UsePath(int use);
     proto native int PointInActionRadius(vector point);
+    proto native void EnableCollisionChecking(int on);
+    proto native void DisableCollisions(Object other);
+    proto native void ReenableCollisions(Object other);
 }
 
 // A mission goal with its tree of sub-objectives; the game object makes

@@ -12,6 +12,7 @@
 #include "AILib/AIScriptGlobals.h"
 #include "AILib/AIScriptMethod.h"
 #include "AILib/AIWeaponNatives.h"
+#include "AILib/ObjectCollisionNatives.h"
 #include "AILib/ObjectHandleNatives.h"
 #include "AILib/ObjectMotionNatives.h"
 #include "AILib/ObjectSightNatives.h"
@@ -242,15 +243,15 @@ const MethodRow kMethods[] = {
     {"Object", "SetMotionSpeed", &ObjectSightNatives::Link<&ObjectMotionNatives::SetMotionSpeed>},
     {"Object", "SetMotionBehavior", &ObjectSightNatives::Link<&ObjectMotionNatives::SetMotionBehavior>},
     {"Object", "UsePath", &ObjectSightNatives::Link<&ObjectMotionNatives::UsePath>},
-    {"Object", "EnableCollisionChecking", nullptr},
+    {"Object", "EnableCollisionChecking", &ObjectSightNatives::Link<&ObjectCollisionNatives::EnableCollisionChecking>},
     {"Object", "ForceHitZone", &ObjectSightNatives::Link<&ObjectSightNatives::ForceHitZone>},
     {"Object", "ForceShootTarget", nullptr},
     {"Object", "GetPlayer", nullptr},
     {"Object", "GetEntity", nullptr},
     {"Object", "SetCombatBehavior", nullptr},
     {"Object", "GetCombatBehavior", nullptr},
-    {"Object", "DisableCollisions", nullptr},
-    {"Object", "ReenableCollisions", nullptr},
+    {"Object", "DisableCollisions", &ObjectSightNatives::Link<&ObjectCollisionNatives::DisableCollisions>},
+    {"Object", "ReenableCollisions", &ObjectSightNatives::Link<&ObjectCollisionNatives::ReenableCollisions>},
     {"Object", "PointInActionRadius", &ObjectSightNatives::Link<&ObjectMotionNatives::PointInActionRadius>},
     {"Object", "AddRef", nullptr},
     {"Object", "Release", nullptr},

@@ -1,13 +1,18 @@
-// The scripts' readers of where an AI object faces and how it moves: the
+// The scripts' natives of where an AI object faces and how it moves: the
 // axes of its last snapshot, the motion its motion channel planned (zero
 // without one) and the velocity it really has (its body's when it has a
-// body, else the planned one).
+// body, else the planned one); the writers of its motion request and its
+// action-area test; and its collision checks.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "AILib/CollisionRecord.h"
 #include "AILib/Object.h"
+#include "AILib/ObjectCollisionNatives.h"
 #include "AILib/ObjectMotionNatives.h"
 #include "AILib/UnitAI/ControlChannel.h"
 #include "AILib/UnitAI/MotionOutput.h"
@@ -160,4 +165,31 @@ TEST_F(ObjectMotionTest, TheActionAreaIsMeasuredOnXAndYFromTheObjectNotThePointG
         request.SetActionArea(c.centre, c.radius);
         EXPECT_EQ(ObjectMotionNatives::PointInActionRadius(*object, far), c.inside) << c.what;
     }
+}
+
+// The collision monitor's checks of an object: switched on and off, and
+// the objects it is spared against kept by serial, each once.
+TEST_F(ObjectMotionTest, CollisionChecksAreSwitchedAndOtherObjectsSparedBySerial)
+{
+    using tideai::ObjectCollisionNatives;
+    Make();
+    ailayers::TestEntity otherEntity;
+    Object other(1, &otherEntity);
+    // Without a record nothing is kept and nothing fails.
+    ObjectCollisionNatives::EnableCollisionChecking(*object, false);
+    ObjectCollisionNatives::DisableCollisions(*object, &other);
+
+    object->SetCollisionRecord(std::make_unique<tideai::CollisionRecord>());
+    tideai::CollisionRecord& record = *object->GetCollisionRecord();
+    ObjectCollisionNatives::EnableCollisionChecking(*object, false);
+    EXPECT_FALSE(record.enabled);
+    ObjectCollisionNatives::EnableCollisionChecking(*object, true);
+    EXPECT_TRUE(record.enabled);
+
+    ObjectCollisionNatives::DisableCollisions(*object, &other);
+    ObjectCollisionNatives::DisableCollisions(*object, &other);
+    ObjectCollisionNatives::DisableCollisions(*object, nullptr);
+    EXPECT_EQ(record.ignored, (std::vector<std::uint32_t>{other.GetSerial()})) << "once, and no object is none";
+    ObjectCollisionNatives::ReenableCollisions(*object, &other);
+    EXPECT_TRUE(record.ignored.empty());
 }

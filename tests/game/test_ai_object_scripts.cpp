@@ -77,7 +77,10 @@ const char* const kObjectScripts = "class ObjectHandlerBase\n{\n proto native in
                              " proto native void SetMotionAimTarget(vector point);\n"
                              " proto native void SetMotionSpeed(float speed);\n"
                              " proto native void SetMotionBehavior(int bits);\n proto native void UsePath(int use);\n"
-                             " proto native int PointInActionRadius(vector point);\n}\n"
+                             " proto native int PointInActionRadius(vector point);\n"
+                             " proto native void EnableCollisionChecking(int on);\n"
+                             " proto native void DisableCollisions(Object other);\n"
+                             " proto native void ReenableCollisions(Object other);\n}\n"
                              "Object nobody;\n"
                              "int Sight(Object agent)\n{\n agent.ForceLoSUpdate(1);\n"
                              " if (agent.IsTargetInLOS(nobody))\n  return -1;\n"
@@ -138,8 +141,8 @@ TEST_F(AIObjectScriptsTest, AUnitsAIObjectIsAnInstanceOfTheScriptsObjectClass)
     }
 }
 
-// The sight, hit-zone, facing, motion and motion-request natives, declared
-// as the game's scripts declare them, are linked and answer on a unit's AI object: no target is seen,
+// The sight, hit-zone, facing, motion, motion-request and collision
+// natives, declared as the game's scripts declare them, are linked and answer on a unit's AI object: no target is seen,
 // and an object without zones has none and no default one.
 TEST_F(AIObjectScriptsTest, TheSightHitZoneAndMotionNativesAreLinkedAndAnswerOnAUnitsAIObject)
 {
@@ -149,7 +152,8 @@ TEST_F(AIObjectScriptsTest, TheSightHitZoneAndMotionNativesAreLinkedAndAnswerOnA
           "GetDefaultHitZone", "PickHitZoneByProximity", "FindHitZoneForHitAt", "GetHitZoneName",
           "GetHitZonePosition", "GetOrientation", "GetUpVector", "GetRightVector", "GetVelocity", "GetRealVelocity",
           "GetMotionDir", "GetSpeed", "GetMaxSpeed", "SetMotionTarget", "SetMotionOrientation", "SetMotionAimTarget",
-          "SetMotionSpeed", "SetMotionBehavior", "UsePath", "PointInActionRadius"}) {
+          "SetMotionSpeed", "SetMotionBehavior", "UsePath", "PointInActionRadius", "EnableCollisionChecking",
+          "DisableCollisions", "ReenableCollisions"}) {
         const std::string native = std::string("Object.") + name;
         EXPECT_EQ(std::count(counts.unlinked.begin(), counts.unlinked.end(), native), 0) << native;
     }
