@@ -1,5 +1,5 @@
-// The game's AI records: the AI's game time is its world's clock, else the
-// session's game world's, else 0; the pair factor is 1 only for one live
+// The game's AI records: the AI's game time is the session's game world's
+// clock, else the AI's world's, else 0; the pair factor is 1 only for one live
 // object; the weapon and attribute records belong to the AI object given.
 #include <gtest/gtest.h>
 
@@ -23,29 +23,30 @@ struct AIObjectRef {
 
 } // namespace
 
-TEST(GameAIRecords, TheGameTimeIsTheAIsWorldClockElseTheSessionsWorldElseZero)
+TEST(GameAIRecords, TheGameTimeIsTheSessionsWorldElseTheAIsWorldClockElseZero)
 {
     game::GameAIRecords records;
     EXPECT_EQ(records.GetGameTime(), 0.0f) << "no AI and no session";
 
     qlr::World sessionWorld;
     sessionWorld.UpdateTimer(0.0, 1500.0);
+    qlr::World aiWorld;
+    aiWorld.UpdateTimer(0.0, 4250.0);
     {
         BenchGame session;
         session.world = &sessionWorld;
-        EXPECT_EQ(records.GetGameTime(), 1500.0f) << "no AI runs: the session's game world";
-
-        qlr::World aiWorld;
-        aiWorld.UpdateTimer(0.0, 4250.0);
+        EXPECT_EQ(records.GetGameTime(), 1500.0f) << "the session's game world";
         {
             tideai::AIManager ai(&aiWorld);
-            EXPECT_EQ(records.GetGameTime(), 4250.0f) << "the AI's own world";
+            EXPECT_EQ(records.GetGameTime(), 1500.0f) << "the session's world goes first";
+            sessionWorld.UpdateTimer(0.05, 1550.0);
+            EXPECT_EQ(records.GetGameTime(), 1550.0f);
+            session.world = nullptr;
+            EXPECT_EQ(records.GetGameTime(), 4250.0f) << "no game world: the AI's own";
             aiWorld.UpdateTimer(0.05, 4300.0);
             EXPECT_EQ(records.GetGameTime(), 4300.0f);
         }
-        EXPECT_EQ(records.GetGameTime(), 1500.0f) << "the AI gone";
-        session.world = nullptr;
-        EXPECT_EQ(records.GetGameTime(), 0.0f) << "a session without a game world";
+        EXPECT_EQ(records.GetGameTime(), 0.0f) << "neither";
     }
 }
 

@@ -29,11 +29,11 @@ std::unique_ptr<AIAttribute> GameAIRecords::MakeAttribute(qlr::Instance* aiObjec
 
 float GameAIRecords::GetGameTime() const
 {
-    if (const tideai::AIManager* ai = tideai::AIManager::GetInstance())
-        return ai->GetWorldTime();
     const SessionFrame* session = GetSessionFrame();
-    const qlr::BaseWorld* world = session ? session->GetGameWorld() : nullptr;
-    return world ? static_cast<float>(world->GetTime()) : 0.0f;
+    if (const qlr::BaseWorld* world = session ? session->GetGameWorld() : nullptr)
+        return static_cast<float>(world->GetTime());
+    const tideai::AIManager* ai = tideai::AIManager::GetInstance();
+    return ai ? ai->GetWorldTime() : 0.0f;
 }
 
 float GameAIRecords::GetPairFactor(qlr::Instance* first, qlr::Instance* second)

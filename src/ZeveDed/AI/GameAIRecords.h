@@ -13,8 +13,8 @@ class GameAIRecords : public AIRecords {
 public:
     std::unique_ptr<AIWeapon> MakeWeapon(qlr::Instance* aiObject, float cadence, int type) override;
     std::unique_ptr<AIAttribute> MakeAttribute(qlr::Instance* aiObject, int kind) override;
-    // The clock of the AI's world (milliseconds); while no AI runs, the time
-    // of the session's game world; 0 without either.
+    // The time of the session's game world (milliseconds), which the AI
+    // runs in; without one, the clock of the AI's world; 0 without either.
     float GetGameTime() const override;
     // 1 for the same live object; 0 when either is missing or not alive,
     // and for two different objects, of which the AI keeps no closer
