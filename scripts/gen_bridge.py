@@ -3,7 +3,9 @@
 
     python3 scripts/gen_bridge.py            # rewrites the outputs
     python3 scripts/gen_bridge.py --check    # fails when an output is stale
-    python3 scripts/gen_bridge.py --unlinked # lists the natives left unlinked
+    python3 scripts/gen_bridge.py --unlinked # lists the natives left unlinked and
+                                             # why; fails on a group left open
+                                             # without its reason
 
 Outputs (checked in; never edit them by hand):
   src/ZeveDed/Entities/StandIns/StandInEntities.h
@@ -1217,6 +1219,24 @@ AIOBJECT_NATIVES = [
     # The handler that orders the object and its unit's name, linked by the
     # AI library's binding table (ObjectHandleNatives).
     'ObjectHandlerBase GetHandler()', 'string GetName()',
+    # Its sight and hit zones, linked by the AI library's binding table
+    # (ObjectSightNatives).
+    'bool IsTargetInLOS(Object target)', 'bool WillTargetBeInLOS(vector from, Object target)',
+    'void ForceLoSUpdate(int what)', 'bool ForceHitZone(Object target, int zone)',
+    'bool IsHitZoneActive(int zone)', 'int GetNumHitZones()', 'int GetDefaultHitZone()',
+    'int PickHitZoneByProximity(vector point)', 'int FindHitZoneForHitAt(vector point)',
+    'string GetHitZoneName(int zone)', 'vector GetHitZonePosition(int zone)',
+    # Where it faces and how it moves, and its motion request, linked by
+    # the AI library's binding table (ObjectMotionNatives).
+    'vector GetOrientation()', 'vector GetUpVector()', 'vector GetRightVector()', 'vector GetVelocity()',
+    'vector GetRealVelocity()', 'vector GetMotionDir()', 'float GetSpeed()', 'float GetMaxSpeed()',
+    'void SetMotionTarget(vector point)', 'void SetMotionOrientation(vector orientation)',
+    'void SetMotionAimTarget(vector point)', 'void SetMotionSpeed(float speed)', 'void SetMotionBehavior(int bits)',
+    'void UsePath(bool use)', 'bool PointInActionRadius(vector point)',
+    # How the collision monitor checks it, linked by the AI library's
+    # binding table (ObjectCollisionNatives).
+    'void EnableCollisionChecking(bool on)', 'void DisableCollisions(Object other)',
+    'void ReenableCollisions(Object other)',
 ]
 
 # The objective's natives, linked by its class object (ObjectiveClass::Bind).
@@ -1499,7 +1519,19 @@ def ai_natives_header():
     return '\n'.join(lines) + '\n'
 
 
+# Why the natives of a subsystem stay unlinked: each subsystem with natives
+# left open needs its line here, or the report fails.
+OPEN_BECAUSE = {
+    28: 'the game world, islands and effects have no building steps of their own: these natives are only '
+        'named by the binding table, and most of their classes are still the generated ones of '
+        'StandInEntities.h',
+}
+
+
 def unlinked_report():
+    """The natives of the binding table left unlinked, by subsystem, each
+    group with the reason it stays open; (text, whether every group has
+    its reason)."""
     out = {}
     for cls, subsystem, text in NATIVES:
         for w in text.split():
@@ -1512,9 +1544,17 @@ def unlinked_report():
             if native not in linked:
                 out.setdefault(subsystem, []).append('%s.%s' % (cls, native) if cls else native)
     lines = []
+    explained = True
     for subsystem in sorted(out):
         lines.append('subsystem %d (%d): %s' % (subsystem, len(out[subsystem]), ', '.join(out[subsystem])))
-    return '\n'.join(lines) + '\n'
+        because = OPEN_BECAUSE.get(subsystem)
+        if because is None:
+            explained = False
+            because = 'no reason known: link them'
+        lines.append('  open because %s' % because)
+    if not out:
+        lines.append('every native of the binding table is linked')
+    return '\n'.join(lines) + '\n', explained
 
 
 OUTPUTS = {
@@ -1531,8 +1571,9 @@ def main():
     check_table()
     check_session_table()
     if '--unlinked' in sys.argv:
-        sys.stdout.write(unlinked_report())
-        return 0
+        text, explained = unlinked_report()
+        sys.stdout.write(text)
+        return 0 if explained else 1
     return write_outputs(ROOT, [(path, make()) for path, make in OUTPUTS.items()])
 
 

@@ -344,13 +344,24 @@ fi
 # base, single- and multi-object handlers and the squads link all of
 # theirs, "CreateEmptySquad" too, the action-making functions, as do tactics, their managers, fight
 # groups, combat solvers and sequences, experts and their memory, the AI weapons, the target
-# selectors and the objects' targeting, covers), and the three behaviours the AI script derives.
-if ! grep -q '^AI script natives: 127 of 161 methods and 23 of 23 global functions linked, 34 unlinked$' "$log" ||
-   ! grep -q '^AI script natives unlinked: Object.GetOrientation, .*, Object\.GetHitZonePosition$' "$log" ||
+# selectors and the objects' targeting, sight, hit zones, facing, motion, motion requests and collision checks, covers), and the three behaviours the AI script
+# derives.
+if ! grep -q '^AI script natives: 156 of 161 methods and 23 of 23 global functions linked, 5 unlinked$' "$log" ||
+   ! grep -q '^AI script natives unlinked: Object.GetNavigationInfo, .*, Object\.Release$' "$log" ||
    ! grep -q '^AI behaviours: 4 registered: HoldBehavior, IslandCrossing, PilotWay, SideSquad$' "$log"; then
   echo "run.sh: the AI script module did not link its natives or register its behaviour" >&2
   exit 1
 fi
+# The natives still unlinked: the AI scripts' (as the game logged them) and
+# the binding table's, each group of the latter with the reason it stays
+# open (the script fails on a group without one).
+echo "run.sh: $(grep -m1 '^AI script natives unlinked: ' "$log")"
+if ! unlinked=$(python3 scripts/gen_bridge.py --unlinked); then
+  printf '%s\n' "$unlinked" >&2
+  echo "run.sh: the binding table leaves natives unlinked without a reason" >&2
+  exit 1
+fi
+printf 'run.sh: the binding table'"'"'s unlinked natives:\n%s\n' "$unlinked"
 # The test world's command post, a building of its own style owned by
 # "Me", was enabled, its record saved in memory and read back into a fresh
 # entity that saves the same bytes.

@@ -227,6 +227,35 @@ class Object
     proto native Object FindBestTarget(int requireVisible, int attackersOnly, float maxRange);
     proto native ObjectHandlerBase GetHandler();
     proto native string GetName();
+    proto native int IsTargetInLOS(Object target);
+    proto native int WillTargetBeInLOS(vector from, Object target);
+    proto native void ForceLoSUpdate(int what);
+    proto native int ForceHitZone(Object target, int zone);
+    proto native int IsHitZoneActive(int zone);
+    proto native int GetNumHitZones();
+    proto native int GetDefaultHitZone();
+    proto native int PickHitZoneByProximity(vector point);
+    proto native int FindHitZoneForHitAt(vector point);
+    proto native string GetHitZoneName(int zone);
+    proto native vector GetHitZonePosition(int zone);
+    proto native vector GetOrientation();
+    proto native vector GetUpVector();
+    proto native vector GetRightVector();
+    proto native vector GetVelocity();
+    proto native vector GetRealVelocity();
+    proto native vector GetMotionDir();
+    proto native float GetSpeed();
+    proto native float GetMaxSpeed();
+    proto native void SetMotionTarget(vector point);
+    proto native void SetMotionOrientation(vector orientation);
+    proto native void SetMotionAimTarget(vector point);
+    proto native void SetMotionSpeed(float speed);
+    proto native void SetMotionBehavior(int bits);
+    proto native void UsePath(int use);
+    proto native int PointInActionRadius(vector point);
+    proto native void EnableCollisionChecking(int on);
+    proto native void DisableCollisions(Object other);
+    proto native void ReenableCollisions(Object other);
 }
 
 // A mission goal with its tree of sub-objectives; the game object makes

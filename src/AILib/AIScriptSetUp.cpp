@@ -12,7 +12,9 @@
 #include "AILib/AIScriptGlobals.h"
 #include "AILib/AIScriptMethod.h"
 #include "AILib/AIWeaponNatives.h"
+#include "AILib/ObjectCollisionNatives.h"
 #include "AILib/ObjectHandleNatives.h"
+#include "AILib/ObjectMotionNatives.h"
 #include "AILib/ObjectSightNatives.h"
 #include "AILib/ObjectTargetingNatives.h"
 #include "AILib/TargetSelector.h"
@@ -222,35 +224,35 @@ template <auto Entry> qlr::Funct* LinkHandlerEntry(qlr::ScriptModule* module, co
 // The binding table of the natives of the AI's script classes, in its order.
 const MethodRow kMethods[] = {
     {"Object", "GetPosition", nullptr},
-    {"Object", "GetOrientation", nullptr},
-    {"Object", "GetUpVector", nullptr},
-    {"Object", "GetRightVector", nullptr},
+    {"Object", "GetOrientation", &ObjectSightNatives::Link<&ObjectMotionNatives::GetOrientation>},
+    {"Object", "GetUpVector", &ObjectSightNatives::Link<&ObjectMotionNatives::GetUpVector>},
+    {"Object", "GetRightVector", &ObjectSightNatives::Link<&ObjectMotionNatives::GetRightVector>},
     {"Object", "GetNavigationInfo", nullptr},
     {"Object", "GetType", nullptr},
     {"Object", "GetHandler", &ObjectSightNatives::Link<&ObjectHandleNatives::GetHandler>},
-    {"Object", "GetVelocity", nullptr},
-    {"Object", "GetRealVelocity", nullptr},
-    {"Object", "GetMotionDir", nullptr},
-    {"Object", "GetSpeed", nullptr},
-    {"Object", "GetMaxSpeed", nullptr},
+    {"Object", "GetVelocity", &ObjectSightNatives::Link<&ObjectMotionNatives::GetVelocity>},
+    {"Object", "GetRealVelocity", &ObjectSightNatives::Link<&ObjectMotionNatives::GetRealVelocity>},
+    {"Object", "GetMotionDir", &ObjectSightNatives::Link<&ObjectMotionNatives::GetMotionDir>},
+    {"Object", "GetSpeed", &ObjectSightNatives::Link<&ObjectMotionNatives::GetSpeed>},
+    {"Object", "GetMaxSpeed", &ObjectSightNatives::Link<&ObjectMotionNatives::GetMaxSpeed>},
     {"Object", "GetName", &ObjectSightNatives::Link<&ObjectHandleNatives::GetName>},
     {"Object", "SetStance", nullptr},
-    {"Object", "SetMotionTarget", nullptr},
-    {"Object", "SetMotionOrientation", nullptr},
-    {"Object", "SetMotionAimTarget", nullptr},
-    {"Object", "SetMotionSpeed", nullptr},
-    {"Object", "SetMotionBehavior", nullptr},
-    {"Object", "UsePath", nullptr},
-    {"Object", "EnableCollisionChecking", nullptr},
+    {"Object", "SetMotionTarget", &ObjectSightNatives::Link<&ObjectMotionNatives::SetMotionTarget>},
+    {"Object", "SetMotionOrientation", &ObjectSightNatives::Link<&ObjectMotionNatives::SetMotionOrientation>},
+    {"Object", "SetMotionAimTarget", &ObjectSightNatives::Link<&ObjectMotionNatives::SetMotionAimTarget>},
+    {"Object", "SetMotionSpeed", &ObjectSightNatives::Link<&ObjectMotionNatives::SetMotionSpeed>},
+    {"Object", "SetMotionBehavior", &ObjectSightNatives::Link<&ObjectMotionNatives::SetMotionBehavior>},
+    {"Object", "UsePath", &ObjectSightNatives::Link<&ObjectMotionNatives::UsePath>},
+    {"Object", "EnableCollisionChecking", &ObjectSightNatives::Link<&ObjectCollisionNatives::EnableCollisionChecking>},
     {"Object", "ForceHitZone", &ObjectSightNatives::Link<&ObjectSightNatives::ForceHitZone>},
     {"Object", "ForceShootTarget", nullptr},
     {"Object", "GetPlayer", nullptr},
     {"Object", "GetEntity", nullptr},
     {"Object", "SetCombatBehavior", nullptr},
     {"Object", "GetCombatBehavior", nullptr},
-    {"Object", "DisableCollisions", nullptr},
-    {"Object", "ReenableCollisions", nullptr},
-    {"Object", "PointInActionRadius", nullptr},
+    {"Object", "DisableCollisions", &ObjectSightNatives::Link<&ObjectCollisionNatives::DisableCollisions>},
+    {"Object", "ReenableCollisions", &ObjectSightNatives::Link<&ObjectCollisionNatives::ReenableCollisions>},
+    {"Object", "PointInActionRadius", &ObjectSightNatives::Link<&ObjectMotionNatives::PointInActionRadius>},
     {"Object", "AddRef", nullptr},
     {"Object", "Release", nullptr},
     {"Object", "IsTargetInLOS", &ObjectSightNatives::Link<&ObjectSightNatives::IsTargetInLOS>},

@@ -71,10 +71,10 @@ bool ObjectSightNatives::WillTargetBeInLOS(Object& self, const qlr::Vector3& fro
     return self.GetTargeting().WillTargetBeInLOS(from, AIObjectResolver::ObjectOf(target));
 }
 
-void ObjectSightNatives::ForceLoSUpdate(Object&)
+void ObjectSightNatives::ForceLoSUpdate(Object& self, int)
 {
-    // Sight is refreshed by the relations' own throttle; there is nothing to
-    // hurry.
+    // The scripts' argument changes nothing: the whole sight is refreshed.
+    self.GetTargeting().ForceLoSUpdate();
 }
 
 bool ObjectSightNatives::ForceHitZone(Object& self, qlr::Instance* target, int zone)

@@ -26,7 +26,7 @@ public:
     static qlr::Vector3 GetHitZonePosition(Object& self, int zone);
     static bool IsTargetInLOS(Object& self, qlr::Instance* target);
     static bool WillTargetBeInLOS(Object& self, const qlr::Vector3& from, qlr::Instance* target);
-    static void ForceLoSUpdate(Object& self);
+    static void ForceLoSUpdate(Object& self, int what);
     static bool ForceHitZone(Object& self, qlr::Instance* target, int zone);
 
     // Links one of them as the method of the class.

@@ -50,6 +50,7 @@
 #include "ZeveDed/Shell/DamageParticleServices.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
+#include "ZeveDed/Shell/SoundSystemScenes.h"
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Session/SessionIslandTacticsSides.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
@@ -85,13 +86,13 @@
 #include "ZeveDed/Entities/StandIns/StandInUnitServices.h"
 #include "standins/GameStandIns.h"
 #include "ZeveDed/AI/GameAIManager.h"
+#include "ZeveDed/AI/GameAIRecords.h"
 #include "ZeveDed/AI/AIPartObstacles.h"
 #include "ZeveDed/AI/AI.h"
 #include "ZeveDed/AI/AIPathSearch.h"
 #include "ZeveDed/AI/GameAIConstants.h"
 #include "ZeveDed/AI/GameAIObjectResolver.h"
 #include "ZeveDed/AI/GameAIEventListener.h"
-#include "standins/StandInAIRecords.h"
 #include "standins/StandInBuildingServices.h"
 #include "standins/StandInDamageParticleServices.h"
 #include "standins/StandInImpactEffects.h"
@@ -102,7 +103,7 @@ void ChooseGameParts()
 {
     GameParts parts;
     parts.createCpuInfo = []() -> CpuInfo* { return new ProcessorCpuInfo(); };
-    parts.createSoundScenes = gamestandins::MakeSoundScenes;
+    parts.createSoundScenes = []() -> SoundScenes* { return new SoundSystemScenes(); };
     parts.createAchievements = []() -> Achievements* {
         auto* achievements = new VHAchievements();
         achievements->SetPanel(std::make_unique<frontend::AchievementInfoPanel>());
@@ -189,8 +190,7 @@ void ChooseGameParts()
     ImpactEffects::Choose(&impactEffects);
     static gamestandins::StandInImpactLens impactLens;
     ImpactLens::Choose(&impactLens);
-    static gamestandins::StandInAIRecords aiRecords;
-    aiRecords.followGame = true;
+    static game::GameAIRecords aiRecords;
     AIRecords::Choose(&aiRecords);
 
     ChooseSessionParts();

@@ -1,6 +1,6 @@
 // Stand-ins for the parts of the game that are not built yet, each behind
 // the interface its real part implements (ZeveDed/Shell): the processor
-// information, the sound scenes, the achievements, the
+// information, the achievements, the
 // controls module, the save manager, the music player, the
 // environment manager, and the game object's views, player
 // controller, cutscenes, heads-up display and strategic view. Each records
@@ -15,7 +15,6 @@ class EnvironmentManager;
 class MusicPlayer;
 class ScreenFader;
 class ScreenHandler;
-class SoundScenes;
 class StrategicAdvisorPanel;
 class StrategicView;
 
@@ -26,7 +25,6 @@ std::vector<std::string>& StepLog();
 // Appends "<step> <value>" with two decimals.
 void NoteValue(const char* step, double value);
 
-SoundScenes* MakeSoundScenes();
 MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
 StrategicView* MakeStrategicView();

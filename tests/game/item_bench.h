@@ -19,7 +19,7 @@
 #include "script/qlr_scriptcontext.h"
 #include "AILib/AIWeapon.h"
 #include "AILib/AIWeaponOwner.h"
-#include "standins/StandInAIRecords.h"
+#include "fixed_ai_records.h"
 #include "support/fake_ai_weapon_owner.h"
 
 namespace item_test {
@@ -227,7 +227,7 @@ protected:
     static AIWeapon* RecordOf(const game::Weapon& weapon) { return weapon.GetAIWeapon(); }
 
     Framework* framework = nullptr;
-    gamestandins::StandInAIRecords records;
+    FixedAIRecords records;
     AIRecords* chosenRecords = nullptr;
 };
 

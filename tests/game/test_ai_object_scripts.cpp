@@ -6,6 +6,7 @@
 // unload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,7 +55,38 @@ const char* const kObjectScripts = "class ObjectHandlerBase\n{\n proto native in
                              "class MultiObjectHandler extends ObjectHandlerBase\n{\n}\n"
                              "class SquadHandler extends MultiObjectHandler\n{\n}\n"
                              "class Object\n{\n proto native ObjectHandlerBase GetHandler();\n"
-                             " proto native string GetName();\n}\n"
+                             " proto native string GetName();\n"
+                             // Sight and hit zones, declared as the game's
+                             // scripts declare them.
+                             " proto native int IsTargetInLOS(Object target);\n"
+                             " proto native int WillTargetBeInLOS(vector from, Object target);\n"
+                             " proto native void ForceLoSUpdate(int what);\n"
+                             " proto native int ForceHitZone(Object target, int zone);\n"
+                             " proto native int IsHitZoneActive(int zone);\n proto native int GetNumHitZones();\n"
+                             " proto native int GetDefaultHitZone();\n"
+                             " proto native int PickHitZoneByProximity(vector point);\n"
+                             " proto native int FindHitZoneForHitAt(vector point);\n"
+                             " proto native string GetHitZoneName(int zone);\n"
+                             " proto native vector GetHitZonePosition(int zone);\n"
+                             " proto native vector GetOrientation();\n proto native vector GetUpVector();\n"
+                             " proto native vector GetRightVector();\n proto native vector GetVelocity();\n"
+                             " proto native vector GetRealVelocity();\n proto native vector GetMotionDir();\n"
+                             " proto native float GetSpeed();\n proto native float GetMaxSpeed();\n"
+                             " proto native void SetMotionTarget(vector point);\n"
+                             " proto native void SetMotionOrientation(vector orientation);\n"
+                             " proto native void SetMotionAimTarget(vector point);\n"
+                             " proto native void SetMotionSpeed(float speed);\n"
+                             " proto native void SetMotionBehavior(int bits);\n proto native void UsePath(int use);\n"
+                             " proto native int PointInActionRadius(vector point);\n"
+                             " proto native void EnableCollisionChecking(int on);\n"
+                             " proto native void DisableCollisions(Object other);\n"
+                             " proto native void ReenableCollisions(Object other);\n}\n"
+                             "Object nobody;\n"
+                             "int Sight(Object agent)\n{\n agent.ForceLoSUpdate(1);\n"
+                             " if (agent.IsTargetInLOS(nobody))\n  return -1;\n"
+                             " if (agent.ForceHitZone(nobody, 0))\n  return -2;\n"
+                             " if (agent.IsHitZoneActive(0))\n  return -3;\n"
+                             " return agent.GetNumHitZones() * 10 - agent.GetDefaultHitZone();\n}\n"
                              "class CombatSolverBase\n{\n}\n"
                              "class CombatSolver\n{\n proto native Object GetParent();\n}\n"
                              "class TestSolver extends CombatSolver\n{\n}\n"
@@ -107,6 +139,29 @@ TEST_F(AIObjectScriptsTest, AUnitsAIObjectIsAnInstanceOfTheScriptsObjectClass)
         EXPECT_EQ(own->value.i, 1);
         EXPECT_TRUE(errors.reports.empty()) << errors.First();
     }
+}
+
+// The sight, hit-zone, facing, motion, motion-request and collision
+// natives, declared as the game's scripts declare them, are linked and answer on a unit's AI object: no target is seen,
+// and an object without zones has none and no default one.
+TEST_F(AIObjectScriptsTest, TheSightHitZoneAndMotionNativesAreLinkedAndAnswerOnAUnitsAIObject)
+{
+    const tideai::AIScriptNativeCounts& counts = tideai::GetAIScriptNativeCounts();
+    for (const char* name :
+         {"IsTargetInLOS", "WillTargetBeInLOS", "ForceLoSUpdate", "ForceHitZone", "IsHitZoneActive", "GetNumHitZones",
+          "GetDefaultHitZone", "PickHitZoneByProximity", "FindHitZoneForHitAt", "GetHitZoneName",
+          "GetHitZonePosition", "GetOrientation", "GetUpVector", "GetRightVector", "GetVelocity", "GetRealVelocity",
+          "GetMotionDir", "GetSpeed", "GetMaxSpeed", "SetMotionTarget", "SetMotionOrientation", "SetMotionAimTarget",
+          "SetMotionSpeed", "SetMotionBehavior", "UsePath", "PointInActionRadius", "EnableCollisionChecking",
+          "DisableCollisions", "ReenableCollisions"}) {
+        const std::string native = std::string("Object.") + name;
+        EXPECT_EQ(std::count(counts.unlinked.begin(), counts.unlinked.end(), native), 0) << native;
+    }
+    game::EntityAI ai(nullptr, nullptr);
+    const qlr::Variable* sight = Module()->CallFunction("Sight", static_cast<qlr::Instance*>(ai.GetAgentObject()));
+    ASSERT_NE(sight, nullptr) << errors.First();
+    EXPECT_EQ(sight->value.i, 1) << "no zones and no default zone (-1)";
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
 }
 
 // The AI blocks and the globals' block as the game's reader reads them.

@@ -29,7 +29,7 @@
 #include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
-#include "standins/StandInAIRecords.h"
+#include "fixed_ai_records.h"
 #include "support/identity.h"
 #include "world/qlr_world.h"
 #include "turret_bench.h"
@@ -188,7 +188,7 @@ protected:
     }
 
     WallWorld* walls = nullptr;
-    gamestandins::StandInAIRecords records;
+    FixedAIRecords records;
     AIRecords* chosenRecords = nullptr;
     tideai::AIManager* manager = nullptr;
     std::vector<std::unique_ptr<BenchTurret>> units;

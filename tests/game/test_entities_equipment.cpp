@@ -26,7 +26,7 @@
 #include "support/identity.h"
 #include "support/log_capture.h"
 #include "script/qlr_scriptcontext.h"
-#include "standins/StandInAIRecords.h"
+#include "fixed_ai_records.h"
 #include "support/object_save.h"
 #include "world/qlr_entityref.h"
 
@@ -99,7 +99,7 @@ protected:
     }
 
     Framework* framework = nullptr;
-    gamestandins::StandInAIRecords records;
+    FixedAIRecords records;
     AIRecords* chosen = nullptr;
     std::vector<game::InteractiveEntity*> registered;
 };

@@ -17,6 +17,8 @@
 #include "ZeveDed/Shell/Profiles.h"
 #include "datalib/DataTemplateStore.h"
 #include "files/qlr_xml.h"
+#include "plat_audio.h"
+#include "sound/qlr_xaudio2system.h"
 #include "standins/GameStandIns.h"
 #include "support/bench_game.h"
 #include "support/engine_fixture.h"
@@ -114,17 +116,37 @@ TEST_F(ShellEvents, PauseMakesTheApplicationInactiveAndTheVideoFollowsACutscene)
 TEST_F(ShellEvents, VolumeFactorsAreClampedAndMultiplied)
 {
     ChooseGameParts();
+    // The product reaches the effects and music volume of the scenes the
+    // game plays in (0, 1 and 3) of the current sound system; the others
+    // keep theirs.
+    const plat::AudioDeviceConfig device = plat::GetAudioDeviceConfig();
+    plat::SetAudioDeviceConfig(plat::AudioDeviceConfig{});
+    auto* sounds = new qlr::XAudio2System();
+    sounds->SetCurrent();
+    const auto volumes = [sounds](unsigned scene) {
+        const qlr::XAudio2System::SoundScene* s = sounds->GetScene(scene);
+        return std::vector<float>{s->effectsVolume, s->musicVolume};
+    };
     std::unique_ptr<CQuellarAPI> owner(new CQuellarAPI());
     CQuellarAPI& api = *owner;
     api.SetVolumeFactor(1, 0.5f);
     api.SetVolumeFactor(0, 3.0f);
     EXPECT_EQ(api.GetVolumeFactor(0), 1.0f);
-    EXPECT_EQ(gamestandins::StepLog().back(), "SetSceneVolumes 0.50");
+    for (unsigned scene : {0u, 1u, 3u})
+        EXPECT_EQ(volumes(scene), (std::vector<float>{0.5f, 0.5f})) << scene;
+    for (unsigned scene : {2u, 4u, 7u})
+        EXPECT_EQ(volumes(scene), (std::vector<float>{1.0f, 1.0f})) << scene;
     api.SetVolumeFactor(1, -1.0f);
     EXPECT_EQ(api.GetVolumeFactor(1), 0.0f);
-    EXPECT_EQ(gamestandins::StepLog().back(), "SetSceneVolumes 0.00");
+    for (unsigned scene : {0u, 1u, 3u})
+        EXPECT_EQ(volumes(scene), (std::vector<float>{0.0f, 0.0f})) << scene;
     api.SetVolumeFactor(2, 1.0f); // no third factor
     EXPECT_EQ(api.GetVolumeFactor(2), 0.0f);
+    sounds->Release();
+    plat::SetAudioDeviceConfig(device);
+    // Without a sound system the volume reaches nothing.
+    api.SetVolumeFactor(1, 1.0f);
+    EXPECT_EQ(api.GetVolumeFactor(1), 1.0f);
 
     api.OnResize(1920, 1080, false);
     EXPECT_EQ(api.GetScreenWidth(), 1920);
