@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ZeveDed/Multiplayer/CarriedState.h"
 #include "ZeveDed/Multiplayer/GameProtocol.h"
 #include "net/qlr_netclient.h"
 
@@ -41,6 +42,14 @@ public:
         return OnGameMessage(type, *reader);
     }
     bool OnGameMessage(unsigned char type, qlr::PacketSerializeInputAdapter& reader);
+
+    void OnUpdateCarried(unsigned short id, const unsigned char* entry, qlr::uint size) override;
+    // An object is destroyed: a slot that holds it is emptied, so that
+    // nothing that arrives for its id reaches it.
+    void ForgetCopy(const qlr::NetObject* copy);
+    // The hash of what the server's packets have carried of the objects
+    // this client holds, and how many those are.
+    std::uint64_t CarriedHash(unsigned* objects = nullptr) const;
 
     int GetConnectionState() const { return m_state; }
     int GetClientIndex() const { return m_clientIndex; }
@@ -82,4 +91,5 @@ private:
     std::string m_lastMessage;
     bool m_goodbyeReceived = false;
     std::string m_goodbyeReason;
+    CarriedState m_carried;
 };
