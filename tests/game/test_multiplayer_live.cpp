@@ -1,7 +1,7 @@
 // A live server on loopback: packets a peer sends through ENet that do not
-// read whole (the packet fuzzer's seeds, cut short, and a message only the
-// server may send) are each told in one line, and the server goes on to
-// take the next client in.
+// read whole (seeds of the packet fuzzers) are each told in one line, and
+// the server goes on to take the next client in; and what a client's host
+// holds of the server's objects.
 #include <gtest/gtest.h>
 
 #include <enet/enet.h>
@@ -25,7 +25,7 @@ namespace {
 
 Byteset Seed(const std::string& name)
 {
-    std::ifstream in(std::string(QLR_TEST_DATA_DIR) + "/../../fuzz/netpackets/" + name, std::ios::binary);
+    std::ifstream in(std::string(QLR_TEST_DATA_DIR) + "/../fuzz/netpackets/" + name, std::ios::binary);
     return Byteset(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -144,18 +144,22 @@ TEST_F(LiveServerTest, MalformedPacketsAreEachToldOnceAndTheServerGoesOn)
     Peer bad(server.GetPort());
     ASSERT_TRUE(mp_test::PumpUntil([&] { pump(bad); }, [&] { return bad.connected; }));
 
-    // A hello, an idle message, a packet number, a kick call and a whole
-    // packet of hello and packet number, each cut in its last value; and a
-    // creation, which only a server sends.
+    // The game's packet seeds: a packet that opens with a destruction, and,
+    // last, a hello cut in its name (whose sender is let go); the engine's:
+    // updates of objects the server does not hold, and creations and
+    // destructions, which only a server sends. (A message a free slot may
+    // not send is refused unread, and what follows it may read as messages,
+    // so such seeds are no sure case.)
     std::vector<Byteset> packets;
-    for (const char* seed : {"canonical0.bin", "canonical5.bin", "canonical8.bin", "canonical9.bin",
-                             "canonical33.bin"}) {
-        Byteset packet = AsPacket(Seed(seed));
-        ASSERT_GE(packet.size(), 2u) << seed;
-        packet.pop_back();
-        packets.push_back(packet);
-    }
-    packets.push_back({3, 2, 5, 1, 0, 5, 0, 0});
+    packets.push_back(AsPacket(Seed("canonical33.bin")));
+    for (const char* seed : {"updates.bin", "creations.bin", "destructions.bin"})
+        packets.push_back(Seed(std::string("../netpacket/") + seed));
+    Byteset hello = AsPacket(Seed("canonical0.bin"));
+    ASSERT_GE(hello.size(), 4u);
+    hello.pop_back();
+    packets.push_back(hello);
+    for (const Byteset& packet : packets)
+        ASSERT_GE(packet.size(), 2u);
 
     LogCapture log;
     int sent = 0;
@@ -163,7 +167,9 @@ TEST_F(LiveServerTest, MalformedPacketsAreEachToldOnceAndTheServerGoesOn)
         bad.Send(packet);
         ++sent;
         ASSERT_TRUE(mp_test::PumpUntil([&] { pump(bad); }, [&] { return server.GetMalformedPackets() == sent; }))
-            << "packet " << sent;
+            << "packet " << sent << " (" << server.GetStats().reliablePacketsReceived << " received, peer "
+            << (bad.connected ? "connected" : "gone") << "):\n"
+            << ::testing::PrintToString(log.lines);
     }
     int told = 0;
     for (const std::string& line : log.lines)
@@ -173,6 +179,8 @@ TEST_F(LiveServerTest, MalformedPacketsAreEachToldOnceAndTheServerGoesOn)
             EXPECT_NE(line.find(" bytes from client 0 "), std::string::npos) << line;
         }
     EXPECT_EQ(told, sent);
+    EXPECT_TRUE(mp_test::PumpUntil([&] { pump(bad); }, [&] { return !bad.connected; }))
+        << "the sender of a broken hello is let go";
     EXPECT_EQ(server.GetSlot(0).state, CVHNetServer::SlotFree) << "no cut hello took a slot";
     EXPECT_FALSE(bad.HasReceived(EGAMEMSG_WELCOME));
 
@@ -182,7 +190,10 @@ TEST_F(LiveServerTest, MalformedPacketsAreEachToldOnceAndTheServerGoesOn)
     good.Send({3, EGAMEMSG_HELLO, 9, 5, 4, 0, 'D', 'a', 'v', 'e'});
     ASSERT_TRUE(mp_test::PumpUntil([&] { pump(good); }, [&] { return good.HasReceived(EGAMEMSG_WELCOME); }));
     EXPECT_EQ(server.GetMalformedPackets(), sent);
-    EXPECT_EQ(server.GetSlot(1).name, "Dave");
+    int daves = 0;
+    for (unsigned i = 0; i < MaxClients; ++i)
+        daves += server.GetSlot(i).name == "Dave" && server.GetSlot(i).state == CVHNetServer::SlotWelcomed;
+    EXPECT_EQ(daves, 1);
 
     network.StopHost(host);
 }

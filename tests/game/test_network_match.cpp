@@ -18,6 +18,10 @@
 
 #include "support/temp_folder.h"
 
+// In a namespace of its own, so that its helpers stay out of the test
+// sources built with this one.
+namespace network_match_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -153,3 +157,5 @@ TEST(NetworkMatchTest, TheServerSurvivesAClientLeavingAndTheNextOneAgreesAtTheNe
         EXPECT_EQ(hash, served.at(minute)) << "minute " << minute;
     }
 }
+
+} // namespace network_match_test
