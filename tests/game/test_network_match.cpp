@@ -69,7 +69,8 @@ public:
     }
     std::string Home(const std::string& name) const { return m_folder.Path() + "/" + name; }
     // The server with its parameters; once it tells its port, each client
-    // in turn, each after the one before it has ended. False unless all ran.
+    // in turn, each once the server has seen the one before it leave. False
+    // unless all ran.
     bool Run(const std::string& server, const std::vector<std::string>& clients)
     {
         const std::string program = std::string("'") + TIDEGAME_DIR + "/Tidegame'";
@@ -87,9 +88,13 @@ public:
             fs::create_directories(home + "/Varnhold/Deckhand");
             std::ofstream(home + "/Varnhold/vhsettings.xml")
                 << "<config version=\"1.0\">\n  <misc profile=\"Deckhand\"/>\n</config>\n";
+            if (i > 0)
+                command += "for i in $(seq 1 2400); do if [ \"$(grep -c \"^Net server: client '.*' left after \" '" +
+                           serverHome + "/out.log')\" -ge " + std::to_string(i) + " ] || [ -f '" + serverHome +
+                           "/code' ]; then break; fi; sleep 0.25; done; ";
             command += "(HOME='" + home + "' TIDEGAME_ROOT='" + m_root + "' timeout 600 " + program +
                        " -nosplash -nowaitres 1 -client \"$port\" " + clients[i] + " > '" + home +
-                       "/out.log' 2>&1; echo $? > '" + home + "/code'); ";
+                       "/out.log' 2>&1; echo $? > '" + home + "/code') & ";
         }
         command += "wait";
         return std::system(command.c_str()) == 0;
@@ -113,8 +118,9 @@ TEST(NetworkMatchTest, AClientFollowsTheServersMatchAndTheirHashesAgree)
     ASSERT_EQ(match.Code("server"), "0\n") << server;
     ASSERT_EQ(match.Code("client0"), "0\n") << client;
     EXPECT_EQ(CountLines(server, "Match end at minute 1 by "), 1) << server;
-    EXPECT_EQ(CountLines(client, "Net client: ") - CountLines(client, "Net client: minute "), 3)
-        << "joined, the server's greeting and its goodbye\n"
+    EXPECT_EQ(CountLines(client, "Net client 'Deckhand': welcomed as client 0 "), 1) << client;
+    EXPECT_EQ(CountLines(client, "Net client: ") - CountLines(client, "Net client: minute "), 2)
+        << "the server's greeting and its goodbye\n"
         << client;
 
     const std::map<int, std::string> served = MinuteHashes(server, "server");
@@ -143,7 +149,9 @@ TEST(NetworkMatchTest, TheServerSurvivesAClientLeavingAndTheNextOneAgreesAtTheNe
     EXPECT_EQ(CountLines(server, "Net server: client 'Deckhand' joined as player "), 2) << server;
     EXPECT_EQ(CountLines(server, "Net server: client 'Deckhand' left after "), 1) << server;
     EXPECT_EQ(CountLines(server, "Match end at minute 2 by "), 1) << server;
-    EXPECT_EQ(CountLines(rejoining, "Net client: "), CountLines(rejoining, "Net client: minute ") + 3)
+    EXPECT_EQ(CountLines(rejoining, "Net client 'Deckhand': welcomed as client "), 1) << rejoining;
+    EXPECT_EQ(CountLines(rejoining, "Net client: "), CountLines(rejoining, "Net client: minute ") + 2)
+        << "the server's greeting and its goodbye\n"
         << rejoining;
 
     const std::map<int, std::string> served = MinuteHashes(server, "server");

@@ -113,6 +113,7 @@ void CVHNetClient::OnDisconnect(const ENetEvent&)
     m_carried.Clear();
     if (m_state == NotAccepted || !IsConnected()) {
         m_connectionId = -1;
+        m_lostBeforeWelcome = m_state == NotAccepted;
         return;
     }
     Disconnect();

@@ -65,6 +65,8 @@ public:
     int GetMessagesReceived() const { return m_messagesReceived; }
     const std::string& GetLastMessage() const { return m_lastMessage; }
     bool HasGoodbye() const { return m_goodbyeReceived; }
+    // The connection ended (or its attempt failed) before a welcome came.
+    bool WasLostBeforeWelcome() const { return m_lostBeforeWelcome; }
     const std::string& GetGoodbyeReason() const { return m_goodbyeReason; }
 
 protected:
@@ -92,4 +94,5 @@ private:
     bool m_goodbyeReceived = false;
     std::string m_goodbyeReason;
     CarriedState m_carried;
+    bool m_lostBeforeWelcome = false;
 };

@@ -91,6 +91,11 @@ void NetRun::StepClient(CVHNetClient& client, bool synchronising)
         return;
     }
     if (!m_joined) {
+        if (client.WasLostBeforeWelcome()) {
+            qlr::LogSeamF(3, "Net client: no server took the connection");
+            End();
+            return;
+        }
         if (!client.HasSentSynced() || synchronising)
             return;
         m_joined = true;
