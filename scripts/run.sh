@@ -1673,6 +1673,52 @@ netrequire "$serverlog" "^Net server: message from 'Deckhand': 'Frames played'$"
 netrequire "$serverlog" "^Net server: [0-9]+ frames played with client 'Deckhand'$"
 netrequire "$serverlog" "^Net server: goodbye said to 1 client$"
 netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' from the server$"
+# A network match: the server plays a one-minute match of the test world
+# with AI on every side ("-match 1"), and a client joins and follows it by
+# what the server's packets carry. At the match's minute the server logs the
+# hash of what its packets have carried of the replicated objects, and
+# sends the match clock, on which the client logs the hash of what it holds;
+# the two agree.
+matchserverlog="$home/netmatchserver.log"
+matchclientlog="$home/netmatchclient.log"
+mkdir -p "$home/netmatchserver" "$home/netmatchclient/Varnhold/Deckhand"
+cp "$clienthome/Varnhold/vhsettings.xml" "$home/netmatchclient/Varnhold/vhsettings.xml"
+(cd build/release/tidegame &&
+ HOME="$home/netmatchserver" exec timeout 300 ./Tidegame Test.ent -nosplash -nowaitres 1 -server 0 -netframes 60 -match 1 -seed 7) > "$matchserverlog" 2>&1 &
+serverpid=$!
+port=
+for _ in $(seq 1 240); do
+  port=$(sed -n "s/^Net server '.*' on port \([0-9][0-9]*\) in .*/\1/p" "$matchserverlog" | head -n 1)
+  if [[ -n "$port" ]] || ! kill -0 "$serverpid" 2>/dev/null; then
+    break
+  fi
+  sleep 0.5
+done
+clientstatus=0
+if [[ -n "$port" ]]; then
+  (cd build/release/tidegame &&
+   HOME="$home/netmatchclient" timeout 300 ./Tidegame -nosplash -nowaitres 1 -client "$port" -netframes 60) > "$matchclientlog" 2>&1 || clientstatus=$?
+else
+  kill "$serverpid" 2>/dev/null || true
+  clientstatus=1
+fi
+serverstatus=0
+wait "$serverpid" || serverstatus=$?
+grep -h '^Net .*minute\|^Match end ' "$matchserverlog" "$matchclientlog" || true
+if (( serverstatus != 0 || clientstatus != 0 )); then
+  tail -n 20 "$matchserverlog" "$matchclientlog" >&2
+  echo "run.sh: the network match's server exited with $serverstatus, its client with $clientstatus" >&2
+  exit 1
+fi
+serverhash=$(sed -n 's/^Net server: minute 1 state hash \([0-9a-f]*\) over \([0-9]*\) objects$/\1 \2/p' "$matchserverlog")
+clienthash=$(sed -n 's/^Net client: minute 1 state hash \([0-9a-f]*\) over \([0-9]*\) objects$/\1 \2/p' "$matchclientlog")
+if [[ -z "$serverhash" || "$serverhash" != "$clienthash" ]]; then
+  tail -n 20 "$matchserverlog" "$matchclientlog" >&2
+  echo "run.sh: the network match's state hashes at minute 1 differ: server '$serverhash', client '$clienthash'" >&2
+  exit 1
+fi
+netrequire "$matchserverlog" "^Match end at minute 1 by "
+netrequire "$matchclientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' from the server$"
 # --- The game's own errors ---------------------------------------------------
 # Each run of the game ends its log with the messages of level 4 and up it
 # logged, one line each ("level 4 x<count>: <text>"), the material leaks of

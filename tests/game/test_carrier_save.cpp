@@ -250,6 +250,17 @@ std::vector<unsigned char> CarrierUpdateBytes(const CarrierUpdateWriter& write)
     return packet.Bytes(out.GetLength());
 }
 
+// The unit's block of an update: at the origin, at rest, no items.
+void UnitBlock(qlr::PacketSerializeOutputAdapter& w)
+{
+    qlr::Matrix43 identity;
+    identity.SetIdentity();
+    w.WriteMatrix43AsQuaternionVector(identity);
+    w.WriteVector3(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    w.WriteFloat(0.0f);
+    w.WriteUByte(0);
+}
+
 TEST_F(CarrierSaveTest, TheUpdateCarriesTheViewAnglesWrappedWhenTaken)
 {
     auto carrier = MakeCarrier();
@@ -271,6 +282,7 @@ TEST_F(CarrierSaveTest, TheUpdateCarriesTheViewAnglesWrappedWhenTaken)
         NetTestPacket update(CarrierUpdateBytes([&](qlr::PacketSerializeOutputAdapter& w) {
             w.WriteFloat(a.sent);
             w.WriteFloat(a.sent);
+            UnitBlock(w);
             w.WriteUByte(0);
         }));
         qlr::PacketSerializeInputAdapter in(update.get(), nullptr);
@@ -295,6 +307,7 @@ TEST_F(CarrierSaveTest, AnUpdateEndsWhereTheNextEntryOrMessageBegins)
         NetTestPacket update(CarrierUpdateBytes([&](qlr::PacketSerializeOutputAdapter& w) {
             w.WriteFloat(20.0f);
             w.WriteFloat(30.0f);
+            UnitBlock(w);
             w.WriteUByte(0);
             c.after(w);
         }));
@@ -314,6 +327,7 @@ TEST_F(CarrierSaveTest, AClientDropsWholeUpdatesFromPeersOrCutShortLongOrNotFini
         return [=](qlr::PacketSerializeOutputAdapter& w) {
             w.WriteFloat(turn);
             w.WriteFloat(pitch);
+            UnitBlock(w);
         };
     };
     const struct {
@@ -328,6 +342,12 @@ TEST_F(CarrierSaveTest, AClientDropsWholeUpdatesFromPeersOrCutShortLongOrNotFini
          }},
         {"cut short in the angles", qlr::NetHost::SERVER_PEER,
          [](qlr::PacketSerializeOutputAdapter& w) { w.WriteFloat(90.0f); }},
+        {"cut short in the unit's block", qlr::NetHost::SERVER_PEER,
+         [](qlr::PacketSerializeOutputAdapter& w) {
+             w.WriteFloat(90.0f);
+             w.WriteFloat(45.0f);
+             w.WriteVector3(qlr::Vector3(1.0f, 2.0f, 3.0f));
+         }},
         {"cut short before the vehicle's block", qlr::NetHost::SERVER_PEER, angles(90.0f, 45.0f)},
         {"cut short in the vehicle's block", qlr::NetHost::SERVER_PEER,
          [&](qlr::PacketSerializeOutputAdapter& w) {

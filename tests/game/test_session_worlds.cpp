@@ -1043,21 +1043,27 @@ TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
         unsigned cut; // bytes dropped from the end of the message
         bool spawns;
         game::EntityBasic* owner;
+        float x = 5.0f;       // the position's first value
+        float row = 0.0f;     // the rotation's first value
     };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {"with its assembly", 1, barqueSlot, 0, true, &assembly},
         {"without an owner", 1, CGame::NoAssembly, 0, true, nullptr},
         {"a slot past the assemblies", 1, 40, 0, true, nullptr},
         {"no such player", 7, CGame::NoAssembly, 0, false, nullptr},
         {"cut short", 1, CGame::NoAssembly, 3, false, nullptr},
+        {"a position that is not a number", 1, CGame::NoAssembly, 0, false, nullptr, nan},
+        {"an infinite rotation", 1, CGame::NoAssembly, 0, false, nullptr, 5.0f, inf},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         request.player = c.player;
         request.assembly = c.assembly;
-        request.rows[0] = qlr::Vector3(0.0f, 0.0f, -1.0f);
+        request.rows[0] = qlr::Vector3(c.row, 0.0f, -1.0f);
         request.rows[2] = qlr::Vector3(1.0f, 0.0f, 0.0f);
-        request.position = qlr::Vector3(5.0f, 1.0f, -7.0f);
+        request.position = qlr::Vector3(c.x, 1.0f, -7.0f);
         request.templateId = 7;
         request.useMatrix = true;
         request.flags = 0x20;

@@ -353,6 +353,8 @@ TEST_F(CharacterUnitTest, TheUpdateIsTakenOnlyWholeAndFromTheServer)
         NetTestPacket in(data);
         qlr::PacketSerializeInputAdapter reader(in.get(), nullptr);
         EXPECT_EQ(client->OnMessage(c.peer, 0, &reader), c.taken);
+        if (c.taken)
+            EXPECT_TRUE(reader.IsOnEnd()) << "the update reads whole, its controller's state and the unit's block";
         EXPECT_EQ(game::Character::GetDroppedMessages(), c.taken ? 0u : 1u);
         EXPECT_FLOAT_EQ(client->GetViewHeading(), c.taken ? 90.0f : 0.0f);
         EXPECT_EQ(client->m_animInput.movementFlags, c.taken ? 0x41u : 0u);

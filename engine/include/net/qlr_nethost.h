@@ -59,6 +59,11 @@ public:
     virtual bool OnRPC(uint peer, uint procedure, PacketSerializeInputAdapter* reader);
     // Called while the frame packet is the top packet: the game's messages.
     virtual void OnUnreliableFramePacket() {}
+    // An object's entry of an object update message, the bytes behind its
+    // id: on a server once the entry stays in the packet that goes out, on
+    // a client once the object has read it whole. What the peers hold of
+    // an object is what its last such entry carried.
+    virtual void OnUpdateCarried(unsigned short id, const unsigned char* entry, uint size);
     virtual ~NetHost();
 
     void BeginFrame(float);

@@ -103,8 +103,11 @@ bool NetClient::ReceiveCreations(PacketSerializeInputAdapter* reader)
         LogSeamF(0, " CREATE: %d", static_cast<int>(id));
         NetObject* object = m_pNetwork ? static_cast<NetObject*>(m_pNetwork->CreateInstance(static_cast<uint>(classId)))
                                        : nullptr;
-        if (!object)
+        if (!object) {
+            LogSeamF(3, "NetClient: object %d of class %d has no copy here; the packet's further objects are dropped",
+                     static_cast<int>(id), static_cast<int>(classId));
             return false;
+        }
         ObjectSlot& slot = m_Objects[id];
         if (slot.object)
             slot.object->OnDestroy(id, reader);
@@ -112,8 +115,12 @@ bool NetClient::ReceiveCreations(PacketSerializeInputAdapter* reader)
         slot.stamp = 0;
         slot.level = 0;
         slot.classId = classId;
-        if (!object->OnCreate(id, reader) || reader->HasError())
+        if (!object->OnCreate(id, reader) || reader->HasError()) {
+            LogSeamF(3, "NetClient: the creation of object %d does not read whole; the packet's further objects are "
+                        "dropped",
+                     static_cast<int>(id));
             return false;
+        }
         ++m_Stats.objectsCreated;
     }
     return !reader->HasError();

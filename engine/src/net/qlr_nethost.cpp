@@ -292,8 +292,11 @@ bool NetHost::ProcessNetObjectMessage(PacketSerializeInputAdapter* reader, uint 
         NetObject* object = m_Objects[id].object;
         if (!Accepts(object, peer))
             return false;
+        const uint body = reader->GetLength();
         if (!object->OnMessage(peer, id, reader) || reader->HasError())
             return false;
+        if (!IsServer() && reader->GetPacket())
+            OnUpdateCarried(id, reader->GetPacket()->data + body, reader->GetLength() - body);
     }
     return true;
 }
@@ -317,6 +320,8 @@ void NetHost::UpdateNetObject(unsigned short id, NetObject* object, short level)
         m_bQueueSorted = false;
     }
 }
+
+void NetHost::OnUpdateCarried(unsigned short, const unsigned char*, uint) {}
 
 unsigned short NetHost::GetNetObjectID(const NetObject* object) const
 {

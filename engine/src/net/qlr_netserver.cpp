@@ -175,8 +175,10 @@ void NetServer::WriteObjectUpdates()
         const unsigned short id = queue[taken];
         ObjectSlot& slot = m_Objects[id];
         const uint start = writer->GetLength();
+        uint body = start;
         if (slot.object) {
             writer->WriteObjectID(id);
+            body = writer->GetLength();
             slot.object->OnUpdate(id, writer);
         } else {
             writer->WriteObjectID(NO_OBJECT);
@@ -198,8 +200,11 @@ void NetServer::WriteObjectUpdates()
             slot.level = 0;
             continue;
         }
-        if (slot.object)
+        if (slot.object) {
             ++m_Stats.updatesSent;
+            if (writer->GetPacket())
+                OnUpdateCarried(id, writer->GetPacket()->data + body, writer->GetLength() - body);
+        }
         ++written;
         slot.stamp = 0;
         slot.level = 0;

@@ -1,4 +1,5 @@
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Shell/GameNetwork.h"
 
 #include <cfloat>
 #include <cmath>
@@ -132,6 +133,11 @@ GameEntity::~GameEntity()
     // An entity torn down without its class object's deletion still takes
     // its deferred calls with it.
     CancelDeferredCalls();
+    // A client's copy of a server's object leaves its host's table.
+    const GameSession* game = GetGame();
+    if (game && game->IsClient())
+        if (GameNetwork* network = GetGameNetwork())
+            network->ForgetCopy(this);
 }
 
 bool GameEntity::SetKeepSourceIDs(bool keep)

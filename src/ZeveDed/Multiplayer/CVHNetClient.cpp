@@ -1,5 +1,6 @@
 #include "ZeveDed/Multiplayer/CVHNetClient.h"
 
+#include <cmath>
 #include <vector>
 
 #include "ZeveDed/Control/ActionCamera.h"
@@ -56,6 +57,36 @@ bool CVHNetClient::IsWorldLoaded() const
     return game && game->HasActionWorld();
 }
 
+void CVHNetClient::OnUpdateCarried(unsigned short id, const unsigned char* entry, qlr::uint size)
+{
+    m_carried.Take(id, entry, size);
+}
+
+void CVHNetClient::ForgetCopy(const qlr::NetObject* copy)
+{
+    if (!copy)
+        return;
+    for (unsigned id = 0; id < MAX_NET_OBJECTS; ++id) {
+        if (m_Objects[id].object != copy)
+            continue;
+        m_Objects[id].object = nullptr;
+        m_Objects[id].stamp = 0;
+        m_Objects[id].level = 0;
+        qlr::LogSeamF(1, "Copy of object %d gone before the server destroyed it", int(id));
+    }
+}
+
+std::uint64_t CVHNetClient::CarriedHash(unsigned* objects) const
+{
+    std::vector<CarriedState::Object> held;
+    for (unsigned id = 0; id < MAX_NET_OBJECTS; ++id)
+        if (m_Objects[id].object)
+            held.push_back({static_cast<unsigned short>(id), m_Objects[id].classId});
+    if (objects)
+        *objects = static_cast<unsigned>(held.size());
+    return m_carried.Hash(held);
+}
+
 void CVHNetClient::Disconnect()
 {
     if (!IsConnected())
@@ -78,8 +109,11 @@ void CVHNetClient::OnConnect(const ENetEvent& event)
 
 void CVHNetClient::OnDisconnect(const ENetEvent&)
 {
+    // The engine empties the objects' slots: nothing is held any more.
+    m_carried.Clear();
     if (m_state == NotAccepted || !IsConnected()) {
         m_connectionId = -1;
+        m_lostBeforeWelcome = m_state == NotAccepted;
         return;
     }
     Disconnect();
@@ -220,12 +254,27 @@ bool CVHNetClient::OnRPC(qlr::uint peer, qlr::uint procedure, qlr::PacketSeriali
         qlr::LogSeamF(1, "Message from server '%s'", text.c_str());
         return true;
     }
-    case EGAMERPC_MATCH_CLOCK:
+    case EGAMERPC_MATCH_CLOCK: {
+        const qlr::uint at = reader.GetLength();
+        const float clock = reader.ReadFloat();
+        const bool read = !reader.HasError();
+        reader.SetPosition(at);
         if (network)
             network->ApplyMatchClock(reader);
         else
             reader.ReadFloat();
+        // The server sends the clock at each minute of its match, once what
+        // came before it has left: what this client holds then is what the
+        // server logged.
+        if (read && std::isfinite(clock) && clock >= 0.0f && clock < 1.0e9f) {
+            unsigned objects = 0;
+            const std::uint64_t hash = CarriedHash(&objects);
+            qlr::LogSeamF(0, "Net client: minute %d state hash %016llx over %u objects",
+                          static_cast<int>(std::lround(clock / 60.0f)), static_cast<unsigned long long>(hash),
+                          objects);
+        }
         return true;
+    }
     case EGAMERPC_CAMERA: {
         // The game's action camera takes the matrix from the server alone;
         // without one the matrix is read and dropped.

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ZeveDed/Multiplayer/CarriedState.h"
 #include "ZeveDed/Multiplayer/GameProtocol.h"
 #include "net/qlr_netclient.h"
 
@@ -42,6 +43,14 @@ public:
     }
     bool OnGameMessage(unsigned char type, qlr::PacketSerializeInputAdapter& reader);
 
+    void OnUpdateCarried(unsigned short id, const unsigned char* entry, qlr::uint size) override;
+    // An object is destroyed: a slot that holds it is emptied, so that
+    // nothing that arrives for its id reaches it.
+    void ForgetCopy(const qlr::NetObject* copy);
+    // The hash of what the server's packets have carried of the objects
+    // this client holds, and how many those are.
+    std::uint64_t CarriedHash(unsigned* objects = nullptr) const;
+
     int GetConnectionState() const { return m_state; }
     int GetClientIndex() const { return m_clientIndex; }
     const std::string& GetWorldName() const { return m_worldName; }
@@ -56,6 +65,8 @@ public:
     int GetMessagesReceived() const { return m_messagesReceived; }
     const std::string& GetLastMessage() const { return m_lastMessage; }
     bool HasGoodbye() const { return m_goodbyeReceived; }
+    // The connection ended (or its attempt failed) before a welcome came.
+    bool WasLostBeforeWelcome() const { return m_lostBeforeWelcome; }
     const std::string& GetGoodbyeReason() const { return m_goodbyeReason; }
 
 protected:
@@ -82,4 +93,6 @@ private:
     std::string m_lastMessage;
     bool m_goodbyeReceived = false;
     std::string m_goodbyeReason;
+    CarriedState m_carried;
+    bool m_lostBeforeWelcome = false;
 };

@@ -1,5 +1,7 @@
 #include "ZeveDed/Multiplayer/CVHNetServer.h"
 
+#include <vector>
+
 #include "ZeveDed/Control/ActionCamera.h"
 #include "ZeveDed/Control/CInputManager.h"
 #include "ZeveDed/Control/InputRecordSets.h"
@@ -211,6 +213,56 @@ void CVHNetServer::Service(unsigned timeout, bool framePacket)
         network->SyncEnd();
 }
 
+void CVHNetServer::OnReceive(qlr::PacketSerializeInputAdapter* reader, const ENetEvent& event)
+{
+    qlr::NetServer::OnReceive(reader, event);
+    // The engine stops reading a packet at the first message that does not
+    // read whole or that a client may not send; the rest is dropped.
+    if (reader->IsOnEnd() && !reader->HasError())
+        return;
+    ++m_malformedPackets;
+    const ENetPacket* packet = reader->GetPacket();
+    const int peer = m_pHost && event.peer ? int(event.peer - m_pHost->peers) : -1;
+    qlr::LogSeamF(3, "!!! Packet of %u bytes from client %d is malformed: dropped from byte %u",
+                  packet ? unsigned(packet->dataLength) : 0u, peer, unsigned(reader->GetLength()));
+}
+
+void CVHNetServer::OnUpdateCarried(unsigned short id, const unsigned char* entry, qlr::uint size)
+{
+    m_carried.Take(id, entry, size);
+}
+
+std::uint64_t CVHNetServer::CarriedHash(unsigned* objects) const
+{
+    std::vector<CarriedState::Object> held;
+    for (unsigned id = 0; id < MAX_NET_OBJECTS; ++id)
+        if (m_Objects[id].object)
+            held.push_back({static_cast<unsigned short>(id), m_Objects[id].classId});
+    if (objects)
+        *objects = static_cast<unsigned>(held.size());
+    return m_carried.Hash(held);
+}
+
+void CVHNetServer::ShareMinute(int minute)
+{
+    CVHNetwork* network = GetVHNetwork();
+    // The creations, destructions and state queued so far leave first.
+    Service(0, !(network && network->IsSynchronising()));
+    unsigned objects = 0;
+    const std::uint64_t hash = CarriedHash(&objects);
+    qlr::LogSeamF(0, "Net server: minute %d state hash %016llx over %u objects", minute,
+                  static_cast<unsigned long long>(hash), objects);
+    uint64_t ready = 0;
+    for (unsigned i = 0; i < MaxClients; ++i)
+        if (IsClientReady(i))
+            ready |= ClientMask(i);
+    if (!ready)
+        return;
+    if (qlr::PacketSerializeOutputAdapter* writer = RPCall(EGAMERPC_MATCH_CLOCK, ready))
+        writer->WriteFloat(float(minute) * 60.0f);
+    Update(0, qlr::NETUPDATE_CALLS, false);
+}
+
 void CVHNetServer::EndLateHandshakes()
 {
     CVHNetwork* network = GetVHNetwork();
@@ -236,7 +288,16 @@ void CVHNetServer::OnUnreliableFramePacket()
         writer->WriteFloat(time);
 }
 
-void CVHNetServer::OnConnect(qlr::uint, const ENetEvent&) {}
+void CVHNetServer::OnConnect(qlr::uint, const ENetEvent& event)
+{
+    // The objects' state goes in the unreliable frame packets, each the
+    // newest state of what it carries: ENet is not to drop them when the
+    // peer's round trip grows (a client's long frame), or a client would
+    // hold less than the server counts as sent.
+    if (event.peer)
+        enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                     ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+}
 
 void CVHNetServer::OnDisconnect(qlr::uint peer, const ENetEvent&)
 {
@@ -302,6 +363,11 @@ bool CVHNetServer::OnGameMessage(unsigned index, unsigned char type, qlr::Packet
         qlr::LogSeamF(1, "Client %d - '%s' is ready", int(index), slot.name.c_str());
         slot.state = SlotReady;
         CreateNetObjects(ClientMask(index));
+        // Every object's state goes out again, so that the new client holds
+        // what the others were sent.
+        for (unsigned id = 0; id < MAX_NET_OBJECTS; ++id)
+            if (m_Objects[id].object)
+                UpdateNetObject(static_cast<unsigned short>(id), m_Objects[id].object, 0);
         SendSelectPlayer(index);
         return true;
     }

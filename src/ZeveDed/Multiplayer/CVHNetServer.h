@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "ZeveDed/Multiplayer/CarriedState.h"
 #include "ZeveDed/Multiplayer/GameProtocol.h"
 #include "net/qlr_netserver.h"
 
@@ -108,6 +109,19 @@ public:
 
     using qlr::NetServer::CreateNetObjects;
 
+    void OnUpdateCarried(unsigned short id, const unsigned char* entry, qlr::uint size) override;
+    // A client's packet, message by message; one that does not read whole
+    // is logged once and the rest of it dropped.
+    void OnReceive(qlr::PacketSerializeInputAdapter* reader, const ENetEvent& event) override;
+    int GetMalformedPackets() const { return m_malformedPackets; }
+    // The match's minute: what is pending goes out, the hash of what the
+    // packets have carried is logged, and the ready clients get the match
+    // clock (the minute in seconds), on which they log theirs.
+    void ShareMinute(int minute);
+    // The hash of what the packets have carried of the objects the clients
+    // were told of, and how many those are.
+    std::uint64_t CarriedHash(unsigned* objects = nullptr) const;
+
 protected:
     // The name of the session's current world; null while there is none.
     virtual const char* CurrentWorldName() const;
@@ -134,4 +148,6 @@ private:
     std::string m_lastMessage, m_lastMessageFrom;
     int m_goodbyesSent = 0;
     std::chrono::milliseconds m_joinTimeout{30000};
+    CarriedState m_carried;
+    int m_malformedPackets = 0;
 };

@@ -9,6 +9,7 @@
 #include "ZeveDed/Multiplayer/CVHNetServer.h"
 #include "ZeveDed/Multiplayer/NetRun.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/MatchRun.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameModeScript.h"
@@ -43,7 +44,9 @@ void CVHNetwork::ArmRun()
     const char* frames = engine ? engine->GetParam(qlr::CStr(NetRun::Param)) : nullptr;
     m_run.reset();
     if (frames)
-        m_run = std::make_unique<NetRun>(unsigned(std::max(1, std::atoi(frames))));
+        m_run = std::make_unique<NetRun>(unsigned(std::max(1, std::atoi(frames))),
+                                         engine->GetParam(qlr::CStr(MatchRun::Param)) != nullptr,
+                                         engine->GetParam(qlr::CStr(NetRun::LeaveParam)) != nullptr);
 }
 
 qlr::NetHost* CVHNetwork::StartServer(const char* playerName, int port)
@@ -129,6 +132,24 @@ void CVHNetwork::UpdateHost(qlr::NetHost* host, unsigned timeout)
     }
 }
 
+void CVHNetwork::ShareMatchMinute(qlr::NetHost* host, int minute)
+{
+    if (auto* server = dynamic_cast<CVHNetServer*>(host))
+        server->ShareMinute(minute);
+}
+
+bool CVHNetwork::IsWaitingForClients(const qlr::NetHost* host) const
+{
+    return m_run && dynamic_cast<const CVHNetServer*>(host) && !m_run->HasHadClient();
+}
+
+void CVHNetwork::ForgetCopy(const qlr::NetObject* copy)
+{
+    CGame* game = gameprotocol::SessionGame();
+    if (auto* client = game ? dynamic_cast<CVHNetClient*>(game->GetNetClient()) : nullptr)
+        client->ForgetCopy(copy);
+}
+
 bool CVHNetwork::InitGameMode(int mode)
 {
     Framework* framework = GetFramework();
@@ -183,13 +204,22 @@ void* CVHNetwork::CreateInstance(qlr::uint classIndex)
     qlr::ScriptModule* module = m_worldScriptModule;
     if (!module || classIndex >= module->GetVarTypes().Count())
         module = framework ? framework->m_gameModule : nullptr;
+    // The entity classes the game binds live in the modules the game
+    // module builds on: an index past the game module's own types names a
+    // type of the nearest of them that has one.
+    while (module && classIndex >= module->GetVarTypes().Count() && module->GetParentModule())
+        module = module->GetParentModule();
     qlr::VarType* type = module ? module->GetVarType(classIndex) : nullptr;
-    if (!type || type->GetVType() != qlr::VT_CLASS)
+    if (!type || type->GetVType() != qlr::VT_CLASS) {
+        qlr::LogSeamF(3, "Replicated class %u is no class of the world's or the game's scripts", classIndex);
         return nullptr;
+    }
     auto* cls = static_cast<qlr::Class*>(type);
     qlr::Instance* instance = module->New(cls, true, nullptr);
-    if (!instance)
+    if (!instance) {
+        qlr::LogSeamF(3, "Replicated class %u ('%s') makes no copy", classIndex, cls->GetName());
         return nullptr;
+    }
     // Only a game entity has a network part.
     auto* entity = dynamic_cast<game::GameEntity*>(instance);
     if (!entity) {

@@ -41,6 +41,9 @@ public:
     qlr::NetHost* StartClient(const char* playerName, int port) override;
     void StopHost(qlr::NetHost* host) override;
     void UpdateHost(qlr::NetHost* host, unsigned timeout) override;
+    void ShareMatchMinute(qlr::NetHost* host, int minute) override;
+    bool IsWaitingForClients(const qlr::NetHost* host) const override;
+    void ForgetCopy(const qlr::NetObject* copy) override;
     // Line 0 of the overlay.
     void SetStatusText(const char* text) override { m_overlay.SetText(0, text); }
     bool InitGameMode(int mode) override;

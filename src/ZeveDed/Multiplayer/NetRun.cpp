@@ -44,12 +44,20 @@ void NetRun::StepServer(CVHNetServer& server, bool synchronising)
         if (m_peer < 0)
             return;
         m_peerName = server.GetSlot(unsigned(m_peer)).name;
+        m_hadClient = true;
         qlr::LogSeamF(0, "Net server: client '%s' joined as player %d and synchronised", m_peerName.c_str(),
                       m_peer + 1);
         Greet(m_peerName, "Welcome aboard");
         return;
     }
     if (!server.IsClientReady(unsigned(m_peer))) {
+        if (m_match) {
+            qlr::LogSeamF(0, "Net server: client '%s' left after %u frames; the match goes on", m_peerName.c_str(),
+                          m_played);
+            m_peer = -1;
+            m_played = 0;
+            return;
+        }
         qlr::LogSeamF(3, "Net server: client '%s' left after %u frames", m_peerName.c_str(), m_played);
         End();
         return;
@@ -60,7 +68,8 @@ void NetRun::StepServer(CVHNetServer& server, bool synchronising)
         qlr::LogSeamF(0, "Net server: message from '%s': '%s'", server.GetLastMessageFrom().c_str(),
                       server.GetLastMessage().c_str());
     }
-    if (m_played >= m_frames && m_messagesSeen > 0) {
+    // A match ends the game itself.
+    if (!m_match && m_played >= m_frames && m_messagesSeen > 0) {
         qlr::LogSeamF(0, "Net server: %u frames played with client '%s'", m_played, m_peerName.c_str());
         End();
     }
@@ -82,6 +91,11 @@ void NetRun::StepClient(CVHNetClient& client, bool synchronising)
         return;
     }
     if (!m_joined) {
+        if (client.WasLostBeforeWelcome()) {
+            qlr::LogSeamF(3, "Net client: no server took the connection");
+            End();
+            return;
+        }
         if (!client.HasSentSynced() || synchronising)
             return;
         m_joined = true;
@@ -103,5 +117,10 @@ void NetRun::StepClient(CVHNetClient& client, bool synchronising)
     if (!m_greeted && m_played >= m_frames && m_messagesSeen > 0) {
         m_greeted = true;
         Greet("server", "Frames played");
+        return;
+    }
+    if (m_greeted && m_leave) {
+        qlr::LogSeamF(0, "Net client: leaving after %u frames", m_played);
+        End();
     }
 }

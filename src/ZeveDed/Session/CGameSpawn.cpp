@@ -155,8 +155,15 @@ game::GameEntity* CGame::OnSpawnRequest(qlr::PacketSerializeInputAdapter& reader
     if (senderPlayer >= 0)
         request.player = static_cast<uint8_t>(senderPlayer < 256 ? senderPlayer : 0);
     VHPlayer* player = senderPlayer >= 256 ? nullptr : GetPlayer(request.player);
-    if (reader.HasError() || !player) {
-        qlr::LogSeamF(3, "Spawn request dropped: %s", reader.HasError() ? "malformed" : "no such player");
+    // A matrix that is not finite would carry the unit's body out of the
+    // physics' reach.
+    bool finite = std::isfinite(request.position.x) && std::isfinite(request.position.y) &&
+                  std::isfinite(request.position.z);
+    for (const qlr::Vector3& row : request.rows)
+        finite = finite && std::isfinite(row.x) && std::isfinite(row.y) && std::isfinite(row.z);
+    if (reader.HasError() || !finite || !player) {
+        qlr::LogSeamF(3, "Spawn request dropped: %s",
+                      reader.HasError() || !finite ? "malformed" : "no such player");
         return nullptr;
     }
     game::EntityBasic* owner = request.assembly == NoAssembly ? nullptr : player->GetAssembly(request.assembly);

@@ -11,6 +11,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/GameProduction.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -141,6 +142,8 @@ void MatchRun::Step(double frameMs)
             Finish("the time limit");
         return;
     }
+    if (WaitsForClients())
+        return;
     m_frames.Add(frameMs);
     if (const AIManager* ai = GetAIManager()) {
         m_ai.Add(ai->GetLastUpdateMs());
@@ -152,6 +155,7 @@ void MatchRun::Step(double frameMs)
     while (m_state == Running && m_worldFrames >= FramesOf(m_minute + 1)) {
         ++m_minute;
         LogMinute();
+        ShareMinute();
         if (m_minute >= m_minutes)
             Finish("the time limit");
         else if (m_minute == m_breakMinute && !SaveAndReload())
@@ -219,6 +223,19 @@ void MatchRun::LogMinute()
     for (unsigned i = 0; i < m_game.GetPlayerCount(); ++i)
         if (const VHPlayer* player = m_game.GetPlayer(i))
             qlr::LogSeamF(0, "%s", FormatSide(m_minute, player->GetName(), CountSide(*player)).c_str());
+}
+
+void MatchRun::ShareMinute() const
+{
+    GameNetwork* network = GetGameNetwork();
+    if (network && m_game.IsServer() && m_game.GetNetHost())
+        network->ShareMatchMinute(m_game.GetNetHost(), m_minute);
+}
+
+bool MatchRun::WaitsForClients() const
+{
+    const GameNetwork* network = GetGameNetwork();
+    return network && m_game.IsServer() && network->IsWaitingForClients(m_game.GetNetHost());
 }
 
 std::string MatchRun::WinnerName() const

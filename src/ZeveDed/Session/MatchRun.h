@@ -89,6 +89,11 @@ private:
     // The world frames that make the minutes at the world's time slice.
     std::uint64_t FramesOf(int minutes) const;
     void LogMinute();
+    // A network server's clients check their state against the minute's.
+    void ShareMinute() const;
+    // A network run's server counts the match's frames once its first
+    // client is in.
+    bool WaitsForClients() const;
     // The break: the save through the session's save and its load. False
     // when the match cannot go on.
     bool SaveAndReload();

@@ -7,6 +7,7 @@
 
 namespace qlr {
 class NetHost;
+class NetObject;
 class ScriptModule;
 } // namespace qlr
 
@@ -25,6 +26,16 @@ public:
     // One service pass of the host: sends what is due, handles what came in
     // for up to timeout milliseconds.
     virtual void UpdateHost(qlr::NetHost* host, unsigned timeout) = 0;
+    // A game minute of the session's self-playing match: a server logs the
+    // hash of what its packets have carried and has its clients log theirs.
+    // Nothing for a client.
+    virtual void ShareMatchMinute(qlr::NetHost* host, int minute) = 0;
+    // Whether the host is a server of a network run that no client has
+    // joined yet: its match waits for the first one.
+    virtual bool IsWaitingForClients(const qlr::NetHost* host) const = 0;
+    // An object is destroyed: when a client's host holds it as its copy of
+    // one of the server's objects, the host lets go of it.
+    virtual void ForgetCopy(const qlr::NetObject* copy) = 0;
 
     virtual void SetStatusText(const char* text) = 0;
     // The game script's "InitMultiPlayerMode" (mode) gives the game mode;

@@ -139,7 +139,10 @@ void InteractiveEntity::InitFromSource(const qlr::EntitySource* source)
         m_owner->SetStyleId(m_style ? m_style->id : -1);
     if (IsOnServer()) {
         if (auto* server = dynamic_cast<qlr::NetServer*>(GetNetServer())) {
-            const unsigned short id = server->CreateNetObject(this, 0);
+            // The class tells a client which copy to make.
+            const qlr::Class* cls = GetClass();
+            const unsigned short id =
+                server->CreateNetObject(this, static_cast<unsigned short>(cls ? cls->GetIndex() : 0));
             m_netObjectId = id == qlr::NetHost::NO_OBJECT ? short(-1) : short(id);
         }
     }

@@ -1085,6 +1085,21 @@ void Unit::WriteNetworkUpdate(qlr::PacketSerializeOutputAdapter& writer)
     writer.WriteUByte(static_cast<unsigned char>(std::min<std::size_t>(items, 255)));
 }
 
+void Unit::OnUpdate(unsigned short id, qlr::PacketSerializeOutputAdapter* writer)
+{
+    if (!writer)
+        return;
+    WriteNetworkUpdate(*writer);
+    InteractiveEntity::OnUpdate(id, writer);
+}
+
+bool Unit::OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializeInputAdapter* reader)
+{
+    if (!reader || !ReadNetworkUpdate(peer, this, *reader))
+        return false;
+    return InteractiveEntity::OnMessage(peer, id, reader);
+}
+
 bool Unit::ReadNetworkUpdate(qlr::uint peer, Unit* unit, qlr::PacketSerializeInputAdapter& reader)
 {
     if (peer != qlr::NetHost::SERVER_PEER || !unit) {

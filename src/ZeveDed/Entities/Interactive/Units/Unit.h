@@ -375,6 +375,10 @@ public:
     bool m_hasDriver = false;
 
     // ---- network update (the server writes it for every unit)
+    // The unit's block, then the interactive entity's messages; a unit
+    // class writes its own fields ahead of both.
+    void OnUpdate(unsigned short id, qlr::PacketSerializeOutputAdapter* writer) override;
+    bool OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializeInputAdapter* reader) override;
     void WriteNetworkUpdate(qlr::PacketSerializeOutputAdapter& writer);
     // From the server peer only; a unit that is not known, a short update
     // or a value that is not finite is dropped and counted.

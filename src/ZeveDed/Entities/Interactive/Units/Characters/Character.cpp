@@ -688,8 +688,15 @@ void Character::OnUpdate(unsigned short id, qlr::PacketSerializeOutputAdapter* w
     writer->WriteFloat(GetViewPitch());
     writer->WriteVector3(m_animInput.direction);
     writer->WriteUInt32(m_animInput.movementFlags);
-    if (m_animController)
+    if (m_animController) {
         m_animController->WriteState(*writer);
+    } else {
+        // The state's fields stand in every update: at rest without one.
+        writer->WriteFloat(0.0f);
+        writer->WriteFloat(0.0f);
+        writer->WriteVector3(qlr::Vector3(0.0f, 0.0f, 0.0f));
+        writer->WriteUInt32(0u);
+    }
     Unit::OnUpdate(id, writer);
 }
 
@@ -716,10 +723,17 @@ bool Character::OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializ
     SetAngles(0.0f, yaw, 0.0f);
     if (m_animController) {
         m_animController->ReadState(*reader);
-        if (reader->HasError()) {
-            ++s_droppedMessages;
-            return false;
-        }
+    } else {
+        // A copy without its controller (a client's, made before its model)
+        // still reads the state the server's controller wrote.
+        reader->ReadFloat();
+        reader->ReadFloat();
+        reader->ReadVector3();
+        reader->ReadUInt32();
+    }
+    if (reader->HasError()) {
+        ++s_droppedMessages;
+        return false;
     }
     return Unit::OnMessage(peer, id, reader);
 }

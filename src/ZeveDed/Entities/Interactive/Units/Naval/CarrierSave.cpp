@@ -231,6 +231,20 @@ void Carrier::OnUpdate(unsigned short id, qlr::PacketSerializeOutputAdapter* wri
 
 namespace {
 
+// Reads the unit's block (its matrix, velocity, timing value and item
+// count) as the unit's reader takes it, applying nothing.
+bool ProbeUnitBlock(qlr::PacketSerializeInputAdapter& probe)
+{
+    qlr::Vector3 position;
+    const qlr::Quaternion rotation = probe.ReadMatrix43AsQuaternionVector(position);
+    const qlr::Vector3 velocity = probe.ReadVector3();
+    const float timing = probe.ReadFloat();
+    probe.ReadUByte();
+    return !probe.HasError() && Finite(position) && Finite(velocity) && std::isfinite(timing) &&
+           std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.z) &&
+           std::isfinite(rotation.w);
+}
+
 // Reads the vehicle's block as the entity's reader takes it, applying
 // nothing: false for one that is cut short, names an unknown message or
 // carries a value the reader refuses.
@@ -292,7 +306,8 @@ bool Carrier::OnMessage(qlr::uint peer, unsigned short id, qlr::PacketSerializeI
     const float pitch = probe.ReadFloat();
     const EquipmentRack* rack = GetRack();
     const std::size_t items = rack ? rack->GetItems().size() : 0;
-    if (probe.HasError() || !std::isfinite(turn) || !std::isfinite(pitch) || !ProbeVehicleBlock(probe, items) ||
+    if (probe.HasError() || !std::isfinite(turn) || !std::isfinite(pitch) || !ProbeUnitBlock(probe) ||
+        !ProbeVehicleBlock(probe, items) ||
         !EndsAtEntry(probe)) {
         ++m_droppedUpdates;
         return false;
