@@ -12,7 +12,9 @@
 // plans written again read back to the same bytes.
 // Tactic records too ("TCTC" over "AIHN" groups, and "TCMG" managers): a
 // tactic names only handlers of the save, each once, and written again
-// reads back the same.
+// reads back the same. A manager block of the class "TacticsManager" holds
+// two tactics of its own, as the scripts make them again before a load:
+// its record reads their records after the count, which must be 2.
 // Handler blocks ride along: single-object handlers over the save's
 // objects, groups holding them. A load that fails leaves the manager no
 // handler; one that succeeds lists only top-level handlers, each handler
@@ -25,6 +27,12 @@
 // succeeds leaves a memory that names only the set's experts and a
 // controlling expert of the set (or none), and the set written again reads
 // back to the same bytes. Experts the set did not take go with the load.
+// Expert blocks standing alone (as the game writes the experts its scripts'
+// globals hold) read too, each into an expert of its class, and written
+// again read back to the same bytes. The seeds hold experts' records of
+// both layouts: with the last solution, and the older one that ends with
+// the script instance's own. The AI section's seeds hold custom-instance
+// blocks ("CSTM"), which its reader passes over.
 //
 // With QLR_WRITE_SEEDS=<folder> in the environment the program first writes
 // its canonical inputs there (the seeds of tests/fuzz/aisave).
@@ -389,10 +397,32 @@ std::vector<int> CheckHandlers(const tideai::AIManager& manager)
 
 // ---- tactic records: "AIHN" blocks make empty groups, "TCTC" blocks
 // tactics (their record alone: these tactics have no script class), and
-// "TCMG" blocks a manager without tactics, whose saved count must be 0.
+// "TCMG" blocks a manager: one of the class "TacticsManager" with two
+// tactics of its own (its saved count must be 2), any other without
+// tactics (its saved count must be 0).
 
 constexpr qlr::uint kTacticTag = qlr::MakeTypeCode('C', 'T', 'C', 'T');
 constexpr qlr::uint kTacticsManagerTag = qlr::MakeTypeCode('G', 'M', 'C', 'T');
+constexpr const char* kManagerWithTactics = "TacticsManager";
+constexpr int kManagersTactics = 2;
+
+qlr::ScriptModule* AIModule();
+
+// A manager as the scripts leave it before a load: with its tactics (script
+// instances of the class "Tactic", which the manager deletes) when its
+// class is the one that makes them.
+std::unique_ptr<TacticsManagerBase> NewTacticsManager(const char* className)
+{
+    auto manager = std::make_unique<TacticsManagerBase>();
+    if (className && std::string(className) == kManagerWithTactics)
+        for (int i = 0; i < kManagersTactics; ++i) {
+            auto* tactic = dynamic_cast<TacticBase*>(AIModule()->New("Tactic", true, nullptr));
+            if (!tactic)
+                std::abort();
+            manager->AddTactic(tactic);
+        }
+    return manager;
+}
 
 class TacticReader : public qlr::SerializeInputAdapter {
 public:
@@ -400,10 +430,17 @@ public:
         : qlr::SerializeInputAdapter(kSave, 1, 0, stream, pool)
     {
     }
+    ~TacticReader() override
+    {
+        // The managers' and the loose tactics go before the handlers they
+        // name.
+        managers.clear();
+        tactics.clear();
+    }
     TacticReader(const TacticReader&) = delete;
     TacticReader& operator=(const TacticReader&) = delete;
 
-    void* CreateObject(qlr::uint, qlr::uint type, const char*) override
+    void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
     {
         if (type == tideai::AIManager::kHandlerTag) {
             handlers.push_back(std::make_unique<MultiObjectHandler>());
@@ -414,7 +451,7 @@ public:
             return tactics.back().get();
         }
         if (type == kTacticsManagerTag) {
-            managers.push_back(std::make_unique<TacticsManagerBase>());
+            managers.push_back(NewTacticsManager(className));
             return managers.back().get();
         }
         return nullptr;
@@ -442,14 +479,14 @@ public:
         return false;
     }
 
-    // The tactics go before the handlers they name.
     std::vector<std::unique_ptr<TacticsManagerBase>> managers;
     std::vector<std::unique_ptr<TacticBase>> tactics;
     std::vector<std::unique_ptr<MultiObjectHandler>> handlers;
 };
 
 std::vector<uint8_t> WriteTactics(const std::vector<const ObjectHandlerBase*>& handlers,
-                                  const std::vector<const TacticBase*>& tactics, int managers)
+                                  const std::vector<const TacticBase*>& tactics,
+                                  const std::vector<TacticsManagerBase*>& managers)
 {
     qlr::MemoryBuffer buffer;
     qlr::CMemoryOutputStream stream(&buffer);
@@ -463,12 +500,8 @@ std::vector<uint8_t> WriteTactics(const std::vector<const ObjectHandlerBase*>& h
         tactic->WriteRecord(out);
         out.EndObject();
     }
-    // Each block needs a key of its own: the managers live side by side.
-    std::vector<std::unique_ptr<TacticsManagerBase>> written;
-    for (int i = 0; i < managers; ++i)
-        written.push_back(std::make_unique<TacticsManagerBase>());
-    for (const auto& manager : written) {
-        out.BeginObject(kTacticsManagerTag, nullptr, manager.get());
+    for (TacticsManagerBase* manager : managers) {
+        out.BeginObject(kTacticsManagerTag, manager->GetTactics().empty() ? nullptr : kManagerWithTactics, manager);
         manager->Serialize(out);
         out.EndObject();
     }
@@ -479,6 +512,18 @@ std::vector<uint8_t> WriteTactics(const std::vector<const ObjectHandlerBase*>& h
 // Reads the bytes as tactic records; traps on a tactic that names a
 // handler the save did not make or names one twice, or whose records
 // written again do not read back the same.
+// Every tactic the reader holds: the loose ones, then each manager's.
+std::vector<const TacticBase*> AllTactics(const TacticReader& reader)
+{
+    std::vector<const TacticBase*> all;
+    for (const auto& tactic : reader.tactics)
+        all.push_back(tactic.get());
+    for (const auto& manager : reader.managers)
+        for (const TacticBase* tactic : manager->GetTactics())
+            all.push_back(tactic);
+    return all;
+}
+
 void LoadTactics(const uint8_t* data, size_t size)
 {
     qlr::CBufferInputStream input(data, static_cast<int>(size));
@@ -486,8 +531,8 @@ void LoadTactics(const uint8_t* data, size_t size)
     TacticReader reader(&input, pool.get());
     if (!reader.Load())
         return;
-    std::vector<const TacticBase*> tactics;
-    for (const auto& tactic : reader.tactics) {
+    const std::vector<const TacticBase*> all = AllTactics(reader);
+    for (const TacticBase* tactic : all)
         for (const std::vector<ObjectHandlerBase*>* set : {&tactic->GetAssigned(), &tactic->GetBorrowed()})
             for (size_t i = 0; i < set->size(); ++i) {
                 if (!reader.IsHandler((*set)[i]))
@@ -496,25 +541,37 @@ void LoadTactics(const uint8_t* data, size_t size)
                     if ((*set)[j] == (*set)[i])
                         __builtin_trap();
             }
+    // A manager read whole holds the tactics its class makes.
+    for (const auto& manager : reader.managers)
+        if (manager->GetTactics().size() != 0 && manager->GetTactics().size() != size_t(kManagersTactics))
+            __builtin_trap();
+    std::vector<const TacticBase*> tactics;
+    for (const auto& tactic : reader.tactics)
         tactics.push_back(tactic.get());
-    }
     std::vector<const ObjectHandlerBase*> handlers;
     for (const auto& handler : reader.handlers)
         handlers.push_back(handler.get());
-    const std::vector<uint8_t> written = WriteTactics(handlers, tactics, static_cast<int>(reader.managers.size()));
+    std::vector<TacticsManagerBase*> managers;
+    for (const auto& manager : reader.managers)
+        managers.push_back(manager.get());
+    const std::vector<uint8_t> written = WriteTactics(handlers, tactics, managers);
     qlr::CBufferInputStream again(written.data(), static_cast<int>(written.size()));
     TacticReader second(&again, pool.get());
-    if (!second.Load() || second.tactics.size() != tactics.size())
+    if (!second.Load())
         __builtin_trap();
-    for (size_t i = 0; i < tactics.size(); ++i)
-        if (std::string(second.tactics[i]->GetName()) != tactics[i]->GetName() ||
-            second.tactics[i]->GetAssigned().size() != tactics[i]->GetAssigned().size() ||
-            second.tactics[i]->GetBorrowed().size() != tactics[i]->GetBorrowed().size())
+    const std::vector<const TacticBase*> read = AllTactics(second);
+    if (read.size() != all.size())
+        __builtin_trap();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (std::string(read[i]->GetName()) != all[i]->GetName() ||
+            read[i]->GetAssigned().size() != all[i]->GetAssigned().size() ||
+            read[i]->GetBorrowed().size() != all[i]->GetBorrowed().size())
             __builtin_trap();
 }
 
 // Two groups, a tactic holding one and borrowing both, a nameless empty
-// tactic and a manager; and a lone tactic beside two managers.
+// tactic and a manager; a lone tactic beside two managers; and a manager
+// whose two tactics hold and borrow the groups, beside one without tactics.
 void WriteTacticSeeds(std::vector<std::vector<uint8_t>>& inputs)
 {
     MultiObjectHandler first;
@@ -525,8 +582,23 @@ void WriteTacticSeeds(std::vector<std::vector<uint8_t>>& inputs)
     holding.BorrowObject(&first);
     holding.BorrowObject(&second);
     TacticBase empty;
-    inputs.push_back(WriteTactics({&first, &second}, {&holding, &empty}, 1));
-    inputs.push_back(WriteTactics({}, {&empty}, 2));
+    // Each block needs a key of its own: the managers live side by side.
+    TacticsManagerBase bare[3];
+    inputs.push_back(WriteTactics({&first, &second}, {&holding, &empty}, {&bare[0]}));
+    inputs.push_back(WriteTactics({}, {&empty}, {&bare[1], &bare[2]}));
+    std::unique_ptr<TacticsManagerBase> managing = NewTacticsManager(kManagerWithTactics);
+    const std::vector<TacticBase*> own = managing->GetTactics();
+    if (own.size() != size_t(kManagersTactics))
+        std::abort();
+    own[0]->SetName("guard");
+    own[0]->AddAssignedSilently(&second);
+    own[1]->SetName("strike back");
+    own[1]->BorrowObject(&first);
+    own[1]->BorrowObject(&second);
+    TacticsManagerBase alone;
+    inputs.push_back(WriteTactics({&first, &second}, {}, {managing.get(), &alone}));
+    // The tactics let the groups go before the groups go.
+    managing.reset();
 }
 
 void WriteExpertSeeds(std::vector<std::vector<uint8_t>>& inputs);
@@ -557,6 +629,16 @@ void WriteSeeds()
         manager->AddHandler(handler);
         a->SetHandler(handler);
         inputs.push_back(Write(*manager));
+        // The same with two custom instances, one of an AI script class:
+        // their "CSTM" blocks follow the handlers'.
+        qlr::Instance plain;
+        qlr::Instance* probe = AIModule()->New("Probe", true, nullptr);
+        tideai::AIManager::AddCustomInstance(&plain);
+        tideai::AIManager::AddCustomInstance(probe);
+        inputs.push_back(Write(*manager));
+        tideai::AIManager::RemoveCustomInstance(probe);
+        tideai::AIManager::RemoveCustomInstance(&plain);
+        probe->Delete();
         a->ReleaseReference();
         b->ReleaseReference();
     }
@@ -614,7 +696,8 @@ void WriteSeeds()
 // The experts' script: a memory, the expert pair, a scripted and a plain
 // expert class.
 const char* const kExpertScript = "class Memory\n{\n}\nclass ExpertBase\n{\n}\nclass Expert\n{\n}\n"
-                                  "class Probe extends Expert\n{\n int level;\n}\nclass Quiet extends ExpertBase\n{\n}\n";
+                                  "class Probe extends Expert\n{\n int level;\n}\nclass Quiet extends ExpertBase\n{\n}\n"
+                                  "class TacticBase\n{\n}\nclass Tactic\n{\n}\n";
 
 struct ExpertScripts {
     std::string folder;
@@ -649,6 +732,11 @@ ExpertScripts& Experts()
 {
     static ExpertScripts* scripts = new ExpertScripts();
     return *scripts;
+}
+
+qlr::ScriptModule* AIModule()
+{
+    return Experts().module;
 }
 
 constexpr qlr::uint kSetTag = qlr::MakeTypeCode('T', 'E', 'S', 'X');
@@ -756,6 +844,110 @@ bool LoadExpertSet(const uint8_t* data, size_t size, std::vector<uint8_t>* again
     return true;
 }
 
+// The set's record as it was written before experts kept their last
+// solution: each expert's block ends with the script instance's own.
+std::vector<uint8_t> WriteOlderExpertSet(ExpertSet& set)
+{
+    qlr::MemoryBuffer buffer;
+    qlr::CMemoryOutputStream stream(&buffer);
+    qlr::SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    out.BeginObject(kSetTag, nullptr, &set);
+    set.GetMemory().Write(out);
+    out.WriteFloat(set.GetLastRunTime());
+    out.WriteUInt32(static_cast<qlr::uint>(set.GetExperts().size()));
+    for (ExpertBase* expert : set.GetExperts()) {
+        const qlr::Class* cls = expert->GetClass();
+        out.BeginObject(Memory::kExpertTag, cls ? cls->GetName() : nullptr, static_cast<const qlr::Instance*>(expert));
+        expert->qlr::Instance::Serialize(out);
+        out.EndObject();
+        out.WriteReference(Memory::kExpertTag, static_cast<const qlr::Instance*>(expert));
+    }
+    out.WriteReference(Memory::kExpertTag, static_cast<const qlr::Instance*>(set.GetControllingExpert()));
+    out.EndObject();
+    if (!out.Close())
+        __builtin_trap();
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+// ---- experts standing alone, as the game writes those its scripts'
+// globals hold: one "EXPT" block each with its class name and record.
+
+std::vector<uint8_t> WriteLooseExperts(const std::vector<qlr::Instance*>& experts, bool older)
+{
+    qlr::MemoryBuffer buffer;
+    qlr::CMemoryOutputStream stream(&buffer);
+    qlr::SerializeOutputAdapter out(kSave, 1, 0, &stream);
+    for (qlr::Instance* expert : experts) {
+        const qlr::Class* cls = expert->GetClass();
+        out.BeginObject(Memory::kExpertTag, cls ? cls->GetName() : nullptr, expert);
+        if (older)
+            expert->qlr::Instance::Serialize(out);
+        else
+            expert->Serialize(out);
+        out.EndObject();
+    }
+    if (!out.Close())
+        __builtin_trap();
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+class LooseExpertReader : public qlr::SerializeInputAdapter {
+public:
+    LooseExpertReader(qlr::CInputStream* stream, qlr::StaticBuffer* pool)
+        : qlr::SerializeInputAdapter(kSave, 1, 0, stream, pool)
+    {
+    }
+    ~LooseExpertReader() override
+    {
+        for (qlr::Instance* expert : made)
+            expert->Delete();
+    }
+    LooseExpertReader(const LooseExpertReader&) = delete;
+    LooseExpertReader& operator=(const LooseExpertReader&) = delete;
+
+    void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
+    {
+        if (type != Memory::kExpertTag || !className)
+            return nullptr;
+        qlr::ScriptModule* module = Experts().module;
+        if (!dynamic_cast<ExpertClass*>(module->FindClass(className)))
+            return nullptr;
+        qlr::Instance* expert = module->New(className, true, nullptr);
+        if (expert)
+            made.push_back(expert);
+        return expert;
+    }
+    void RestoreObject(void* object, qlr::uint type, const char*) override
+    {
+        if (object && type == Memory::kExpertTag)
+            static_cast<qlr::Instance*>(object)->Serialize(*this);
+    }
+
+    std::vector<qlr::Instance*> made;
+};
+
+// Reads the bytes as loose experts; the experts written again when they
+// all read whole.
+bool LoadLooseExperts(const uint8_t* data, size_t size, std::vector<uint8_t>* again)
+{
+    qlr::MemoryBuffer buffer;
+    if (size)
+        buffer.Write(data, static_cast<qlr::uint>(size));
+    buffer.Seek(0);
+    qlr::CMemoryInputStream input(&buffer);
+    std::unique_ptr<qlr::StaticBuffer> pool(qlr::CreateStaticBuffer(1 << 16, 0));
+    LooseExpertReader reader(&input, pool.get());
+    if (!reader.IsValid() || !reader.CreateAllObjects() || !reader.RestoreAllObjects() || reader.HasReadError() ||
+        reader.made.empty())
+        return false;
+    for (qlr::Instance* expert : reader.made)
+        if (!dynamic_cast<ExpertBase*>(expert))
+            __builtin_trap();
+    if (again)
+        *again = WriteLooseExperts(reader.made, false);
+    return true;
+}
+
 void WriteExpertSeeds(std::vector<std::vector<uint8_t>>& inputs)
 {
     ExpertSet set(Experts().module);
@@ -775,6 +967,12 @@ void WriteExpertSeeds(std::vector<std::vector<uint8_t>>& inputs)
     memory.WriteSolution(experts[0], ExpertSolution{1, 1, 1, 2});
     set.Update(300.0f);
     inputs.push_back(WriteExpertSet(set));
+    inputs.push_back(WriteOlderExpertSet(set));
+    // The set's experts standing alone, in both layouts: the winner of the
+    // cycle above has a last solution to write.
+    const std::vector<qlr::Instance*> loose(set.GetExperts().begin(), set.GetExperts().end());
+    inputs.push_back(WriteLooseExperts(loose, false));
+    inputs.push_back(WriteLooseExperts(loose, true));
 }
 
 // The objects' serials do not match between loads; their saved fields do.
@@ -802,8 +1000,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tideai::AIStateReader::RegisterClasses();
         for (const char* name : {"CountAction", "IdleAction", "RizirHooverAction", "WaitAction", "SoldierIdleAction",
                                  "UnitSelectAction", "UnitReadyAction", "WPMoveAction", "IWPMoveAction",
-                                 "RouteFollowAction", "IRouteFollowAction"})
+                                 "RouteFollowAction", "IRouteFollowAction", kManagerWithTactics})
             qlr::SerializeFactory::Register(name, [](qlr::uint, const char*) -> void* { return nullptr; });
+        // The AI script module first: its set-up starts the behaviours
+        // afresh.
+        AIModule();
         tideai::AIManager::RegisterBehavior(new Behavior);
         std::atexit([] { tideai::AIManager::ClearBehaviors(); });
         WriteSeeds();
@@ -823,6 +1024,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (LoadExpertSet(data, size, &experts)) {
         std::vector<uint8_t> twice;
         if (!LoadExpertSet(experts.data(), experts.size(), &twice) || twice != experts)
+            __builtin_trap();
+    }
+    std::vector<uint8_t> loose;
+    if (LoadLooseExperts(data, size, &loose)) {
+        std::vector<uint8_t> twice;
+        if (!LoadLooseExperts(loose.data(), loose.size(), &twice) || twice != loose)
             __builtin_trap();
     }
     std::vector<std::string> first;

@@ -26,6 +26,7 @@
 #include "AILib/ObstacleShape.h"
 #include "AILib/NavShapeRegistry.h"
 #include "AILib/PointCellLocator.h"
+#include "AILib/Player.h"
 #include "AILib/RouteInst.h"
 #include "AILib/RouteNode.h"
 #include "AILib/UnitAI/AIEventThrottle.h"
@@ -619,47 +620,52 @@ int AIManager::NewTicket()
     return static_cast<int>((before + 1u) & 0x7FFFFFFFu);
 }
 
-ThreatMapSet* AIManager::GetThreatMap(const qlr::Instance* player) const
+std::uint32_t AIManager::SideOf(const qlr::Instance* player)
 {
-    const auto it = m_threatMaps.find(player);
+    const auto* side = dynamic_cast<const Player*>(player);
+    return side ? side->GetSideId() : 0u;
+}
+
+ThreatMapSet* AIManager::GetThreatMap(std::uint32_t side) const
+{
+    const auto it = m_threatMaps.find(side);
     return it == m_threatMaps.end() ? nullptr : it->second.get();
 }
 
-ThreatMapSet* AIManager::AddThreatMap(const qlr::Instance* player)
+ThreatMapSet* AIManager::AddThreatMap(std::uint32_t side)
 {
-    if (!player)
+    if (side == 0)
         return nullptr;
-    std::unique_ptr<ThreatMapSet>& set = m_threatMaps[player];
+    std::unique_ptr<ThreatMapSet>& set = m_threatMaps[side];
     if (!set)
         set = std::make_unique<ThreatMapSet>();
     return set.get();
 }
 
-void AIManager::RemoveThreatMap(const qlr::Instance* player)
+void AIManager::RemoveThreatMap(std::uint32_t side)
 {
-    m_threatMaps.erase(player);
+    m_threatMaps.erase(side);
 }
 
-void AIManager::CollectThreatMaps(const qlr::Instance* player, std::vector<const ThreatMapSet*>& out) const
+void AIManager::CollectThreatMaps(std::uint32_t side, std::vector<const ThreatMapSet*>& out) const
 {
     for (const auto& [key, maps] : m_threatMaps)
-        if (key != player)
+        if (key != side)
             out.push_back(maps.get());
 }
 
 void AIManager::CollectThreatMaps(const NavUnit* agent, std::vector<const ThreatMapSet*>& out) const
 {
     const auto* object = dynamic_cast<const Object*>(agent);
-    CollectThreatMaps(object ? static_cast<const qlr::Instance*>(object->GetPlayer()) : nullptr, out);
+    CollectThreatMaps(object ? object->GetSideId() : 0u, out);
 }
 
-void AIManager::GatherThreatUnits(const void* side, std::vector<std::uint32_t>& serials) const
+void AIManager::GatherThreatUnits(std::uint32_t side, std::vector<std::uint32_t>& serials) const
 {
-    // A side is keyed by its player as a script instance.
+    if (side == 0)
+        return;
     for (const Object* object : m_dynamic) {
-        const qlr::Instance* player = object->GetPlayer();
-        if (player && static_cast<const void*>(player) == side && object->IsActive() &&
-            object->GetThreatFirepower() > 0.0f)
+        if (object->GetSideId() == side && object->IsActive() && object->GetThreatFirepower() > 0.0f)
             serials.push_back(object->GetSerial());
     }
 }

@@ -223,25 +223,35 @@ public:
     // Atomic; never negative (the low 31 bits).
     int NewTicket();
     int GetTicketCounter() const { return m_tickets.load(); }
-    // The threat map sets of the sides, each under its player. A player
-    // keeps its set only while it lives: a side that goes takes its set
-    // with it (RemoveThreatMap), so no key outlives its player.
-    ThreatMapSet* GetThreatMap(const qlr::Instance* player) const;
-    // Makes the player's set when it has none; answers the player's set
-    // (null for no player).
-    ThreatMapSet* AddThreatMap(const qlr::Instance* player);
-    void RemoveThreatMap(const qlr::Instance* player);
-    // Every player's threat map set but the given player's. The pathfinder
-    // thread collects them too; the sets are made at the world's set-up and
-    // go at teardown or with their player.
-    void CollectThreatMaps(const qlr::Instance* player, std::vector<const ThreatMapSet*>& out) const;
+    // The threat map sets of the sides, each under its side's id (a
+    // Player's GetSideId; 0 is no side and has none). A set is let go when
+    // its side goes (RemoveThreatMap): by the AI side itself when the id
+    // is its own, else by the game's record of the side that gave the id.
+    // The forms that take a player look up that player's side (no side
+    // for anything but a Player).
+    static std::uint32_t SideOf(const qlr::Instance* player);
+    ThreatMapSet* GetThreatMap(std::uint32_t side) const;
+    ThreatMapSet* GetThreatMap(const qlr::Instance* player) const { return GetThreatMap(SideOf(player)); }
+    // Makes the side's set when it has none; answers the side's set (null
+    // for no side).
+    ThreatMapSet* AddThreatMap(std::uint32_t side);
+    ThreatMapSet* AddThreatMap(const qlr::Instance* player) { return AddThreatMap(SideOf(player)); }
+    void RemoveThreatMap(std::uint32_t side);
+    // Every side's threat map set but the given side's (every set for no
+    // side). The pathfinder thread collects them too; the sets are made at
+    // the world's set-up and go at teardown or with their side.
+    void CollectThreatMaps(std::uint32_t side, std::vector<const ThreatMapSet*>& out) const;
+    void CollectThreatMaps(const qlr::Instance* player, std::vector<const ThreatMapSet*>& out) const
+    {
+        CollectThreatMaps(SideOf(player), out);
+    }
     // The same for an agent's player (an agent that is no AI object has no
     // player, and gets every set).
     void CollectThreatMaps(const NavUnit* agent, std::vector<const ThreatMapSet*>& out) const override;
     // The maps' side of the AI: the side's active armed objects among the
     // dynamic ones, an object by serial, the height of the world's first
     // terrain that has one.
-    void GatherThreatUnits(const void* side, std::vector<std::uint32_t>& serials) const override;
+    void GatherThreatUnits(std::uint32_t side, std::vector<std::uint32_t>& serials) const override;
     const ThreatUnit* FindThreatUnit(std::uint32_t serial) const override;
     bool GetGroundHeight(float x, float y, float& z) const override;
     // The first route of the name (case-sensitive), or null.
@@ -320,7 +330,7 @@ private:
     std::unique_ptr<ObjectIndex> m_index;
     // Files its shapes in the index: goes before it.
     std::unique_ptr<NavShapeRegistry> m_navShapes;
-    std::map<const qlr::Instance*, std::unique_ptr<ThreatMapSet>> m_threatMaps;
+    std::map<std::uint32_t, std::unique_ptr<ThreatMapSet>> m_threatMaps;
     std::vector<ObstacleShape*> m_shapes;
     std::vector<AIForceField*> m_forceFields;
     std::vector<Object*> m_static;

@@ -41,10 +41,10 @@ qlr::ScriptModule* ManagerModule()
     return module ? module : tideai::GetAIScriptModule();
 }
 
-ThreatMapSet* ThreatMapsOf(const AIScriptInstance* player)
+ThreatMapSet* ThreatMapsOf(std::uint32_t side)
 {
     const tideai::AIManager* manager = tideai::AIManager::GetInstance();
-    return manager && player ? manager->GetThreatMap(player) : nullptr;
+    return manager && side != 0 ? manager->GetThreatMap(side) : nullptr;
 }
 
 bool IsZero(const qlr::Vector3& v)
@@ -130,6 +130,7 @@ void Object::Reset()
     m_channels.clear();
     m_handler = nullptr;
     m_player = nullptr;
+    m_sideId = 0;
     m_fightGroup = nullptr;
     m_visibility = 0.0f;
     const tideai::AIManager* manager = tideai::AIManager::GetInstance();
@@ -224,7 +225,7 @@ void Object::Detach()
                 entry.withWorker = false;
             }
     if (m_stampTime >= 0.0f) {
-        if (ThreatMapSet* maps = ThreatMapsOf(m_player))
+        if (ThreatMapSet* maps = ThreatMapsOf(m_sideId))
             maps->StampUnit(*this, m_stampPosition, m_stampRadius, m_targeting.GetFirepower(), false);
         m_stampTime = -1.0f;
     }
@@ -431,7 +432,7 @@ float Object::GetThreatRange() const
 
 void Object::UpdateThreatStamp(float worldTime)
 {
-    ThreatMapSet* maps = ThreatMapsOf(m_player);
+    ThreatMapSet* maps = ThreatMapsOf(m_sideId);
     if (!maps || !maps->AcceptsStamp(m_serial))
         return;
     qlr::Vector3 position;
@@ -471,14 +472,18 @@ void Object::UpdateThreatStamp(float worldTime)
 
 void Object::SetPlayer(AIScriptInstance* player)
 {
-    if (player != m_player && m_stampTime >= 0.0f) {
+    // A side's AI object made anew keeps the side: the stamp stays where
+    // it is.
+    const std::uint32_t side = tideai::AIManager::SideOf(player);
+    if (side != m_sideId && m_stampTime >= 0.0f) {
         const float threat = m_targeting.GetFirepower();
-        if (ThreatMapSet* old = ThreatMapsOf(m_player))
+        if (ThreatMapSet* old = ThreatMapsOf(m_sideId))
             old->StampUnit(*this, m_stampPosition, m_stampRadius, threat, false);
-        if (ThreatMapSet* maps = ThreatMapsOf(player))
+        if (ThreatMapSet* maps = ThreatMapsOf(side))
             maps->StampUnit(*this, m_stampPosition, m_stampRadius, threat, true);
     }
     m_player = player;
+    m_sideId = side;
 }
 
 ControlChannel* Object::GetChannel(int kind) const

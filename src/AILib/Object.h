@@ -199,7 +199,11 @@ public:
 
     // ---- player and threat stamp
     AIScriptInstance* GetPlayer() const { return m_player; }
+    // The player's side is taken as the player is set (AIManager::SideOf;
+    // 0 for none): the object finds its side's threat maps by it, and never
+    // reaches through a player that may have gone since.
     void SetPlayer(AIScriptInstance* player);
+    std::uint32_t GetSideId() const { return m_sideId; }
     float GetThreatStampTime() const { return m_stampTime; }
     float GetThreatStampRadius() const { return m_stampRadius; }
     const qlr::Vector3& GetThreatStampPosition() const { return m_stampPosition; }
@@ -450,6 +454,7 @@ private:
     std::map<int, ControlChannel*> m_channels;
     tideai::AIHandlerFace* m_handler = nullptr;
     AIScriptInstance* m_player = nullptr;
+    std::uint32_t m_sideId = 0;
     // Its owner from the start, whichever way the object is made.
     tideai::TargetingComponent m_targeting{this};
     tideai::AIFightGroupFace* m_fightGroup = nullptr;

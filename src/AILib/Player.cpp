@@ -11,9 +11,9 @@ std::uint32_t Player::HashName(const char* name)
     return h;
 }
 
-Player::Player(const char* name, std::uint8_t flag, void* owner)
+Player::Player(const char* name, std::uint8_t flag, void* owner, std::uint32_t sideId)
     : AIScriptInstance(tideai::GetAIScriptModule(), kClassName), m_name(name ? name : ""), m_flag(flag),
-      m_owner(owner)
+      m_owner(owner), m_sideId(sideId)
 {
     m_handle = std::make_unique<Handle>();
     m_handle->player = this;
@@ -22,9 +22,12 @@ Player::Player(const char* name, std::uint8_t flag, void* owner)
 
 Player::~Player()
 {
-    // The side's threat maps go with it: no set is found under a side gone.
-    if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
-        manager->RemoveThreatMap(this);
+    // A side of its own takes its threat maps with it: no set is found
+    // under a side gone. A side whose id the game's record gave keeps its
+    // maps until that record lets them go.
+    if (m_sideId == 0)
+        if (tideai::AIManager* manager = tideai::AIManager::GetInstance())
+            manager->RemoveThreatMap(GetSideId());
     m_handle.reset();
 }
 

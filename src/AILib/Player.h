@@ -30,8 +30,12 @@ public:
     static std::uint32_t HashName(const char* name);
 
     // The name is copied (null is the empty name); the owner is the game's
-    // record of the side, not owned.
-    Player(const char* name, std::uint8_t flag, void* owner);
+    // record of the side, not owned. The side id is what the side's threat
+    // maps are kept under: the game's record of a side gives every AI side
+    // it makes in turn the same id, so that the maps outlive a side's AI
+    // object made anew. Without one (0) the id is the object's own serial,
+    // and the side's maps go with the object.
+    Player(const char* name, std::uint8_t flag, void* owner, std::uint32_t sideId = 0);
     ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -55,6 +59,8 @@ public:
     std::uint8_t GetFlag() const { return m_flag; }
     void* GetOwner() const { return m_owner; }
     unsigned GetSerial() const { return m_serial.Get(); }
+    // Never 0.
+    std::uint32_t GetSideId() const { return m_sideId != 0 ? m_sideId : m_serial.Get(); }
 
 private:
     std::string m_name;
@@ -65,4 +71,5 @@ private:
     void* m_owner = nullptr;
     std::uint32_t m_color = 0;
     qlr::HandleSerial m_serial;
+    std::uint32_t m_sideId = 0;
 };

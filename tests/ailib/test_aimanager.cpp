@@ -14,6 +14,7 @@
 #include "../support/memory_save.h"
 #include "AILib/AIEventSink.h"
 #include "AILib/ObjectIndexCell.h"
+#include "AILib/Player.h"
 #include "AILib/RelationTable.h"
 #include "AILib/RouteInst.h"
 #include "AILib/UnitAI/AIEventThrottle.h"
@@ -70,7 +71,7 @@ TEST(AIManagerFrame, RunsEveryLayerInOrderOncePerStamp)
     ai.GetUnit(unit).Arm(4.0f);
     unit->SetFlag(Object::kActive, true);
     unit->AddChannel(ailayers::MakeMotionChannel(ai.log, "object channel"));
-    AIScriptInstance player;
+    Player player("player", 0, nullptr);
     ai.manager->AddThreatMap(&player);
     unit->SetPlayer(&player);
     Reaction reaction(ai.log);
@@ -137,7 +138,7 @@ TEST(AIManagerRefiling, MovedObjectsAreFiledAgainAndSkipTheirThreatStepWhileInTh
         Object* unit = ai.AddUnit(row.from);
         unit->SetSensors(&sensors);
         ai.GetUnit(unit).Arm(4.0f);
-        AIScriptInstance player;
+        Player player("player", 0, nullptr);
         ai.manager->AddThreatMap(&player);
         unit->SetPlayer(&player);
         ai.manager->Start();
@@ -281,10 +282,10 @@ TEST(AIManagerCalmPosition, SpiralsOutFromTheCentreToTheMaximumRadius)
     };
     for (const Row& row : rows) {
         AIWorld ai;
-        AIScriptInstance us, them, third;
-        const auto mapOf = [&ai](const AIScriptInstance& side) -> ThreatMap& {
+        Player us("us", 0, nullptr), them("them", 0, nullptr), third("third", 0, nullptr);
+        const auto mapOf = [&ai](const Player& side) -> ThreatMap& {
             ThreatMapSet* set = ai.manager->AddThreatMap(&side);
-            set->AddMap(threatfixture::MapOver(0, 0, 3000, 3000, 100.0f, &side));
+            set->AddMap(threatfixture::MapOver(0, 0, 3000, 3000, 100.0f, side.GetSideId()));
             return *set->GetStaticMaps().back();
         };
         // The searching side's own threat does not count.

@@ -18,6 +18,7 @@
 #include "AILib/AIPositionProvider.h"
 #include "AILib/AIStateReader.h"
 #include "AILib/ObstacleShape.h"
+#include "AILib/Player.h"
 #include "AILib/Pathfinding/GameRandom.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
@@ -106,10 +107,10 @@ TEST(AIObjectPause, ChannelsIdleUntilThePauseEndsAndRunOnThatFrame)
 
 // A player's one threat map over (0, 0) to (10000, 10000) in cells of 500,
 // whose centres lie on the multiples of 500.
-ThreatMap& GiveThreatMap(AIWorld& ai, const AIScriptInstance& player)
+ThreatMap& GiveThreatMap(AIWorld& ai, const Player& player)
 {
     ThreatMapSet* set = ai.manager->AddThreatMap(&player);
-    set->AddMap(std::make_unique<ThreatMap>(qlr::AAB(0, 0, 0, 10000, 10000, 0), 500.0f, &player, ai.manager.get()));
+    set->AddMap(std::make_unique<ThreatMap>(qlr::AAB(0, 0, 0, 10000, 10000, 0), 500.0f, player.GetSideId(), ai.manager.get()));
     return *set->GetStaticMaps().back();
 }
 
@@ -129,7 +130,7 @@ TEST(AIObjectThreatStamp, TheFirstStampWaitsForAReachAndFirepower)
 {
     ailayers::FixedSensors sensors;
     AIWorld ai;
-    AIScriptInstance side;
+    Player side("side", 0, nullptr);
     const ThreatMap& map = GiveThreatMap(ai, side);
     Object* still = ai.AddUnit(qlr::Vector3(100, 100, 0));
     still->SetSensors(&sensors);
@@ -178,9 +179,9 @@ TEST(AIObjectThreatStamp, TheStampReachesAsFarAsTheLongestWeapon)
         {"a weapon without a reach", {&unranged}, 300.0f},
         {"the longer of two", {&shortGun, &longGun, &unranged}, 900.0f},
     };
-    std::vector<std::unique_ptr<AIScriptInstance>> sides;
+    std::vector<std::unique_ptr<Player>> sides;
     for (const Row& row : rows) {
-        sides.push_back(std::make_unique<AIScriptInstance>());
+        sides.push_back(std::make_unique<Player>(row.what, 0, nullptr));
         const ThreatMap& map = GiveThreatMap(ai, *sides.back());
         Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
         ai.GetUnit(unit).Arm(4.0f);
@@ -204,7 +205,7 @@ TEST(AIObjectThreatStamp, AStillUnitIsStampedOnceAndAMovingOneAfter1024UnitsAnd2
     ailayers::FixedSensors sensors;
     sensors.range = 300.0f;
     AIWorld ai;
-    AIScriptInstance still_side, moving_side;
+    Player still_side("still", 0, nullptr), moving_side("moving", 0, nullptr);
     const ThreatMap& stillMap = GiveThreatMap(ai, still_side);
     const ThreatMap& movingMap = GiveThreatMap(ai, moving_side);
 
@@ -278,7 +279,7 @@ TEST(AIObjectThreatStamp, SetPlayerMovesTheStampOnlyToAnotherPlayer)
     ailayers::FixedSensors sensors;
     sensors.range = 300.0f;
     AIWorld ai;
-    AIScriptInstance red, blue;
+    Player red("red", 0, nullptr), blue("blue", 0, nullptr);
     const ThreatMap& redMap = GiveThreatMap(ai, red);
     const ThreatMap& blueMap = GiveThreatMap(ai, blue);
     Object* unit = ai.AddUnit(qlr::Vector3(100, 100, 0));
@@ -297,6 +298,11 @@ TEST(AIObjectThreatStamp, SetPlayerMovesTheStampOnlyToAnotherPlayer)
     EXPECT_NEAR(CellAt(blueMap, 10, 10), kNearCell, 1e-5f);
     unit->SetPlayer(&blue);
     EXPECT_NEAR(CellAt(blueMap, 10, 10), kNearCell, 1e-5f) << "blue is the player now";
+    // Blue's side made anew under its id: the stamp stays in blue's maps.
+    Player renewed("blue", 0, nullptr, blue.GetSideId());
+    unit->SetPlayer(&renewed);
+    EXPECT_NEAR(CellAt(blueMap, 10, 10), kNearCell, 1e-5f) << "the same side";
+    EXPECT_EQ(CellAt(redMap, 10, 10), 0.0f);
     // Teardown takes the stamp out of the player's maps.
     unit->Detach();
     EXPECT_EQ(CellAt(blueMap, 10, 10), 0.0f);

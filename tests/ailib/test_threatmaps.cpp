@@ -44,7 +44,7 @@ TEST(ThreatMapGrid, TheBoxSnapsOutToHalfACellPastTheCellMultiples)
         {"on the multiples already", qlr::AAB(-4096, 0, 0, 4096, 2048, 0), 2048.0f, -5120, -1024, 5120, 3072, 5, 2},
     };
     for (const Row& row : rows) {
-        const ThreatMap map(row.box, row.cell, nullptr, nullptr);
+        const ThreatMap map(row.box, row.cell, 0, nullptr);
         EXPECT_EQ(map.GetBounds().min.x, row.minX) << row.what;
         EXPECT_EQ(map.GetBounds().min.y, row.minY) << row.what;
         EXPECT_EQ(map.GetBounds().max.x, row.maxX) << row.what;
@@ -63,7 +63,7 @@ TEST(ThreatMapGrid, TheBoxSnapsOutToHalfACellPastTheCellMultiples)
 TEST(ThreatMapGrid, PointsFallInTheirCellsAndOutsideTheBoxInNone)
 {
     // Cells of 2048 from -1024: the centres lie on the multiples of 2048.
-    ThreatMap map(qlr::AAB(0, 0, 0, 10000, 10000, 0), 2048.0f, nullptr, nullptr);
+    ThreatMap map(qlr::AAB(0, 0, 0, 10000, 10000, 0), 2048.0f, 0, nullptr);
     struct Row {
         qlr::Vector3 point;
         bool inside;
@@ -131,7 +131,7 @@ TEST(ThreatMapGrid, AUnitsThreatIsHalfItsFirepowerFallingToNothingAtItsReach)
 TEST(ThreatMapStamps, AStampTouchesTheCellsInReachAndEveryChangeIsClamped)
 {
     // Cells of 100 from -50: centres on the multiples of 100.
-    ThreatMap map(qlr::AAB(0, 0, 0, 1000, 1000, 0), 100.0f, nullptr, nullptr);
+    ThreatMap map(qlr::AAB(0, 0, 0, 1000, 1000, 0), 100.0f, 0, nullptr);
     const FixedThreatUnit unit(P(500, 500), 150.0f, 8.0f);
     map.Stamp(unit, unit.position, unit.range, true);
     int touched = 0;
@@ -165,7 +165,7 @@ TEST(ThreatMapStamps, AStampTouchesTheCellsInReachAndEveryChangeIsClamped)
 
 TEST(ThreatMapStamps, StampsOfNoSizeDoNothingAndStampsAtTheBorderAreClipped)
 {
-    ThreatMap map(qlr::AAB(0, 0, 0, 1000, 1000, 0), 100.0f, nullptr, nullptr);
+    ThreatMap map(qlr::AAB(0, 0, 0, 1000, 1000, 0), 100.0f, 0, nullptr);
     // A box whose diagonal (x, y and z together) is under half a cell.
     const FixedThreatUnit small(P(500, 500), 14.0f, 8.0f);
     map.Stamp(small, small.position, small.range, true);
@@ -190,7 +190,7 @@ TEST(ThreatMapStamps, StampsOfNoSizeDoNothingAndStampsAtTheBorderAreClipped)
 
 // Units by serial, the ground one height everywhere on the left half.
 struct FakeWorld : ThreatMapWorld {
-    void GatherThreatUnits(const void* side, std::vector<std::uint32_t>& serials) const override
+    void GatherThreatUnits(std::uint32_t side, std::vector<std::uint32_t>& serials) const override
     {
         ++gathered;
         for (const auto& [serial, unit] : units)
@@ -210,23 +210,23 @@ struct FakeWorld : ThreatMapWorld {
         return true;
     }
     std::map<std::uint32_t, const ThreatUnit*> units;
-    std::map<std::uint32_t, const void*> sides;
+    std::map<std::uint32_t, std::uint32_t> sides;
     mutable int gathered = 0;
 };
 
 TEST(ThreatMapRebuild, ASweepRecomputesOneCellAStepFromTheUnitsItGathered)
 {
     FakeWorld world;
-    const int side = 0, other = 0;
+    const std::uint32_t side = 5, other = 6;
     // 3 x 2 cells of 100 centred on (-100, 0) to (100, 100).
-    ThreatMap map(qlr::AAB(-100, 0, 0, 100, 50, 0), 100.0f, &side, &world);
+    ThreatMap map(qlr::AAB(-100, 0, 0, 100, 50, 0), 100.0f, side, &world);
     ASSERT_EQ(map.GetCellCount(), 6);
     EXPECT_EQ(map.CellCentre(0).z, 75.0f) << "the ground under the cell";
     EXPECT_EQ(map.CellCentre(1).z, 0.0f) << "no ground there";
 
     FixedThreatUnit near(P(-100, 0), 150.0f, 4.0f), far(P(100, 100), 150.0f, 2.0f), theirs(P(0, 0), 500.0f, 9.0f);
     world.units = {{1, &near}, {2, &far}, {3, &theirs}};
-    world.sides = {{1, &side}, {2, &side}, {3, &other}};
+    world.sides = {{1, side}, {2, side}, {3, other}};
     // A stamp made before the sweep is overwritten where the sweep passes.
     threatfixture::Paint(map, -1000, -1000, 1000, 1000, 7.0f);
 
@@ -260,7 +260,7 @@ TEST(ThreatMapRebuild, ASweepRecomputesOneCellAStepFromTheUnitsItGathered)
     // Many units sum to at most 10.
     FixedThreatUnit strong(P(-100, 0), 150.0f, 30.0f);
     world.units[4] = &strong;
-    world.sides[4] = &side;
+    world.sides[4] = side;
     while (!map.RebuildStep()) {}
     EXPECT_FALSE(map.RebuildStep());
     EXPECT_EQ(map.GetValue(0), 10.0f);
@@ -270,7 +270,7 @@ TEST(ThreatMapRebuild, ASweepRecomputesOneCellAStepFromTheUnitsItGathered)
 class FollowingMap : public ThreatMap {
 public:
     explicit FollowingMap(std::uint32_t serial)
-        : ThreatMap(qlr::AAB(0, 0, 0, 1000, 1000, 0), 100.0f, nullptr, nullptr), m_serial(serial)
+        : ThreatMap(qlr::AAB(0, 0, 0, 1000, 1000, 0), 100.0f, 0, nullptr), m_serial(serial)
     {
     }
     bool IsMoving() const override { return true; }
@@ -351,10 +351,10 @@ TEST(ThreatMapsOfTheAI, TheManagerAnswersTheUnitsOfASideAndASideThatGoesTakesIts
     ailayers::FixedSensors sensors;
     sensors.range = 300.0f;
     ailayers::AIWorld ai;
-    AIScriptInstance red, blue;
+    Player red("red", 0, nullptr), blue("blue", 0, nullptr);
     struct Row {
         const char* what;
-        const AIScriptInstance* player;
+        const Player* player;
         bool active;
         float firepower;
         bool gathered;
@@ -369,7 +369,7 @@ TEST(ThreatMapsOfTheAI, TheManagerAnswersTheUnitsOfASideAndASideThatGoesTakesIts
     std::vector<std::uint32_t> expected;
     for (const Row& row : rows) {
         Object* unit = ai.AddUnit(P(100, 100));
-        unit->SetPlayer(const_cast<AIScriptInstance*>(row.player));
+        unit->SetPlayer(const_cast<Player*>(row.player));
         unit->SetFlag(Object::kActive, row.active);
         ai.GetUnit(unit).Arm(row.firepower);
         unit->SetSensors(&sensors);
@@ -380,7 +380,7 @@ TEST(ThreatMapsOfTheAI, TheManagerAnswersTheUnitsOfASideAndASideThatGoesTakesIts
         EXPECT_EQ(found->GetThreatSerial(), unit->GetSerial()) << row.what;
     }
     std::vector<std::uint32_t> gathered;
-    ai.manager->GatherThreatUnits(static_cast<const qlr::Instance*>(&red), gathered);
+    ai.manager->GatherThreatUnits(red.GetSideId(), gathered);
     EXPECT_EQ(gathered, expected);
     EXPECT_EQ(ai.manager->FindThreatUnit(0), nullptr);
 
@@ -388,7 +388,7 @@ TEST(ThreatMapsOfTheAI, TheManagerAnswersTheUnitsOfASideAndASideThatGoesTakesIts
     // (0, 0) lies 141 from it.
     ThreatMapSet* set = ai.manager->AddThreatMap(&red);
     set->AddMap(std::make_unique<ThreatMap>(qlr::AAB(0, 0, 0, 1000, 1000, 0), 500.0f,
-                                            static_cast<const qlr::Instance*>(&red), ai.manager.get()));
+                                            red.GetSideId(), ai.manager.get()));
     EXPECT_FALSE(set->GetStaticMaps()[0]->RebuildStep());
     const float swept = 1.0f * (1.0f - std::sqrt(2.0f) * 100.0f / 300.0f);
     EXPECT_NEAR(set->GetThreatAt(P(10, 10)), swept, 1e-5f);
@@ -403,13 +403,45 @@ TEST(ThreatMapsOfTheAI, TheManagerAnswersTheUnitsOfASideAndASideThatGoesTakesIts
     auto side = std::make_unique<Player>("green", 0, nullptr);
     ai.manager->AddThreatMap(side.get());
     ASSERT_NE(ai.manager->GetThreatMap(side.get()), nullptr);
-    const qlr::Instance* gone = side.get();
+    const std::uint32_t gone = side->GetSideId();
     side.reset();
     EXPECT_EQ(ai.manager->GetThreatMap(gone), nullptr);
     others.clear();
     ai.manager->CollectThreatMaps(static_cast<const qlr::Instance*>(&blue), others);
     EXPECT_EQ(others.size(), 1u);
     EXPECT_EQ(ai.manager->AddThreatMap(nullptr), nullptr);
+    // Only a Player is a side.
+    AIScriptInstance plain;
+    EXPECT_EQ(ai.manager->AddThreatMap(&plain), nullptr);
+    EXPECT_EQ(ai.manager->AddThreatMap(0u), nullptr);
+}
+
+// A side whose id the game's record gave keeps its set when its AI object
+// is made anew; the record lets the set go.
+TEST(ThreatMapsOfTheAI, ASideMadeAnewUnderTheSameIdFindsItsSet)
+{
+    ailayers::AIWorld ai;
+    const std::uint32_t id = qlr::HandleSerial::Next();
+    auto first = std::make_unique<Player>("north", 0, nullptr, id);
+    EXPECT_EQ(first->GetSideId(), id);
+    ThreatMapSet* set = ai.manager->AddThreatMap(first.get());
+    ASSERT_NE(set, nullptr);
+    set->AddMap(threatfixture::MapOver(0, 0, 1000, 1000, 500.0f, id));
+    threatfixture::Paint(*set->GetStaticMaps()[0], 0, 0, 1000, 1000, 3.0f);
+    first.reset();
+    const Player second("north", 0, nullptr, id);
+    const ThreatMapSet* found = ai.manager->GetThreatMap(&second);
+    ASSERT_NE(found, nullptr);
+    EXPECT_FLOAT_EQ(found->GetThreatAt(P(10, 10)), 3.0f);
+    const Player other("south", 0, nullptr);
+    std::vector<const ThreatMapSet*> others;
+    ai.manager->CollectThreatMaps(&other, others);
+    EXPECT_EQ(others.size(), 1u);
+    others.clear();
+    ai.manager->CollectThreatMaps(&second, others);
+    EXPECT_TRUE(others.empty());
+    ai.manager->RemoveThreatMap(id);
+    EXPECT_EQ(ai.manager->GetThreatMap(&second), nullptr);
 }
 
 } // namespace

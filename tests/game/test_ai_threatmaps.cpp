@@ -118,7 +118,7 @@ TEST_F(WorldThreatMaps, EverySideHasOneGridOverTheIslandAndItsUnitsCarryTheirSid
         EXPECT_TRUE(set->GetMovingMaps().empty());
         const ThreatMap& map = *set->GetStaticMaps().front();
         EXPECT_EQ(map.GetCellSize(), 2048.0f);
-        EXPECT_EQ(map.GetSide(), static_cast<const void*>(static_cast<const qlr::Instance*>(side)));
+        EXPECT_EQ(map.GetSide(), side->GetSideId());
         // Grown by 6400 and snapped outward to the cells.
         EXPECT_LE(map.GetBounds().min.x, island.min.x - 6400.0f);
         EXPECT_LE(map.GetBounds().min.y, island.min.y - 6400.0f);
@@ -261,6 +261,8 @@ TEST_F(WorldThreatMaps, TheIslandsGraphHoldsAStraightMoveUnderAThreatLimitOutOfT
     map.Stamp(gun, middle, gun.GetThreatRange(), false);
 }
 
+// A side renamed gets a new AI side object; its threat maps stay under the
+// side's id, with what was stamped into them.
 TEST_F(WorldThreatMaps, ARenamedSidesObjectsAndMapsGoToTheSideThatFollowsIt)
 {
     ASSERT_TRUE(Start()) << game.Message();
@@ -284,6 +286,17 @@ TEST_F(WorldThreatMaps, ARenamedSidesObjectsAndMapsGoToTheSideThatFollowsIt)
     }
     ASSERT_NE(renamed, nullptr) << "no side has units in the world's AI";
     const unsigned before = renamed->GetAIPlayer()->GetSerial();
+    const std::uint32_t sideId = renamed->GetAIPlayer()->GetSideId();
+    ThreatMapSet* kept = manager->GetThreatMap(renamed->GetAIPlayer());
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->GetStaticMaps().size(), 1u);
+    ThreatMap& stamped = *kept->GetStaticMaps().front();
+    const qlr::Vector3 at = stamped.CellCentre(0);
+    const float threatBefore = kept->GetThreatAt(at);
+    const StillGun gun(at, 2500.0f);
+    stamped.Stamp(gun, at, gun.GetThreatRange(), true);
+    const float threatStamped = kept->GetThreatAt(at);
+    ASSERT_GT(threatStamped, threatBefore);
     std::vector<const ThreatMapSet*> sets;
     manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sets);
     const std::size_t setCount = sets.size();
@@ -299,9 +312,12 @@ TEST_F(WorldThreatMaps, ARenamedSidesObjectsAndMapsGoToTheSideThatFollowsIt)
         following += SerialOf(object) == side->GetSerial() ? 1 : 0;
     }
     EXPECT_EQ(following, most);
+    EXPECT_EQ(side->GetSideId(), sideId);
     const ThreatMapSet* set = manager->GetThreatMap(side);
     ASSERT_NE(set, nullptr) << "the side that follows has no threat maps";
-    EXPECT_EQ(set->GetStaticMaps().size(), 1u);
+    ASSERT_EQ(set->GetStaticMaps().size(), 1u);
+    EXPECT_EQ(set->GetStaticMaps().front()->GetSide(), sideId);
+    EXPECT_FLOAT_EQ(set->GetThreatAt(at), threatStamped) << "the side's map was made anew";
     sets.clear();
     manager->CollectThreatMaps(static_cast<const qlr::Instance*>(nullptr), sets);
     EXPECT_EQ(sets.size(), setCount) << "the old side's set did not go";

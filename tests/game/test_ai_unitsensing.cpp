@@ -311,7 +311,7 @@ TEST_F(UnitSensingTest, AUnitStampsItsThreatAsFarAsItsGunReaches)
         reach = std::max(reach, object.GetTargeting().GetWeapon(i)->GetMaxShootRange());
     ASSERT_GT(reach, 0.0f);
     EXPECT_FLOAT_EQ(object.GetThreatRange(), reach) << "the gun's reach is the stamp's";
-    ThreatMap map(qlr::AAB(-10000.0f, -10000.0f, 0.0f, 10000.0f, 10000.0f, 0.0f), 2048.0f, nullptr, nullptr);
+    ThreatMap map(qlr::AAB(-10000.0f, -10000.0f, 0.0f, 10000.0f, 10000.0f, 0.0f), 2048.0f, 0, nullptr);
     map.Stamp(object, qlr::Vector3(0.0f, 0.0f, 0.0f), object.GetThreatRange(), true);
     EXPECT_GT(map.Sample(qlr::Vector3(100.0f, 100.0f, 0.0f)), 0.0f);
     EXPECT_EQ(map.Sample(qlr::Vector3(9000.0f, 9000.0f, 0.0f)), 0.0f) << "beyond the gun's reach";

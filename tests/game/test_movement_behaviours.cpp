@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "AILib/Player.h"
 #include "AILib/WPMoveAction.h"
 #include "AILib/WaitAction.h"
 #include "AILib/UnitAI/AIEvent.h"
@@ -51,14 +52,17 @@ protected:
     }
     // A unit of the side at the point with an AI object that has a follow
     // and a request component (its behaviours are made by the test).
-    game::EntityAI& MakeUnit(qlr::Instance* side, float x, float y = 0.0f)
+    game::EntityAI& MakeUnit(Player* side, float x, float y = 0.0f)
     {
         units.push_back(Make());
         BenchInteractive& unit = *units.back();
         unit.ISetOrigin(qlr::Vector3(x, y, 0.0f));
         game::EntityAI* ai = unit.CreateAI(static_cast<game::GameEntity*>(nullptr));
         EXPECT_NE(ai, nullptr);
-        ai->m_owner = side;
+        // As in the game, the owner the object serves is the player's
+        // script object, and the library's object carries its AI side.
+        ai->m_owner = side == &us ? &usOwner : &themOwner;
+        ai->GetAgentObject()->SetPlayer(side);
         ai->m_hasFollow = true;
         ai->m_request.present = true;
         return *ai;
@@ -84,7 +88,8 @@ protected:
     TestQueue queue;
     game::MovementBehaviours maker;
     std::vector<std::unique_ptr<BenchInteractive>> units;
-    qlr::Instance us, them;
+    Player us{"us", 0, nullptr}, them{"them", 0, nullptr};
+    qlr::Instance usOwner, themOwner;
 };
 
 } // namespace
@@ -229,8 +234,8 @@ TEST_F(MovementBehaviourTest, AnAreaHolderKeeps640FromItsTargetOnlyAboveThreat2)
         units.clear();
         // Two maps over the unit whose sum is the threat; the own side's
         // map does not count.
-        ai.RemoveThreatMap(&us);
-        ai.RemoveThreatMap(&them);
+        ai.RemoveThreatMap(us.GetSideId());
+        ai.RemoveThreatMap(them.GetSideId());
         ai.AddThreatMap(&us)->AddMap(threatfixture::MapOver(-100.0f, -100.0f, 100.0f, 100.0f, 50.0f));
         threatfixture::Paint(*ai.GetThreatMap(&us)->GetStaticMaps()[0], -100.0f, -100.0f, 100.0f, 100.0f, 5.0f);
         for (const float cell : {50.0f, 10.0f}) {

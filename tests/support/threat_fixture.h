@@ -45,7 +45,7 @@ inline void Paint(ThreatMap& map, float minX, float minY, float maxX, float maxY
 
 // A still map over the area with the given cell size, no world behind it.
 inline std::unique_ptr<ThreatMap> MapOver(float minX, float minY, float maxX, float maxY, float cellSize,
-                                          const void* side = nullptr)
+                                          std::uint32_t side = 0)
 {
     return std::make_unique<ThreatMap>(qlr::AAB(minX, minY, 0.0f, maxX, maxY, 0.0f), cellSize, side, nullptr);
 }

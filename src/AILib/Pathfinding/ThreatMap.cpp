@@ -27,7 +27,7 @@ int CellsAlong(float extent, float cellSize)
 
 } // namespace
 
-ThreatMap::ThreatMap(const qlr::AAB& box, float cellSize, const void* side, const ThreatMapWorld* world)
+ThreatMap::ThreatMap(const qlr::AAB& box, float cellSize, std::uint32_t side, const ThreatMapWorld* world)
     : m_side(side), m_world(world), m_cellSize(cellSize)
 {
     const float half = cellSize * 0.5f;

@@ -28,10 +28,10 @@ class ThreatMap {
 public:
     static constexpr float kMaxThreat = 10.0f;
 
-    // The side is the key of the side's set (compared, never read); the
-    // world answers the rebuild's units and the cell heights (null: no
-    // units, every cell at height 0).
-    ThreatMap(const qlr::AAB& box, float cellSize, const void* side, const ThreatMapWorld* world);
+    // The side is the id its set is kept under (0: no side); the world
+    // answers the rebuild's units and the cell heights (null: no units,
+    // every cell at height 0).
+    ThreatMap(const qlr::AAB& box, float cellSize, std::uint32_t side, const ThreatMapWorld* world);
     ThreatMap(const ThreatMap&) = delete;
     ThreatMap& operator=(const ThreatMap&) = delete;
     virtual ~ThreatMap();
@@ -67,13 +67,13 @@ public:
     int GetRows() const { return m_rows; }
     int GetCellCount() const { return m_cellCount; }
     int GetProgress() const { return m_progress; }
-    const void* GetSide() const { return m_side; }
+    std::uint32_t GetSide() const { return m_side; }
     float GetValue(int index) const { return m_values[index].load(std::memory_order_relaxed); }
 
 private:
     void SetValue(int index, float value) { m_values[index].store(value, std::memory_order_relaxed); }
 
-    const void* m_side;
+    std::uint32_t m_side;
     const ThreatMapWorld* m_world;
     qlr::AAB m_bounds;
     float m_cellSize;

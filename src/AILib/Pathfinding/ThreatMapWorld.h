@@ -12,8 +12,8 @@ class ThreatUnit;
 class ThreatMapWorld {
 public:
     // Appends the serials of the side's active units whose firepower is
-    // above 0; the side is the key its maps were made with.
-    virtual void GatherThreatUnits(const void* side, std::vector<std::uint32_t>& serials) const = 0;
+    // above 0; the side is the id its maps were made with.
+    virtual void GatherThreatUnits(std::uint32_t side, std::vector<std::uint32_t>& serials) const = 0;
     // The unit of that serial, or null once it is gone.
     virtual const ThreatUnit* FindThreatUnit(std::uint32_t serial) const = 0;
     // The height of the first terrain that has one at (x, y); false where

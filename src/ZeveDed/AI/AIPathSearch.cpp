@@ -30,7 +30,7 @@ const ThreatMapSet* AIPathSearch::GetThreatMap(const NavUnit* unit) const
 {
     const tideai::AIManager* manager = tideai::AIManager::GetInstance();
     const auto* object = dynamic_cast<const Object*>(unit);
-    if (!manager || !object || !object->GetPlayer())
+    if (!manager || !object)
         return nullptr;
-    return manager->GetThreatMap(object->GetPlayer());
+    return manager->GetThreatMap(object->GetSideId());
 }

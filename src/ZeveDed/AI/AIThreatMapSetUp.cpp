@@ -26,8 +26,8 @@ int AIThreatMapSetUp::Build(tideai::AIManager& manager, const qlr::BaseWorld& wo
         if (!side || manager.GetThreatMap(side))
             continue;
         ThreatMapSet* set = manager.AddThreatMap(side);
-        // The map knows its side by the key of the side's set.
-        auto map = std::make_unique<ThreatMap>(box, kCellSize, static_cast<const qlr::Instance*>(side), &manager);
+        // The map knows its side by the id of the side's set.
+        auto map = std::make_unique<ThreatMap>(box, kCellSize, side->GetSideId(), &manager);
         const int columns = map->GetColumns();
         const int rows = map->GetRows();
         set->AddMap(std::move(map));

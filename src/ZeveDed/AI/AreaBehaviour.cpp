@@ -33,7 +33,7 @@ float AreaBehaviour::SumThreat(const EntityAI& ai, const qlr::Vector3& point)
     if (!manager)
         return 0.0f;
     std::vector<const ThreatMapSet*> list;
-    manager->CollectThreatMaps(ai.GetPlayer(), list);
+    manager->CollectThreatMaps(ai.GetAgentObject()->GetSideId(), list);
     float sum = 0.0f;
     for (const ThreatMapSet* map : list)
         if (map)

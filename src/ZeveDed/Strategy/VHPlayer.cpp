@@ -10,7 +10,6 @@
 #include "AILib/StrategicAI.h"
 #include "AILib/TacticsManagerBase.h"
 #include "AILib/Object.h"
-#include "ZeveDed/AI/AIThreatMapSetUp.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/ScriptInstanceArray.h"
 #include "ZeveDed/Entities/Records/BarqueBasic.h"
@@ -150,15 +149,13 @@ namespace {
 
 // The world's AI lets go of a side that goes: its objects and the tactics
 // managers working for it take the side that follows it (none when the
-// player goes), which gets a threat map set of its own when the old side
-// had one; the old side's set goes.
+// player goes). The side's threat maps stay under the side's id, which the
+// next side carries too; they go with the player.
 void HandOverAISide(const Player* old, Player* next)
 {
     tideai::AIManager* manager = tideai::AIManager::GetInstance();
     if (!manager || !old)
         return;
-    if (next && manager->GetThreatMap(old) && manager->GetWorld())
-        AIThreatMapSetUp::Build(*manager, *manager->GetWorld(), {next});
     const auto handOver = [&](const std::vector<Object*>& objects) {
         for (Object* object : objects)
             if (object->GetPlayer() == old)
@@ -170,7 +167,8 @@ void HandOverAISide(const Player* old, Player* next)
     for (tideai::AITacticsManagerFace* face : manager->GetTacticsManagers())
         if (auto* tactics = dynamic_cast<TacticsManagerBase*>(face); tactics && tactics->GetPlayer() == old)
             tactics->SetPlayer(next);
-    manager->RemoveThreatMap(old);
+    if (!next)
+        manager->RemoveThreatMap(old->GetSideId());
 }
 
 } // namespace
@@ -178,7 +176,7 @@ void HandOverAISide(const Player* old, Player* next)
 void VHPlayer::RenewAISide()
 {
     std::unique_ptr<Player> old = std::move(m_aiSide);
-    m_aiSide = std::make_unique<Player>(m_name.c_str(), std::uint8_t(0), static_cast<void*>(this));
+    m_aiSide = std::make_unique<Player>(m_name.c_str(), std::uint8_t(0), static_cast<void*>(this), m_aiSideId.Get());
     HandOverAISide(old.get(), m_aiSide.get());
 }
 

@@ -18,6 +18,7 @@
 #include "ZeveDed/Strategy/PlayerScore.h"
 #include "ZeveDed/Strategy/UnitReadout.h"
 #include "ZeveDed/World/IslandOwner.h"
+#include "core/qlr_handleserial.h"
 #include "script/qlr_instance.h"
 #include "world/qlr_entityref.h"
 
@@ -600,6 +601,9 @@ private:
     void DropFromActive(game::InteractiveEntity* entity);
 
     std::string m_name;
+    // The id every AI side of this player carries in turn (what its threat
+    // maps are kept under); declared before the side that takes it.
+    qlr::HandleSerial m_aiSideId;
     std::unique_ptr<Player> m_aiSide;
     std::uint8_t m_switches[SwitchCount] = {0, 0, 0, 0, 1, 1, 1, 1, 0, 0};
     bool m_dummyFlag = false;
