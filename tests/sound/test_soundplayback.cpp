@@ -269,6 +269,7 @@ TEST_F(PlaybackTest, ASoundHasItsSamplesLengthOnlyOnceItsBackgroundLoadIsApplied
     ASSERT_NE(handle, SOUND_NOT_PLAYING);
     XAudio2Sound* sound = audio->GetSound(handle);
     ASSERT_TRUE(sound);
+    XSoundSample* sample = sound->GetSample();
     // Until the loader thread has read the request (bounded).
     const auto read = [manager] {
         ResourceInfo info;
@@ -278,11 +279,11 @@ TEST_F(PlaybackTest, ASoundHasItsSamplesLengthOnlyOnceItsBackgroundLoadIsApplied
     for (int wait = 0; wait < 10000 && !read(); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(read()) << "the loader thread read the sample";
-    EXPECT_FALSE(sound->GetSample()->IsLoaded());
+    EXPECT_FALSE(sample->IsLoaded());
     EXPECT_EQ(sound->GetLength(), 0.0f);
     EXPECT_EQ(sound->GetPlayPosition(), 0.0f) << "the start is kept within no length";
     manager->Update(Timer::GetTicks(), 1000);
-    EXPECT_TRUE(sound->GetSample()->IsLoaded());
+    EXPECT_TRUE(sample->IsLoaded());
     EXPECT_FLOAT_EQ(sound->GetLength(), 0.5f);
     // Applied, the sample gives the next sound its start within its length.
     const uint again = PlayAt("late3d", SFX_3D, &emitter, 0.25f);
@@ -291,6 +292,10 @@ TEST_F(PlaybackTest, ASoundHasItsSamplesLengthOnlyOnceItsBackgroundLoadIsApplied
     audio->EndSound(handle);
     audio->EndSound(again);
     EXPECT_EQ(emitter.GetNumSoundRefs(), 0u);
+    // The engine's resource manager outlives its sound system; this one
+    // goes first, and the sample (which the system keeps) forgets it.
+    EXPECT_EQ(sample->GetManager(), manager);
+    sample->SetManager(nullptr);
     audio->SetResourceManager(nullptr);
     delete late;
     delete manager;
