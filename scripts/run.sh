@@ -56,9 +56,15 @@ printf '%s\n' '# the deck key: the carrier takes the deck units aboard and launc
   '3.72 press 222' '3.84 press 222' '3.93 press m' \
   '# back in the action view the next unit key twice, then the lock key' '4.47 press n' '4.62 press n' \
   '4.77 press e' > "$home/mapclick.txt"
+# The main run's frames each take a sixtieth of a second of game time
+# ("timeslice"), however long the machine takes to draw them: its automatic
+# exit, its input script and every check on what its units did by then rest
+# on the count of its frames. (With the time slice measured instead, a busy
+# machine gives the same five seconds in a third of the frames, each up to a
+# tenth of a second long, and the squads' routes were not done in time.)
 status=0
 (cd build/release/tidegame &&
- HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner -inputscript "$home/mapclick.txt") 2>&1 | tee "$log" || status=$?
+ HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -timeslice 16.667 -soundcheck -spawner -inputscript "$home/mapclick.txt") 2>&1 | tee "$log" || status=$?
 if (( status != 0 )); then
   echo "run.sh: Tidegame exited with $status" >&2
   exit 1

@@ -103,25 +103,28 @@ std::string ReadFile(const std::string& path)
 }
 
 // The match's lines that follow from the game's state: its minutes and its
-// end (its speed and times are the machine's). The shots are left out of
-// the minutes: on a loaded machine a weapon's shot may fall a frame later
-// in one run than in another, and the fights' bursts differ by a few shots.
+// end (its speed and times are the machine's).
 std::vector<std::string> MatchLines(const std::string& output)
 {
-    static const std::regex shots(", [0-9]+ shots,");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("Match minute ", 0) == 0)
-            lines.push_back(std::regex_replace(line, shots, ", _ shots,"));
-        else if (line.rfind("Match end ", 0) == 0 || line.rfind("Match saved ", 0) == 0 ||
-                 line.rfind("Match reloaded ", 0) == 0 || line.rfind("Match goes on ", 0) == 0)
+        if (line.rfind("Match minute ", 0) == 0 || line.rfind("Match end ", 0) == 0 ||
+            line.rfind("Match saved ", 0) == 0 || line.rfind("Match reloaded ", 0) == 0 ||
+            line.rfind("Match goes on ", 0) == 0)
             lines.push_back(line);
     return lines;
 }
 
-// The line without its save's size and hash (the bytes follow the units'
-// positions, which a loaded machine moves apart late in a minute).
+// The line that tells the final save's size and hash; empty without one.
+std::string FinalSaveLine(const std::string& output)
+{
+    static const std::regex save("(^|\n)(Match save: [0-9]+ bytes, hash [0-9a-f]{16})(\n|$)");
+    std::smatch match;
+    return std::regex_search(output, match, save) ? match[2].str() : std::string();
+}
+
+// The line without its save's size and hash.
 std::string WithoutBody(const std::string& line)
 {
     static const std::regex body(": [0-9]+ bytes, hash [0-9a-f]{16}$");
@@ -191,6 +194,7 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromThe
     MatchPrograms programs;
     ASSERT_TRUE(programs.Run({{"first", kMatch}, {"second", kMatch}}));
     std::vector<std::string> runs[2];
+    std::string finalSaves[2];
     const char* const names[2] = {"first", "second"};
     for (int i = 0; i < 2; ++i) {
         const std::string output = programs.Output(names[i]);
@@ -206,6 +210,7 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromThe
         for (const char* step : {"frame", "AI", "navigation", "physics"})
             EXPECT_NE(output.find(std::string("Match times, ") + step + ": median "), std::string::npos) << step;
         runs[i] = MatchLines(output);
+        finalSaves[i] = FinalSaveLine(output);
     }
     // Two minutes of three players, the save and the load between them,
     // the end by the time limit.
@@ -229,10 +234,12 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromThe
     // the first.
     EXPECT_NE(runs[0][6].find(", 2 kills, 1 lost"), std::string::npos) << runs[0][6];
     EXPECT_NE(runs[0][7].find(", 1 kills, 2 lost"), std::string::npos) << runs[0][7];
-    for (std::vector<std::string>* run : {&runs[0], &runs[1]})
-        for (std::size_t line : {3u, 4u})
-            (*run)[line] = WithoutBody((*run)[line]);
+    // Both programs ran at once, on a machine busy with them: every minute
+    // (the shots too), the save at the break with its hash, and the final
+    // save byte for byte.
     EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_FALSE(finalSaves[0].empty());
+    EXPECT_EQ(finalSaves[0], finalSaves[1]);
 
     // A new program loads the first one's save and plays minute 2 from it.
     const std::string save = programs.SaveOf("first");

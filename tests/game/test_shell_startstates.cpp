@@ -23,6 +23,7 @@
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/LoadingProgressHandler.h"
 #include "ZeveDed/FrontEnd/MainMenu.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "script/qlr_scriptmodule.h"
@@ -32,6 +33,7 @@
 #include "environment/qlr_weathermanager.h"
 #include "terrain/qlr_grassmaterialmanager.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_worldevents.h"
 #include "ZeveDed/World/WorldEnvironment.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
@@ -369,6 +371,36 @@ TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
     EXPECT_TRUE(FadesInFromBlack());
     EXPECT_FALSE(LoadingScreenWantsKey());
     EXPECT_FALSE(GetUIManager()->IsLoadingScreenVisible()) << "the loading screen goes with the key";
+}
+
+// A world's load reports its progress as often as its wall time says, and
+// each report draws a frame: an engine frame that moves the game's clock,
+// except in a headless run in step with its AI, whose frames and clock must
+// not depend on how long a load takes.
+TEST_F(StartStates, TheFramesAWorldsLoadDrawsMoveTheClockUnlessTheRunKeepsInStep)
+{
+    struct Case {
+        const char* commandLine;
+        qlr::uint frames;
+        double milliseconds;
+    };
+    const Case cases[] = {{"-nosplash -campaign none -timeslice 20", 3, 60.0},
+                          {"-nosplash -campaign none -timeslice 20 -aisync", 0, 0.0}};
+    for (const Case& c : cases) {
+        InProcessGame game;
+        ASSERT_TRUE(game.Create(root, c.commandLine)) << game.Message();
+        ASSERT_TRUE(game.RunStartupSequence()) << c.commandLine;
+        const qlr::WinEngine* engine = game.Api().GetWinEngine();
+        const qlr::uint frames = engine->GetFrameCount();
+        const double time = engine->GetTime();
+        {
+            LoadingProgressHandler progress;
+            for (int report = 0; report < 3; ++report)
+                progress.HandleEvent(qlr::LoadWorldProgressEvent(nullptr, 0, 40));
+        }
+        EXPECT_EQ(engine->GetFrameCount() - frames, c.frames) << c.commandLine;
+        EXPECT_DOUBLE_EQ(engine->GetTime() - time, c.milliseconds) << c.commandLine;
+    }
 }
 
 TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)

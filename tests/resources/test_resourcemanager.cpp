@@ -60,6 +60,27 @@ struct OrderRequest : LoadResource {
 std::mutex OrderRequest::lock;
 std::vector<int> OrderRequest::order;
 
+// A request of no object kind (as a sample's or an animation's) whose
+// reading on the loader thread waits until its gate opens.
+struct GatedRequest : LoadResource {
+    std::atomic<bool>& gate;
+    bool& applied;
+    GatedRequest(ResourceRef* record, std::atomic<bool>& gate_, bool& applied_)
+        : LoadResource(record), gate(gate_), applied(applied_)
+    {
+    }
+    ~GatedRequest() override { m_pResource->FinishLoading(this); }
+    CStr GetName() override { return CStr("gated"); }
+    bool DoLoad() override
+    {
+        while (!gate.load())
+            std::this_thread::yield();
+        return true;
+    }
+    void Apply() override { applied = true; }
+    uint GetDataSize() override { return 0; }
+};
+
 } // namespace
 
 TEST_F(ResourceTest, BackgroundObjectLoadsOnTheLoaderThreadAndAppliesInTheFrame)
@@ -121,6 +142,32 @@ TEST_F(ResourceTest, WithEveryLoadAppliedAnObjectAskedForInTheBackgroundIsThereA
 
     for (VObjectResource* object : {a, b})
         object->Release();
+    delete manager;
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(ResourceTest, WithEveryLoadAppliedTheFrameWaitsForRequestsOfEveryKind)
+{
+    auto* manager = new IResourceManager();
+    manager->SetApplyEveryLoad(true);
+    ResourceRef record;
+    std::atomic<bool> open{false};
+    std::atomic<bool> finished{false};
+    bool applied = false;
+    manager->AddLoadResource(new GatedRequest(&record, open, applied));
+    // The gate opens once the frame waits for the loader thread (at once
+    // when the frame does not wait), so the request is read only after the
+    // frame began.
+    const pid_t frame = CurrentThreadTid();
+    std::thread opener([&] {
+        WaitUntilBlocked(frame, finished);
+        open = true;
+    });
+    manager->Update(Timer::GetTicks(), 0);
+    finished = true;
+    opener.join();
+    EXPECT_TRUE(applied) << "the frame went on before the request was read and applied";
+    EXPECT_EQ(manager->GetNumLoadingResources(), 0u);
     delete manager;
     EXPECT_TRUE(TakeLog().empty());
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,8 @@
 #include "files/qlr_xml.h"
 #include "plat_audio.h"
 #include "plat_audio_output.h"
+#include "core/qlr_timer.h"
+#include "resources/qlr_resourcemanager.h"
 #include "sound/qlr_soundcheck.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2sound.h"
@@ -245,6 +248,57 @@ TEST_F(PlaybackTest, OneShotEndsWithItsLastBufferAndTheEmitterIsTold)
     EXPECT_EQ(State(next), uint(XAudio2Sound::STATE_PLAYING));
     EXPECT_EQ(audio->GetNumVoices(), 1u);
     EXPECT_EQ(audio->GetNumVoicePools(), 1u);
+}
+
+// A sample read in the background gives its sounds no length until its
+// load is applied in a frame: before that, only the loader thread's progress
+// would tell whether a one-shot out of hearing has played to its end, or
+// where a start beyond the sample's end is kept.
+TEST_F(PlaybackTest, ASoundHasItsSamplesLengthOnlyOnceItsBackgroundLoadIsApplied)
+{
+    auto* manager = new IResourceManager();
+    audio->SetResourceManager(manager);
+    WriteData("fx/late.wav", ConstantWav(22050, 16384));
+    WriteData("sounds/late.h", "sound \"late3d\"\n{\n \"fx/late\"\n type spatial\n range 100\n}\n");
+    SoundShaderCollection* late = audio->LoadShaderSources(CStr("sounds/late.h"));
+    ASSERT_TRUE(late);
+    ASSERT_TRUE(audio->LoadShaders(late));
+    Emitter emitter;
+    emitter.center = Vector3(500.0f, 0.0f, 0.0f);
+    const uint handle = PlayAt("late3d", SFX_3D, &emitter, 0.25f);
+    ASSERT_NE(handle, SOUND_NOT_PLAYING);
+    XAudio2Sound* sound = audio->GetSound(handle);
+    ASSERT_TRUE(sound);
+    XSoundSample* sample = sound->GetSample();
+    // Until the loader thread has read the request (bounded).
+    const auto read = [manager] {
+        ResourceInfo info;
+        manager->GetInfo(info);
+        return info.loadQueue == 0 && info.loadedQueue == 1;
+    };
+    for (int wait = 0; wait < 10000 && !read(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(read()) << "the loader thread read the sample";
+    EXPECT_FALSE(sample->IsLoaded());
+    EXPECT_EQ(sound->GetLength(), 0.0f);
+    EXPECT_EQ(sound->GetPlayPosition(), 0.0f) << "the start is kept within no length";
+    manager->Update(Timer::GetTicks(), 1000);
+    EXPECT_TRUE(sample->IsLoaded());
+    EXPECT_FLOAT_EQ(sound->GetLength(), 0.5f);
+    // Applied, the sample gives the next sound its start within its length.
+    const uint again = PlayAt("late3d", SFX_3D, &emitter, 0.25f);
+    ASSERT_NE(again, SOUND_NOT_PLAYING);
+    EXPECT_FLOAT_EQ(audio->GetSound(again)->GetPlayPosition(), 0.25f);
+    audio->EndSound(handle);
+    audio->EndSound(again);
+    EXPECT_EQ(emitter.GetNumSoundRefs(), 0u);
+    // The engine's resource manager outlives its sound system; this one
+    // goes first, and the sample (which the system keeps) forgets it.
+    EXPECT_EQ(sample->GetManager(), manager);
+    sample->SetManager(nullptr);
+    audio->SetResourceManager(nullptr);
+    delete late;
+    delete manager;
 }
 
 TEST_F(PlaybackTest, FlushedAndLateBuffersEndNothing)

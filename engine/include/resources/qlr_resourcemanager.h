@@ -288,6 +288,8 @@ private:
     std::atomic<int> m_iFrame{0};
     std::atomic<int> m_iLoadingObjects{0};
     std::atomic<int> m_iLoadingTextures{0};
+    // Every request queued and not yet applied or cancelled, of any kind.
+    std::atomic<int> m_iLoadingRequests{0};
     uint64 m_iFrameStart = 0;
     ResourceLoaderThread* m_pThread = nullptr;
     std::atomic<uint> m_iLoadedBytes{0};

@@ -37,7 +37,8 @@ public:
     virtual uint Update(XAudio2System* module, uint scene, XSoundRef* slot, double seconds, int64_t now,
                         uint operationSet) = 0;
 
-    // The sample's length in seconds, 0 without a sample.
+    // The sample's length in seconds; 0 without a sample and, unless the
+    // sound is streamed, while the sample is not loaded.
     float GetLength() const;
     // The rate of what the voice plays (its format's), 0 without one.
     uint GetRate() const { return m_pFormat ? m_pFormat->samplesPerSec : 0; }

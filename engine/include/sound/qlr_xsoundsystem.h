@@ -71,7 +71,9 @@ public:
     virtual SoundShaderClass* GetShaderClass(uint index) const = 0;
     virtual void AddShaderClass(SoundShaderClass* cls) = 0;
     virtual SoundShaderClass* FindShaderClass(CStr name) const = 0;
-    virtual uint Play(uint scene, XSoundShader* shader, uint flags, XSoundSource* source, float volume) = 0;
+    // The last argument is the position to start at, in seconds (kept
+    // within the sample's length).
+    virtual uint Play(uint scene, XSoundShader* shader, uint flags, XSoundSource* source, float start) = 0;
     virtual uint PlayFromSource(uint scene, XSoundShader* shader, uint flags, XSoundSource* source,
                                 XAudioDataSource* data) = 0;
     virtual bool ExitSoundLoop(uint handle) = 0;
@@ -110,13 +112,13 @@ public:
     virtual void UpdateSounds(uint scene) = 0;
 
     // Play by shader name: SOUND_NO_SHADER when there is no such shader.
-    uint Play(uint scene, CStr shaderName, uint flags, XSoundSource* source, float volume);
+    uint Play(uint scene, CStr shaderName, uint flags, XSoundSource* source, float start);
     // Play a set's sound by identifier: SOUND_NOT_PLAYING when the set
     // assigns none.
-    uint Play(uint scene, XSoundset* set, CStr id, uint flags, XSoundSource* source, float volume);
+    uint Play(uint scene, XSoundset* set, CStr id, uint flags, XSoundSource* source, float start);
     // Play a set's sound by the identifier's index in its definition (below
     // the definition's count): SOUND_NOT_PLAYING when it is unset.
-    uint Play(uint scene, XSoundset* set, uint index, uint flags, XSoundSource* source, float volume);
+    uint Play(uint scene, XSoundset* set, uint index, uint flags, XSoundSource* source, float start);
 
     // The script functions pass the handle in a pointer-sized value.
     bool SetVolume(void* sound, float volume) final;

@@ -675,6 +675,7 @@ uint IResourceManager::FreeManagedMemory(uint bytes)
 
 void IResourceManager::CountLoading(LoadResource* request, int delta)
 {
+    m_iLoadingRequests.fetch_add(delta);
     if (request->HasType(TYPEID_LOADVOBJECTRESOURCE))
         m_iLoadingObjects.fetch_add(delta);
     else if (request->HasType(TYPEID_LOADTEXTURERESOURCE))
@@ -829,10 +830,13 @@ void IResourceManager::Update(uint64 start, uint budget)
             ScopedLock lock(&m_LoadedLock);
             ApplyLoaded(frame, start, ~uint64(0));
         }
-        if (m_iLoadingObjects.load() <= 0 || IsPaused() || !m_pThread)
+        // Every kind counts (samples, animations and meshes as much as
+        // objects): whatever is applied later than the frame that asked
+        // for it would make the frames depend on the loader thread's speed.
+        if (m_iLoadingRequests.load() <= 0 || IsPaused() || !m_pThread)
             return;
         if (Timer::GetTicks() - waitStart > waitTicks) {
-            LogSeamF(3, "!!! Resources: %d objects still loading after %u ms", m_iLoadingObjects.load(),
+            LogSeamF(3, "!!! Resources: %d requests still loading after %u ms", m_iLoadingRequests.load(),
                      APPLY_EVERY_LOAD_WAIT_MS);
             return;
         }

@@ -144,7 +144,7 @@ uint XAudio2System::Play(uint scene, XSoundShader* shader, uint flags, XSoundSou
         sound->m_iLoopBegin = shader->GetLoopBegin();
         sound->m_iLoopEnd = shader->GetLoopEnd();
     }
-    sound->m_fPosition = std::clamp(start, 0.0f, sample->GetTimeLength());
+    sound->m_fPosition = std::clamp(start, 0.0f, sound->GetLength());
     sound->m_iFrequency = shader->GetRate();
     return handle;
 }

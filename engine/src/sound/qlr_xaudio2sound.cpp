@@ -12,7 +12,12 @@ namespace qlr {
 float XAudio2Sound::GetLength() const
 {
     const XSoundSample* sample = GetSample();
-    return sample ? sample->GetTimeLength() : 0.0f;
+    // A sample read in the background has no length until its load is
+    // applied: the loader thread writes it meanwhile, and a length seen
+    // earlier would depend on how far that thread has come.
+    if (!sample || (!GetStreaming() && !sample->IsLoaded()))
+        return 0.0f;
+    return sample->GetTimeLength();
 }
 
 float XAudio2Sound::WrapPosition(float seconds) const

@@ -239,6 +239,10 @@ bool XAudio2System::Load(XSoundSample* sample, uint flags)
         own->QueueLoad();
         return sample->IsLoaded();
     }
+    // The sample knows the manager that reads it, so that the system's
+    // clean-up can take back a request still queued when the system goes
+    // (a request outliving the system would release its sample into it).
+    own->SetManager(m_pResources);
     m_pResources->AddLoadResource(new LoadSampleResource(own, 0));
     return false;
 }

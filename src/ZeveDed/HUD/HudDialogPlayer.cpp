@@ -122,13 +122,15 @@ unsigned HudDialogPlayer::PlayLine(const char* text, qlr::Entity* speaker, bool 
         qlr::XSoundSource* from = source ? source : static_cast<qlr::XSoundSource*>(this);
         const unsigned where = static_cast<unsigned>(scene);
         unsigned handle = qlr::SOUND_NOT_PLAYING;
+        // The line's sound from its start (the last argument of Play is the
+        // position to start at, in seconds).
         if (shaderOut) {
             qlr::XSoundShader* shader = sounds->GetShader(qlr::CStr(path.c_str()), qlr::SSL_QUIET);
             *shaderOut = shader;
             if (shader)
-                handle = sounds->Play(where, shader, flags, from, 1.0f);
+                handle = sounds->Play(where, shader, flags, from, 0.0f);
         } else {
-            handle = sounds->Play(where, qlr::CStr(path.c_str()), flags, from, 1.0f);
+            handle = sounds->Play(where, qlr::CStr(path.c_str()), flags, from, 0.0f);
         }
         if (handle != qlr::SOUND_NO_SHADER)
             sound = handle;

@@ -47,6 +47,10 @@ public:
     virtual void UpdateLoadingAnimation(float) {}
     // Draws one frame at once.
     virtual void RenderFrame() {}
+    // Draws one frame while a world loads or goes (as often as the load's
+    // progress is reported, which its wall time decides): a whole frame,
+    // unless the run keeps its frames in step whatever the machine's speed.
+    virtual void RenderLoadingFrame() { RenderFrame(); }
     // The text under the loading animation.
     virtual void SetLoadingText(const char*) {}
     // Draws the screen once without a frame of the game (inside the

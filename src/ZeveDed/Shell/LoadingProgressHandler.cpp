@@ -39,6 +39,6 @@ int LoadingProgressHandler::HandleEvent(const qlr::Event& event)
     if (UIManager* ui = GetUIManager())
         ui->UpdateLoadingAnimation(step);
     if (GameApplication* application = GetGameApplication())
-        application->RenderFrame();
+        application->RenderLoadingFrame();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Keeps the loading animation moving while a world loads or is destroyed:
 // the engine's world-load progress events advance the UI manager's loading
 // animation by the milliseconds since the previous report (kept within 10
-// to 50) and draw a frame at once. World loading and destruction make one
+// to 50) and draw a loading frame at once. World loading and destruction make one
 // for their duration. Only one is registered with the engine at a time:
 // the first made while none is; it leaves the engine as it ends.
 #pragma once

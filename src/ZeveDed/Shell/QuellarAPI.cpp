@@ -14,6 +14,7 @@
 #include "ZeveDed/Shell/SplashScreens.h"
 #include "widgets/qlr_iwidgetmanager.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,7 @@
 #include "shell/qlr_log.h"
 #include "shell/qlr_winengine.h"
 #include "sound/qlr_soundshadercollection.h"
+#include "sound/qlr_xaudio2system.h"
 #include "sound/qlr_xsoundsystem.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_defaultpipeline.h"
@@ -81,6 +83,16 @@ namespace {
 CQuellarAPI* g_api = nullptr;
 qlr::ScriptAnimHandler* g_scriptAnimHandler = nullptr;
 volatile std::sig_atomic_t g_quitSignals = 0;
+
+// The engine's time in microseconds: a clock that moves with the engine's
+// frames alone (their fixed or measured time slices).
+constexpr uint64_t kEngineFrameClockRate = 1000000;
+uint64_t EngineFrameClock()
+{
+    const qlr::Engine* engine = qlr::GetEngine();
+    const double ms = engine ? engine->GetTime() : 0.0;
+    return ms > 0.0 ? static_cast<uint64_t>(std::llround(ms * 1000.0)) : 0;
+}
 
 // The busy-job runner's view of the program: messages, the loading
 // animation and frames that draw it without a script frame or world update.
@@ -792,11 +804,18 @@ bool CQuellarAPI::RunStartupSequence()
         return false;
     GetStepTimes().End("CreateGame");
     // The AI's threads keep step with its updates only where nobody plays.
+    // So does the sounds' update pass: it measures the engine's frames
+    // instead of the wall clock, so that a sound out of hearing plays on and
+    // ends after the same frames in every run.
     if (m_options.aiSync) {
-        if (!m_headless)
+        if (!m_headless) {
             qlr::LogSeamF(3, "!!! Start parameter aisync is for headless runs only");
-        else if (AIManager* ai = GetAIManager())
-            ai->SetUpdateSync(true);
+        } else {
+            if (AIManager* ai = GetAIManager())
+                ai->SetUpdateSync(true);
+            if (auto* sounds = dynamic_cast<qlr::XAudio2System*>(qlr::XSoundSystem::GetCurrent()))
+                sounds->SetClock(&EngineFrameClock, kEngineFrameClockRate);
+        }
     }
     // Without "nosplash" and a world the start splash screens come first;
     // the state machine starts the game after them.
@@ -1275,6 +1294,13 @@ void CQuellarAPI::RenderFrame()
     m_engine->UpdateServices();
     if (materials)
         materials->EndFrame();
+}
+
+void CQuellarAPI::RenderLoadingFrame()
+{
+    if (KeepsFramesInStep())
+        return;
+    RenderFrame();
 }
 
 void CQuellarAPI::Shutdown()

@@ -93,6 +93,14 @@ public:
     void CancelQuit();
     void UpdateStateMachine();
     void RenderFrame() override;
+    // In a run in step (headless, "aisync") nothing is drawn: no one sees
+    // the loading animation, and the engine's frame would move the game's
+    // clock by as many frames as the load took reports. Otherwise the whole
+    // frame.
+    void RenderLoadingFrame() override;
+    // Headless with "aisync": the game's frames, its clocks and its AI's
+    // threads are to follow the frame count alone, never the wall clock.
+    bool KeepsFramesInStep() const { return m_headless && m_options.aiSync; }
     bool IsAnyInputPressed() override;
     // The quit splash screens (once a run); false when none shows.
     bool ShowQuitSplashScreens() override { return InitQuitGameSplashScreens(false); }
