@@ -24,6 +24,7 @@ public:
     struct Played {
         std::string name;
         qlr::uint scene, flags, handle;
+        float start;
     };
     std::vector<Played> played;
     std::vector<qlr::uint> stopped;
@@ -39,9 +40,9 @@ public:
         return XAudio2System::GetShader(name, flags);
     }
     using XAudio2System::GetShader;
-    qlr::uint Play(qlr::uint scene, qlr::XSoundShader*, qlr::uint flags, qlr::XSoundSource*, float) override
+    qlr::uint Play(qlr::uint scene, qlr::XSoundShader*, qlr::uint flags, qlr::XSoundSource*, float start) override
     {
-        played.push_back({m_asked, scene, flags, qlr::uint(played.size() + 1)});
+        played.push_back({m_asked, scene, flags, qlr::uint(played.size() + 1), start});
         return played.back().handle;
     }
     bool StopSound(qlr::uint handle, qlr::uint) override
@@ -168,6 +169,9 @@ TEST(TargetLockTest, LockingBeepsEveryEightTenthsAndCompletesAfterThreeSeconds)
     ASSERT_FALSE(rig.sounds->played.empty());
     const RecordingSounds::Played& loop = rig.sounds->played.back();
     EXPECT_EQ(loop.name, "fx/beep_locked_loop");
+    // Every beep plays from its start (the last argument is a start position).
+    for (const auto& played : rig.sounds->played)
+        EXPECT_EQ(played.start, 0.0f) << played.name;
     EXPECT_EQ(loop.flags, 0x40000u);
     EXPECT_EQ(loop.scene, 3u);
     EXPECT_EQ(rig.sounds->played.front().flags, 0x50000u);

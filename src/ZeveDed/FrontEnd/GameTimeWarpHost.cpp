@@ -114,7 +114,8 @@ unsigned GameTimeWarpHost::PlaySound(const char* id, unsigned flags, qlr::XSound
     qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
     if (!sounds || !m_sounds)
         return 0;
-    const qlr::uint handle = sounds->Play(0, m_sounds, qlr::CStr(id), flags, source, 1.0f);
+    // From the sound's start.
+    const qlr::uint handle = sounds->Play(0, m_sounds, qlr::CStr(id), flags, source, 0.0f);
     return handle == qlr::SOUND_NOT_PLAYING || handle == qlr::SOUND_NO_SHADER ? 0 : handle;
 }
 

@@ -50,7 +50,8 @@ unsigned PlayBeep(const char* name, unsigned flags)
     qlr::XSoundSystem* sounds = qlr::XSoundSystem::GetCurrent();
     if (!sounds || !sounds->ExistsShader(qlr::CStr(name)))
         return 0;
-    return sounds->Play(kBeepScene, qlr::CStr(name), flags, nullptr, 1.0f);
+    // From the sound's start.
+    return sounds->Play(kBeepScene, qlr::CStr(name), flags, nullptr, 0.0f);
 }
 
 } // namespace
