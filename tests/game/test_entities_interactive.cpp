@@ -698,6 +698,29 @@ TEST_F(InteractiveEntityTest, AReloadedEntityKeepsItsOwnerOrHavingNone)
     }
 }
 
+// A body saved asleep sleeps again after the load (a body made anew starts
+// awake) and writes its record as it was read; an awake one stays awake.
+TEST_F(InteractiveEntityTest, ARestoredBodySleepsAsItWasSaved)
+{
+    for (bool awake : {false, true}) {
+        auto entity = FromKeys(" player \"1\"\n style \"12\"\n");
+        entity->activeBodies = awake;
+        entity->CreatePhysics(6);
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { entity->Serialize(out); }));
+        auto copy = Make();
+        copy->activeBodies = true;
+        game.loading = true;
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { copy->Serialize(in); }));
+        game.loading = false;
+        ASSERT_NE(copy->GetPhysics(), nullptr);
+        EXPECT_EQ(copy->GetPhysics()->IsActive(), awake);
+        MemorySave again;
+        ASSERT_TRUE(again.Save([&](qlr::SerializeOutputAdapter& out) { copy->Serialize(out); }));
+        EXPECT_EQ(again.Bytes(), save.Bytes()) << awake;
+    }
+}
+
 // A restored entity takes the style its record saved, whatever style id
 // its unit record holds (a turret's names none), and says nothing; one
 // saved without a style takes the default as a new one does; a saved style

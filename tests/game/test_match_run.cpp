@@ -2,7 +2,7 @@
 // its start parameters ask for, and the game program playing short matches:
 // twice with the same seed and once without the break, which must log the
 // same minutes, end and save; a new program going on from the match's save;
-// and a bad parameter told.
+// a broken save and a bad parameter told.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -189,7 +189,8 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromThe
     // the sixtieth the match takes by default, in fewer frames), twice at
     // once, each saving and loading again at minute 1.
     MatchPrograms programs;
-    ASSERT_TRUE(programs.Run({{"first", kMatch}, {"second", kMatch}}));
+    ASSERT_TRUE(programs.Run(
+        {{"first", kMatch}, {"second", kMatch}, {"unbroken", std::string(kMatch) + " -matchbreak 0"}}));
     std::vector<std::string> runs[2];
     const char* const names[2] = {"first", "second"};
     for (int i = 0; i < 2; ++i) {
@@ -253,11 +254,73 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromThe
     }
     EXPECT_EQ(loading[4].rfind("Match end at minute 2 by the time limit: ", 0), 0u) << loading[4];
     // What each side holds at minute 2 comes from the save, as in the match
-    // that saved it. (The sides' scores are no part of the save: a new
-    // program counts its shots, kills and losses from the load.)
-    for (std::size_t i = 0; i < 3; ++i)
+    // that saved it, and so do its production's deliveries and its kills and
+    // losses, which the save keeps. A match played through without a break
+    // ends minute 2 alike.
+    const std::string unbrokenOutput = programs.Output("unbroken");
+    ASSERT_EQ(programs.Code("unbroken"), "0\n") << unbrokenOutput;
+    const std::vector<std::string> unbroken = MatchLines(unbrokenOutput);
+    ASSERT_EQ(unbroken.size(), 2u * 3u + 1u) << unbrokenOutput;
+    EXPECT_EQ(unbrokenOutput.find("Match saved "), std::string::npos) << "break 0 saves nothing";
+    for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(Holdings(loading[1 + i]), Holdings(runs[0][5 + i])) << loading[1 + i];
+        EXPECT_EQ(loading[1 + i], runs[0][5 + i]);
+        EXPECT_EQ(loading[1 + i], unbroken[3 + i]);
+    }
     EXPECT_NE(output.find("\nMatch save: "), std::string::npos) << output;
+}
+
+// A save the match is to go on from that is cut short or has its bytes
+// changed ends the run with one line and the exit code of a failed run;
+// the save is left as it was.
+TEST(MatchRunTest, ABrokenSaveEndsTheMatchWithOneLineAndAFailedRun)
+{
+    MatchPrograms programs;
+    ASSERT_TRUE(programs.Run({{"saving", "-match 2 -matchbreak 1 -timeslice 200"}}));
+    ASSERT_EQ(programs.Code("saving"), "0\n") << programs.Output("saving");
+    const std::string save = programs.SaveOf("saving");
+    ASSERT_FALSE(save.empty()) << programs.Output("saving");
+    const std::string bytes = ReadFile(save);
+    ASSERT_GT(bytes.size(), 4096u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    // 64 bytes inside the objects' data, which ends where the table of
+    // contents begins (its offset is the header's fifth word).
+    std::string flipped = bytes;
+    const std::size_t toc = std::size_t(static_cast<unsigned char>(bytes[16])) |
+                            std::size_t(static_cast<unsigned char>(bytes[17])) << 8 |
+                            std::size_t(static_cast<unsigned char>(bytes[18])) << 16 |
+                            std::size_t(static_cast<unsigned char>(bytes[19])) << 24;
+    ASSERT_GT(toc, 8192u);
+    ASSERT_LT(toc, bytes.size());
+    for (std::size_t at = toc - 3000; at < toc - 2936; ++at)
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x5a);
+    const Case cases[] = {{"cut", bytes.substr(0, bytes.size() / 2)}, {"flipped", flipped}, {"empty", ""}};
+    std::vector<std::pair<std::string, std::string>> runs;
+    for (const Case& c : cases) {
+        const fs::path target = fs::path(programs.Home(c.name)) / fs::relative(save, programs.Home("saving"));
+        fs::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary) << c.bytes;
+        runs.emplace_back(c.name, "-match 2 -timeslice 200 -load match");
+    }
+    ASSERT_TRUE(programs.Run(runs));
+    static const std::regex refused("^!!! Match save \"match\" not loaded: .+$");
+    for (const Case& c : cases) {
+        const std::string output = programs.Output(c.name);
+        EXPECT_EQ(programs.Code(c.name), "1\n") << c.name << "\n" << output;
+        std::size_t lines = 0;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("!!! Match", 0) == 0) {
+                ++lines;
+                EXPECT_TRUE(std::regex_match(line, refused)) << c.name << ": " << line;
+            }
+        EXPECT_EQ(lines, 1u) << c.name << "\n" << output;
+        EXPECT_EQ(output.find("Match minute "), std::string::npos) << c.name << ": nothing was played";
+        EXPECT_EQ(ReadFile(programs.SaveOf(c.name)), c.bytes) << c.name << ": the save is as it was";
+    }
 }
 
 TEST(MatchRunTest, ABadMatchParameterIsToldAndTheMatchPlaysItsDefault)
