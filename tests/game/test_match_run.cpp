@@ -2,7 +2,7 @@
 // its start parameters ask for, and the game program playing short matches:
 // twice with the same seed and once without the break, which must log the
 // same minutes, end and save; a new program going on from the match's save;
-// a broken save and a bad parameter told.
+// a broken save, a script error in an AI handler and a bad parameter told.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -149,6 +149,8 @@ public:
         fs::remove(m_root + "/Tidegame");
     }
     std::string Home(const std::string& name) const { return m_folder.Path() + "/" + name; }
+    // The data root the programs run on (a copy of the game's).
+    const std::string& Root() const { return m_root; }
     // Runs each (home, parameters) at once; false unless all ran.
     bool Run(const std::vector<std::pair<std::string, std::string>>& runs)
     {
@@ -335,4 +337,33 @@ TEST(MatchRunTest, ABadMatchParameterIsToldAndTheMatchPlaysItsDefault)
         << output;
     EXPECT_NE(output.find("Match end at minute 1 by the time limit"), std::string::npos) << output;
     EXPECT_EQ(output.find("Match saved "), std::string::npos) << "a match of one minute has no break";
+}
+
+// A script's run-time error inside an AI event handler (the duel's turret
+// divides by zero as its AI tells it of the enemy it spotted) is reported
+// once, with its call stack; the handler's run ends there and the match
+// plays on to its end.
+TEST(MatchRunTest, AScriptErrorInAnAIHandlerIsToldOnceAndTheMatchGoesOn)
+{
+    MatchPrograms programs;
+    const std::string script = programs.Root() + "/scripts/script.c";
+    std::string text = ReadFile(script);
+    const std::string spotted = "        Print(\"AI event: \" + GetName() + \" spotted \" + enemy.GetName());\n";
+    const std::size_t at = text.find(spotted);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "        int zero = 0;\n        Print(\"broken \" + itoa(7 / zero));\n");
+    std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_TRUE(programs.Run({{"faulty", "-match 1 -timeslice 200"}}));
+    const std::string output = programs.Output("faulty");
+    ASSERT_EQ(programs.Code("faulty"), "0\n") << output;
+    std::size_t reports = 0, boxes = 0;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        reports += line == "Division by zero";
+        boxes += line == "[Virtual machine exception]" || line == "[Engine error]";
+    }
+    EXPECT_GE(reports, 1u) << output;
+    EXPECT_EQ(boxes, 0u) << output;
+    EXPECT_NE(output.find("Function: 'OnEnemySpotted'"), std::string::npos) << output;
+    EXPECT_NE(output.find("Match end at minute 1 by the time limit"), std::string::npos) << output;
 }
