@@ -102,9 +102,8 @@ private:
     // The size and hash of the save's body written now; false unless it
     // was written.
     bool HashSaveBody(std::uint32_t& size, std::uint64_t& hash) const;
+    // A failed end ends the program as a failed run.
     void Finish(const char* reason, bool failed = false);
-    // The why of the last refused load, or empty.
-    std::string m_refusedLoad;
     std::string WinnerName() const;
     void LogSaveBody() const;
     static void LogTimes(const char* what, const FrameTimeStats& times);
@@ -123,4 +122,6 @@ private:
     FrameTimeStats m_ai;
     FrameTimeStats m_navigation;
     FrameTimeStats m_physics;
+    // The why of the last refused load, or empty.
+    std::string m_refusedLoad;
 };
