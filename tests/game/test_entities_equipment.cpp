@@ -27,6 +27,7 @@
 #include "support/log_capture.h"
 #include "script/qlr_scriptcontext.h"
 #include "fixed_ai_records.h"
+#include "support/memory_save.h"
 #include "support/object_save.h"
 #include "world/qlr_entityref.h"
 
@@ -539,6 +540,22 @@ TEST_F(EquipmentTest, TheEntityWorldListsItsUnnamedParts)
     EXPECT_FALSE(owner->LoadEntityWorld("worlds/parts.ent", false));
     EXPECT_EQ(listed(), (std::vector<unsigned>{0, 1, 4}));
     game.loading = false;
+
+    // A save holds no parts: its record names them, and a list read from it
+    // keeps their indices for the owner's entity world to make them again.
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { owner->GetParts()->Write(out); }));
+    game::AttachedParts read;
+    bool ok = false;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { ok = read.Read(in); }));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(read.GetPairs().empty());
+    ASSERT_TRUE(read.HasPartsToRemake());
+    for (unsigned index : {0u, 1u, 4u})
+        EXPECT_TRUE(read.IsToRemake(index)) << index;
+    EXPECT_FALSE(read.IsToRemake(2));
+    read.EndRemake();
+    EXPECT_FALSE(read.HasPartsToRemake());
 }
 
 // The item, crew, stance and behaviour natives as the scripts call them, on

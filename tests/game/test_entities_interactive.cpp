@@ -664,6 +664,63 @@ TEST_F(InteractiveEntityTest, AReloadedEntityEqualsTheSavedOne)
     }
 }
 
+// The owner comes back as it was saved: the neutral side (whose id is 0),
+// a side, or none at all, which is not the neutral side. A record written
+// before ownerless entities were told apart holds 0 and loads neutral.
+TEST_F(InteractiveEntityTest, AReloadedEntityKeepsItsOwnerOrHavingNone)
+{
+    struct Case {
+        const char* what;
+        int player; // index into the game's players, -1 none
+        int expected;
+    } cases[] = {{"none", -1, -1}, {"neutral", 0, 0}, {"side", 2, 2}};
+    for (const Case& c : cases) {
+        auto entity = FromKeys(" player \"1\"\n style \"12\"\n");
+        entity->GetOwner()->BindPlayer(c.player < 0 ? nullptr : game.players[std::size_t(c.player)].get());
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { entity->Serialize(out); }));
+        auto copy = Make();
+        game.loading = true;
+        bool error = true;
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) {
+            copy->Serialize(in);
+            error = in.HasReadError();
+        }));
+        game.loading = false;
+        ASSERT_FALSE(error) << c.what;
+        ASSERT_NE(copy->GetOwner(), nullptr) << c.what;
+        const game::UnitOwner* owner = copy->GetOwner()->GetPlayer();
+        if (c.expected < 0)
+            EXPECT_EQ(owner, nullptr) << c.what;
+        else
+            EXPECT_EQ(identity::SerialOf(owner), identity::SerialOf(game.players[std::size_t(c.expected)].get()))
+                << c.what;
+    }
+}
+
+// A body saved asleep sleeps again after the load (a body made anew starts
+// awake) and writes its record as it was read; an awake one stays awake.
+TEST_F(InteractiveEntityTest, ARestoredBodySleepsAsItWasSaved)
+{
+    for (bool awake : {false, true}) {
+        auto entity = FromKeys(" player \"1\"\n style \"12\"\n");
+        entity->activeBodies = awake;
+        entity->CreatePhysics(6);
+        MemorySave save;
+        ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { entity->Serialize(out); }));
+        auto copy = Make();
+        copy->activeBodies = true;
+        game.loading = true;
+        ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { copy->Serialize(in); }));
+        game.loading = false;
+        ASSERT_NE(copy->GetPhysics(), nullptr);
+        EXPECT_EQ(copy->GetPhysics()->IsActive(), awake);
+        MemorySave again;
+        ASSERT_TRUE(again.Save([&](qlr::SerializeOutputAdapter& out) { copy->Serialize(out); }));
+        EXPECT_EQ(again.Bytes(), save.Bytes()) << awake;
+    }
+}
+
 // A restored entity takes the style its record saved, whatever style id
 // its unit record holds (a turret's names none), and says nothing; one
 // saved without a style takes the default as a new one does; a saved style

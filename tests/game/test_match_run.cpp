@@ -2,7 +2,7 @@
 // its start parameters ask for, and the game program playing short matches:
 // twice with the same seed and once without the break, which must log the
 // same minutes, end and save; a new program going on from the match's save;
-// and a bad parameter told.
+// a broken save, a script error in an AI handler and a bad parameter told.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -152,6 +152,8 @@ public:
         fs::remove(m_root + "/Tidegame");
     }
     std::string Home(const std::string& name) const { return m_folder.Path() + "/" + name; }
+    // The data root the programs run on (a copy of the game's).
+    const std::string& Root() const { return m_root; }
     // Runs each (home, parameters) at once; false unless all ran.
     bool Run(const std::vector<std::pair<std::string, std::string>>& runs)
     {
@@ -192,7 +194,8 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromThe
     // the sixtieth the match takes by default, in fewer frames), twice at
     // once, each saving and loading again at minute 1.
     MatchPrograms programs;
-    ASSERT_TRUE(programs.Run({{"first", kMatch}, {"second", kMatch}}));
+    ASSERT_TRUE(programs.Run(
+        {{"first", kMatch}, {"second", kMatch}, {"unbroken", std::string(kMatch) + " -matchbreak 0"}}));
     std::vector<std::string> runs[2];
     std::string finalSaves[2];
     const char* const names[2] = {"first", "second"};
@@ -260,11 +263,73 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromThe
     }
     EXPECT_EQ(loading[4].rfind("Match end at minute 2 by the time limit: ", 0), 0u) << loading[4];
     // What each side holds at minute 2 comes from the save, as in the match
-    // that saved it. (The sides' scores are no part of the save: a new
-    // program counts its shots, kills and losses from the load.)
-    for (std::size_t i = 0; i < 3; ++i)
+    // that saved it, and so do its production's deliveries and its kills and
+    // losses, which the save keeps. A match played through without a break
+    // ends minute 2 alike.
+    const std::string unbrokenOutput = programs.Output("unbroken");
+    ASSERT_EQ(programs.Code("unbroken"), "0\n") << unbrokenOutput;
+    const std::vector<std::string> unbroken = MatchLines(unbrokenOutput);
+    ASSERT_EQ(unbroken.size(), 2u * 3u + 1u) << unbrokenOutput;
+    EXPECT_EQ(unbrokenOutput.find("Match saved "), std::string::npos) << "break 0 saves nothing";
+    for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(Holdings(loading[1 + i]), Holdings(runs[0][5 + i])) << loading[1 + i];
+        EXPECT_EQ(loading[1 + i], runs[0][5 + i]);
+        EXPECT_EQ(loading[1 + i], unbroken[3 + i]);
+    }
     EXPECT_NE(output.find("\nMatch save: "), std::string::npos) << output;
+}
+
+// A save the match is to go on from that is cut short or has its bytes
+// changed ends the run with one line and the exit code of a failed run;
+// the save is left as it was.
+TEST(MatchRunTest, ABrokenSaveEndsTheMatchWithOneLineAndAFailedRun)
+{
+    MatchPrograms programs;
+    ASSERT_TRUE(programs.Run({{"saving", "-match 2 -matchbreak 1 -timeslice 200"}}));
+    ASSERT_EQ(programs.Code("saving"), "0\n") << programs.Output("saving");
+    const std::string save = programs.SaveOf("saving");
+    ASSERT_FALSE(save.empty()) << programs.Output("saving");
+    const std::string bytes = ReadFile(save);
+    ASSERT_GT(bytes.size(), 4096u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    // 64 bytes inside the objects' data, which ends where the table of
+    // contents begins (its offset is the header's fifth word).
+    std::string flipped = bytes;
+    const std::size_t toc = std::size_t(static_cast<unsigned char>(bytes[16])) |
+                            std::size_t(static_cast<unsigned char>(bytes[17])) << 8 |
+                            std::size_t(static_cast<unsigned char>(bytes[18])) << 16 |
+                            std::size_t(static_cast<unsigned char>(bytes[19])) << 24;
+    ASSERT_GT(toc, 8192u);
+    ASSERT_LT(toc, bytes.size());
+    for (std::size_t at = toc - 3000; at < toc - 2936; ++at)
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x5a);
+    const Case cases[] = {{"cut", bytes.substr(0, bytes.size() / 2)}, {"flipped", flipped}, {"empty", ""}};
+    std::vector<std::pair<std::string, std::string>> runs;
+    for (const Case& c : cases) {
+        const fs::path target = fs::path(programs.Home(c.name)) / fs::relative(save, programs.Home("saving"));
+        fs::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary) << c.bytes;
+        runs.emplace_back(c.name, "-match 2 -timeslice 200 -load match");
+    }
+    ASSERT_TRUE(programs.Run(runs));
+    static const std::regex refused("^!!! Match save \"match\" not loaded: .+$");
+    for (const Case& c : cases) {
+        const std::string output = programs.Output(c.name);
+        EXPECT_EQ(programs.Code(c.name), "1\n") << c.name << "\n" << output;
+        std::size_t lines = 0;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("!!! Match", 0) == 0) {
+                ++lines;
+                EXPECT_TRUE(std::regex_match(line, refused)) << c.name << ": " << line;
+            }
+        EXPECT_EQ(lines, 1u) << c.name << "\n" << output;
+        EXPECT_EQ(output.find("Match minute "), std::string::npos) << c.name << ": nothing was played";
+        EXPECT_EQ(ReadFile(programs.SaveOf(c.name)), c.bytes) << c.name << ": the save is as it was";
+    }
 }
 
 TEST(MatchRunTest, ABadMatchParameterIsToldAndTheMatchPlaysItsDefault)
@@ -279,4 +344,33 @@ TEST(MatchRunTest, ABadMatchParameterIsToldAndTheMatchPlaysItsDefault)
         << output;
     EXPECT_NE(output.find("Match end at minute 1 by the time limit"), std::string::npos) << output;
     EXPECT_EQ(output.find("Match saved "), std::string::npos) << "a match of one minute has no break";
+}
+
+// A script's run-time error inside an AI event handler (the duel's turret
+// divides by zero as its AI tells it of the enemy it spotted) is reported
+// once, with its call stack; the handler's run ends there and the match
+// plays on to its end.
+TEST(MatchRunTest, AScriptErrorInAnAIHandlerIsToldOnceAndTheMatchGoesOn)
+{
+    MatchPrograms programs;
+    const std::string script = programs.Root() + "/scripts/script.c";
+    std::string text = ReadFile(script);
+    const std::string spotted = "        Print(\"AI event: \" + GetName() + \" spotted \" + enemy.GetName());\n";
+    const std::size_t at = text.find(spotted);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "        int zero = 0;\n        Print(\"broken \" + itoa(7 / zero));\n");
+    std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_TRUE(programs.Run({{"faulty", "-match 1 -timeslice 200"}}));
+    const std::string output = programs.Output("faulty");
+    ASSERT_EQ(programs.Code("faulty"), "0\n") << output;
+    std::size_t reports = 0, boxes = 0;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        reports += line == "Division by zero";
+        boxes += line == "[Virtual machine exception]" || line == "[Engine error]";
+    }
+    EXPECT_GE(reports, 1u) << output;
+    EXPECT_EQ(boxes, 0u) << output;
+    EXPECT_NE(output.find("Function: 'OnEnemySpotted'"), std::string::npos) << output;
+    EXPECT_NE(output.find("Match end at minute 1 by the time limit"), std::string::npos) << output;
 }

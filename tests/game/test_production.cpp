@@ -311,6 +311,9 @@ TEST_F(ProductionTest, TheRecordReadsBackByItem)
     for (std::size_t i = 0; i < loaded.GetQueueLength(); ++i)
         EXPECT_EQ(loaded.GetQueued(i)->GetItemId(), production->GetQueued(i)->GetItemId());
     EXPECT_EQ(loaded.CurrentProductionCount(Body), 3);
+    // The units delivered so far are part of the record.
+    ASSERT_EQ(production->GetDeliveredTotal(), 1u);
+    EXPECT_EQ(loaded.GetDeliveredTotal(), 1u);
     MemorySave again;
     ASSERT_TRUE(again.Save([&](qlr::SerializeOutputAdapter& out) { loaded.Write(out); }));
     EXPECT_EQ(again.Bytes(), save.Bytes());

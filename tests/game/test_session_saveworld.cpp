@@ -54,6 +54,7 @@
 #include "library_ai.h"
 #include "standins/StandInDamageParticleServices.h"
 #include "standins/StandInMusicPlayer.h"
+#include "support/save_diff.h"
 #include "support/recording_strategic_view.h"
 #include "support/recording_ui.h"
 #include "support/save_writer.h"
@@ -622,7 +623,10 @@ TEST_F(SettledSave, ALoadedGameIsSavedAgainToTheSameBytes)
 
     const std::string second = SaveAndRead("settled");
     EXPECT_EQ(second.size(), first.size());
-    EXPECT_TRUE(second == first) << "saved again, the loaded game gives the bytes it was read from";
+    EXPECT_TRUE(second == first) << "saved again, the loaded game gives the bytes it was read from: "
+                                 << save_diff::FirstDifference(std::vector<unsigned char>(first.begin(), first.end()),
+                                                               std::vector<unsigned char>(second.begin(), second.end()),
+                                                               SAVE_FILE_CODE, SAVE_FILE_VERSION, SAVE_FILE_FLAGS);
     // The island's rebuilt building waits for its return.
     const std::vector<game::RememberedEntity> waiting = gorgon->TakeRebuiltBuildings();
     ASSERT_EQ(waiting.size(), 1u);

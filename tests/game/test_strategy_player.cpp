@@ -27,6 +27,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHPlayerClass.h"
 #include "bridge_fixture.h"
+#include "ZeveDed/Strategy/PlayerScore.h"
 #include "economy_fixture.h"
 #include "island_identity.h"
 #include "ZeveDed/World/IslandModel.h"
@@ -431,8 +432,70 @@ TEST(StrategyPlayerTest, SaveLoadSaveKeepsEveryByte)
     EXPECT_EQ(SaveOf(loaded), first);
 
     const std::vector<unsigned char> golden = LoadHex("player11.save.hex");
-    ASSERT_EQ(golden.size(), 842u);
+    ASSERT_EQ(golden.size(), 882u);
     EXPECT_EQ(first, golden);
+}
+
+// The side's score (kills, losses, shots) and its production's delivered
+// count are saved with it. A save written before they were loads as ever:
+// the score stays the side's own, the count is none.
+TEST(StrategyPlayerTest, TheScoreAndTheDeliveredCountComeBackFromTheSave)
+{
+    PlayerScore score;
+    score.AddKill(true);
+    score.AddKill(false);
+    score.AddKill(false);
+    score.AddLoss(true);
+    score.AddShot();
+    MemorySave scoreSave;
+    ASSERT_TRUE(scoreSave.Save([&](qlr::SerializeOutputAdapter& out) { score.Write(out); }));
+    PlayerScore read;
+    bool readScore = false;
+    ASSERT_TRUE(scoreSave.Load([&](qlr::SerializeInputAdapter& in) { readScore = read.Read(in); }));
+    ASSERT_TRUE(readScore);
+    EXPECT_EQ(std::vector<std::uint32_t>({read.GetNetKills(), read.GetNetLosses(), read.GetNetKillsCopy(),
+                                          read.GetNetLossesCopy(), read.GetLocalKills(), read.GetLocalLosses(),
+                                          read.GetShots()}),
+              std::vector<std::uint32_t>({1, 1, 1, 1, 2, 0, 1}));
+    EXPECT_TRUE(read.TakeChanged()) << "a loaded score is shown anew";
+
+    economy_test::EconomyStore economy;
+    IslandModel stockpile("Medusa", "Medusa", "");
+    stockpile.RegisterIndex(3);
+    std::vector<IslandModel*> islands{nullptr, nullptr, nullptr, &stockpile};
+    VHPlayer player(1, "Me");
+    Fill(player, stockpile);
+    for (int i = 0; i < 3; ++i)
+        player.NoteShot();
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { player.Write(out); }));
+    VHPlayer loaded(1, "Me");
+    loaded.BuildAssemblies(ShippedCarrierRows());
+    bool ok = false;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { ok = loaded.Read(in, IslandOfTable, &islands); }));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(loaded.GetScore().GetShots(), 3u);
+
+    // The older layout: read whole, the rest of the side as in the newer.
+    VHPlayer older(1, "Me");
+    older.BuildAssemblies(ShippedCarrierRows());
+    older.NoteShot();
+    MemorySave unscored;
+    unscored.SetBytes(LoadHex("player11_unscored.save.hex"));
+    LogCapture log;
+    ok = false;
+    ASSERT_TRUE(unscored.Load([&](qlr::SerializeInputAdapter& in) { ok = older.Read(in, IslandOfTable, &islands); }));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(CountBang(log), 0u);
+    EXPECT_EQ(older.GetScore().GetShots(), 1u);
+    EXPECT_EQ(older.GetProduction()->GetDeliveredTotal(), 0u);
+    EXPECT_EQ(older.GetProduction()->CurrentProductionCount(economy_test::Body), 2);
+    EXPECT_EQ(IslandNameOf(older.GetStockpile()), stockpile.GetName());
+    // Written again, it is the newer layout of the same side.
+    VHPlayer fresh(1, "Me");
+    Fill(fresh, stockpile);
+    fresh.NoteShot();
+    EXPECT_EQ(SaveOf(older), SaveOf(fresh));
 }
 
 TEST(StrategyPlayerTest, NoStockpileIsSavedAs255AndLoadsAsNone)

@@ -49,7 +49,9 @@ bool CGame::Save(SaveInfo& record)
 
 bool CGame::LoadGame(const char* name)
 {
-    return m_subsystems.saves.LoadGame(name);
+    const bool loaded = m_subsystems.saves.LoadGame(name);
+    m_subsystems.match.NoteLoad(name, loaded, loaded && m_subsystems.saves.LastLoadReadWithErrors());
+    return loaded;
 }
 
 void CGame::RunSaveCheck()

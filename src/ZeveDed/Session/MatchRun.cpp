@@ -10,6 +10,7 @@
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameNetwork.h"
 #include "ZeveDed/Shell/SaveInfo.h"
@@ -159,10 +160,34 @@ void MatchRun::Step(double frameMs)
         if (m_minute >= m_minutes)
             Finish("the time limit");
         else if (m_minute == m_breakMinute && !SaveAndReload())
-            Finish("a failed save or load");
+            Finish("a failed save or load", true);
     }
     if (m_state == Running && m_game.IsGameOver())
         Finish("game over");
+}
+
+void MatchRun::NoteLoad(const char* name, bool loaded, bool readErrors)
+{
+    if (m_state == Off || m_state == Over || (loaded && !readErrors))
+        return;
+    if (m_state == Unchecked) {
+        const qlr::Engine* engine = qlr::GetEngine();
+        if (!engine || !engine->GetParam(qlr::CStr(Param))) {
+            m_state = Off;
+            return;
+        }
+    }
+    const char* text = m_game.GetMessageText();
+    m_refusedLoad = !loaded ? (text && *text ? text : "it cannot be read") : "its blocks read with errors";
+    // The break tells it itself, and ends the match.
+    if (m_state == Running)
+        return;
+    qlr::LogSeamF(3, "!!! Match save \"%s\" not loaded: %s", name ? name : "", m_refusedLoad.c_str());
+    m_state = Over;
+    if (CGameManager* manager = GetGameManager())
+        manager->ExitGame();
+    if (GameApplication* application = GetGameApplication())
+        application->RequestQuitOnFailure();
 }
 
 void MatchRun::ReadParams(const qlr::Engine& engine)
@@ -251,7 +276,7 @@ std::string MatchRun::WinnerName() const
     return winner ? winner->GetName() : std::string("none");
 }
 
-void MatchRun::Finish(const char* reason)
+void MatchRun::Finish(const char* reason, bool failed)
 {
     m_state = Over;
     const double wallSeconds = qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - m_startTicks, 1000) / 1000.0;
@@ -269,6 +294,9 @@ void MatchRun::Finish(const char* reason)
     LogTimes("physics", m_physics);
     if (CGameManager* manager = GetGameManager())
         manager->ExitGame();
+    if (failed)
+        if (GameApplication* application = GetGameApplication())
+            application->RequestQuitOnFailure();
 }
 
 bool MatchRun::HashSaveBody(std::uint32_t& size, std::uint64_t& hash) const
@@ -308,9 +336,10 @@ bool MatchRun::SaveAndReload()
     }
     qlr::LogSeamF(0, "Match saved at minute %d as \"%s\": %u bytes, hash %016llx", m_minute, SaveName, size,
                   static_cast<unsigned long long>(hash));
-    if (!m_game.LoadGame(SaveName) || !m_game.GetActionWorld()) {
-        const char* text = m_game.GetMessageText();
-        qlr::LogSeamF(3, "!!! Match save \"%s\" not loaded: %s", SaveName, text && *text ? text : "no world");
+    m_refusedLoad.clear();
+    if (!m_game.LoadGame(SaveName) || !m_refusedLoad.empty() || !m_game.GetActionWorld()) {
+        qlr::LogSeamF(3, "!!! Match save \"%s\" not loaded: %s", SaveName,
+                      m_refusedLoad.empty() ? "no world" : m_refusedLoad.c_str());
         return false;
     }
     if (!HashSaveBody(size, hash)) {

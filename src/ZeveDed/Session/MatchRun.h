@@ -15,6 +15,10 @@
 // on from what it holds; a match started from that save ("load") goes on
 // from the minute it was saved at. Both the save and the load tell the
 // size and hash of the save's body.
+// A save the match starts from ("load") or goes on from after its break
+// that does not load, or reads with errors, ends the match with one line
+//   !!! Match save "<name>" not loaded: <why>
+// and the program ends as a failed run; the save stays as it was.
 // The match ends at the time limit or when the game is over, with the
 // winner (or none) and the game's end-of-match state, the size and hash of
 // the save's body written at that moment, and the frame times of the whole
@@ -59,6 +63,9 @@ public:
     // frame's whole time in milliseconds. Nothing unless the run asked for
     // a match.
     void Step(double frameMs);
+    // After each load of a save by the session: whether it loaded and
+    // whether its blocks read with errors.
+    void NoteLoad(const char* name, bool loaded, bool readErrors);
     bool IsRunning() const { return m_state == Running; }
     bool IsOver() const { return m_state == Over; }
     int GetMinutesLogged() const { return m_minute; }
@@ -100,7 +107,8 @@ private:
     // The size and hash of the save's body written now; false unless it
     // was written.
     bool HashSaveBody(std::uint32_t& size, std::uint64_t& hash) const;
-    void Finish(const char* reason);
+    // A failed end ends the program as a failed run.
+    void Finish(const char* reason, bool failed = false);
     std::string WinnerName() const;
     void LogSaveBody() const;
     static void LogTimes(const char* what, const FrameTimeStats& times);
@@ -119,4 +127,6 @@ private:
     FrameTimeStats m_ai;
     FrameTimeStats m_navigation;
     FrameTimeStats m_physics;
+    // The why of the last refused load, or empty.
+    std::string m_refusedLoad;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "AILib/AIScriptSetUp.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/EquipmentRack.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
@@ -54,6 +55,7 @@ SaveGameReader::SaveGameReader(CGame& game, qlr::CInputStream* stream, qlr::Stat
     for (const TOCItem& item : GetTOC()) {
         const char* name = item.stored && item.name >= 0 ? GetString(item.name) : nullptr;
         if (name && (ClassForTag(item.type, name) || IsRepairSystemBlock(item.type, name) ||
+                     (item.type == TAG_ADVISOR && AdvisorClass(name)) ||
                      SavedPlans::Accepts(item.type, name) || SaveGameAIBlocks::Accepts(item.type, name) ||
                      item.type == TAG_ENTITY))
             m_accepted.push_back(name);
@@ -96,6 +98,12 @@ qlr::Class* SaveGameReader::ClassForTag(qlr::uint type, const char* className)
                                                   : nullptr;
     qlr::Class* cls = base ? module->FindClass(className) : nullptr;
     return cls && cls->IsInherited(base) ? cls : nullptr;
+}
+
+qlr::Class* SaveGameReader::AdvisorClass(const char* className)
+{
+    qlr::ScriptModule* module = tideai::GetAIScriptModule();
+    return module && VHPlayer::IsAdvisorClassName(className) ? module->FindClass(className) : nullptr;
 }
 
 qlr::Class* SaveGameReader::EntityClass(qlr::ScriptModule* module, const char* className)
@@ -160,6 +168,11 @@ void* SaveGameReader::CreateObject(qlr::uint address, qlr::uint type, const char
         qlr::Class* cls = ClassForTag(type, className);
         // Restored, not constructed: the content read sets the members.
         return cls ? GameModule()->New(cls, false, nullptr) : nullptr;
+    }
+    case TAG_ADVISOR: {
+        qlr::Class* cls = AdvisorClass(className);
+        // Restored, not constructed: the content read sets its variables.
+        return cls ? tideai::GetAIScriptModule()->New(cls, false, nullptr) : nullptr;
     }
     case TAG_REPAIR_SYSTEM: {
         if (!IsRepairSystemBlock(type, className))
@@ -295,6 +308,7 @@ bool SaveGameReader::ReadObject(void* object, qlr::uint type)
     }
     case TAG_SERIALIZABLE:
     case TAG_EXPERT:
+    case TAG_ADVISOR:
         static_cast<qlr::Instance*>(object)->Serialize(*this);
         break;
     case TAG_AI_OBJECT:

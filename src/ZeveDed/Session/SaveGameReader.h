@@ -5,7 +5,8 @@
 // game objects ("CGOB"), custom serializable objects ("CSTM") and experts
 // ("EXPT") are made anew from the game's scripts, the AI objects and their
 // handlers ("AIOB", "AIHN") as SaveGameAIBlocks makes them, script
-// threads from the script context, and the island's entities ("INST" with
+// threads from the script context, the strategic AIs' advisors ("ADVS") from
+// the AI library's scripts, and the island's entities ("INST" with
 // a class name) from the island's scripts in the current world before each
 // reads its record; the items an entity holds (entity blocks of an item
 // class) are made out of every world, as their holder's rack makes them. A block's class name is taken only when
@@ -62,6 +63,9 @@ public:
     static constexpr qlr::uint TAG_AI_GOAL = qlr::MakeTypeCode('L', 'G', 'I', 'A');
     static constexpr qlr::uint TAG_KEY_POINT = qlr::MakeTypeCode('P', 'Y', 'E', 'K');
     static constexpr qlr::uint TAG_REPAIR_SYSTEM = qlr::MakeTypeCode('S', 'Y', 'S', 'R');
+    // The advisors of the sides' strategic AIs, script instances of the AI
+    // library's module.
+    static constexpr qlr::uint TAG_ADVISOR = qlr::MakeTypeCode('S', 'V', 'D', 'A');
 
     // The stream is positioned at the file's start; the class names the
     // file's blocks may make are accepted while the reader lives.
@@ -89,6 +93,9 @@ public:
     // The class of that name in the game's scripts when a block of the tag
     // may make it; null otherwise.
     static qlr::Class* ClassForTag(qlr::uint type, const char* className);
+    // The advisor class of that name in the AI library's scripts; null for
+    // any other name.
+    static qlr::Class* AdvisorClass(const char* className);
     // The entity class of that name in the module, else in the game's
     // scripts, when it is one whose entities a save keeps; null otherwise.
     static qlr::Class* EntityClass(qlr::ScriptModule* module, const char* className);

@@ -17,6 +17,7 @@
 #include "AILib/AIEntityFace.h"
 #include "AILib/AIManager.h"
 #include "AILib/Object.h"
+#include "AILib/StrategicAI.h"
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/GameEntity.h"
@@ -397,6 +398,16 @@ void SessionSaves::WriteObjectBlocks(qlr::SerializeOutputAdapter& out, const std
     }
     // The entities the units' plans refer to, then their AI objects with
     // the handlers, plans and actions.
+    // The sides' strategic AIs name their advisors: script instances that
+    // no other block holds.
+    for (unsigned i = 0; i < game.m_playerCount; ++i)
+        if (const StrategicAI* ai = game.m_players[i]->GetStrategicAI())
+            for (qlr::Instance* advisor : ai->GetAdvisors()) {
+                const qlr::Class* cls = advisor->GetClass();
+                out.BeginObject(SaveGameReader::TAG_ADVISOR, cls ? cls->GetName() : nullptr, advisor);
+                advisor->Serialize(out);
+                out.EndObject();
+            }
     SavedPlans::Write(out, game.m_actionWorld);
     SaveGameAIBlocks::Write(out, entities);
     WriteWorldThreads(out, game.m_actionWorld);
@@ -450,6 +461,7 @@ bool SessionSaves::LoadGame(const char* name)
         m_game.ReportLoadFailure(1, "#system_load_cannotload");
         return false;
     }
+    m_readWithErrors = false;
     SaveGameReader reader(m_game, &stream, pool);
     LeadingValues values;
     const char* refusal = ReadSaveHeader(reader);
@@ -619,6 +631,7 @@ void SessionSaves::RestoreSavedObjects(SaveGameReader& reader, SaveObjectives& o
     reader.FinishHeldItems();
     reader.FinishAIObjects();
     m_plansRead = reader.GetPlansRestored();
+    m_readWithErrors = reader.HasReadError();
     if (reader.HasReadError())
         qlr::LogSeamF(3, "The save '%s' read with errors", path.c_str());
 }

@@ -50,6 +50,9 @@ public:
     // The session restored from "$saves:<name>.save". A refused load
     // leaves the session's message and changes nothing.
     bool LoadGame(const char* name);
+    // Whether the last load that restored the session read its blocks with
+    // errors (what they held is partly lost).
+    bool LastLoadReadWithErrors() const { return m_readWithErrors; }
     // The automatic exit's check: saves "run_check"; SaveCheckFrames
     // frames later has the game manager load it, and tells whether the
     // loaded game holds what was saved and whether the AI's units stand
@@ -124,4 +127,5 @@ private:
     double m_saveCheckSpanBefore = 0.0;
     // How many units the last load gave back a plan that holds actions.
     std::size_t m_plansRead = 0;
+    bool m_readWithErrors = false;
 };

@@ -13,6 +13,8 @@ class GameApplication {
 public:
     virtual ~GameApplication() = default;
     virtual void RequestQuit() = 0;
+    // A quit that ends the program as a failed run.
+    virtual void RequestQuitOnFailure() { RequestQuit(); }
     // The frame shows the loading animation until the textures are in.
     virtual void BeginLoadingState() = 0;
     virtual void OnActivate(bool active) = 0;

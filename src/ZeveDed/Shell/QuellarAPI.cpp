@@ -195,8 +195,14 @@ int EngineAssertDialog(const char* message, const char* file, int line)
 
 // Headless there is nobody to ask: an assertion goes on (its report is in
 // the crash log); any other box gets its first button, as the platform's.
+// A self-playing match ("match") goes on past a script's run-time error: the
+// script context has logged its report, the run that failed has ended, and
+// the box is answered with ignore without being shown again.
 int HeadlessDialog(int kind, const char* caption, const char* text, void*)
 {
+    if (caption && std::strcmp(caption, "Virtual machine exception") == 0 && kind == plat::MB_KIND_ABORTRETRYIGNORE)
+        if (const qlr::Engine* engine = qlr::GetEngine(); engine && engine->GetParam(qlr::CStr("match")))
+            return plat::MB_ANSWER_IGNORE;
     std::fprintf(stderr, "[%s]\n%s\n", caption ? caption : "", text ? text : "");
     if (caption && std::strcmp(caption, "ASSERT") == 0)
         return plat::MB_ANSWER_IGNORE;

@@ -83,7 +83,7 @@ public:
     void RequestQuit() override { m_quitRequested = true; }
     // The quit of a step that failed (a flag change of the game manager, a
     // world request): when it ends the main loop, the run has failed.
-    void RequestQuitOnFailure()
+    void RequestQuitOnFailure() override
     {
         m_quitRequested = true;
         m_quitOnFailure = true;

@@ -254,6 +254,7 @@ void GameProduction::Write(qlr::SerializeOutputAdapter& out) const
     out.WriteUInt16(qlr::ushort(std::min<std::size_t>(m_queue.size(), 0xFFFF)));
     for (std::size_t i = 0; i < m_queue.size() && i < 0xFFFF; ++i)
         out.WriteUInt16(qlr::ushort(m_queue[i]->GetItemId()));
+    out.WriteUInt32(m_deliveredTotal);
 }
 
 bool GameProduction::IsOlderRecord(qlr::SerializeInputAdapter& in)
@@ -291,6 +292,9 @@ bool GameProduction::Read(qlr::SerializeInputAdapter& in)
             return false;
         id = in.ReadUInt16();
     }
+    // The delivered count follows the queue since it is saved; what comes
+    // after a record without it is none of its.
+    const unsigned delivered = in.PeekTag() == qlr::ST_UINT32 ? in.ReadUInt32() : 0;
     if (in.HasReadError())
         return false;
 
@@ -306,6 +310,7 @@ bool GameProduction::Read(qlr::SerializeInputAdapter& in)
     m_productionScale = values[6];
     m_stockpileScale = values[7];
     m_miningScale = values[8];
+    m_deliveredTotal = delivered;
     for (const GameProductionItem::Saved& item : saved)
         if (GameProductionItem* found = GetItem(item.item))
             found->Take(item);

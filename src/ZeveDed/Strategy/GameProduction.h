@@ -10,7 +10,8 @@
 // mined total, resources limit; Float production, income total, income
 // connected, production, stockpile and mining scale; UInt16 number of
 // items and every item's record in item order; UInt16 queue length and the
-// queued items' identifiers as UInt16, in queue order.
+// queued items' identifiers as UInt16, in queue order; UInt32 the units
+// delivered (a record without it reads as none delivered).
 #pragma once
 
 #include <cstdint>
@@ -66,7 +67,7 @@ public:
     void DecreaseResources(float amount);
     float GetMinedTotal() const { return m_minedTotal; }
     // The units the production handed to its target storage since the side
-    // was made (not saved: a count of this run).
+    // was made.
     unsigned GetDeliveredTotal() const { return m_deliveredTotal; }
     void ResetMinedTotal() { m_minedTotal = 0.0f; }
     float GetProduction() const { return m_production; }

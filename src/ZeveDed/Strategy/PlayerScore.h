@@ -1,9 +1,18 @@
 // A side's kills and losses: networked (with a second copy of each) and
 // local, and a byte that says they changed since the score table looked;
 // and the shots its weapons sent out (for the match log, not the table).
+//
+// Saved record (within the side's): seven UInt32, the networked kills and
+// losses, their copies, the local kills and losses and the shots. The
+// changed byte is not saved: a loaded score shows as changed.
 #pragma once
 
 #include <cstdint>
+
+namespace qlr {
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
+} // namespace qlr
 
 class PlayerScore {
 public:
@@ -22,6 +31,12 @@ public:
     // Kills and losses, networked and local together.
     std::uint32_t GetKills() const { return m_netKills + m_localKills; }
     std::uint32_t GetLosses() const { return m_netLosses + m_localLosses; }
+    void Write(qlr::SerializeOutputAdapter& out) const;
+    // A record begins with a UInt32 (what a side's record held before the
+    // score was saved begins otherwise).
+    static bool IsRecordNext(qlr::SerializeInputAdapter& in);
+    // False, the score unchanged, for a record cut short.
+    bool Read(qlr::SerializeInputAdapter& in);
     bool TakeChanged()
     {
         const bool changed = m_changed != 0;

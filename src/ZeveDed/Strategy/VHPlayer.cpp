@@ -1095,6 +1095,7 @@ void VHPlayer::Write(qlr::SerializeOutputAdapter& out) const
     for (std::uint8_t value : m_switches)
         out.WriteBool(value != 0);
     out.WriteUInt32(m_reserved);
+    m_score.Write(out);
     out.WriteUInt8(qlr::uchar(m_assemblies.size()));
     for (const auto& record : m_assemblies)
         record->Write(out);
@@ -1137,6 +1138,11 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
     for (std::uint8_t& value : switches)
         value = in.ReadBool() ? 1 : 0;
     const std::uint32_t reserved = in.ReadUInt32();
+    // A record written before the score was saved has none: the side's
+    // score stays as it is.
+    PlayerScore score = m_score;
+    if (PlayerScore::IsRecordNext(in) && !score.Read(in))
+        return refuse("its score record is broken");
     const unsigned count = in.ReadUInt8();
     if (in.HasReadError())
         return refuse("the record ends early");
@@ -1209,6 +1215,7 @@ bool VHPlayer::Read(qlr::SerializeInputAdapter& in, IslandLookup islands, void* 
     m_upgradeFlags = upgradeFlags;
     std::memcpy(m_switches, switches, sizeof m_switches);
     m_reserved = reserved;
+    m_score = score;
     for (unsigned i = 0; i < count; ++i)
         m_assemblies[i]->Take(records[i]);
     UpdateMirror();

@@ -298,6 +298,8 @@ public:
     // The same in a module of the caller's (null: every advisor is left
     // out).
     StrategicAI* CreateStrategicAIIn(bool side, qlr::ScriptModule* module);
+    // Whether the name is one of the advisor classes a strategic AI makes.
+    static bool IsAdvisorClassName(const char* name);
     // The AI manager there is knows the strategic AI (nothing without one).
     void RegisterStrategicAI();
     // The scripts' form.

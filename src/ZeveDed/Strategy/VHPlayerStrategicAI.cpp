@@ -1,5 +1,7 @@
 // The strategic AI of an AI side: made once by the game script, with the
 // three advisors of the side's script classes.
+#include <cstring>
+
 #include "AILib/AIManager.h"
 #include "AILib/AIScriptSetUp.h"
 #include "AILib/StrategicAI.h"
@@ -17,6 +19,17 @@ constexpr const char* kAdvisors[2][3] = {
 };
 
 } // namespace
+
+bool VHPlayer::IsAdvisorClassName(const char* name)
+{
+    if (!name)
+        return false;
+    for (const auto& side : kAdvisors)
+        for (const char* advisor : side)
+            if (std::strcmp(advisor, name) == 0)
+                return true;
+    return false;
+}
 
 StrategicAI* VHPlayer::CreateStrategicAI(bool side)
 {

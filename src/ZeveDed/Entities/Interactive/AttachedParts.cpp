@@ -99,6 +99,7 @@ bool AttachedParts::Read(qlr::SerializeInputAdapter& in)
     const qlr::uint count = in.ReadUInt32();
     bool ok = !in.HasReadError() && count <= MaxParts;
     std::vector<Pair> pairs;
+    std::vector<std::uint8_t> toRemake;
     for (qlr::uint i = 0; ok && i < count; ++i) {
         auto* instance = static_cast<qlr::Instance*>(in.ReadReference(qlr::Entity::INSTANCE_TAG));
         const unsigned index = in.ReadUInt8();
@@ -108,13 +109,21 @@ bool AttachedParts::Read(qlr::SerializeInputAdapter& in)
         ok = !in.HasReadError() && index < MaxParts && (part || !instance);
         if (ok && part)
             pairs.push_back(Pair{part, static_cast<std::uint8_t>(index)});
+        else if (ok)
+            toRemake.push_back(static_cast<std::uint8_t>(index));
     }
     if (!ok) {
         in.SetReadError();
         return false;
     }
     m_pairs = std::move(pairs);
+    m_toRemake = std::move(toRemake);
     return true;
+}
+
+bool AttachedParts::IsToRemake(unsigned index) const
+{
+    return std::find(m_toRemake.begin(), m_toRemake.end(), index) != m_toRemake.end();
 }
 
 } // namespace game

@@ -38,13 +38,20 @@ public:
 
     // u32 pair count, then per pair a reference "INST" and a u8 index.
     void Write(qlr::SerializeOutputAdapter& out) const;
-    // The count is capped by what the table allows; every reference must
-    // name a game entity of the save. False (read error, list unchanged)
-    // otherwise.
+    // The count is capped by what the table allows; a reference names a
+    // game entity of the save or none (a part the save does not hold: its
+    // index is kept for the owner's entity world to make that part again,
+    // see IsToRemake). False (read error, list unchanged) otherwise.
     bool Read(qlr::SerializeInputAdapter& in);
+    // The indices of the parts a save named but did not hold, until the
+    // owner made them again from its entity world.
+    bool HasPartsToRemake() const { return !m_toRemake.empty(); }
+    bool IsToRemake(unsigned index) const;
+    void EndRemake() { m_toRemake.clear(); }
 
 private:
     std::vector<Pair> m_pairs;
+    std::vector<std::uint8_t> m_toRemake;
 };
 
 } // namespace game

@@ -293,8 +293,11 @@ void InteractiveEntity::ApplyModel(const CComponentTemplate* model, std::uint32_
     qlr::BaseWorld* world = GetWorld();
     const bool edit = world && world->IsEditMode();
     const bool wreck = (m_traits & Wreck) != 0;
-    if (m_style && m_style->row && !m_style->row->EntityWorld.empty() && !wreck)
-        LoadEntityWorld(m_style->row->EntityWorld.c_str(), GetHealth() > 0.0f || edit);
+    // A wreck makes no parts, but one read from a save gets back the parts
+    // its record named, made in their places as they were while it lived.
+    const bool remake = m_parts && m_parts->HasPartsToRemake();
+    if (m_style && m_style->row && !m_style->row->EntityWorld.empty() && (!wreck || remake))
+        LoadEntityWorld(m_style->row->EntityWorld.c_str(), GetHealth() > 0.0f || edit || (wreck && remake));
     if (m_owner) {
         m_owner->m_entityFlags = flags;
         if (!InStorage())
@@ -962,7 +965,7 @@ void InteractiveEntity::Serialize(qlr::SerializeOutputAdapter& out)
         run.Bool(m_radarMarker && (m_radarMarker->GetFlags() & EntityMarker::SIGHTED_BEFORE));
         run.UInt32(qlr::uint(m_style ? m_style->id : -1));
         UnitOwner* owner = m_owner ? m_owner->GetPlayer() : nullptr;
-        run.UInt32(owner ? owner->GetOwnerId() : 0);
+        run.UInt32(owner ? owner->GetOwnerId() : NoOwnerId);
         run.UInt8(static_cast<qlr::uchar>(slot > 255 ? OwnRecordSlot : slot));
     }
     if (ownRecord) {
@@ -1045,7 +1048,7 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     const bool hasRack = run.Bool();
 
     InteractiveSession* session = Session();
-    UnitOwner* owner = session ? session->FindPlayerById(ownerId) : nullptr;
+    UnitOwner* owner = session && ownerId != NoOwnerId ? session->FindPlayerById(ownerId) : nullptr;
     EntityBasic* stored = !ownRecord && owner ? owner->GetStorageRecord(slot) : nullptr;
     ResolveDescriptor();
     const std::size_t slotCount = m_descriptor ? m_descriptor->GetSlots().size() : 0;
@@ -1068,7 +1071,7 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
     run.Flush();
     const bool ok = !in.HasReadError() && std::isfinite(skill) && std::isfinite(wreckTime) &&
                     std::isfinite(wreckHealth) && (physics == 0 || physics == 1 || physics == 3) && IsFinite(velocity) &&
-                    IsFinite(spin) && (ownerId == 0 || owner) && (ownRecord || stored) &&
+                    IsFinite(spin) && (ownerId == 0 || ownerId == NoOwnerId || owner) && (ownRecord || stored) &&
                     (!stored || !stored->GetEntity() || stored->GetEntity() == this) && !m_rack;
     // The class's own part follows; it is read before anything is taken.
     const bool tail = ok && ReadRecordTail(in) && !in.HasReadError();
@@ -1147,6 +1150,9 @@ void InteractiveEntity::Serialize(qlr::SerializeInputAdapter& in)
         if ((physics & 2) && GetPhysics()) {
             GetPhysics()->SetVelocity(velocity);
             GetPhysics()->SetAngularVelocity(spin);
+        } else if (GetPhysics()) {
+            // A body saved asleep sleeps again: a new body starts awake.
+            GetPhysics()->SetActive(qlr::AS_DEACTIVATE);
         }
     }
     if (IsComplexlyDisabled())

@@ -120,6 +120,9 @@ public:
     static constexpr std::uint8_t Intact = 0x4;
     // The slot a save gives a record of the entity's own.
     static constexpr unsigned OwnRecordSlot = 255;
+    // The owner id a save gives an entity without an owner: 0 is the
+    // neutral side's (and what saves without an owner held before).
+    static constexpr std::uint32_t NoOwnerId = 0xFFFFFFFFu;
     // How close to its bay a unit docks: the reach, and the height it may
     // be off the water (a Roridu) or the bay point.
     static constexpr float DockReach = 320.0f;

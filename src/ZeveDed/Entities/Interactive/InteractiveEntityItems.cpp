@@ -550,9 +550,13 @@ void InteractiveEntity::PostEquipmentChange(int templateId, bool add)
 
 bool InteractiveEntity::LoadEntityWorld(const char* file, bool keepPositions)
 {
-    if (IsSaveLoading())
+    // While a save loads, only the parts its record named (and did not
+    // hold) are made again, into the list the record left.
+    const bool loading = IsSaveLoading();
+    if (loading && !(m_parts && m_parts->HasPartsToRemake()))
         return false;
-    DetachParts(2);
+    if (!loading)
+        DetachParts(2);
     qlr::EntityManager* manager = qlr::g_pEntityManager;
     if (!manager || !file || !*file)
         return false;
@@ -580,6 +584,8 @@ bool InteractiveEntity::LoadEntityWorld(const char* file, bool keepPositions)
             continue;
         if (*source->GetName().cstr())
             continue;
+        if (loading && !m_parts->IsToRemake(i))
+            continue;
         auto* part = dynamic_cast<GameEntity*>(manager->CreateEntity(GetWorld(), source, qlr::CStr()));
         if (!part)
             continue;
@@ -591,6 +597,8 @@ bool InteractiveEntity::LoadEntityWorld(const char* file, bool keepPositions)
     }
     if (game)
         game->m_creatingSubEntities = false;
+    if (loading)
+        m_parts->EndRemake();
     if (!keepPositions)
         DetachParts(0);
     SetKeepSourceIDs(keptIds);
