@@ -53,6 +53,8 @@
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Session/SessionIslandTacticsSides.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
+#include "ZeveDed/Session/SessionBayServices.h"
+#include "ZeveDed/Session/SessionCarrierServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/CarrierRepairSystemMaker.h"
@@ -62,13 +64,11 @@
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
-#include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
 #include "ZeveDed/Entities/Records/NavalSearchAgent.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
@@ -224,7 +224,8 @@ void ChooseSessionParts()
     game::UnitServices::Choose(&units);
     static game::StandInGroundVehicleServices groundVehicles;
     game::GroundVehicleServices::Choose(&groundVehicles);
-    static game::StandInCarrierServices carriers;
+    // The carrier asks the players and the controls.
+    static SessionCarrierServices carriers;
     game::CarrierServices::Choose(&carriers);
     static game::StandInCarrierViewServices carrierViews;
     game::CarrierViewServices::Choose(&carrierViews);
@@ -253,7 +254,8 @@ void ChooseSessionParts()
     GameHudMarkers::Choose(&hudMarkers);
     static game::HangarBaysMaker hangarBays;
     game::HangarBayMaker::Choose(&hangarBays);
-    static game::StandInBayServices bays;
+    // The bays ask the running game object.
+    static SessionBayServices bays;
     game::BayServices::Choose(&bays);
     static game::StandInIslandBuildingServices islandBuildings;
     game::IslandBuildingServices::Choose(&islandBuildings);
