@@ -54,7 +54,6 @@
 #include "ZeveDed/Session/SessionIslandTacticsSides.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/SessionBayServices.h"
-#include "ZeveDed/Session/SessionCarrierServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/CarrierRepairSystemMaker.h"
@@ -69,6 +68,7 @@
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
+#include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
@@ -224,8 +224,7 @@ void ChooseSessionParts()
     game::UnitServices::Choose(&units);
     static game::StandInGroundVehicleServices groundVehicles;
     game::GroundVehicleServices::Choose(&groundVehicles);
-    // The carrier asks the players and the controls.
-    static SessionCarrierServices carriers;
+    static game::StandInCarrierServices carriers;
     game::CarrierServices::Choose(&carriers);
     static game::StandInCarrierViewServices carrierViews;
     game::CarrierViewServices::Choose(&carrierViews);

@@ -20,7 +20,7 @@
 #include "ZeveDed/Entities/Records/RepairSystem.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "linear_path_follower.h"
-#include "support/recording_carrier_services.h"
+#include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "sound/sound_fixture.h"
 #include "unit_bench.h"
 
@@ -76,15 +76,14 @@ public:
     void TearDown() override
     {
         Carriers().Reset();
-        testsupport::RecordingCarrierServices::Withdraw();
         game.players[1]->carrier.reset();
         UnitTest::TearDown();
         game::NavalRecordServices::Choose(previousNaval);
         sounds.reset();
     }
-    static testsupport::RecordingCarrierServices& Carriers()
+    static game::StandInCarrierServices& Carriers()
     {
-        return testsupport::RecordingCarrierServices::Installed();
+        return static_cast<game::StandInCarrierServices&>(game::CarrierServices::Get());
     }
     static std::map<std::string, Rows> CarrierTables()
     {
