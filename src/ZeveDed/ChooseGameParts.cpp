@@ -54,6 +54,7 @@
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Session/SessionIslandTacticsSides.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
+#include "ZeveDed/Session/SessionBayServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/CarrierItemFitting.h"
@@ -63,7 +64,6 @@
 #include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
 #include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
-#include "ZeveDed/Entities/StandIns/StandInBayServices.h"
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
 #include "ZeveDed/Entities/Records/NavalSearchAgent.h"
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
@@ -253,7 +253,8 @@ void ChooseSessionParts()
     GameHudMarkers::Choose(&hudMarkers);
     static game::HangarBaysMaker hangarBays;
     game::HangarBayMaker::Choose(&hangarBays);
-    static game::StandInBayServices bays;
+    // The bays ask the running game object.
+    static SessionBayServices bays;
     game::BayServices::Choose(&bays);
     static game::StandInIslandBuildingServices islandBuildings;
     game::IslandBuildingServices::Choose(&islandBuildings);

@@ -15,7 +15,7 @@
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Parts/Hangar.h"
 #include "ZeveDed/Entities/Records/UnitRandomizerInstance.h"
-#include "ZeveDed/Entities/StandIns/StandInBayServices.h"
+#include "support/recording_bay_services.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "island_building_bench.h"
 #include "math/qlr_random.h"
@@ -67,9 +67,10 @@ protected:
         parts.clear();
         units.clear();
         Bays().Reset();
+        testsupport::RecordingBayServices::Withdraw();
         IslandBuildingTest::TearDown();
     }
-    static game::StandInBayServices& Bays() { return static_cast<game::StandInBayServices&>(game::BayServices::Get()); }
+    static testsupport::RecordingBayServices& Bays() { return testsupport::RecordingBayServices::Installed(); }
     // A slot building with a hangar over the content's doors.
     game::SlotBuilding* Slot(int content = 9)
     {

@@ -13,7 +13,7 @@
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Parts/Hangar.h"
 #include "ZeveDed/Entities/Records/EntityBasic.h"
-#include "ZeveDed/Entities/StandIns/StandInBayServices.h"
+#include "support/recording_bay_services.h"
 #include "common/qlr_stream.h"
 #include "materials/qlr_materialsystem.h"
 #include "models/qlr_animationsystem.h"
@@ -89,6 +89,7 @@ protected:
                 hangar->Delete();
         hangars.clear();
         Bays().Reset();
+        testsupport::RecordingBayServices::Withdraw();
         // The model and the systems it was made in go before the bench.
         if (model)
             model->Release();
@@ -97,10 +98,7 @@ protected:
         delete animation;
         UnitTest::TearDown();
     }
-    static game::StandInBayServices& Bays()
-    {
-        return static_cast<game::StandInBayServices&>(game::BayServices::Get());
-    }
+    static testsupport::RecordingBayServices& Bays() { return testsupport::RecordingBayServices::Installed(); }
     // The hall's root with two bones: "BayA" 100 units along x and "BayB"
     // 200 along y.
     static qlr::MeshObject* LoadHallModel()

@@ -18,7 +18,7 @@
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/EntityBasicClass.h"
 #include "ZeveDed/Entities/Parts/Hangar.h"
-#include "ZeveDed/Entities/StandIns/StandInBayServices.h"
+#include "support/recording_bay_services.h"
 #include "ground_vehicle_bench.h"
 #include "roridu_bench.h"
 #include "support/identity.h"
@@ -83,12 +83,10 @@ protected:
     void TearDown() override
     {
         Bays().Reset();
+        testsupport::RecordingBayServices::Withdraw();
         GroundVehicleTest::TearDown();
     }
-    static game::StandInBayServices& Bays()
-    {
-        return static_cast<game::StandInBayServices&>(game::BayServices::Get());
-    }
+    static testsupport::RecordingBayServices& Bays() { return testsupport::RecordingBayServices::Installed(); }
     static Rows::value_type Row(int id, int item, int content, const Columns& extra = {})
     {
         Columns columns = {{"Item", float(item)},   {"Content", float(content)},     {"DoorSpeed", 1.0f},

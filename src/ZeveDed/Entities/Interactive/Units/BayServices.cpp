@@ -6,8 +6,7 @@ namespace game {
 
 BayServices& BayServices::Get()
 {
-    // The session, tele-control, unit production and squads are not the bays'
-    // own yet: what the game's set-up chose answers for them.
+    // The session's answers, as the game's set-up chose them.
     return ChosenService<BayServices>::Get();
 }
 

@@ -3,7 +3,7 @@
 // centre's "OnBuilderDeploy", the tele-control's "OnDock" and "OnUnDock",
 // the deferred removal of a docked unit the storage does not keep, whether
 // a player shows its dummy units, a unit made for a hangar, the unit
-// production's completion of a deployed unit and a squad's member event.
+// production's completion of a deployed unit.
 // The game implements it; Get answers the one chosen for the process.
 #pragma once
 
@@ -50,9 +50,6 @@ public:
     // The unit production's entry that ordered the unit from the building
     // is found and consumed.
     virtual void CompleteDeployed(GameEntity* building, GameEntity* unit) = 0;
-    // A squad's member event (with false: the member's AI joins the
-    // squad's tactic).
-    virtual void OnSquadMemberEvent(GameEntity* member, bool flag) = 0;
 };
 
 } // namespace game
