@@ -271,7 +271,7 @@ TEST_F(CarrierMountTest, EachMountTakesItsOwnTargetFromItsArc)
     ahead.VAMin = -30.0f;
     ahead.VAMax = 60.0f;
     CMountPointTemplate astern = ahead;
-    astern.AZ = 180.0f;
+    astern.AY = 180.0f;
     NotingItem* bow = Fit(*carrier, 5);
     NotingItem* stern = Fit(*carrier, 3211);
     bow->SetMount(nullptr, &ahead);

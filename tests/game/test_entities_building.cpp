@@ -809,7 +809,7 @@ TEST_F(BuildingTest, EachTurretTakesItsOwnTargetFromItsArc)
            {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
            {"Weapon", {{40, {}}}},
            {"MountPoint",
-            {{70, {{"HAMin", -45.0f}, {"HAMax", 45.0f}, {"VAMin", -30.0f}, {"VAMax", 60.0f}, {"AZ", 90.0f}}}}},
+            {{70, {{"HAMin", -45.0f}, {"HAMax", 45.0f}, {"VAMin", -30.0f}, {"VAMax", 60.0f}, {"AY", 90.0f}}}}},
            {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
            {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
            {"Item", {{501, {{"Weapon", 40}}}}}});
@@ -920,7 +920,7 @@ TEST_F(BuildingTest, AWeaponFilesItsArcUnderItsControllersKey)
            {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
            {"Weapon", {{40, {}}}},
            {"MountPoint",
-            {{70, {{"HAMin", -60.0f}, {"HAMax", 60.0f}, {"VAMin", -10.0f}, {"VAMax", 45.0f}, {"AZ", 90.0f}}}}},
+            {{70, {{"HAMin", -60.0f}, {"HAMax", 60.0f}, {"VAMin", -10.0f}, {"VAMax", 45.0f}, {"AY", 90.0f}}}}},
            {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
            {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
            {"Item", {{501, {{"Weapon", 40}}}}}});
@@ -966,6 +966,70 @@ TEST_F(BuildingTest, AWeaponFilesItsArcUnderItsControllersKey)
     for (const auto& c : cases)
         EXPECT_EQ(arc->Covers(arc->GetWorldMount() + c.offset), c.covered)
             << c.offset.x << " " << c.offset.y << " " << c.offset.z;
+}
+
+// A turret's arc and its aim agree about the mount's own turn: a point the
+// arc covers is one the weapon turns to, and a point outside it stops the
+// weapon at the limit on that side of the turn, out of its arc.
+TEST_F(BuildingTest, ATurretAimsWithinItsLimitsAboutTheMountsTurn)
+{
+    struct NoSearch : tideai::AISensor {
+        NoSearch() : AISensor(nullptr) {}
+        bool Collect(std::vector<Object*>&) override { return true; }
+    } none;
+    const struct {
+        float turn;
+        float bearing; // from the mount, about the turn
+        bool covered;
+        float yaw; // the weapon's signed traverse, about the turn
+    } cases[] = {
+        {0.0f, 30.0f, true, 30.0f},     {0.0f, -40.0f, true, -40.0f},   {0.0f, 80.0f, false, 45.0f},
+        {0.0f, -100.0f, false, -45.0f}, {90.0f, 30.0f, true, 30.0f},    {90.0f, -40.0f, true, -40.0f},
+        {90.0f, 80.0f, false, 45.0f},   {90.0f, -100.0f, false, -45.0f}, {180.0f, 30.0f, true, 30.0f},
+        {180.0f, -40.0f, true, -40.0f}, {180.0f, 80.0f, false, 45.0f},  {180.0f, -100.0f, false, -45.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "turn " << c.turn << ", bearing " << c.bearing);
+        Store({{"Constant",
+                {{4368, {{"FloatValue", 1.0f}}},
+                 {4369, {{"FloatValue", 1.0f}}},
+                 {4370, {{"FloatValue", 1.0f}}},
+                 {4371, {{"FloatValue", 1.0f}}}}},
+               {"Entity", {{617, {{"DefaultStyle", 21}}}}},
+               {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 5}}}}},
+               {"BuildingType", {{2, {}}}},
+               {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
+               {"Weapon", {{40, {}}}},
+               {"MountPoint",
+                {{70, {{"HAMin", -45.0f}, {"HAMax", 45.0f}, {"VAMin", -30.0f}, {"VAMax", 60.0f}, {"AY", c.turn}}}}},
+               {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
+               {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
+               {"Item", {{501, {{"Weapon", 40}}}}}});
+        services.controllers.clear();
+        game::Building* building = Make();
+        ASSERT_NE(building, nullptr);
+        ASSERT_TRUE(building->CreateAI(false));
+        auto* weapon = dynamic_cast<game::Weapon*>(building->Equip(0, 501, true));
+        ASSERT_NE(weapon, nullptr);
+        ASSERT_EQ(services.controllers.size(), 1u);
+        auto* arc = dynamic_cast<tideai::ArcSensor*>(building->GetAI()->GetSensorTable().Find(services.controllers[0].first));
+        ASSERT_NE(arc, nullptr);
+        tideai::AISensor* search = arc->GetSource();
+        arc->SetSource(&none);
+        std::vector<Object*> seen;
+        ASSERT_TRUE(arc->Collect(seen));
+        arc->SetSource(search);
+
+        const float heading = building->GetHeading();
+        const float radians = (heading + c.turn + c.bearing) * qlr::PI / 180.0f;
+        const qlr::Vector3 point =
+            weapon->GetOrigin() + qlr::Vector3(std::cos(radians), std::sin(radians), 0.0f) * 5000.0f;
+        EXPECT_EQ(arc->Covers(point), c.covered);
+        // As the building turns its turret each frame.
+        weapon->AimAt(point, heading, 1.0f, false);
+        EXPECT_NEAR(std::remainder(weapon->GetYaw() - (c.turn + c.yaw), 360.0f), 0.0f, 0.5f) << weapon->GetYaw();
+        EXPECT_EQ(weapon->HasState(game::Weapon::WEAPON_OUT_OF_ARC), !c.covered);
+    }
 }
 
 // A building of a type with damage rows, shown by a model without a

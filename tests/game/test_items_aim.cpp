@@ -215,19 +215,27 @@ TEST_F(WeaponAimTest, AimAtEasesTowardTheWantedAnglesWithinTheMount)
          0.0f, 0.0f, 1.0f, 45.0f, 0.0f, true},
         {"behind on the other side stops at the other limit", Mount(-45.0f, 45.0f, -30.0f, 30.0f), 0.0f, 185.0f,
          0.0f, 0.0f, 1.0f, -45.0f, 0.0f, true},
+        {"a mount turned 90 traverses about its turn", Mount(-45.0f, 45.0f, -30.0f, 30.0f, 90.0f), 90.0f, 120.0f,
+         0.0f, 0.0f, 1.0f, 120.0f, 0.0f, false},
+        {"and stops at the limit beyond it", Mount(-45.0f, 45.0f, -30.0f, 30.0f, 90.0f), 90.0f, 150.0f, 0.0f,
+         0.0f, 1.0f, 135.0f, 0.0f, true},
+        {"a mount turned 180 on the other side", Mount(-45.0f, 45.0f, -30.0f, 30.0f, 180.0f), 180.0f, 100.0f,
+         0.0f, 0.0f, 1.0f, 135.0f, 0.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game::Weapon* weapon = Aimed(952, &c.mount);
         ASSERT_NE(weapon, nullptr) << LogText();
         weapon->AimAt(PointAt(c.fromYaw), 0.0f, 1.0f, false);
-        ASSERT_NEAR(weapon->GetYaw(), c.fromYaw, 1e-3f);
+        ASSERT_NEAR(Turn(weapon->GetYaw(), c.fromYaw), 0.0f, 1e-3f);
         weapon->AimAt(PointAt(c.bearing, c.elevation), c.heading, c.dt, false);
         EXPECT_NEAR(Turn(weapon->GetYaw(), c.yaw), 0.0f, 1e-3f) << weapon->GetYaw();
         EXPECT_NEAR(weapon->GetPitch(), c.pitch, 1e-3f);
         EXPECT_EQ(weapon->HasState(game::Weapon::WEAPON_OUT_OF_ARC), c.outOfArc);
-        EXPECT_GE(weapon->GetYaw(), c.mount.HAMin - 1e-3f);
-        EXPECT_LE(weapon->GetYaw(), c.mount.HAMax + 1e-3f);
+        // The limits bound the traverse about the mount's turn.
+        const float traverse = Turn(weapon->GetYaw(), c.mount.AY);
+        EXPECT_GE(traverse, c.mount.HAMin - 1e-3f);
+        EXPECT_LE(traverse, c.mount.HAMax + 1e-3f);
     }
 }
 

@@ -1153,7 +1153,7 @@ void Building::AddWeaponArcSensor(int key, const WeaponMount& mount, const CMoun
     // Half the horizontal span about the mount's turn on the vertical
     // axis, its limits below and above (radians).
     constexpr float toRadians = qlr::PI / 180.0f;
-    const float facing = (90.0f - (point ? point->AZ : 0.0f)) * toRadians;
+    const float facing = (90.0f - (point ? point->AY : 0.0f)) * toRadians;
     auto arc = std::make_unique<tideai::ArcSensor>(
         ai->GetAgentObject(), mount.position, qlr::Vector3(std::sin(facing), std::cos(facing), 0.0f),
         0.5f * std::fabs(mount.horizontalMax - mount.horizontalMin) * toRadians, -mount.verticalMin * toRadians,

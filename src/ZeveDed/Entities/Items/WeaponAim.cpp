@@ -177,7 +177,9 @@ void Weapon::AimAt(const qlr::Vector3& position, float heading, float dt, bool r
         // into the arc lets the weapon fire again.
         SetStateBit(WEAPON_OUT_OF_ARC, traverse != wanted);
     }
-    const float finalYaw = ClampAngle(WrapAngle180(mount.ay + traverse), mount.haMin, mount.haMax);
+    // The limits bound the traverse about the mount's own turn AY: a mount
+    // turned 90 degrees with limits of 45 either side covers 45 to 135.
+    const float finalYaw = WrapAngle180(mount.ay + ClampAngle(WrapAngle180(traverse), mount.haMin, mount.haMax));
     const float finalPitch = ClampAngle(wantedPitch, mount.vaMin, mount.vaMax);
 
     // Eased along the shorter way round for the traverse, straight for the

@@ -247,7 +247,7 @@ void Carrier::MountWeaponComponent(Item* item)
         // the vertical axis; its vertical limits.
         const CMountPointTemplate* point = item->GetMountPoint();
         const float span = point ? std::fabs(point->HAMax - point->HAMin) : 0.0f;
-        const float facing = (90.0f - (point ? point->AZ : 0.0f)) * RadiansPerDegree;
+        const float facing = (90.0f - (point ? point->AY : 0.0f)) * RadiansPerDegree;
         const float verticalMin = (point ? point->VAMin : 0.0f) * RadiansPerDegree;
         const float verticalMax = (point ? point->VAMax : 0.0f) * RadiansPerDegree;
         const GameEntity* mounted = item->GetMountEntity();
