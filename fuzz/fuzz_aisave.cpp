@@ -741,6 +741,21 @@ qlr::ScriptModule* AIModule()
 
 constexpr qlr::uint kSetTag = qlr::MakeTypeCode('T', 'E', 'S', 'X');
 
+// An expert block's object: an expert of its class, of the experts' kind
+// only, kept in `made`; none for any other block or class.
+qlr::Instance* MakeExpert(qlr::uint type, const char* className, std::vector<qlr::Instance*>& made)
+{
+    if (type != Memory::kExpertTag || !className)
+        return nullptr;
+    qlr::ScriptModule* module = Experts().module;
+    if (!dynamic_cast<ExpertClass*>(module->FindClass(className)))
+        return nullptr;
+    qlr::Instance* expert = module->New(className, true, nullptr);
+    if (expert)
+        made.push_back(expert);
+    return expert;
+}
+
 // The set's block and the experts' blocks: the first set block reads into
 // the set, each expert block makes an expert of its class (of the experts'
 // kind only).
@@ -767,15 +782,7 @@ public:
             m_setMade = true;
             return &m_set;
         }
-        if (type != Memory::kExpertTag || !className)
-            return nullptr;
-        qlr::ScriptModule* module = Experts().module;
-        if (!dynamic_cast<ExpertClass*>(module->FindClass(className)))
-            return nullptr;
-        qlr::Instance* expert = module->New(className, true, nullptr);
-        if (expert)
-            made.push_back(expert);
-        return expert;
+        return MakeExpert(type, className, made);
     }
     void RestoreObject(void* object, qlr::uint type, const char*) override
     {
@@ -907,15 +914,7 @@ public:
 
     void* CreateObject(qlr::uint, qlr::uint type, const char* className) override
     {
-        if (type != Memory::kExpertTag || !className)
-            return nullptr;
-        qlr::ScriptModule* module = Experts().module;
-        if (!dynamic_cast<ExpertClass*>(module->FindClass(className)))
-            return nullptr;
-        qlr::Instance* expert = module->New(className, true, nullptr);
-        if (expert)
-            made.push_back(expert);
-        return expert;
+        return MakeExpert(type, className, made);
     }
     void RestoreObject(void* object, qlr::uint type, const char*) override
     {

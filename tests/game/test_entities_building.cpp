@@ -108,6 +108,27 @@ protected:
         SidedInteractiveTest::TearDown();
     }
     // The warnings of earlier rows are forgotten unless asked to keep them.
+    // The rows of a building with one weapon on mount point 70: its
+    // horizontal and vertical limits and its turn (degrees).
+    void StoreTurretBuilding(float haMin, float haMax, float vaMin, float vaMax, float turn)
+    {
+        Store({{"Constant",
+                {{4368, {{"FloatValue", 1.0f}}},
+                 {4369, {{"FloatValue", 1.0f}}},
+                 {4370, {{"FloatValue", 1.0f}}},
+                 {4371, {{"FloatValue", 1.0f}}}}},
+               {"Entity", {{617, {{"DefaultStyle", 21}}}}},
+               {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 5}}}}},
+               {"BuildingType", {{2, {}}}},
+               {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
+               {"Weapon", {{40, {}}}},
+               {"MountPoint",
+                {{70, {{"HAMin", haMin}, {"HAMax", haMax}, {"VAMin", vaMin}, {"VAMax", vaMax}, {"AY", turn}}}}},
+               {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
+               {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
+               {"Item", {{501, {{"Weapon", 40}}}}}});
+    }
+
     void UseRow(const Row& r, bool forgetWarnings = true)
     {
         if (forgetWarnings)
@@ -798,21 +819,7 @@ TEST_F(BuildingTest, EachTurretTakesItsOwnTargetFromItsArc)
         }
         std::vector<Object*> list;
     } search;
-    Store({{"Constant",
-            {{4368, {{"FloatValue", 1.0f}}},
-             {4369, {{"FloatValue", 1.0f}}},
-             {4370, {{"FloatValue", 1.0f}}},
-             {4371, {{"FloatValue", 1.0f}}}}},
-           {"Entity", {{617, {{"DefaultStyle", 21}}}}},
-           {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 5}}}}},
-           {"BuildingType", {{2, {}}}},
-           {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
-           {"Weapon", {{40, {}}}},
-           {"MountPoint",
-            {{70, {{"HAMin", -45.0f}, {"HAMax", 45.0f}, {"VAMin", -30.0f}, {"VAMax", 60.0f}, {"AY", 90.0f}}}}},
-           {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
-           {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
-           {"Item", {{501, {{"Weapon", 40}}}}}});
+    StoreTurretBuilding(-45.0f, 45.0f, -30.0f, 60.0f, 90.0f);
     game::Building* building = Make();
     ASSERT_NE(building, nullptr);
     ASSERT_TRUE(building->CreateAI(false));
@@ -909,21 +916,7 @@ TEST_F(BuildingTest, EachTurretTakesItsOwnTargetFromItsArc)
 // mount's lower limit and up to its upper one.
 TEST_F(BuildingTest, AWeaponFilesItsArcUnderItsControllersKey)
 {
-    Store({{"Constant",
-            {{4368, {{"FloatValue", 1.0f}}},
-             {4369, {{"FloatValue", 1.0f}}},
-             {4370, {{"FloatValue", 1.0f}}},
-             {4371, {{"FloatValue", 1.0f}}}}},
-           {"Entity", {{617, {{"DefaultStyle", 21}}}}},
-           {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 5}}}}},
-           {"BuildingType", {{2, {}}}},
-           {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
-           {"Weapon", {{40, {}}}},
-           {"MountPoint",
-            {{70, {{"HAMin", -60.0f}, {"HAMax", 60.0f}, {"VAMin", -10.0f}, {"VAMax", 45.0f}, {"AY", 90.0f}}}}},
-           {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
-           {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
-           {"Item", {{501, {{"Weapon", 40}}}}}});
+    StoreTurretBuilding(-60.0f, 60.0f, -10.0f, 45.0f, 90.0f);
     game::Building* building = Make();
     ASSERT_NE(building, nullptr);
     ASSERT_TRUE(building->CreateAI(false));
@@ -990,21 +983,7 @@ TEST_F(BuildingTest, ATurretAimsWithinItsLimitsAboutTheMountsTurn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "turn " << c.turn << ", bearing " << c.bearing);
-        Store({{"Constant",
-                {{4368, {{"FloatValue", 1.0f}}},
-                 {4369, {{"FloatValue", 1.0f}}},
-                 {4370, {{"FloatValue", 1.0f}}},
-                 {4371, {{"FloatValue", 1.0f}}}}},
-               {"Entity", {{617, {{"DefaultStyle", 21}}}}},
-               {"EntityStyle", {{21, {{"Entity", 617}, {"BaseHP", 100.0f}, {"IDBuilding", 5}}}}},
-               {"BuildingType", {{2, {}}}},
-               {"Building", {{5, {{"BuildSpeed", 2.0f}, {"Type", 2}}}}},
-               {"Weapon", {{40, {}}}},
-               {"MountPoint",
-                {{70, {{"HAMin", -45.0f}, {"HAMax", 45.0f}, {"VAMin", -30.0f}, {"VAMax", 60.0f}, {"AY", c.turn}}}}},
-               {"EntityMountPoint", {{1, {{"Entity", 617}, {"MountPoint", 70}}}}},
-               {"ItemMountPoint", {{1, {{"Item", 501}, {"MountPoint", 70}}}}},
-               {"Item", {{501, {{"Weapon", 40}}}}}});
+        StoreTurretBuilding(-45.0f, 45.0f, -30.0f, 60.0f, c.turn);
         services.controllers.clear();
         game::Building* building = Make();
         ASSERT_NE(building, nullptr);
