@@ -19,8 +19,11 @@
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/LoadingScreen.h"
 #include "ZeveDed/Shell/ScreenHandler.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
 #include "frontend_fixture.h"
 #include "standins/GameStandIns.h"
+#include "support/bench_game.h"
 #include "support/scripted_input.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "files/qlr_stringtable.h"
@@ -50,6 +53,39 @@ TEST_F(FrontEnd, TheVersionTextShowsTheTitleAndTheBuildNumber)
         EXPECT_TRUE(text->IsVisible());
     }
     strings->Release();
+}
+
+namespace {
+
+// A game whose time warp counts the times its texts are written again.
+class WarpTextsGame : public IdleGame {
+public:
+    struct Warp : TimeWarpController {
+        float GetFactor() const override { return 1.0f; }
+        bool StartOrStop(bool, bool) override { return true; }
+        void Advance(float) override {}
+        void RefreshTexts() override { ++refreshes; }
+        int refreshes = 0;
+    } warp;
+    TimeWarpController* GetTimeWarpController() const override { return const_cast<Warp*>(&warp); }
+};
+
+} // namespace
+
+// A change of language rewrites the screens' texts, the time warp's among
+// them; without a game nothing is asked.
+TEST_F(FrontEnd, RefreshingTheScreensRewritesTheTimeWarpsTexts)
+{
+    GameSession* previous = GetGame();
+    SetGame(nullptr);
+    ui->RefreshScreens();
+    WarpTextsGame game;
+    SetGame(&game);
+    ui->RefreshScreens();
+    EXPECT_EQ(game.warp.refreshes, 1);
+    ui->RefreshControlHintsWithBusyScreen();
+    EXPECT_EQ(game.warp.refreshes, 2) << "a new controller preset too";
+    SetGame(previous);
 }
 
 TEST_F(FrontEnd, TwoDialogsInOneFrameShowOneAtATimeAndAnswerTheirRequesters)

@@ -12,6 +12,10 @@
 #include "ZeveDed/Entities/Interactive/Units/HangarBays.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
+#include "ZeveDed/FrontEnd/GameTimeWarpHost.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Strategy/VHPlayer.h"
 #include "datalib/DataTemplateStore.h"
 
 #include "carrier_launch_bench.h"
@@ -243,6 +247,36 @@ TEST_F(CarrierLaunchTest, ARecallReturnsTheDronesToStorageAndDeletesThem)
     carrier->DefenseDronesDock();
     EXPECT_FALSE(carrier->AreDronesLaunched());
     EXPECT_EQ(carrier->events.size(), 1u);
+}
+
+// A time warp that begins calls the controlled carrier's drones home; a
+// carrier with none out is not asked.
+TEST_F(CarrierLaunchTest, AWarpsBeginningCallsTheControlledCarriersDronesHome)
+{
+    auto carrier = Make();
+    GameSession* previous = GetGame();
+    {
+        CGame session;
+        SetGame(&session);
+        session.AddPlayer("Neutral", 0u, 0u, 0u);
+        session.CreatePlayers();
+        session.SetControlledPlayer(1);
+        VHPlayer* me = session.GetPlayer(1);
+        ASSERT_NE(me, nullptr);
+        me->SetCarrier(carrier.get());
+        frontend::GameTimeWarpHost host;
+        host.OnEnterTimeWarp(-1, -1);
+        EXPECT_FALSE(carrier->IsDronesDockRequested()) << "no drone out";
+        storage.counts = {{Carrier::DefenceDroneItem, 2}};
+        carrier->LaunchDrones();
+        ASSERT_EQ(carrier->GetDefenceDroneCount(), 2u);
+        host.OnEnterTimeWarp(-1, -1);
+        EXPECT_TRUE(carrier->IsDronesDockRequested());
+        carrier->UpdateLaunches();
+        EXPECT_EQ(carrier->GetDefenceDroneCount(), 0u) << "the next frame docks them";
+        me->SetCarrier(nullptr);
+    }
+    SetGame(previous);
 }
 
 // The game is asked for launched units that keep their side (trait bit 8);

@@ -1058,6 +1058,20 @@ TEST_F(RecordLifecycleTest, DamagedBayZonesSlowTheirDoorsDown)
         EXPECT_EQ(ZoneParts(c.kind), std::vector<unsigned>{door1->GetSerial()});
         zone->SetHealth(1.0f, false);
     }
+
+    // The carrier's frame sets the speeds from the zones' health (door 0,
+    // which has joined no zone yet, joins kind 8's alone).
+    InteractiveRepairZone* zone = repairs->FindZone(8);
+    repairs->LearnPart(door0, 81, -1);
+    Bay(0)->SetDoorTimeFactor(1.5f);
+    Carrier()->UpdateFrame(0.0f);
+    EXPECT_FLOAT_EQ(Bay(0)->GetDoorTimeFactor(), 1.0f) << "a whole zone";
+    zone->SetHealth(0.5f, false);
+    Carrier()->UpdateFrame(0.0f);
+    EXPECT_FLOAT_EQ(Bay(0)->GetDoorTimeFactor(), 2.5f);
+    zone->SetHealth(1.0f, false);
+    Carrier()->UpdateFrame(0.0f);
+    EXPECT_FLOAT_EQ(Bay(0)->GetDoorTimeFactor(), 1.0f) << "repaired: full speed again";
 }
 
 } // namespace

@@ -6,12 +6,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/Records/NavalBasic.h"
 #include "ZeveDed/Entities/Records/NavalRecordUnit.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/SessionCarrierOrders.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/AI/GameAIManager.h"
@@ -207,4 +210,37 @@ TEST_F(CarrierOrders, ClearingTheOrderDropsTheFlag)
     EXPECT_TRUE(carrier->HasOrderState()) << "no current unit to release its order";
     carrier->ReleaseOrderState();
     EXPECT_EQ(game.GetSubsystems().carrierOrders.BuildCarrierWaypoints(carrier.get(), true), 0) << "no order state: no waypoints";
+}
+
+namespace {
+
+// A warp that notes the voyages it is given.
+class RouteWarp : public TimeWarpController {
+public:
+    float GetFactor() const override { return 1.0f; }
+    bool StartOrStop(bool, bool) override { return true; }
+    void Advance(float) override {}
+    void SetRoute(int from, int to) override { routes.emplace_back(from, to); }
+    std::vector<std::pair<int, int>> routes;
+};
+
+} // namespace
+
+// The controlled carrier's voyage to an island becomes the warp's route,
+// from the current island; a voyage that does not start gives none.
+TEST_F(CarrierOrders, TheControlledCarriersVoyageBecomesTheWarpsRoute)
+{
+    RouteWarp warp;
+    TimeWarpController* before = game.GetTimeWarpController();
+    game.SetTimeWarpController(&warp);
+    SessionCarrierOrders& orders = game.GetSubsystems().carrierOrders;
+    ASSERT_TRUE(orders.SendControlledCarrierToIsland(1));
+    EXPECT_EQ(warp.routes, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(Path().back().x, 2950.0f) << "the carrier sails for the dock";
+
+    islands[1]->HoldDockPoint(0, 2);
+    EXPECT_FALSE(orders.SendControlledCarrierToIsland(1)) << "no free dock";
+    EXPECT_FALSE(orders.SendControlledCarrierToIsland(9)) << "no such island";
+    EXPECT_EQ(warp.routes.size(), 1u) << "a refused voyage leaves the route";
+    game.SetTimeWarpController(before);
 }

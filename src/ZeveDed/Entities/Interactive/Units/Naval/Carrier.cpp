@@ -179,6 +179,10 @@ void Carrier::UpdateFrame(float dt)
     if (RepairSystem* repairs = GetZoneSystem()) {
         if (!IsOnClient() && GetHealth() > 0.0f)
             repairs->StepFrame(dt);
+        // The bay doors' speeds follow the zones' health. The system's own
+        // recompute clears its change flag in the step, so they are set
+        // every frame (three zones, their doors only).
+        SetBayDoorSpeeds();
         repairs->RefreshDamageEffects(dt);
     }
     // The engine level follows the speed, and the follower's while it
