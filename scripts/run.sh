@@ -1682,9 +1682,9 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 # A network match: the server plays a one-minute match of the test world
 # with AI on every side ("-match 1"), and a client joins and follows it by
 # what the server's packets carry. At the match's minute the server logs the
-# hash of what its packets have carried of the replicated objects, and
-# sends the match clock, on which the client logs the hash of what it holds;
-# the two agree.
+# hash of what its packets have carried of the replicated objects, having
+# sent every object's state reliably, and sends the match clock after it, on
+# which the client logs the hash of what it holds; the two agree.
 matchserverlog="$home/netmatchserver.log"
 matchclientlog="$home/netmatchclient.log"
 mkdir -p "$home/netmatchserver" "$home/netmatchclient/Varnhold/Deckhand"

@@ -1,7 +1,9 @@
 // The match over the network: a server program plays the self-playing match
 // and client programs join it on loopback and follow it by what the server's
 // packets carry. At each minute of the match both log the hash of what those
-// packets have carried of the replicated objects, and the two agree; a
+// packets have carried of the replicated objects (the server sends every
+// object's state reliably before the minute's clock, so that a lost frame
+// packet changes nothing), and the two agree; a
 // client that leaves is survived and the one that joins after it agrees at
 // the next minute.
 #include <gtest/gtest.h>

@@ -96,6 +96,8 @@ public:
     std::vector<ReceivedCall> calls;
     std::vector<std::pair<qlr::uint, unsigned char>> custom;
     std::vector<std::vector<unsigned char>> sent; // every packet ended with content
+    // Unreliable packets are lost on the way: written, then never sent.
+    bool loseUnreliable = false;
 
     void StepClock(double ms)
     {
@@ -103,8 +105,12 @@ public:
     }
     void EndPacket() override
     {
-        if (StackEntry* top = GetTop(); top && top->writer->GetLength())
-            sent.emplace_back(top->packet->data, top->packet->data + top->writer->GetLength());
+        if (StackEntry* top = GetTop(); top && top->writer->GetLength()) {
+            if (loseUnreliable && !(top->packet->flags & ENET_PACKET_FLAG_RELIABLE))
+                top->writer->SetPosition(0);
+            else
+                sent.emplace_back(top->packet->data, top->packet->data + top->writer->GetLength());
+        }
         qlr::NetServer::EndPacket();
     }
     void OnUnreliableFramePacket() override
@@ -127,6 +133,7 @@ public:
         return true;
     }
     using qlr::NetServer::CreateNetObjects;
+    using qlr::NetServer::SendAllUpdates;
     using qlr::NetServer::SendRPC;
 
 protected:

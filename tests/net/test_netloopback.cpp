@@ -156,6 +156,42 @@ TEST_F(NetLoopbackTest, ClientsMirrorTheServersObjects)
     }
 }
 
+// Frame packets are lost; the reliable send of every update brings the
+// peers of its mask the current state, and a call made after it finds that
+// state there when it arrives.
+TEST_F(NetLoopbackTest, EveryUpdateSentReliablyMakesUpForLostFramePackets)
+{
+    SetUpObjects();
+    server->loseUnreliable = true;
+    for (int i = 0; i < 10; ++i) {
+        objects[i]->value = 200 + i;
+        server->UpdateNetObject(static_cast<unsigned short>(i), objects[i].get(), 0);
+    }
+    server->StepClock(41);
+    PumpAll();
+    EXPECT_EQ(server->GetUpdateQueueLength(), 0u);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(Copy(c, 4)->value, 104);
+
+    // Only client 0 is named.
+    server->SendAllUpdates(uint64(1) << PeerOf(clients[0]));
+    server->RPCall("Ping", uint64(1) << PeerOf(clients[0]))->WriteInt32(5);
+    server->SendRPC();
+    std::vector<int> seen;
+    ASSERT_TRUE(PumpUntil(
+        [this, &seen] {
+            PumpAll();
+            if (seen.empty() && !clients[0]->calls.empty())
+                for (unsigned short id = 0; id < 10; ++id)
+                    seen.push_back(Copy(0, id)->value);
+        },
+        [&seen] { return !seen.empty(); }));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(seen[i], 200 + i) << "object " << i;
+    EXPECT_EQ(Copy(1, 4)->value, 104);
+    EXPECT_TRUE(clients[1]->calls.empty());
+}
+
 TEST_F(NetLoopbackTest, ProcedureCallsBothWaysAndSteeringOnlyByTheOwner)
 {
     SetUpObjects();

@@ -200,6 +200,48 @@ TEST_F(NetServerTest, AllObjectsForNewPeers)
     EXPECT_EQ(server->GetStats().reliablePacketsSent, 1u); // only the broadcast of the creations
 }
 
+// Every object's update, reliable, for the mask: one message of them in
+// id order, split over packets when they outgrow one; the queue is kept.
+TEST_F(NetServerTest, AllUpdatesGoReliablyInAsManyPacketsAsTheyNeed)
+{
+    TestObject a, b, c;
+    a.value = 1;
+    c.value = 3;
+    server->CreateNetObject(&a, kTestObjectClass);
+    server->CreateNetObject(&b, kTestObjectClass);
+    server->CreateNetObject(&c, kTestObjectClass);
+    server->Update(0, NETUPDATE_OBJECTS, false);
+    ASSERT_TRUE(server->DestroyNetObject(1, &b));
+    server->sent.clear();
+    const unsigned queued = server->GetUpdateQueueLength();
+    server->SendAllUpdates(1);
+    ASSERT_EQ(server->sent.size(), 1u);
+    EXPECT_EQ(server->sent[0], (Bytes{3, 1, 5, 2, 0,                        //
+                                      16, 5, 0, 0, 6, 1, 0, 0, 0, 10, 3, 0, //
+                                      16, 5, 2, 0, 6, 3, 0, 0, 0, 10, 3, 0}));
+    EXPECT_EQ(server->GetUpdateQueueLength(), queued);
+
+    // Objects 1, 3 and 4 with updates of 20000, 40000 and 20000 bytes: the
+    // first packet takes objects 0 to 2, object 3 fits no packet and is
+    // dropped, object 4 goes in a packet of its own.
+    std::vector<std::unique_ptr<TestObject>> large;
+    for (int payload : {20000, 40000, 20000}) {
+        large.push_back(std::make_unique<TestObject>());
+        large.back()->payloadBytes = payload;
+        server->CreateNetObject(large.back().get(), kTestObjectClass);
+    }
+    server->sent.clear();
+    server->SendAllUpdates(1);
+    ASSERT_EQ(server->sent.size(), 2u);
+    const Bytes& last = server->sent[1];
+    const size_t large20000 = last.size() - 5;
+    EXPECT_EQ(server->sent[0].size(), 5u + 2u * 12u + large20000);
+    EXPECT_EQ(last[3] | (last[4] << 8), 1);
+    EXPECT_EQ(last[7] | (last[8] << 8), 4) << "the object's id";
+    for (const Bytes& packet : server->sent)
+        EXPECT_EQ(packet[1], 1) << "an update message";
+}
+
 // More creations than one packet holds go on in further packets; together
 // they name every object once, in order.
 TEST_F(NetServerTest, CreationsSpanAsManyPacketsAsTheyNeed)

@@ -48,6 +48,11 @@ protected:
     // Sends a creation message of every object to the peers of the mask: a
     // client that has just joined.
     void CreateNetObjects(uint64 peerMask);
+    // Sends an update message of every object, in ascending id order, to the
+    // peers of the mask in reliable packets of 32768 bytes (as many as the
+    // updates need): those peers then hold every object's current state,
+    // whatever frame packets were lost. The update queue keeps its place.
+    void SendAllUpdates(uint64 peerMask);
     // The clock of the 40 ms update interval (timer ticks).
     virtual uint64 GetClockTicks() const;
 

@@ -149,6 +149,59 @@ void NetServer::CreateNetObjects(uint64 peerMask)
         EndPacket();
 }
 
+void NetServer::SendAllUpdates(uint64 peerMask)
+{
+    bool open = false;
+    uint countAt = 0, written = 0;
+    PacketSerializeOutputAdapter* writer = nullptr;
+    for (uint id = 0; id < MAX_NET_OBJECTS;) {
+        NetObject* object = m_Objects[id].object;
+        if (!object) {
+            ++id;
+            continue;
+        }
+        if (!open) {
+            if (!BeginPacket(ALL_OBJECTS_PACKET_SIZE, ENET_PACKET_FLAG_RELIABLE, peerMask))
+                return;
+            writer = BeginMessage(NETMSG_OBJECT_UPDATES);
+            countAt = writer->GetLength();
+            writer->WriteUInt16(0);
+            written = 0;
+            open = true;
+        }
+        const uint start = writer->GetLength();
+        writer->WriteObjectID(static_cast<unsigned short>(id));
+        const uint body = writer->GetLength();
+        object->OnUpdate(static_cast<unsigned short>(id), writer);
+        if (!writer->HasError()) {
+            OnUpdateCarried(static_cast<unsigned short>(id), writer->GetPacket()->data + body,
+                            writer->GetLength() - body);
+            ++written;
+            ++id;
+            continue;
+        }
+        writer->ClearError();
+        writer->SetPosition(start);
+        if (written == 0) {
+            LogSeamF(4, "NetServer: the update of object %d does not fit in a packet; dropped",
+                     static_cast<int>(id));
+            ++id;
+            continue;
+        }
+        // The packet is full: it goes, and the next one takes this object.
+        PatchCount(writer, countAt, written);
+        EndPacket();
+        open = false;
+    }
+    if (!open)
+        return;
+    if (written == 0)
+        writer->SetPosition(0); // nothing to send
+    else
+        PatchCount(writer, countAt, written);
+    EndPacket();
+}
+
 void NetServer::WriteObjectUpdates()
 {
     // Lower levels first, then the longest waiting.

@@ -248,14 +248,20 @@ void CVHNetServer::ShareMinute(int minute)
     CVHNetwork* network = GetVHNetwork();
     // The creations, destructions and state queued so far leave first.
     Service(0, !(network && network->IsSynchronising()));
-    unsigned objects = 0;
-    const std::uint64_t hash = CarriedHash(&objects);
-    qlr::LogSeamF(0, "Net server: minute %d state hash %016llx over %u objects", minute,
-                  static_cast<unsigned long long>(hash), objects);
     uint64_t ready = 0;
     for (unsigned i = 0; i < MaxClients; ++i)
         if (IsClientReady(i))
             ready |= ClientMask(i);
+    // The frame packets that carry the objects' state may be lost: every
+    // object's state goes to the ready clients again, reliably, and the
+    // clock follows it on the same ordered channel. A client that reads the
+    // clock has read that state, which is what the hash is taken of here.
+    if (ready)
+        SendAllUpdates(ready);
+    unsigned objects = 0;
+    const std::uint64_t hash = CarriedHash(&objects);
+    qlr::LogSeamF(0, "Net server: minute %d state hash %016llx over %u objects", minute,
+                  static_cast<unsigned long long>(hash), objects);
     if (!ready)
         return;
     if (qlr::PacketSerializeOutputAdapter* writer = RPCall(EGAMERPC_MATCH_CLOCK, ready))
@@ -293,7 +299,7 @@ void CVHNetServer::OnConnect(qlr::uint, const ENetEvent& event)
     // The objects' state goes in the unreliable frame packets, each the
     // newest state of what it carries: ENet is not to drop them when the
     // peer's round trip grows (a client's long frame), or a client would
-    // hold less than the server counts as sent.
+    // fall behind until the next minute's reliable state.
     if (event.peer)
         enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                      ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);

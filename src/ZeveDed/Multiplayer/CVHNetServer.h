@@ -114,9 +114,10 @@ public:
     // is logged once and the rest of it dropped.
     void OnReceive(qlr::PacketSerializeInputAdapter* reader, const ENetEvent& event) override;
     int GetMalformedPackets() const { return m_malformedPackets; }
-    // The match's minute: what is pending goes out, the hash of what the
-    // packets have carried is logged, and the ready clients get the match
-    // clock (the minute in seconds), on which they log theirs.
+    // The match's minute: what is pending goes out, the ready clients get
+    // every object's state reliably, the hash of what the packets have
+    // carried is logged, and the ready clients get the match clock (the
+    // minute in seconds) after that state, on which they log theirs.
     void ShareMinute(int minute);
     // The hash of what the packets have carried of the objects the clients
     // were told of, and how many those are.
