@@ -78,13 +78,7 @@ void CVHNetClient::ForgetCopy(const qlr::NetObject* copy)
 
 std::uint64_t CVHNetClient::CarriedHash(unsigned* objects) const
 {
-    std::vector<CarriedState::Object> held;
-    for (unsigned id = 0; id < MAX_NET_OBJECTS; ++id)
-        if (m_Objects[id].object)
-            held.push_back({static_cast<unsigned short>(id), m_Objects[id].classId});
-    if (objects)
-        *objects = static_cast<unsigned>(held.size());
-    return m_carried.Hash(held);
+    return m_carried.HashSlots(m_Objects, objects);
 }
 
 void CVHNetClient::Disconnect()

@@ -234,13 +234,7 @@ void CVHNetServer::OnUpdateCarried(unsigned short id, const unsigned char* entry
 
 std::uint64_t CVHNetServer::CarriedHash(unsigned* objects) const
 {
-    std::vector<CarriedState::Object> held;
-    for (unsigned id = 0; id < MAX_NET_OBJECTS; ++id)
-        if (m_Objects[id].object)
-            held.push_back({static_cast<unsigned short>(id), m_Objects[id].classId});
-    if (objects)
-        *objects = static_cast<unsigned>(held.size());
-    return m_carried.Hash(held);
+    return m_carried.HashSlots(m_Objects, objects);
 }
 
 void CVHNetServer::ShareMinute(int minute)

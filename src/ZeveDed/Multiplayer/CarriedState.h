@@ -13,6 +13,7 @@
 // the interactive entity's queued messages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,19 @@ public:
 
     // The hash over the objects a host holds, in ascending id order.
     std::uint64_t Hash(const std::vector<Object>& objects) const;
+    // The same over a host's object slots (the taken ones: their index is
+    // the id), with the count of objects hashed when asked.
+    template <class Slot, std::size_t N>
+    std::uint64_t HashSlots(const Slot (&slots)[N], unsigned* count) const
+    {
+        std::vector<Object> held;
+        for (std::size_t id = 0; id < N; ++id)
+            if (slots[id].object)
+                held.push_back({static_cast<unsigned short>(id), slots[id].classId});
+        if (count)
+            *count = static_cast<unsigned>(held.size());
+        return Hash(held);
+    }
 
 private:
     std::vector<std::vector<unsigned char>> m_entries;
