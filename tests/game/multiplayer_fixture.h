@@ -13,6 +13,7 @@
 #include "ZeveDed/Multiplayer/CVHNetClient.h"
 #include "ZeveDed/Multiplayer/CVHNetServer.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
+#include "ZeveDed/Session/CGame.h"
 #include "net/net_packet.h"
 #include "net/qlr_packetserializeinputadapter.h"
 #include "net/qlr_packetserializeoutputadapter.h"
@@ -130,6 +131,28 @@ public:
         client = made;
         return made;
     }
+};
+
+// A session of three players (neutral, "Me", "Enemy") as the game object
+// the hosts reach, with the test's network module.
+class ThreePlayerSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetGame(&game);
+        game.AddPlayer("Neutral", 0u, 0u, 0u);
+        game.AddPlayer("Me", 0u, 0u, 0u);
+        game.AddPlayer("Enemy", 0u, 0u, 0u);
+        SetGameNetwork(&network);
+    }
+    void TearDown() override
+    {
+        SetGameNetwork(nullptr);
+        SetGame(nullptr);
+    }
+
+    CGame game;
+    TestNetwork network;
 };
 
 // Bytes a test writes with the packet writer.

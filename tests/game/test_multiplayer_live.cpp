@@ -108,25 +108,7 @@ private:
     ENetPeer* m_peer = nullptr;
 };
 
-class LiveServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetGame(&game);
-        game.AddPlayer("Neutral", 0u, 0u, 0u);
-        game.AddPlayer("Me", 0u, 0u, 0u);
-        game.AddPlayer("Enemy", 0u, 0u, 0u);
-        SetGameNetwork(&network);
-    }
-    void TearDown() override
-    {
-        SetGameNetwork(nullptr);
-        SetGame(nullptr);
-    }
-
-    CGame game;
-    mp_test::TestNetwork network;
-};
+class LiveServerTest : public mp_test::ThreePlayerSessionTest {};
 
 } // namespace
 

@@ -54,21 +54,8 @@ Byteset Cat(std::initializer_list<Byteset> parts)
 }
 
 // A session of three players as a game object the hosts reach.
-class ProtocolTest : public ::testing::Test {
+class ProtocolTest : public mp_test::ThreePlayerSessionTest {
 protected:
-    void SetUp() override
-    {
-        SetGame(&game);
-        game.AddPlayer("Neutral", 0u, 0u, 0u);
-        game.AddPlayer("Me", 0u, 0u, 0u);
-        game.AddPlayer("Enemy", 0u, 0u, 0u);
-        SetGameNetwork(&network);
-    }
-    void TearDown() override
-    {
-        SetGameNetwork(nullptr);
-        SetGame(nullptr);
-    }
     // A hello from the slot, with the name.
     bool Hello(mp_test::TestServer& server, unsigned index, const std::string& name)
     {
@@ -84,8 +71,6 @@ protected:
         return ReadFrom(body, [&](auto& r) { return server.OnRPC(index, id, &r); });
     }
 
-    CGame game;
-    mp_test::TestNetwork network;
 };
 
 } // namespace
