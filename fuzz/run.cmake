@@ -1,7 +1,8 @@
 # Runs one fuzz program a bounded number of times, as a test:
 #   cmake -DPROGRAM=... -DSEEDS=... -DWORK=... -DRUNS=... [-DOPTIONS=...] -P run.cmake
 # OPTIONS: further libFuzzer flags of the program, separated by blanks; they
-# come after the others, and libFuzzer takes the last of a repeated flag.
+# come after the others, and libFuzzer takes the last of a repeated flag
+# (but -runs, which RUNS bounds).
 # New inputs go to a scratch corpus under WORK, emptied first; the seed
 # directory is only read. Crash inputs land in WORK/artifacts.
 foreach(var PROGRAM WORK RUNS)
@@ -32,6 +33,15 @@ if(DEFINED SEEDS AND IS_DIRECTORY "${SEEDS}")
 endif()
 
 separate_arguments(options UNIX_COMMAND "${OPTIONS}")
+# RUNS bounds the inputs of every program: a program's own -runs, set lower
+# where its inputs are slow, holds below it; a higher one is cut to it.
+set(runs ${RUNS})
+foreach(option ${options})
+  if(option MATCHES "^-runs=([0-9]+)$" AND CMAKE_MATCH_1 LESS runs)
+    set(runs ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(FILTER options EXCLUDE REGEX "^-runs=")
 
 # An input gets 30 s before it counts as a hang: the slowest take well under
 # a second, but a machine busy with builds can stall one for several.
@@ -106,7 +116,7 @@ if(UNSHARE AND IS_DIRECTORY /media)
 endif()
 
 execute_process(
-  COMMAND ${private} "${ENV_TOOL}" -i ${environment} ${fixed_layout} ./program -seed=1 -reload=0 -runs=${RUNS} -max_len=${max_len} -timeout=30 -rss_limit_mb=2048
+  COMMAND ${private} "${ENV_TOOL}" -i ${environment} ${fixed_layout} ./program -seed=1 -reload=0 -runs=${runs} -max_len=${max_len} -timeout=30 -rss_limit_mb=2048
           -print_final_stats=1 -artifact_prefix=artifacts/ ${options} ${inputs}
   WORKING_DIRECTORY "${WORK}"
   RESULT_VARIABLE rc)

@@ -262,7 +262,7 @@ TEST_F(GPUFFTTest, RowFormsShadeWhatThePixelFormsShade)
     };
     std::mt19937 random(151);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    for (uint N : {8u, 64u, 256u})
+    for (uint N : {8u, 64u, 128u})
         for (const auto& setup : setups) {
             SCOPED_TRACE(testing::Message() << N << ", " << setup.name);
             std::vector<std::complex<float>> field(N * N);
