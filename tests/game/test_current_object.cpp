@@ -81,6 +81,22 @@ TEST(CurrentObjectTest, TheSwitchTellsTheGameWhatChanged)
     }
 }
 
+// A selection made for another player (a peer's unit action on the server,
+// an AI side) does not take the local action view with it.
+TEST(CurrentObjectTest, OnlyTheControlledPlayersSelectionTakesTheActionView)
+{
+    SideRig rig;
+    rig.session.action = true;
+    rig.player.SetControlled(false);
+    ASSERT_EQ(rig.SlotOf(rig.player.SetCurrentObject(rig.Unit(3))), 3);
+    EXPECT_TRUE(rig.session.directControl.empty());
+    rig.player.SetControlled(true);
+    ASSERT_EQ(rig.SlotOf(rig.player.SetCurrentObject(rig.Unit(4))), 4);
+    ASSERT_EQ(rig.session.directControl.size(), 1u);
+    EXPECT_EQ(rig.SlotOf(rig.session.directControl[0]), 4);
+    rig.player.SetCurrentObject(nullptr, true);
+}
+
 TEST(CurrentObjectTest, ClearingTheCurrentObjectDropsTheAssemblyAndTellsAClient)
 {
     SideRig rig;

@@ -8,16 +8,18 @@
 #include <memory>
 #include <string>
 
+#include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Multiplayer/NetNatives.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "multiplayer_fixture.h"
-#include "standins/GameStandIns.h"
 #include "support/log_capture.h"
 #include "support/recording_ui.h"
+#include "support/registered_instances.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_textwidget.h"
+#include "world/qlr_baseworld.h"
 
 // In a namespace of its own, so that the protocol's names stay out of the
 // test sources built with this one.
@@ -191,8 +193,12 @@ TEST_F(Loopback, TheJoinShowsTheHostInformationAndTheOverlayFollowsThePackets)
 TEST_F(Loopback, TheServersUnitActionsAndClockReachTheClient)
 {
     ASSERT_TRUE(Joined());
-    gamestandins::StepLog().clear();
     // A deselection of player 2 without a unit, and the match clock.
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    game::InteractiveEntity selected(nullptr, nullptr);
+    const RegisteredInstances live{&selected};
+    game.GetPlayer(2)->SetCurrentObject(&selected, true);
+    ASSERT_NE(game.GetPlayer(2)->GetCurrentUnit(), nullptr);
     ASSERT_NE(game.SendUnitAction(EUNITACTION_DESELECT, nullptr, 2), nullptr);
     ASSERT_TRUE(game.SendMatchClock(75.0f));
     // The client's own sender needs a client's session.
@@ -203,8 +209,7 @@ TEST_F(Loopback, TheServersUnitActionsAndClockReachTheClient)
     ASSERT_TRUE(mp_test::PumpUntil([this] { Pump(); }, [&] {
         return received(EGAMERPC_UNIT_ACTION) == 1 && received(EGAMERPC_MATCH_CLOCK) == 1;
     }));
-    ASSERT_FALSE(gamestandins::StepLog().empty());
-    EXPECT_EQ(gamestandins::StepLog().back().rfind("unit action 2 player 2 unit 0", 0), 0u);
+    EXPECT_EQ(game.GetPlayer(2)->GetCurrentUnit(), nullptr);
     // Both hosts share this process's session, a server's: the clock
     // counts as received.
     EXPECT_TRUE(network.m_clockReceived);

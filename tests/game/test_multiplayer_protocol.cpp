@@ -17,10 +17,12 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
+#include "core/qlr_callqueue.h"
 #include "multiplayer_fixture.h"
 #include "standins/GameStandIns.h"
 #include "support/identity.h"
 #include "support/log_capture.h"
+#include "support/registered_instances.h"
 #include "support/shipped_carrier_rows.h"
 #include "world/plain_world.h"
 
@@ -491,9 +493,16 @@ TEST_F(ProtocolTest, UnitActionsActForTheSendersOwnPlayer)
     auto none = [](auto&) {};
     // Kind 2 (deselect) from the client of seat 0 acts for player 1, even
     // when the packet names player 2.
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    game::InteractiveEntity mine(nullptr, nullptr), theirs(nullptr, nullptr);
+    const RegisteredInstances live{&mine, &theirs};
+    game.GetPlayer(1)->SetCurrentObject(&mine, true);
+    game.GetPlayer(2)->SetCurrentObject(&theirs, true);
+    ASSERT_EQ(identity::SerialOf(game.GetPlayer(1)->GetCurrentUnit()), mine.GetSerial());
     ASSERT_TRUE(ReadFrom(action(2, 2, 0, none), [&](auto& r) { return game.OnUnitAction(r, 1); }));
-    ASSERT_EQ(gamestandins::StepLog().size(), 1u);
-    EXPECT_EQ(gamestandins::StepLog()[0].rfind("unit action 2 player 1 unit 0", 0), 0u);
+    EXPECT_EQ(game.GetPlayer(1)->GetCurrentUnit(), nullptr);
+    EXPECT_EQ(identity::SerialOf(game.GetPlayer(2)->GetCurrentUnit()), theirs.GetSerial());
+    game.GetPlayer(2)->SetCurrentObject(nullptr);
     // Kinds that need a unit do nothing without one, but read their fields.
     const Byteset setValue = action(3, 1, 77, [](auto& w) { w.WriteFloat(0.5f); });
     NetTestPacket packet(setValue);
@@ -505,7 +514,7 @@ TEST_F(ProtocolTest, UnitActionsActForTheSendersOwnPlayer)
     EXPECT_EQ(game.GetDroppedUnitActions(), 1u);
     EXPECT_TRUE(ReadFrom(action(7, 1, 78, none), [&](auto& r) { return game.OnUnitAction(r, 1); }));
     EXPECT_EQ(game.GetDroppedUnitActions(), 2u);
-    EXPECT_EQ(gamestandins::StepLog().size(), 1u);
+    EXPECT_TRUE(gamestandins::StepLog().empty());
     // A dock request for a tracked unit the sender's player does not own
     // (here: a unit of no player) is refused.
     qlr::BaseWorld::MakeCurrent(nullptr);
@@ -514,7 +523,7 @@ TEST_F(ProtocolTest, UnitActionsActForTheSendersOwnPlayer)
     ASSERT_TRUE(game.TrackEntity(&stranger));
     EXPECT_FALSE(ReadFrom(action(7, 1, 500, none), [&](auto& r) { return game.OnUnitAction(r, 1); }));
     game.UntrackEntity(&stranger);
-    EXPECT_EQ(gamestandins::StepLog().size(), 1u);
+    EXPECT_TRUE(gamestandins::StepLog().empty());
     // A state record for a player the session lacks is read and dropped.
     const Byteset state = action(9, 9, 0, [](auto& w) {
         w.WriteUByte(0);
@@ -526,7 +535,7 @@ TEST_F(ProtocolTest, UnitActionsActForTheSendersOwnPlayer)
         w.WriteByte(1);
     });
     EXPECT_TRUE(ReadFrom(state, [&](auto& r) { return game.OnUnitAction(r, -1) && r.IsOnEnd(); }));
-    EXPECT_EQ(gamestandins::StepLog().size(), 1u);
+    EXPECT_TRUE(gamestandins::StepLog().empty());
     // A cut action does nothing.
     const Byteset cut(state.begin(), state.end() - 3);
     EXPECT_FALSE(ReadFrom(cut, [&](auto& r) { return game.OnUnitAction(r, -1); }));
@@ -682,13 +691,121 @@ TEST_F(ProtocolTest, AUnitSwitchActsOnlyOnTheSendersUnitAndCarrier)
         ASSERT_EQ(identity::SerialOf(me->GetCarrier()), identity::SerialOf(c.carrier));
         LogCapture log;
         EXPECT_EQ(send(c.sender), c.acted);
-        EXPECT_EQ(gamestandins::StepLog().size(), c.acted ? 1u : 0u);
         EXPECT_EQ(record->GetFlags(), 0u) << "nothing of the record is taken from the client";
     }
     me->SetCarrier(nullptr);
     record->DetachEntity();
     me->GetAssembly(0)->DetachEntity();
     enemy->GetAssembly(0)->DetachEntity();
+    game.UntrackEntity(&unit);
+    me->SetScriptObject(nullptr);
+    enemy->SetScriptObject(nullptr);
+}
+
+// The session carries out the selection, the deselection, the assembly
+// deploy, the unit's removal and the record's highlight for the acting
+// player; the unit's own operations reach the units' receiver.
+TEST_F(ProtocolTest, TheSessionActsOnThePlayersSelectionCarrierAndRecordsAndHandsTheRestToTheUnit)
+{
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    gamestandins::StepLog().clear();
+    int tokens[2] = {0x7005, 0x7006};
+    VHPlayer* me = game.GetPlayer(1);
+    VHPlayer* enemy = game.GetPlayer(2);
+    me->SetScriptObject(reinterpret_cast<qlr::Instance*>(&tokens[0]));
+    enemy->SetScriptObject(reinterpret_cast<qlr::Instance*>(&tokens[1]));
+    me->BuildAssemblies(ShippedCarrierRows());
+    game::InteractiveEntity unit(nullptr, nullptr);
+    unit.SetID(610);
+    const RegisteredInstances live{&unit};
+    unit.m_player = game::PlayerObjectRef(me->GetScriptObject(), game::InteractiveSession::Get());
+    game::EntityBasic* record = me->GetAssembly(2);
+    record->Adopt(&unit);
+    ASSERT_TRUE(game.TrackEntity(&unit));
+    struct Ship : game::Carrier {
+        Ship() : game::Carrier(nullptr, nullptr) {}
+    } ship;
+    me->SetCarrier(&ship);
+    auto act = [&](unsigned kind, unsigned player, std::uint32_t entity, int sender, auto fields) {
+        const Byteset body = Bytes([&](auto& w) {
+            w.WriteUByte(static_cast<unsigned char>(kind));
+            w.WriteUByte(static_cast<unsigned char>(player));
+            w.WriteUInt32(entity);
+            fields(w);
+        });
+        return ReadFrom(body, [&](auto& r) { return game.OnUnitAction(r, sender) && r.IsOnEnd(); });
+    };
+    auto none = [](auto&) {};
+
+    // Selection and deselection, from the player's client and from the
+    // server alike.
+    for (int sender : {1, -1}) {
+        SCOPED_TRACE(sender);
+        ASSERT_TRUE(act(1, 1, 610, sender, none));
+        EXPECT_EQ(identity::SerialOf(me->GetCurrentUnit()), unit.GetSerial());
+        ASSERT_TRUE(act(2, 1, 0, sender, none));
+        EXPECT_EQ(me->GetCurrentUnit(), nullptr);
+    }
+    // The assembly deploy goes to the acting player's carrier, once a slot.
+    ASSERT_TRUE(act(6, 2, 0, 1, [](auto& w) { w.WriteUByte(3); }));
+    ASSERT_TRUE(act(6, 1, 0, -1, [](auto& w) { w.WriteUByte(3); }));
+    EXPECT_EQ(ship.GetPendingDeploys(), std::vector<int>{3});
+    // A player without a carrier deploys nothing.
+    ASSERT_TRUE(act(6, 2, 0, -1, [](auto& w) { w.WriteUByte(4); }));
+    EXPECT_EQ(ship.GetPendingDeploys(), std::vector<int>{3});
+    // The state record's highlight flag goes to the record's unit: the
+    // client's request for its own record, and the server's word.
+    auto state = [](unsigned slot, unsigned highlight) {
+        return [=](auto& w) {
+            w.WriteUByte(static_cast<unsigned char>(slot));
+            w.WriteUByte(static_cast<unsigned char>(highlight));
+            for (int i = 0; i < 4; ++i)
+                w.WriteUInt32(0);
+            for (int i = 0; i < 5; ++i)
+                w.WriteFloat(1.0f);
+            w.WriteByte(1);
+        };
+    };
+    ASSERT_TRUE(act(9, 1, 610, 1, state(2, 1)));
+    EXPECT_TRUE(unit.IsHighlighted());
+    ASSERT_TRUE(act(9, 1, 0, -1, state(2, 0)));
+    EXPECT_FALSE(unit.IsHighlighted());
+    // Another client's request for the record is dropped.
+    ASSERT_TRUE(act(9, 1, 0, 2, state(2, 1)));
+    EXPECT_FALSE(unit.IsHighlighted());
+    EXPECT_TRUE(gamestandins::StepLog().empty());
+
+    // The unit's post to the game is its removal later in the frame, posted
+    // once on the server's word; a client may not remove its units so.
+    const auto post = [](auto& w) {
+        w.WriteUInt32(0);
+        w.WriteVector3(qlr::Vector3(1.0f, 2.0f, 3.0f));
+    };
+    qlr::CallQueue* deferred = game.GetDeferredCalls();
+    ASSERT_NE(deferred, nullptr);
+    const unsigned waiting = deferred->GetCallCount();
+    {
+        LogCapture log;
+        EXPECT_FALSE(act(8, 1, 610, 1, post));
+        EXPECT_EQ(deferred->GetCallCount(), waiting);
+    }
+    ASSERT_TRUE(act(8, 1, 610, -1, post));
+    ASSERT_TRUE(act(8, 1, 610, -1, post));
+    EXPECT_EQ(deferred->GetCallCount(), waiting + 1);
+    deferred->FlushCalls(&unit);
+    // The unit's own operations reach the receiver with the unit and their
+    // fields.
+    ASSERT_TRUE(act(4, 1, 610, 1, [](auto& w) {
+        w.WriteUByte(5);
+        w.WriteFloat(0.25f);
+    }));
+    ASSERT_TRUE(act(5, 1, 610, -1, [](auto& w) { w.WriteUByte(2); }));
+    ASSERT_EQ(gamestandins::StepLog().size(), 2u);
+    EXPECT_EQ(gamestandins::StepLog()[0], "unit action 4 unit 610 index 5 value 0.250000");
+    EXPECT_EQ(gamestandins::StepLog()[1], "unit action 5 unit 610 index 2 value 0.000000");
+
+    me->SetCarrier(nullptr);
+    record->DetachEntity();
     game.UntrackEntity(&unit);
     me->SetScriptObject(nullptr);
     enemy->SetScriptObject(nullptr);

@@ -15,7 +15,6 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "multiplayer_fixture.h"
-#include "standins/GameStandIns.h"
 #include "support/log_capture.h"
 #include "support/shipped_carrier_rows.h"
 
@@ -115,7 +114,6 @@ protected:
         game.AddPlayer("Enemy", 0u, 0u, 0u);
         game.GetPlayer(1)->BuildAssemblies(ShippedCarrierRows());
         game.GetPlayer(2)->BuildAssemblies(ShippedCarrierRows());
-        gamestandins::StepLog().clear();
     }
     void TearDown() override { SetGame(nullptr); }
     // A unit action of kind 9: the packet's player, the slot and action,
@@ -131,7 +129,6 @@ protected:
             WriteBlock(w, block);
         });
     }
-    size_t Acted() const { return gamestandins::StepLog().size(); }
 
     CGame game;
 };
@@ -150,8 +147,6 @@ TEST_F(RecordsPeerTest, AClientNamesOnlyWhichOfItsRecordsActsAndHow)
     EntityBasic::NetBlock hostile = SampleBlock();
     hostile.owner = 2;
     ASSERT_TRUE(ReadFrom(StateAction(2, 3, 1, hostile), [&](auto& r) { return game.OnUnitAction(r, 1); }));
-    ASSERT_EQ(Acted(), 1u);
-    EXPECT_EQ(gamestandins::StepLog()[0].rfind("unit action 9 player 1", 0), 0u) << gamestandins::StepLog()[0];
     EXPECT_FLOAT_EQ(mine->GetHealth(), 0.8f);
     EXPECT_EQ(mine->GetFlags(), flags);
     EXPECT_EQ(mine->GetPlayer(), game.GetPlayer(1));
@@ -160,7 +155,6 @@ TEST_F(RecordsPeerTest, AClientNamesOnlyWhichOfItsRecordsActsAndHow)
 
     // A slot its player does not hold is refused and counted.
     ASSERT_TRUE(ReadFrom(StateAction(1, 200, 1, hostile), [&](auto& r) { return game.OnUnitAction(r, 1); }));
-    EXPECT_EQ(Acted(), 1u);
     EXPECT_EQ(game.GetDroppedRecordBlocks(), 1u);
 }
 
@@ -180,7 +174,6 @@ TEST_F(RecordsPeerTest, BrokenBlocksAreDroppedWholeAndCounted)
         EXPECT_FALSE(ReadFrom(cut, [&](auto& r) { return game.OnUnitAction(r, sender); }));
         EXPECT_EQ(game.GetDroppedRecordBlocks(), dropped + 2);
     }
-    EXPECT_EQ(Acted(), 0u);
     EXPECT_FLOAT_EQ(game.GetPlayer(1)->GetAssembly(3)->GetFuel(), 1.0f);
 }
 

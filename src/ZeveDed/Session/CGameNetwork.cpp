@@ -299,7 +299,44 @@ bool CGame::OnUnitAction(qlr::PacketSerializeInputAdapter& in, int senderPlayer)
                 this);
         }
     }
-    UnitActionReceiver::Get().Act(kind, playerNumber, entityId, index, flag, value);
+    if (kind == 9) {
+        // The record's unit shows the highlight flag, the server's word or
+        // the client's own request for its record alike.
+        game::EntityBasic* record = player->GetAssembly(index);
+        if (game::InteractiveEntity* shown = record ? record->GetEntity() : nullptr)
+            shown->SetHighlight(flag != 0);
+    }
+    switch (kind) {
+    case 1:
+        player->SetCurrentObject(unit);
+        break;
+    case 2:
+        player->SetCurrentObject(nullptr);
+        break;
+    case 6:
+        // The assembly leaves through the player's own carrier; the carrier
+        // checks the slot when it deploys.
+        if (auto* carrier = dynamic_cast<game::Carrier*>(player->GetCarrier()))
+            carrier->AssemblyDeploy(int(index));
+        break;
+    case 8:
+        // The unit's post to the game, its removal later in the frame. Only
+        // the server sends it: a client does not remove units on the server.
+        if (senderPlayer >= 0) {
+            qlr::LogSeamF(2, "Unit action 8 of player %d dropped: only the server removes units", senderPlayer);
+            return false;
+        }
+        if (auto* interactive = dynamic_cast<game::InteractiveEntity*>(unit))
+            interactive->RemoveFromWorld("Unit action");
+        break;
+    case 3:
+    case 4:
+    case 5:
+        UnitActionReceiver::Get().Act(kind, *unit, index, value);
+        break;
+    default:
+        break;
+    }
     return true;
 }
 

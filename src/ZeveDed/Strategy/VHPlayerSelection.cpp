@@ -105,7 +105,9 @@ qlr::Entity* VHPlayer::SetCurrentObject(qlr::Entity* object, bool force, bool ke
     const bool carrierUnit = interactive && interactive->IsCarrierUnit();
     if (carrierUnit && m_currentAssembly)
         SetUnitsLit((m_currentAssembly->GetFlags() & game::EntityBasic::InBay) != 0);
-    if (session.IsSelectionActionShown())
+    // The action view follows the controlled player's selection only: a
+    // peer's or the AI's selection leaves the local view where it is.
+    if (session.IsSelectionActionShown() && IsControlled())
         session.GiveDirectControl(object);
     if (IsControlled()) {
         session.DetachDirectEntity();

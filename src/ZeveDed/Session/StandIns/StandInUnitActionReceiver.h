@@ -1,12 +1,12 @@
-// The unit actions' receiver until the players, units and carriers take
-// it: each action is noted in the step log as "unit action <kind> player
-// <number> unit <ID> index <index> flag <flag> value <value>".
+// The unit's own operations of the unit actions, which no unit class gives
+// yet (the control value, a controlled part's value, the part item): each
+// is noted in the step log as "unit action <kind> unit
+// <ID> index <index> value <value>".
 #pragma once
 
 #include "ZeveDed/Session/UnitActionReceiver.h"
 
 class StandInUnitActionReceiver : public UnitActionReceiver {
 public:
-    void Act(unsigned kind, unsigned player, std::uint32_t unit, unsigned index, unsigned flag,
-             float value) override;
+    void Act(unsigned kind, game::GameEntity& unit, unsigned index, float value) override;
 };
