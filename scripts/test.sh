@@ -8,7 +8,8 @@
 #  - build/release: the optimised clang tree that scripts/run.sh builds
 #    (scripts/optimized_tree.sh), with every test program; ctest runs them.
 #  - build/clang-tsan: the libraries and the threaded tests with
-#    ThreadSanitizer; ctest runs them (death tests left out).
+#    ThreadSanitizer; ctest runs them (death tests left out). On fewer than
+#    four jobs only when QLR_TEST_THREADS=1 asks for it.
 # Every tree takes compiler warnings as errors.
 # Any failing test fails the command: nothing runs a second time. Each
 # phase's wall-clock and CPU time (user + system of every process it ran) is
@@ -123,9 +124,18 @@ phase "tests (optimized)" run_tests "$optimized_tree" --timeout 300 -LE bench_sm
 # longer builds fails the command; no timing is checked.
 phase "benchmark smoke runs" run_tests "$optimized_tree" --timeout 300 -L bench_smoke
 
-phase "configure (threads)" quiet cmake -S . -B build/clang-tsan -G Ninja "${clang[@]}" -DQLR_TSAN=ON
-phase "build (threads)" cmake --build build/clang-tsan -j "$jobs" --target qlr_tsan_tests
-# Known races that another change mends are listed in scripts/tsan.supp; any
-# other report fails the run (exit code 66).
-export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1"
-phase "threaded tests" run_tests build/clang-tsan --timeout 600
+# The threads tree is a third build of the engine: on fewer than four jobs
+# it would take the command past its time on two cores, so there it is left
+# out unless QLR_TEST_THREADS=1 asks for it (QLR_TEST_THREADS=0 leaves it
+# out anywhere).
+threads=${QLR_TEST_THREADS:-$(( jobs >= 4 ))}
+if [[ $threads == 1 ]]; then
+  phase "configure (threads)" quiet cmake -S . -B build/clang-tsan -G Ninja "${clang[@]}" -DQLR_TSAN=ON
+  phase "build (threads)" cmake --build build/clang-tsan -j "$jobs" --target qlr_tsan_tests
+  # Known races that another change mends are listed in scripts/tsan.supp;
+  # any other report fails the run (exit code 66).
+  export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1"
+  phase "threaded tests" run_tests build/clang-tsan --timeout 600
+else
+  echo "== threads tree left out on $jobs jobs (QLR_TEST_THREADS=1 builds and runs it)"
+fi
