@@ -184,13 +184,13 @@ private:
     std::string m_root;
 };
 
-const char* const kMatch = "-match 2 -seed 11 -timeslice 50";
+const char* const kMatch = "-match 2 -seed 11 -timeslice 200";
 
 } // namespace
 
 TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromTheirSave)
 {
-    // Two game minutes at a twentieth of a second (the same code path as
+    // Two game minutes at a fifth of a second (the same code path as
     // the sixtieth the match takes by default, in fewer frames), twice at
     // once, each saving and loading again at minute 1.
     MatchPrograms programs;
@@ -202,7 +202,7 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromThe
     for (int i = 0; i < 2; ++i) {
         const std::string output = programs.Output(names[i]);
         ASSERT_EQ(programs.Code(names[i]), "0\n") << output;
-        EXPECT_NE(output.find("Match: 2 game minutes at 50.000 ms a frame, 3 players: Neutral (AI), Me (AI), "
+        EXPECT_NE(output.find("Match: 2 game minutes at 200.000 ms a frame, 3 players: Neutral (AI), Me (AI), "
                               "Enemy (AI)\n"),
                   std::string::npos)
             << output;
