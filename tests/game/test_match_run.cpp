@@ -190,7 +190,8 @@ const char* const kMatch = "-match 2 -seed 11 -timeslice 200";
 
 TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromTheirSave)
 {
-    // Two game minutes at a fifth of a second (the same code path as
+    // Two game minutes at the world's longest step, a tenth of a second
+    // (the engine's slice of a fifth is held to it; the same code path as
     // the sixtieth the match takes by default, in fewer frames), twice at
     // once, each saving and loading again at minute 1.
     MatchPrograms programs;
@@ -202,7 +203,7 @@ TEST(MatchRunTest, TwoMatchesWithTheSameSeedPlayAlikeAndANewProgramGoesOnFromThe
     for (int i = 0; i < 2; ++i) {
         const std::string output = programs.Output(names[i]);
         ASSERT_EQ(programs.Code(names[i]), "0\n") << output;
-        EXPECT_NE(output.find("Match: 2 game minutes at 200.000 ms a frame, 3 players: Neutral (AI), Me (AI), "
+        EXPECT_NE(output.find("Match: 2 game minutes at 100.000 ms a frame, 3 players: Neutral (AI), Me (AI), "
                               "Enemy (AI)\n"),
                   std::string::npos)
             << output;
