@@ -20,6 +20,7 @@
 #include "AILib/TargetingComponent.h"
 #include "AILib/SensorTable.h"
 #include "ZeveDed/Entities/Buildings/Building.h"
+#include "ZeveDed/Entities/Records/EntityBasic.h"
 #include "ZeveDed/Entities/FightTally.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
@@ -599,6 +600,36 @@ TEST_F(BuildingTest, ASaveDuringGrowthRestoresStateProgressAndShield)
     MemorySave settled;
     ASSERT_TRUE(settled.Save([&](qlr::SerializeOutputAdapter& out) { third->Serialize(out); }));
     EXPECT_EQ(settled.Bytes(), again.Bytes());
+}
+
+// A ruin read into a building made standing is shown as the ruin it was
+// while its record is taken: no model's flags, no body switched on for its
+// record, and the same bytes written again.
+TEST_F(BuildingTest, ARuinReadIntoAStandingBuildingComesBackARuin)
+{
+    game::Building* ruin = Make(" spawn \"2\"\n");
+    ASSERT_NE(ruin, nullptr);
+    ASSERT_EQ(ruin->GetState(), game::Building::Ruin);
+    const qlr::uint shown = qlr::TFL_VISIBLE | qlr::TFL_SOLID;
+    ASSERT_EQ(ruin->GetFlags() & shown, 0u);
+    ASSERT_NE(ruin->GetOwner(), nullptr);
+    ASSERT_FALSE(ruin->GetOwner()->HasEntityFlag(game::EntityBasic::EntityPhysics));
+    MemorySave save;
+    ASSERT_TRUE(save.Save([&](qlr::SerializeOutputAdapter& out) { ruin->Serialize(out); }));
+    game::Building* fresh = New<game::Building>("TestBuilding");
+    ASSERT_NE(fresh, nullptr);
+    made.push_back(fresh);
+    ASSERT_EQ(fresh->GetState(), game::Building::Standing);
+    buildGame.loading = true;
+    ASSERT_TRUE(save.Load([&](qlr::SerializeInputAdapter& in) { fresh->Serialize(in); }));
+    buildGame.loading = false;
+    EXPECT_EQ(fresh->GetState(), game::Building::Ruin);
+    EXPECT_EQ(fresh->GetFlags() & shown, 0u);
+    ASSERT_NE(fresh->GetOwner(), nullptr);
+    EXPECT_FALSE(fresh->GetOwner()->HasEntityFlag(game::EntityBasic::EntityPhysics));
+    MemorySave again;
+    ASSERT_TRUE(again.Save([&](qlr::SerializeOutputAdapter& out) { fresh->Serialize(out); }));
+    EXPECT_EQ(again.Bytes(), save.Bytes());
 }
 
 TEST_F(BuildingTest, ARecordOutOfRangeIsRefusedWhole)

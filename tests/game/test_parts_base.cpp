@@ -562,6 +562,27 @@ TEST_F(PartRoundTripTest, APartSetUpAtHeightMinusZeroWritesTheSameBytesAgain)
     EXPECT_EQ(Write(copy), first);
 }
 
+// The water height is the one the part took at its set-up (or at its last
+// crossing of the surface), not the height it stands at when saved: the
+// record gives it back although the part's row is shown again.
+TEST_F(PartRoundTripTest, APartMovedAfterItsSetUpKeepsItsWaterHeight)
+{
+    game.preloadedModel = &plate;
+    CPart* part = Make(" component \"96\"\n");
+    ASSERT_NE(part, nullptr);
+    part->SetOrigin(qlr::Vector3(10.0f, 20.0f, 32.0f));
+    part->InitFromComponent(95);
+    part->SetOrigin(qlr::Vector3(10.0f, 20.0f, 5.0f));
+    ASSERT_EQ(part->GetWaterHeight(), 32.0f);
+    const std::vector<unsigned char> first = Write(part);
+    CPart* copy = Make(" component \"96\"\n");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(Read(copy, first)) << LogText();
+    EXPECT_EQ(copy->GetOrigin().z, 5.0f);
+    EXPECT_EQ(copy->GetWaterHeight(), 32.0f);
+    EXPECT_EQ(Write(copy), first);
+}
+
 // A tick of interval 0 given without a phase, by the game or by a record
 // read, starts at phase 0; the record written then reads back and writes
 // the same bytes again.

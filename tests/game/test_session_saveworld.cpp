@@ -634,6 +634,22 @@ TEST_F(SettledSave, ALoadedGameIsSavedAgainToTheSameBytes)
     EXPECT_EQ(waiting[0].templateId, 5);
 }
 
+// A save loaded while the game runs brings in a world of its own, which has
+// played no frame yet: it goes on at the step the game ran at, so that its
+// first frame (the players, the AI and the clocks) is a whole one, as the
+// frame after the save was in the game that wrote it.
+TEST_F(SettledSave, AGameLoadedWhileItRunsGoesOnAtItsStep)
+{
+    qlr::BaseWorld* running = game->GetActionWorld();
+    ASSERT_NE(running, nullptr);
+    running->UpdateTimer(0.05, running->GetTime());
+    ASSERT_FALSE(SaveAndRead("stepped").empty());
+    ASSERT_TRUE(game->LoadGame("stepped")) << game->GetMessageText() << LogText();
+    const qlr::BaseWorld* loaded = game->GetActionWorld();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetTimeSlice(), 0.05);
+}
+
 // Entity blocks name their class: only classes whose entities a save keeps
 // are made (from the island's scripts, in its world); a block without a
 // class name names a world entity by its ID and makes none.

@@ -309,10 +309,23 @@ TEST_F(TurretAimTest, APlayerTurnsTheWeaponByTheMouseScaledByZoomAndDexterity)
     ASSERT_TRUE(turret->IsSelected());
     turret->UpdateTurretAim();
     // k = max(1 - 0.5, 0.1) x 0.1 x 10 x 0.25
+    // The servo answers signed angles; the view and the aim keep them in
+    // [0, 360), the range their save reads back (a quarter of a degree
+    // down is 359.75).
     EXPECT_NEAR(turret->GetViewHeading(), 0.5f, 1e-4f);
-    EXPECT_NEAR(turret->GetViewPitch(), -0.25f, 1e-4f);
-    EXPECT_EQ(turret->GetAimYaw(), WrapAngle360(turret->GetViewHeading()));
+    EXPECT_NEAR(turret->GetViewPitch(), 359.75f, 1e-4f);
+    EXPECT_EQ(turret->GetAimYaw(), turret->GetViewHeading());
+    EXPECT_EQ(turret->GetAimPitch(), turret->GetViewPitch());
     EXPECT_EQ(Defense().mouseX, 0.0f) << "the input is taken";
+    // Turned left of the forward axis and back.
+    Defense().mouseX = -8.0f;
+    Defense().mouseY = 0.0f;
+    turret->UpdateTurretAim();
+    EXPECT_NEAR(turret->GetViewHeading(), 359.5f, 1e-4f);
+    EXPECT_NEAR(turret->GetAimYaw(), 359.5f, 1e-4f);
+    Defense().mouseX = 8.0f;
+    turret->UpdateTurretAim();
+    EXPECT_NEAR(turret->GetViewHeading(), 0.5f, 1e-4f);
 
     WeaponOf(*turret)->SetOrigin(qlr::Vector3(100.0f, 0.0f, 0.0f));
     qlr::Matrix43 camera;

@@ -478,10 +478,16 @@ bool SessionSaves::LoadGame(const char* name)
         return false;
     }
 
+    // A save loaded into a running game goes on at the step the game ran
+    // at: the restored world's first frame is a whole one, as the frame
+    // after the save was in the game that wrote it.
+    const double runningSlice = m_game.m_actionWorld ? m_game.m_actionWorld->GetTimeSlice() : 0.0;
     if (!EnterSavedIsland(values)) {
         m_game.ReportLoadFailure(1, "#system_load_failed");
         return false;
     }
+    if (qlr::BaseWorld* world = m_game.m_actionWorld; world && runningSlice > 0.0 && !(world->GetTimeSlice() > 0.0))
+        world->UpdateTimer(runningSlice, world->GetTime());
     RestoreSavedObjects(reader, objectives, path);
     game::UnitRandomizerInstance::TakePendingList(values.pending, [&reader](std::uint32_t key) -> game::GameEntity* {
         auto* instance = static_cast<qlr::Instance*>(reader.ResolveReference(key, qlr::Entity::INSTANCE_TAG));

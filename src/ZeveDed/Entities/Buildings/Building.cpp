@@ -275,6 +275,10 @@ void Building::ApplyModel(const CComponentTemplate* model, std::uint32_t flags)
     const EntityStyleInfo* style = GetStyleInfo();
     InteractiveEntity::ApplyModel(model ? model : (style ? style->model : nullptr), flags);
     const bool loading = IsSaveLoading();
+    // A record being taken shows the building in the state it saved (a ruin
+    // keeps no model and no body), not in the one it was made in.
+    if (loading && m_savedBuilding)
+        m_state = m_savedBuilding->state;
     if ((m_traits & Wreck) && !loading)
         m_state = Ruin;
     if (m_state != Ruin && GetOwner())

@@ -731,8 +731,13 @@ void CPart::Serialize(qlr::SerializeInputAdapter& in)
             SetModel(model.c_str());
         rowLook = !ShowsOwnModel();
     }
-    if (rowLook && m_component && !(KeepsOwnModel() && !ReloadsComponentModel()))
+    if (rowLook && m_component && !(KeepsOwnModel() && !ReloadsComponentModel())) {
+        // The row's look again; the water height is the record's, not the
+        // height the part stands at before its holder places it.
+        const float waterHeight = m_waterHeight;
         InitFromComponent(m_component->ID);
+        m_waterHeight = waterHeight;
+    }
     if (m_cammo != -1 && m_cammo != 0)
         SetCammo(m_cammo);
     if (m_flags & EPART_BURNING) {

@@ -30,6 +30,14 @@ namespace {
 
 constexpr float DegreesPerRadian = 57.29577951308232f;
 
+// The view takes the servo's angles, which it answers signed, in its own
+// range [0, 360) (the range a save reads back).
+void TakeServoAngles(const Weapon& weapon, float& heading, float& pitch)
+{
+    heading = WrapAngle360(weapon.GetYaw());
+    pitch = WrapAngle360(weapon.GetPitch());
+}
+
 // atan2(b, a) in degrees taken into [0, 360); 0 for (0, 0).
 float AngleOf(float a, float b)
 {
@@ -278,8 +286,7 @@ void Turret::UpdateTurretAim()
         // The weapon takes the angles within its mount and the view follows.
         if (weapon) {
             weapon->SetAimAngles(WrapAngle180(m_viewHeading), WrapAngle180(m_viewPitch));
-            m_viewHeading = weapon->GetYaw();
-            m_viewPitch = weapon->GetPitch();
+            TakeServoAngles(*weapon, m_viewHeading, m_viewPitch);
             WeaponSettleLog::Game().Observe(*weapon, GetSourceName().cstr(), m_aimYaw, m_aimPitch, dt);
         }
     } else if (IsSelected()) {
@@ -293,8 +300,7 @@ void Turret::UpdateTurretAim()
         DefenseServices::Get().TakeMouseDeltas(const_cast<UnitOwner*>(owner), dx, dy);
         if (weapon) {
             weapon->SetAimAngles(WrapAngle180(m_viewHeading) + dx * k, WrapAngle180(m_viewPitch) + dy * k);
-            m_viewHeading = weapon->GetYaw();
-            m_viewPitch = weapon->GetPitch();
+            TakeServoAngles(*weapon, m_viewHeading, m_viewPitch);
         }
         m_aimYaw = m_viewHeading;
         m_aimPitch = m_viewPitch;
