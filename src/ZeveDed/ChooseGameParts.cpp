@@ -30,6 +30,7 @@
 #include "ZeveDed/HUD/TimeWarp.h"
 #include "ZeveDed/HUD/VideoScreenPlayer.h"
 #include "ZeveDed/IslandAI/TacticForceSpawner.h"
+#include "ZeveDed/FrontEnd/HudPlayerWaypoints.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
@@ -55,13 +56,15 @@
 #include "ZeveDed/Session/SessionIslandTacticsSides.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/SessionBayServices.h"
+#include "ZeveDed/Session/SessionPlayerGameState.h"
+#include "ZeveDed/Session/SessionPlayerStrategyCamera.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/CarrierItemFitting.h"
 #include "ZeveDed/Strategy/CarrierRepairSystemMaker.h"
 #include "ZeveDed/Strategy/EntityUnitOrders.h"
 #include "ZeveDed/Strategy/PlayerOrdersImpl.h"
-#include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
+#include "ZeveDed/Strategy/StandIns/StandInPlayerWorldSteps.h"
 #include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
@@ -263,8 +266,17 @@ void ChooseSessionParts()
     game::TacticUnitSpawner::Choose(&tacticSpawner);
     static SessionIslandTacticsSides islandSides;
     game::IslandTacticsSides::Choose(&islandSides);
-    static StandInPlayerServices players;
-    PlayerServices::Choose(&players);
+    static StandInPlayerWorldSteps playerSteps;
+    PlayerWorldSteps::Choose(&playerSteps);
+    // The players' waypoints are the HUD's markers; their camera moves are
+    // the session's strategy camera; the game state they read and mark is
+    // the running game object's.
+    static frontend::HudPlayerWaypoints playerWaypoints;
+    PlayerWaypointMarkers::Choose(&playerWaypoints);
+    static SessionPlayerStrategyCamera playerCamera;
+    PlayerStrategyCamera::Choose(&playerCamera);
+    static SessionPlayerGameState playerGameState;
+    PlayerGameState::Choose(&playerGameState);
     // The players' group orders reach the units through their order entry.
     static EntityUnitOrders unitOrders;
     UnitOrders::Choose(&unitOrders);
