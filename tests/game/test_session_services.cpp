@@ -4,12 +4,19 @@
 // nothing, and once it goes the chosen services answer again.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "AILib/RouteInst.h"
 #include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SessionParts.h"
+#include "ZeveDed/World/RadioProtocol.h"
+#include "support/ai_layers.h"
 
 namespace {
 
@@ -101,16 +108,24 @@ TEST_F(SessionServices, TheGameAnswersItsShareAndHandsTheRestToTheServicesItMade
         EXPECT_EQ(g_madeDefense->aiUnits.size(), 1u);
         EXPECT_EQ(g_madeDefense->hudTargets.size(), 1u);
 
+        // The radio is the game's own: a message waiting is not queued twice.
         game::IslandBuildingServices& island = game::IslandBuildingServices::Get();
         island.QueueRadio(4);
         island.QueueRadio(9);
+        island.QueueRadio(4);
+        EXPECT_EQ(game.GetRadio()->GetQueue(), (std::deque<int>{4, 9}));
+        EXPECT_TRUE(g_madeIsland->radio.empty());
+        // So are its action world's entity and the world AI's routes: none
+        // without them.
+        EXPECT_EQ(island.GetWorldEntity(), nullptr);
+        EXPECT_TRUE(island.FindRoutesNear(qlr::Vector3(0.0f, 0.0f, 0.0f), 1.0e9f).empty());
+        EXPECT_EQ(g_madeIsland->routeQueries, 0u);
         g_madeIsland->hasIsland = true;
         g_madeIsland->uniPostType = 3;
         int type = 0;
         EXPECT_TRUE(island.GetUniPostType(type));
         EXPECT_EQ(type, 3);
         EXPECT_EQ(island.CountPosts(), 0);
-        EXPECT_EQ(g_madeIsland->radio, (std::vector<int>{4, 9}));
 
         EXPECT_TRUE(chosenDefense.tunings.empty() && chosenDefense.aiUnits.empty() && chosenDefense.hudTargets.empty());
         EXPECT_TRUE(chosenIsland.radio.empty());
@@ -130,4 +145,35 @@ TEST_F(SessionServices, AGameMadeWithoutTheRestLeavesTheChosenServicesAnswering)
     EXPECT_TRUE(ChosenAnswer());
     game::IslandBuildingServices::Get().QueueRadio(5);
     EXPECT_EQ(chosenIsland.radio, std::vector<int>{5});
+}
+
+// The routes near a point are the world AI's, in its table's order, by the
+// horizontal distance of their first node only.
+TEST_F(SessionServices, TheRoutesNearAPointAreTheWorldAIsByTheirFirstNode)
+{
+    MakeRests(true);
+    CGame game;
+    ailayers::AIWorld ai;
+    struct Route {
+        const char* name;
+        std::vector<qlr::Vector3> nodes;
+    };
+    const Route routes[] = {
+        {"Far", {{1000.0f, 0.0f, 0.0f}}},
+        {"High", {{300.0f, 400.0f, 900.0f}}},
+        {"Edge", {{0.0f, 640.0f, 0.0f}}},
+        {"Returns", {{900.0f, 900.0f, 0.0f}, {10.0f, 10.0f, 0.0f}}},
+        {"Near", {{10.0f, -20.0f, 0.0f}, {5000.0f, 0.0f, 0.0f}}},
+    };
+    for (const Route& r : routes) {
+        auto* route = new RouteInst(nullptr, r.name);
+        for (const qlr::Vector3& node : r.nodes)
+            route->AddNode(r.name, node);
+        ASSERT_TRUE(ai.manager->AddRoute(route));
+    }
+    EXPECT_EQ(game::IslandBuildingServices::Get().FindRoutesNear(qlr::Vector3(0.0f, 0.0f, 0.0f), 640.0f),
+              (std::vector<std::string>{"High", "Edge", "Near"}));
+    EXPECT_EQ(g_madeIsland->routeQueries, 0u);
+    g_madeIsland = nullptr;
+    g_madeDefense = nullptr;
 }

@@ -1,11 +1,18 @@
 #include "ZeveDed/Session/SessionIslandBuildingServices.h"
 
+#include <cmath>
+
+#include "AILib/AIManager.h"
+#include "AILib/RouteInst.h"
+#include "AILib/RouteNode.h"
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
+#include "ZeveDed/World/RadioProtocol.h"
+#include "world/qlr_baseworld.h"
 
 SessionIslandBuildingServices::SessionIslandBuildingServices(CGame& game,
                                                              std::unique_ptr<game::IslandBuildingServices> rest)
@@ -72,4 +79,33 @@ bool SessionIslandBuildingServices::RaiseUniPostEvent(game::GameEntity* post, in
         return false;
     event.Raise(campaign, static_cast<qlr::Instance*>(post), kind, remaining, total);
     return true;
+}
+
+qlr::Instance* SessionIslandBuildingServices::GetWorldEntity()
+{
+    qlr::BaseWorld* world = m_game.GetActionWorld();
+    return world ? world->GetWorldEntity() : nullptr;
+}
+
+std::vector<std::string> SessionIslandBuildingServices::FindRoutesNear(const qlr::Vector3& point, float distance)
+{
+    std::vector<std::string> names;
+    const tideai::AIManager* ai = tideai::AIManager::GetInstance();
+    if (!ai)
+        return names;
+    for (const RouteInst* route : ai->GetRoutes()) {
+        const RouteNode* first = route ? route->GetFirstNode() : nullptr;
+        if (!first)
+            continue;
+        const qlr::Vector3 at = first->GetPosition();
+        if (std::hypot(at.x - point.x, at.y - point.y) <= distance)
+            names.push_back(route->GetName());
+    }
+    return names;
+}
+
+void SessionIslandBuildingServices::QueueRadio(int message)
+{
+    if (RadioProtocol* radio = m_game.GetRadio())
+        radio->QueueMessage(message);
 }

@@ -1,11 +1,12 @@
 // The island buildings' services as the game object answers them: the
 // buildings it tracks, its command centre and the announcement of one to its
-// tactics objects, its first player, the entities of the current island's
-// owner, the capture offered to the players' waiting units, the client's
-// unit messages to the server and the campaign's
-// "OnUniPostEvent". The AI's route table, the unit production, the squads,
-// the radio and the environment manager's post chain are asked of the
-// services it was made with until those parts land.
+// tactics objects, its first player, its action world's entity, the
+// entities of the current island's owner, the capture offered to the
+// players' waiting units, its radio, the client's unit messages to the
+// server and the campaign's "OnUniPostEvent"; the routes near a point are
+// the world AI's route table's. The unit production, the squads and the
+// environment manager's post chain are asked of the services it was made
+// with until those parts land.
 #pragma once
 
 #include <memory>
@@ -30,11 +31,11 @@ public:
     void SendUnitMessage(unsigned kind, game::GameEntity* unit) override;
     bool RaiseUniPostEvent(game::GameEntity* post, int kind, int remaining, int total) override;
 
-    qlr::Instance* GetWorldEntity() override { return m_rest->GetWorldEntity(); }
-    std::vector<std::string> FindRoutesNear(const qlr::Vector3& point, float distance) override
-    {
-        return m_rest->FindRoutesNear(point, distance);
-    }
+    // Null without an action world or its entity.
+    qlr::Instance* GetWorldEntity() override;
+    // The world AI's routes in table order whose first node lies within the
+    // horizontal distance; none without the world's AI.
+    std::vector<std::string> FindRoutesNear(const qlr::Vector3& point, float distance) override;
     void CompleteDeployed(game::GameEntity* building, game::GameEntity* unit) override
     {
         m_rest->CompleteDeployed(building, unit);
@@ -43,7 +44,8 @@ public:
     {
         m_rest->AddSquadMember(parent, unit);
     }
-    void QueueRadio(int message) override { m_rest->QueueRadio(message); }
+    // The game's radio queues the message (once while it waits).
+    void QueueRadio(int message) override;
     void AddPost(game::GameEntity* post) override { m_rest->AddPost(post); }
     void RemovePost(game::GameEntity* post) override { m_rest->RemovePost(post); }
     void OnPostCompleted(game::GameEntity* post) override { m_rest->OnPostCompleted(post); }
