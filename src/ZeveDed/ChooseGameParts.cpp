@@ -56,6 +56,7 @@
 #include "ZeveDed/Session/SessionIslandTacticsSides.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/SessionBayServices.h"
+#include "ZeveDed/Session/SessionIslandBuildingGame.h"
 #include "ZeveDed/Session/SessionPlayerGameState.h"
 #include "ZeveDed/Session/SessionPlayerStrategyCamera.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
@@ -75,7 +76,8 @@
 #include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
-#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+#include "ZeveDed/Entities/StandIns/StandInDeployedUnitHandOver.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandPostChain.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandDefence.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
@@ -213,9 +215,6 @@ void ChooseSessionParts()
     session.createStrategicEvaluation = []() -> StrategicEvaluation* { return new IslandAnalysisEvaluation(); };
     session.createOwnerRegistry = []() -> OwnerRegistry* { return new gamestandins::StandInOwnerRegistry(); };
     session.createDefenseServices = []() -> game::DefenseServices* { return new game::StandInDefenseServices(); };
-    session.createIslandBuildingServices = []() -> game::IslandBuildingServices* {
-        return new game::StandInIslandBuildingServices();
-    };
     SetSessionParts(session);
 
     // The services the entities, the players and the session's network
@@ -259,8 +258,14 @@ void ChooseSessionParts()
     // The bays ask the running game object.
     static SessionBayServices bays;
     game::BayServices::Choose(&bays);
-    static game::StandInIslandBuildingServices islandBuildings;
-    game::IslandBuildingServices::Choose(&islandBuildings);
+    // The island's buildings ask the running game object; their post chain
+    // and the hand-over of the units they deploy are stand-ins.
+    static SessionIslandBuildingGame islandBuildingGame;
+    game::IslandBuildingGame::Choose(&islandBuildingGame);
+    static game::StandInIslandPostChain islandPosts;
+    game::IslandPostChain::Choose(&islandPosts);
+    static game::StandInDeployedUnitHandOver deployedUnits;
+    game::DeployedUnitHandOver::Choose(&deployedUnits);
     // An island tactic spawns its missing forces through the unit randomizer.
     static game::TacticForceSpawner tacticSpawner;
     game::TacticUnitSpawner::Choose(&tacticSpawner);
