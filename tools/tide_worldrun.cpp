@@ -40,7 +40,7 @@
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/Drone.h"
-#include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/IslandBuildingGame.h"
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Entities/IslandMemoryWorld.h"
 #include "ZeveDed/Entities/Buildings/SlotBuilding.h"
@@ -897,7 +897,7 @@ bool RunSlot(CGame& game)
         // every standing one now the other side's.
         std::size_t tracked = 0;
         std::size_t handed = 0;
-        for (game::GameEntity* building : game::IslandBuildingServices::Get().GetTrackedBuildings())
+        for (game::GameEntity* building : game::IslandBuildingGame::Get().GetTrackedBuildings())
             if (building != ruin.get()) {
                 ++tracked;
                 if (building->GetPlayer() == enemy)

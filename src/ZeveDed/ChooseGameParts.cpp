@@ -30,6 +30,7 @@
 #include "ZeveDed/HUD/TimeWarp.h"
 #include "ZeveDed/HUD/VideoScreenPlayer.h"
 #include "ZeveDed/IslandAI/TacticForceSpawner.h"
+#include "ZeveDed/FrontEnd/HudPlayerWaypoints.h"
 #include "ZeveDed/FrontEnd/SaveManagerImpl.h"
 #include "ZeveDed/FrontEnd/UIManagerImpl.h"
 #include "ZeveDed/Multiplayer/CVHNetwork.h"
@@ -55,13 +56,16 @@
 #include "ZeveDed/Session/SessionIslandTacticsSides.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/SessionBayServices.h"
+#include "ZeveDed/Session/SessionIslandBuildingGame.h"
+#include "ZeveDed/Session/SessionPlayerGameState.h"
+#include "ZeveDed/Session/SessionPlayerStrategyCamera.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/CarrierItemFitting.h"
 #include "ZeveDed/Strategy/CarrierRepairSystemMaker.h"
 #include "ZeveDed/Strategy/EntityUnitOrders.h"
 #include "ZeveDed/Strategy/PlayerOrdersImpl.h"
-#include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
+#include "ZeveDed/Strategy/StandIns/StandInPlayerWorldSteps.h"
 #include "ZeveDed/StrategyMap/FortuneVoronoiGenerator.h"
 #include "ZeveDed/Entities/StandIns/StandInAircraftServices.h"
 #include "ZeveDed/Entities/Records/NavalRouteServices.h"
@@ -72,7 +76,8 @@
 #include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
-#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+#include "ZeveDed/Entities/StandIns/StandInDeployedUnitHandOver.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandPostChain.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandDefence.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
@@ -210,9 +215,6 @@ void ChooseSessionParts()
     session.createStrategicEvaluation = []() -> StrategicEvaluation* { return new IslandAnalysisEvaluation(); };
     session.createOwnerRegistry = []() -> OwnerRegistry* { return new gamestandins::StandInOwnerRegistry(); };
     session.createDefenseServices = []() -> game::DefenseServices* { return new game::StandInDefenseServices(); };
-    session.createIslandBuildingServices = []() -> game::IslandBuildingServices* {
-        return new game::StandInIslandBuildingServices();
-    };
     SetSessionParts(session);
 
     // The services the entities, the players and the session's network
@@ -256,15 +258,30 @@ void ChooseSessionParts()
     // The bays ask the running game object.
     static SessionBayServices bays;
     game::BayServices::Choose(&bays);
-    static game::StandInIslandBuildingServices islandBuildings;
-    game::IslandBuildingServices::Choose(&islandBuildings);
+    // The island's buildings ask the running game object; their post chain
+    // and the hand-over of the units they deploy are stand-ins.
+    static SessionIslandBuildingGame islandBuildingGame;
+    game::IslandBuildingGame::Choose(&islandBuildingGame);
+    static game::StandInIslandPostChain islandPosts;
+    game::IslandPostChain::Choose(&islandPosts);
+    static game::StandInDeployedUnitHandOver deployedUnits;
+    game::DeployedUnitHandOver::Choose(&deployedUnits);
     // An island tactic spawns its missing forces through the unit randomizer.
     static game::TacticForceSpawner tacticSpawner;
     game::TacticUnitSpawner::Choose(&tacticSpawner);
     static SessionIslandTacticsSides islandSides;
     game::IslandTacticsSides::Choose(&islandSides);
-    static StandInPlayerServices players;
-    PlayerServices::Choose(&players);
+    static StandInPlayerWorldSteps playerSteps;
+    PlayerWorldSteps::Choose(&playerSteps);
+    // The players' waypoints are the HUD's markers; their camera moves are
+    // the session's strategy camera; the game state they read and mark is
+    // the running game object's.
+    static frontend::HudPlayerWaypoints playerWaypoints;
+    PlayerWaypointMarkers::Choose(&playerWaypoints);
+    static SessionPlayerStrategyCamera playerCamera;
+    PlayerStrategyCamera::Choose(&playerCamera);
+    static SessionPlayerGameState playerGameState;
+    PlayerGameState::Choose(&playerGameState);
     // The players' group orders reach the units through their order entry.
     static EntityUnitOrders unitOrders;
     UnitOrders::Choose(&unitOrders);

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Buildings/Building.h"
-#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+#include "ZeveDed/Entities/StandIns/StandInDeployedUnitHandOver.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandPostChain.h"
+#include "island_game_record.h"
 #include "interactive_bench.h"
 #include "standins/StandInBuildingServices.h"
 
@@ -24,6 +26,16 @@ class IslandGame : public interactive_test::InteractiveGame {
 public:
     void RaiseCampaignEvent(const char* name, qlr::Instance*, qlr::Instance*) override { campaign.push_back(name); }
     std::vector<std::string> campaign;
+};
+
+// What the island's buildings ask of the game, of the post chain and of the
+// hand-over of the units they deploy, in one record of the test's.
+class IslandRecord : public game::IslandGameRecord,
+                     public game::StandInIslandPostChain,
+                     public game::StandInDeployedUnitHandOver {
+public:
+    // Back to the state of a new process.
+    void Reset() { *this = IslandRecord(); }
 };
 
 class IslandBuildingTest : public interactive_test::SidedInteractiveTest {
@@ -38,6 +50,12 @@ protected:
         for (std::size_t i = 0; i < islandGame.players.size(); ++i)
             islandGame.players[i]->object = Side(int(i));
         Island().Reset();
+        previousGame = &game::IslandBuildingGame::Get();
+        previousChain = &game::IslandPostChain::Get();
+        previousHandOver = &game::DeployedUnitHandOver::Get();
+        game::IslandBuildingGame::Choose(&Island());
+        game::IslandPostChain::Choose(&Island());
+        game::DeployedUnitHandOver::Choose(&Island());
         game::Building::ForgetRowWarnings();
         Store(Tables());
         SetBuildingServices(&services);
@@ -91,14 +109,21 @@ protected:
             b->Delete();
         made.clear();
         Island().Reset();
+        game::IslandBuildingGame::Choose(previousGame);
+        game::IslandPostChain::Choose(previousChain);
+        game::DeployedUnitHandOver::Choose(previousHandOver);
         SetBuildingServices(nullptr);
         SetGame(nullptr);
         SidedInteractiveTest::TearDown();
     }
-    static game::StandInIslandBuildingServices& Island()
+    static IslandRecord& Island()
     {
-        return static_cast<game::StandInIslandBuildingServices&>(game::IslandBuildingServices::Get());
+        static IslandRecord record;
+        return record;
     }
+    game::IslandBuildingGame* previousGame = nullptr;
+    game::IslandPostChain* previousChain = nullptr;
+    game::DeployedUnitHandOver* previousHandOver = nullptr;
     qlr::Instance* Side(int i) { return reinterpret_cast<qlr::Instance*>(&sides[i]); }
     // A building of the script class from entity keys (player 0, the
     // game's number 1), placed at (100, 200, 50).

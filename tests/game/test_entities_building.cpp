@@ -29,7 +29,8 @@
 #include "support/identity.h"
 #include "interactive_bench.h"
 #include "ZeveDed/Entities/Interactive/DamageParticleAnchor.h"
-#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+#include "island_game_record.h"
+#include "support/chosen_for_test.h"
 #include "standins/StandInBuildingServices.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "standins/StandInDamageParticleServices.h"
@@ -212,8 +213,8 @@ TEST_F(BuildingTest, ARuinIsBuiltThroughFiveTimedStages)
     ASSERT_EQ(ruin->GetState(), game::Building::Ruin);
     EXPECT_TRUE(ruin->IsConstructionSite());
     EXPECT_NE(services.GetSite(), nullptr);
-    auto& island = static_cast<game::StandInIslandBuildingServices&>(game::IslandBuildingServices::Get());
-    island.offeredCaptures.clear();
+    game::IslandGameRecord island;
+    ChosenForTest<game::IslandBuildingGame> chosen(island);
     ASSERT_TRUE(ruin->TryCapture(nullptr, Side(2), game::Building::BuildItem));
     EXPECT_EQ(ruin->GetState(), game::Building::Preparing);
     EXPECT_EQ(ruin->GetActionId(), game::Building::BuildItem);

@@ -6,22 +6,29 @@
 // leaves as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/FrontEnd/HudPlayerWaypoints.h"
 #include "ZeveDed/HUD/HudBlink.h"
 #include "ZeveDed/HUD/HudFrame.h"
 #include "ZeveDed/HUD/HudTargetMarker.h"
 #include "core/qlr_serialize.h"
 #include "hud_fixture.h"
 #include "hud_marker_fakes.h"
+#include "support/identity.h"
+#include "support/log_capture.h"
 #include "support/memory_save.h"
 #include "widgets/qlr_framewidget.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_simpleprogressbarwidget.h"
 #include "world/qlr_entity.h"
+#include "world/qlr_entitysource.h"
 
 namespace {
 
@@ -404,4 +411,68 @@ TEST_F(HudFrameTest, TheFrameRefreshesAndDropsItsMarkers)
     EXPECT_EQ(marker.GetTarget(), nullptr);
     EXPECT_EQ(f.GetLockMarker().GetEntity(), nullptr);
     EXPECT_FALSE(f.GetMarker(HudFrame::MARKER_CUSTOM).IsActive());
+}
+
+// The players' waypoints are the frame's markers: a custom waypoint set
+// labels and targets the custom marker, shown as far as the frame asks,
+// and is told in the log once; the target waypoint is the target marker;
+// each clear drops its own marker only. Without a HUD nothing is set, read
+// or told, and only a set asks for the HUD to be made.
+TEST_F(HudFrameTest, ThePlayersWaypointsAreTheFramesCustomAndTargetMarkers)
+{
+    HudFrame& f = Load(shipped);
+    f.Show(true);
+    f.SetWaypointVisibility(false);
+    std::vector<bool> asked;
+    bool hasHud = true;
+    frontend::HudPlayerWaypoints waypoints([&](bool make) {
+        asked.push_back(make);
+        return hasHud ? frame.get() : nullptr;
+    });
+    qlr::RTEntitySource beaconSource(nullptr, qlr::CStr("Beacon")), towerSource(nullptr, qlr::CStr("Tower"));
+    game::GameEntity beacon(nullptr, &beaconSource), tower(nullptr, &towerSource);
+    HudWaypointMarker& custom = f.GetMarker(HudFrame::MARKER_CUSTOM);
+    HudWaypointMarker& target = f.GetMarker(HudFrame::MARKER_TARGET);
+
+    LogCapture log;
+    waypoints.SetCustomWaypoint(1, "#wp_carrier", &beacon);
+    EXPECT_TRUE(custom.IsActive());
+    EXPECT_TRUE(custom.IsShown()) << "the frame is shown";
+    EXPECT_EQ(custom.GetState().name, "#wp_carrier");
+    EXPECT_EQ(identity::SerialOf(waypoints.GetCustomWaypoint(1)), identity::SerialOf(&beacon));
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "0 Player 1: waypoint \"#wp_carrier\" shown on Beacon"),
+              1);
+
+    waypoints.SetTargetWaypoint(1, "Tower", &tower);
+    EXPECT_TRUE(target.IsActive());
+    EXPECT_EQ(target.GetState().name, "Tower");
+    EXPECT_EQ(identity::SerialOf(target.GetTarget()), identity::SerialOf(&tower));
+    EXPECT_EQ(identity::SerialOf(custom.GetTarget()), identity::SerialOf(&beacon)) << "the custom marker stays";
+    waypoints.ClearTargetWaypoint(1);
+    EXPECT_FALSE(target.IsActive());
+    EXPECT_TRUE(custom.IsActive());
+    waypoints.ClearWaypoint(1);
+    EXPECT_FALSE(custom.IsActive());
+    EXPECT_FALSE(custom.IsShown());
+    EXPECT_EQ(waypoints.GetCustomWaypoint(1), nullptr);
+    EXPECT_EQ(asked, (std::vector<bool>{true, false, true, false, false, false}));
+
+    // A hidden frame: the marker takes its target but stays hidden.
+    f.Show(false);
+    f.SetWaypointVisibility(false);
+    waypoints.SetCustomWaypoint(1, "#wp_home", &tower);
+    EXPECT_TRUE(custom.IsActive());
+    EXPECT_FALSE(custom.IsShown());
+
+    hasHud = false;
+    asked.clear();
+    LogCapture none;
+    waypoints.SetCustomWaypoint(1, "#wp_carrier", &beacon);
+    waypoints.SetTargetWaypoint(1, "Tower", &tower);
+    waypoints.ClearWaypoint(1);
+    waypoints.ClearTargetWaypoint(1);
+    EXPECT_EQ(waypoints.GetCustomWaypoint(1), nullptr);
+    EXPECT_TRUE(none.lines.empty());
+    EXPECT_EQ(asked, (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(identity::SerialOf(custom.GetTarget()), identity::SerialOf(&tower)) << "the HUD's own marker is left";
 }

@@ -9,7 +9,7 @@
 
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/IslandBuildingGame.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
 #include "ZeveDed/Multiplayer/GameProtocol.h"
@@ -811,10 +811,10 @@ TEST_F(ProtocolTest, TheSessionActsOnThePlayersSelectionCarrierAndRecordsAndHand
     enemy->SetScriptObject(nullptr);
 }
 
-TEST_F(ProtocolTest, TheGameAnswersTheIslandBuildingsServices)
+TEST_F(ProtocolTest, TheGameAnswersWhatTheIslandsBuildingsAskOfIt)
 {
     qlr::BaseWorld::MakeCurrent(nullptr);
-    game::IslandBuildingServices& services = game::IslandBuildingServices::Get();
+    game::IslandBuildingGame& services = game::IslandBuildingGame::Get();
     int token = 0x7000; // the side's script object, told by what it holds
     game.GetPlayer(0)->SetScriptObject(reinterpret_cast<qlr::Instance*>(&token));
     ASSERT_NE(services.GetFirstPlayer(), nullptr);

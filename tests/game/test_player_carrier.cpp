@@ -20,16 +20,16 @@
 #include "ZeveDed/Shell/SaveInfo.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/GameStorage.h"
-#include "ZeveDed/Strategy/PlayerServices.h"
-#include "ZeveDed/Strategy/StandIns/StandInPlayerServices.h"
+#include "ZeveDed/Strategy/PlayerGameState.h"
+#include "ZeveDed/Strategy/PlayerStrategyCamera.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "datalib/DataTemplateStore.h"
 #include "island_save_session.h"
 #include "multiplayer_fixture.h"
 #include "scriptapi/scriptapi_fixture.h"
-#include "standins/GameStandIns.h"
 #include "support/bench_game.h"
+#include "support/chosen_for_test.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entitysource.h"
 #include "support/identity.h"
@@ -104,6 +104,31 @@ TEST(PlayerCarrier, SpawnCarrierMendsTheRecordOutsideANetworkSession)
     EXPECT_TRUE(log.lines.empty());
 }
 
+namespace {
+
+// The strategy camera as the players move it: each entity it is sent to,
+// by name, after the player's ID.
+class StrategyCameraRecord : public PlayerStrategyCamera {
+public:
+    void TrackEntity(unsigned player, qlr::Entity* entity) override
+    {
+        const char* name = entity ? entity->GetName() : nullptr;
+        tracked.push_back(std::to_string(player) + " " + (name ? name : ""));
+    }
+    std::vector<std::string> tracked;
+};
+
+// The game's state as the players mark it.
+class GameStateRecord : public PlayerGameState {
+public:
+    void MarkStrategyDirty() override { ++dirty; }
+    bool IsGameStateOne() const override { return stateOne; }
+    unsigned dirty = 0;
+    bool stateOne = false;
+};
+
+} // namespace
+
 // The carrier entity's arrival: the record takes it and is active, the
 // side's carrier is it; the first arrival moves the controlled side's
 // camera to it, a later one does not; RemoveCarrier clears the switch so
@@ -116,10 +141,9 @@ TEST(PlayerCarrier, TheFirstArrivalOfTheCarrierMovesTheControlledSidesCamera)
     player.SetControlled(true);
     player.BuildAssemblies(ShippedCarrierRows());
     EntityBasic* record = player.GetAssembly(0);
-    const auto tracked = [] {
-        return std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(),
-                          "Player 1 TrackEntity Flagship");
-    };
+    StrategyCameraRecord camera;
+    ChosenForTest<PlayerStrategyCamera> chosen(camera);
+    const auto tracked = [&camera] { return std::count(camera.tracked.begin(), camera.tracked.end(), "1 Flagship"); };
     const auto before = tracked();
     player.OnCarrierSpawned(&carrier);
     EXPECT_TRUE(player.GetSwitch(VHPlayer::SwitchCarrierSpawned));
@@ -141,9 +165,7 @@ TEST(PlayerCarrier, TheFirstArrivalOfTheCarrierMovesTheControlledSidesCamera)
     other.BuildAssemblies(ShippedCarrierRows());
     other.OnCarrierSpawned(&theirs);
     EXPECT_TRUE(other.GetSwitch(VHPlayer::SwitchCarrierSpawned));
-    EXPECT_EQ(std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(),
-                         "Player 2 TrackEntity Flagship"),
-              0);
+    EXPECT_EQ(std::count(camera.tracked.begin(), camera.tracked.end(), "2 Flagship"), 0);
     player.Shutdown();
     other.Shutdown();
 }
@@ -231,7 +253,8 @@ protected:
 // the strategy dirty.
 TEST_F(StockpileCampaign, TheStockpileIsChosenRefusedAndGivenUpWithTheCampaignToldOnce)
 {
-    auto& services = dynamic_cast<StandInPlayerServices&>(PlayerServices::Get());
+    GameStateRecord services;
+    ChosenForTest<PlayerGameState> chosen(services);
     VHPlayer me(1, "Me"), them(2, "Them");
     IslandModel mine("Medusa", "Medusa", ""), theirs("Gorgon", "Gorgon", "");
     mine.SetOwner(&me);
@@ -252,7 +275,7 @@ TEST_F(StockpileCampaign, TheStockpileIsChosenRefusedAndGivenUpWithTheCampaignTo
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        const unsigned dirty = services.strategyDirty;
+        const unsigned dirty = services.dirty;
         LogCapture log;
         me.SelectStockpile(s.island);
         EXPECT_EQ(me.GetStockpile(), s.stockpile);
@@ -262,8 +285,55 @@ TEST_F(StockpileCampaign, TheStockpileIsChosenRefusedAndGivenUpWithTheCampaignTo
         EXPECT_EQ(Heard("lost"), s.lost);
         EXPECT_EQ(Lines(log, "!!! Cannot set stockpile for player \"Me\" to island which belongs to \"Them\" !"),
                   s.lines);
-        EXPECT_EQ(services.strategyDirty - dirty, s.dirty);
+        EXPECT_EQ(services.dirty - dirty, s.dirty);
     }
+}
+
+// While the map is shown the camera goes to the controlled side's current
+// object once its follow delay has run out, and only then: with no delay
+// set it stays where the map was scrolled; another side moves nothing.
+TEST(PlayerCarrier, TheCameraFollowsTheCurrentObjectOnceItsDelayRunsOut)
+{
+    class MapGame : public BenchGame {
+    public:
+        bool IsMapShown() const override { return true; }
+    } game;
+    StrategyCameraRecord camera;
+    ChosenForTest<PlayerStrategyCamera> chosen(camera);
+    qlr::RTEntitySource named(nullptr, qlr::CStr("Scout"));
+    game::Unit scout(nullptr, &named);
+    const RegisteredInstances registered{&scout};
+    VHPlayer me(1, "Me"), them(2, "Them");
+    me.SetControlled(true);
+    for (VHPlayer* player : {&me, &them}) {
+        player->BuildAssemblies(ShippedCarrierRows());
+        player->SetCurrentObject(&scout, true, false, false);
+    }
+    camera.tracked.clear();
+
+    struct Step {
+        float delay;
+        int frames;
+        std::vector<std::string> tracked;
+    };
+    const Step steps[] = {
+        {0.0f, 30, {}},
+        {0.5f, 29, {}},
+        {0.5f, 31, {"1 Scout"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.delay);
+        camera.tracked.clear();
+        for (VHPlayer* player : {&me, &them})
+            player->SetCameraFollowDelay(s.delay);
+        for (int frame = 0; frame < s.frames; ++frame) {
+            me.Update(1.0f / 60.0f);
+            them.Update(1.0f / 60.0f);
+        }
+        EXPECT_EQ(camera.tracked, s.tracked);
+    }
+    me.Shutdown();
+    them.Shutdown();
 }
 
 // With a carrier, the records that had a unit come back: a deployed one
@@ -295,6 +365,14 @@ TEST(PlayerCarrier, TheCarrierPutsBackItsUnitsAndTheCurrentSlot)
     EXPECT_EQ(player.GetCurrentUnit(), &docking);
 
     player.SetCarrierIsland(5);
+    EXPECT_EQ(player.GetAssembly(0)->GetIsland(), 5);
+    // In the game's state 1 the carrier's island is the game's.
+    GameStateRecord state;
+    state.stateOne = true;
+    {
+        ChosenForTest<PlayerGameState> chosen(state);
+        player.SetCarrierIsland(6);
+    }
     EXPECT_EQ(player.GetAssembly(0)->GetIsland(), 5);
 
     // Without a carrier nothing is put back.

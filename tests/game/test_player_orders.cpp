@@ -19,13 +19,14 @@
 #include "ZeveDed/Entities/Records/PathFollower.h"
 #include "ZeveDed/Strategy/PlayerOrdersImpl.h"
 #include "ZeveDed/Strategy/PlayerSelectionSession.h"
-#include "ZeveDed/Strategy/PlayerServices.h"
+#include "ZeveDed/Strategy/PlayerWaypointMarkers.h"
 #include "ZeveDed/Strategy/UnitOrders.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
-#include "standins/GameStandIns.h"
 #include "support/bench_game.h"
 #include "world/qlr_entitysource.h"
 #include "support/bench_world.h"
+#include "support/chosen_for_test.h"
+#include "support/identity.h"
 #include "support/log_capture.h"
 #include "support/shipped_carrier_rows.h"
 #include "linear_path_follower.h"
@@ -291,60 +292,100 @@ TEST_F(Orders, TheFirstFreeSlotOfEachKind)
     EXPECT_TRUE(player.IsSlotSelectable(3));
 }
 
+namespace {
+
+// The HUD's markers as the players set them: each call noted as
+// "<call> <player> <name> <entity's name>", the custom entity kept.
+class WaypointMarkersRecord : public PlayerWaypointMarkers {
+public:
+    void SetCustomWaypoint(unsigned player, const char* name, qlr::Entity* entity) override
+    {
+        Note("custom", player, name, entity);
+        custom = entity;
+    }
+    void ClearWaypoint(unsigned player) override
+    {
+        Note("clear", player, "", nullptr);
+        custom = nullptr;
+    }
+    qlr::Entity* GetCustomWaypoint(unsigned) const override { return custom; }
+    void SetTargetWaypoint(unsigned player, const char* name, qlr::Entity* entity) override
+    {
+        Note("target", player, name, entity);
+    }
+    void ClearTargetWaypoint(unsigned player) override { Note("untarget", player, "", nullptr); }
+
+    std::vector<std::string> calls;
+    qlr::Entity* custom = nullptr;
+
+private:
+    void Note(const char* what, unsigned player, const char* name, const qlr::Entity* entity)
+    {
+        const char* entityName = entity ? entity->GetName() : nullptr;
+        calls.push_back(std::string(what) + " " + std::to_string(player) + " " + (name ? name : "") + " " +
+                        (entityName ? entityName : ""));
+    }
+};
+
+} // namespace
+
 // A waypoint kept by name is shown on the next update once its entity is in
-// the game's world; a name the world lacks is dropped with one line; a
-// waypoint on an unnamed entity keeps no name, and the update shows nothing.
-// Another side shows nothing either. (The stand-in keeps the entity by its
-// registry serial, which a test's own entities lack, so its answer to
-// GetNextWaypoint is not read here.)
+// the game's world, and only once; a name the world lacks is dropped with
+// one line; a waypoint on an unnamed entity keeps no name, and the update
+// shows nothing. The HUD's markers are the controlled side's: another side
+// neither sets, reads nor clears them.
 TEST(PlayerWaypoints, TheNextUpdateShowsTheWaypointOnItsEntityOnce)
 {
     BenchWorld world;
     BenchGame game;
     game.world = &world;
+    WaypointMarkersRecord markers;
+    ChosenForTest<PlayerWaypointMarkers> chosen(markers);
     qlr::RTEntitySource named(nullptr, qlr::CStr("Beacon"));
     game::Unit beacon(nullptr, &named), unnamed(nullptr, nullptr);
     VHPlayer player(1, "Me");
     player.SetControlled(true);
-    const auto shown = [] {
-        return std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(),
-                          "Player 1 Waypoint \"north\" on Beacon");
-    };
-    const auto before = shown();
 
     struct Case {
         const char* what;
         const char* waypoint;
         qlr::Entity* entity;
-        const char* line;
-        long shownAfter;
+        std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"named entity", "north", &beacon, nullptr, 1},
-        {"unnamed entity", "south", &unnamed, nullptr, 1},
+        {"named entity", "north", &beacon, {"custom 1 north Beacon"}},
+        {"unnamed entity", "south", &unnamed, {}},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        markers.calls.clear();
         player.SetNextWaypoint(c.waypoint, c.entity);
         player.Update(0.0f);
         player.Update(0.0f);
-        EXPECT_EQ(shown() - before, c.shownAfter) << c.what;
+        EXPECT_EQ(markers.calls, c.calls) << c.what;
         EXPECT_EQ(player.GetWaypointEntityName(), "") << c.what;
     }
+    EXPECT_EQ(identity::SerialOf(player.GetNextWaypoint()), identity::SerialOf(&beacon));
 
     // A name the world does not hold (a waypoint read from a save).
     LogCapture log;
+    markers.calls.clear();
     player.SetWaypoint("west", "Nowhere");
     player.Update(0.0f);
     EXPECT_EQ(player.GetWaypointEntityName(), "");
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "3 !!! Cannot find entity \"Nowhere\" for waypoint"), 1);
+    EXPECT_TRUE(markers.calls.empty());
 
     VHPlayer other(2, "Them");
     other.SetNextWaypoint("north", &beacon);
     other.Update(0.0f);
-    EXPECT_EQ(std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(),
-                         "Player 2 Waypoint \"north\" on Beacon"),
-              0);
+    other.ClearWaypoint();
+    EXPECT_EQ(other.GetNextWaypoint(), nullptr);
+    EXPECT_TRUE(markers.calls.empty()) << "another side's waypoint is not the HUD's";
+    EXPECT_EQ(identity::SerialOf(player.GetNextWaypoint()), identity::SerialOf(&beacon));
+
+    player.ClearWaypoint();
+    EXPECT_EQ(markers.calls, std::vector<std::string>{"clear 1  "});
+    EXPECT_EQ(player.GetNextWaypoint(), nullptr);
 }
 
 // On a target the first Roridu of the group (in the group's order) takes

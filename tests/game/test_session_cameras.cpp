@@ -352,3 +352,28 @@ TEST_F(StartedGameCameras, ASavedGameKeepsBothCamerasRecords)
     EXPECT_EQ(game->GetStrategyCamera()->GetPosition().x, at.x);
     EXPECT_EQ(game->GetStrategyCamera()->GetPosition().y, at.y);
 }
+
+// The controlled side calls the session's strategy camera to its carrier,
+// placed at the camera's altitude; another side's call leaves the camera
+// where it is.
+TEST_F(StartedGameCameras, TheControlledSideCallsTheStrategyCameraToItsCarrier)
+{
+    game::StrategyCamera* camera = game->GetStrategyCamera();
+    ASSERT_NE(camera, nullptr);
+    VHPlayer* me = game->GetControlledPlayer();
+    ASSERT_NE(me, nullptr);
+    qlr::Entity* carrier = me->GetCarrier();
+    ASSERT_NE(carrier, nullptr) << "the test world gives the player a carrier";
+    const qlr::Vector3 away(-12345.0f, 6789.0f, 0.0f);
+    camera->CenterOn(away);
+    const float altitude = camera->GetPosition().z;
+
+    for (unsigned i = 0; i < game->GetPlayerCount(); ++i)
+        if (VHPlayer* other = game->GetPlayer(i); other && !other->IsControlled() && other->GetCarrier())
+            other->CenterToCarrier();
+    EXPECT_EQ(camera->GetPosition(), qlr::Vector3(away.x, away.y, altitude)) << "another side's call";
+
+    me->CenterToCarrier();
+    EXPECT_EQ(camera->GetPosition(),
+              qlr::Vector3(carrier->IGetTranslation().x, carrier->IGetTranslation().y, altitude));
+}

@@ -1,21 +1,29 @@
-// The game object's share of the defences' and the island buildings'
-// services: while it lives it answers its own share and hands the rest to
-// the services the game's set-up had it make; without them it installs
-// nothing, and once it goes the chosen services answer again.
+// The game object's share of the defences' services: while it lives it
+// answers its own share and hands the rest to the services the game's
+// set-up had it make; without them it installs nothing, and once it goes the
+// chosen services answer again. What the island's buildings ask of the game
+// is the game object's own: its radio, its world's entity and the world
+// AI's routes.
 #include <gtest/gtest.h>
 
-#include "ZeveDed/Entities/IslandBuildingServices.h"
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "AILib/RouteInst.h"
+#include "ZeveDed/Entities/IslandBuildingGame.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
-#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/SessionParts.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/World/RadioProtocol.h"
+#include "support/ai_layers.h"
 
 namespace {
 
 // The share each game object was made with, while it lives.
 game::StandInDefenseServices* g_madeDefense = nullptr;
-game::StandInIslandBuildingServices* g_madeIsland = nullptr;
 
 class SessionServices : public ::testing::Test {
 protected:
@@ -23,32 +31,24 @@ protected:
     {
         savedParts = GetSessionParts();
         previousDefense = &game::DefenseServices::Get();
-        previousIsland = &game::IslandBuildingServices::Get();
         game::DefenseServices::Choose(&chosenDefense);
-        game::IslandBuildingServices::Choose(&chosenIsland);
         // The chosen ones have a campaign that picks style 7; the game
         // object has none.
         chosenDefense.hasCampaign = true;
         chosenDefense.campaignStyle = 7;
-        chosenIsland.hasCampaign = true;
     }
     void TearDown() override
     {
         SetSessionParts(savedParts);
         game::DefenseServices::Choose(previousDefense);
-        game::IslandBuildingServices::Choose(previousIsland);
     }
     static void MakeRests(bool make)
     {
         SessionParts parts = GetSessionParts();
         parts.createDefenseServices = nullptr;
-        parts.createIslandBuildingServices = nullptr;
         if (make) {
             parts.createDefenseServices = []() -> game::DefenseServices* {
                 return g_madeDefense = new game::StandInDefenseServices();
-            };
-            parts.createIslandBuildingServices = []() -> game::IslandBuildingServices* {
-                return g_madeIsland = new game::StandInIslandBuildingServices();
             };
         }
         SetSessionParts(parts);
@@ -58,17 +58,12 @@ protected:
     {
         float skill = 0.5f;
         int style = 0;
-        const bool defense = game::DefenseServices::Get().AskIslandDefenseSpawn(1, 1, skill, style) && style == 7;
-        const bool island = game::IslandBuildingServices::Get().RaiseUniPostEvent(nullptr, 1, 2, 3);
-        EXPECT_EQ(defense, island);
-        return defense && island;
+        return game::DefenseServices::Get().AskIslandDefenseSpawn(1, 1, skill, style) && style == 7;
     }
 
     SessionParts savedParts;
     game::DefenseServices* previousDefense = nullptr;
-    game::IslandBuildingServices* previousIsland = nullptr;
     game::StandInDefenseServices chosenDefense;
-    game::StandInIslandBuildingServices chosenIsland;
 };
 
 } // namespace
@@ -79,13 +74,10 @@ TEST_F(SessionServices, TheGameAnswersItsShareAndHandsTheRestToTheServicesItMade
     {
         CGame game;
         ASSERT_NE(g_madeDefense, nullptr);
-        ASSERT_NE(g_madeIsland, nullptr);
         // The game's own share: no campaign, none of the made ones' either.
         g_madeDefense->hasCampaign = true;
-        g_madeIsland->hasCampaign = true;
         EXPECT_FALSE(ChosenAnswer());
         EXPECT_TRUE(g_madeDefense->spawnCalls.empty());
-        EXPECT_TRUE(g_madeIsland->postEvents.empty());
 
         // The rest goes to the made services, not the chosen ones.
         game::DefenseServices& defense = game::DefenseServices::Get();
@@ -100,23 +92,9 @@ TEST_F(SessionServices, TheGameAnswersItsShareAndHandsTheRestToTheServicesItMade
         EXPECT_EQ(g_madeDefense->tunings.size(), 2u);
         EXPECT_EQ(g_madeDefense->aiUnits.size(), 1u);
         EXPECT_EQ(g_madeDefense->hudTargets.size(), 1u);
-
-        game::IslandBuildingServices& island = game::IslandBuildingServices::Get();
-        island.QueueRadio(4);
-        island.QueueRadio(9);
-        g_madeIsland->hasIsland = true;
-        g_madeIsland->uniPostType = 3;
-        int type = 0;
-        EXPECT_TRUE(island.GetUniPostType(type));
-        EXPECT_EQ(type, 3);
-        EXPECT_EQ(island.CountPosts(), 0);
-        EXPECT_EQ(g_madeIsland->radio, (std::vector<int>{4, 9}));
-
         EXPECT_TRUE(chosenDefense.tunings.empty() && chosenDefense.aiUnits.empty() && chosenDefense.hudTargets.empty());
-        EXPECT_TRUE(chosenIsland.radio.empty());
     }
     g_madeDefense = nullptr;
-    g_madeIsland = nullptr;
     // With the game gone the chosen services answer again.
     EXPECT_TRUE(ChosenAnswer());
     game::DefenseServices::Get().RegisterAIUnit(nullptr);
@@ -128,6 +106,52 @@ TEST_F(SessionServices, AGameMadeWithoutTheRestLeavesTheChosenServicesAnswering)
     MakeRests(false);
     CGame game;
     EXPECT_TRUE(ChosenAnswer());
-    game::IslandBuildingServices::Get().QueueRadio(5);
-    EXPECT_EQ(chosenIsland.radio, std::vector<int>{5});
+}
+
+// The island's buildings ask the running game: its radio queues a message
+// once while it waits; without an action world there is no world entity,
+// without the world's AI no route. Without a game nothing is queued.
+TEST_F(SessionServices, TheIslandsBuildingsHearTheGamesRadioAndWorld)
+{
+    game::IslandBuildingGame& island = game::IslandBuildingGame::Get();
+    island.QueueRadio(4);
+    EXPECT_EQ(island.GetWorldEntity(), nullptr);
+    EXPECT_EQ(island.GetCommandCenter(), nullptr);
+    EXPECT_TRUE(island.GetTrackedBuildings().empty());
+    CGame game;
+    SetGame(&game);
+    island.QueueRadio(4);
+    island.QueueRadio(9);
+    island.QueueRadio(4);
+    EXPECT_EQ(game.GetRadio()->GetQueue(), (std::deque<int>{4, 9}));
+    EXPECT_EQ(island.GetWorldEntity(), nullptr);
+    EXPECT_TRUE(island.FindRoutesNear(qlr::Vector3(0.0f, 0.0f, 0.0f), 1.0e9f).empty());
+}
+
+// The routes near a point are the world AI's, in its table's order, by the
+// horizontal distance of their first node only.
+TEST_F(SessionServices, TheRoutesNearAPointAreTheWorldAIsByTheirFirstNode)
+{
+    CGame game;
+    SetGame(&game);
+    ailayers::AIWorld ai;
+    struct Route {
+        const char* name;
+        std::vector<qlr::Vector3> nodes;
+    };
+    const Route routes[] = {
+        {"Far", {{1000.0f, 0.0f, 0.0f}}},
+        {"High", {{300.0f, 400.0f, 900.0f}}},
+        {"Edge", {{0.0f, 640.0f, 0.0f}}},
+        {"Returns", {{900.0f, 900.0f, 0.0f}, {10.0f, 10.0f, 0.0f}}},
+        {"Near", {{10.0f, -20.0f, 0.0f}, {5000.0f, 0.0f, 0.0f}}},
+    };
+    for (const Route& r : routes) {
+        auto* route = new RouteInst(nullptr, r.name);
+        for (const qlr::Vector3& node : r.nodes)
+            route->AddNode(r.name, node);
+        ASSERT_TRUE(ai.manager->AddRoute(route));
+    }
+    EXPECT_EQ(game::IslandBuildingGame::Get().FindRoutesNear(qlr::Vector3(0.0f, 0.0f, 0.0f), 640.0f),
+              (std::vector<std::string>{"High", "Edge", "Near"}));
 }

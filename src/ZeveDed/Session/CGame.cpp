@@ -40,14 +40,12 @@
 #include "ZeveDed/Entities/IslandMemory.h"
 #include "ZeveDed/Session/IslandMemoryLink.h"
 #include "ZeveDed/Session/SessionDefenseServices.h"
-#include "ZeveDed/Session/SessionIslandBuildingServices.h"
 #include "ZeveDed/Session/SessionParts.h"
 #include "ZeveDed/Session/StrategicEvaluation.h"
 #include "ZeveDed/Entities/IslandForces.h"
 #include "ZeveDed/Entities/IslandNamedObjects.h"
 #include "ZeveDed/Entities/MapOrderQueries.h"
 #include "ZeveDed/Entities/PlayerOrders.h"
-#include "ZeveDed/Entities/IslandBuildingServices.h"
 #include "ZeveDed/Entities/Interactive/Units/DefenseServices.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "ZeveDed/Strategy/PlayerList.h"
@@ -98,11 +96,6 @@ void CGame::MakeParts()
         m_defenseServices = std::make_unique<SessionDefenseServices>(
             *this, std::unique_ptr<game::DefenseServices>(session.createDefenseServices()));
         game::DefenseServices::Install(m_defenseServices.get());
-    }
-    if (session.createIslandBuildingServices) {
-        m_islandBuildingServices = std::make_unique<SessionIslandBuildingServices>(
-            *this, std::unique_ptr<game::IslandBuildingServices>(session.createIslandBuildingServices()));
-        game::IslandBuildingServices::Install(m_islandBuildingServices.get());
     }
     m_islandImportance = std::make_unique<IslandImportanceTable>();
     m_strategicEvaluation.reset(session.createStrategicEvaluation ? session.createStrategicEvaluation() : nullptr);
@@ -159,8 +152,6 @@ void CGame::WithdrawServices()
 {
     if (m_defenseServices && &game::DefenseServices::Get() == m_defenseServices.get())
         game::DefenseServices::Install(nullptr);
-    if (m_islandBuildingServices && &game::IslandBuildingServices::Get() == m_islandBuildingServices.get())
-        game::IslandBuildingServices::Install(nullptr);
 }
 
 VHPlayer* CGame::AddPlayer(const char* name, uint32_t color0, uint32_t color1, uint32_t color2)

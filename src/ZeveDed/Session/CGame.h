@@ -54,7 +54,6 @@ class IslandModel;
 struct IslandShape;
 class IslandMemoryLink;
 class SessionDefenseServices;
-class SessionIslandBuildingServices;
 class PlayerController;
 class StrategicEvaluation;
 class StrategicView;
@@ -1290,7 +1289,6 @@ private:
     std::unique_ptr<game::IslandForces> m_islandForces;
     std::unique_ptr<game::IslandNamedObjects> m_namedObjects;
     std::unique_ptr<SessionDefenseServices> m_defenseServices;
-    std::unique_ptr<SessionIslandBuildingServices> m_islandBuildingServices;
     std::unique_ptr<GameView> m_gameView;
     // Sounds that belong to no entity play here; it outlives them.
     std::unique_ptr<qlr::XSoundSource> m_soundSource;

@@ -5,7 +5,7 @@
 #include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/DeployedUnitHandOver.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
@@ -94,5 +94,5 @@ game::InteractiveEntity* SessionBayServices::ProduceUnit(game::GameEntity* produ
 
 void SessionBayServices::CompleteDeployed(game::GameEntity* building, game::GameEntity* unit)
 {
-    game::IslandBuildingServices::Get().CompleteDeployed(building, unit);
+    game::DeployedUnitHandOver::Get().CompleteDeployed(building, unit);
 }

@@ -16,7 +16,6 @@ class StrategicEvaluation;
 
 namespace game {
 class DefenseServices;
-class IslandBuildingServices;
 class IslandDefence;
 class IslandForces;
 class IslandNamedObjects;
@@ -32,11 +31,10 @@ struct SessionParts {
     StrategicEvaluation* (*createStrategicEvaluation)() = nullptr;
     OwnerRegistry* (*createOwnerRegistry)() = nullptr;
     game::IslandDefence* (*createIslandDefence)() = nullptr;
-    // The share of the defences' and the island buildings' services that
-    // is not the game object's: the game object installs its own services
-    // over the chosen ones only with these made, one of each for its life.
+    // The share of the defences' services that is not the game object's:
+    // the game object installs its own services over the chosen ones only
+    // with it made, one for its life.
     game::DefenseServices* (*createDefenseServices)() = nullptr;
-    game::IslandBuildingServices* (*createIslandBuildingServices)() = nullptr;
 };
 
 void SetSessionParts(const SessionParts& parts);

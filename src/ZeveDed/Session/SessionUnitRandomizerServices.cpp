@@ -3,7 +3,7 @@
 #include "ZeveDed/Entities/Buildings/SlotBuilding.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/InteractiveEntity.h"
-#include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/DeployedUnitHandOver.h"
 #include "ZeveDed/Entities/SpawnPoint.h"
 #include "ZeveDed/Entities/UnitOwner.h"
 #include "ZeveDed/Session/CampaignEvents.h"
@@ -89,7 +89,7 @@ void SessionUnitRandomizerServices::JoinSquad(qlr::Instance* squad, game::GameEn
 {
     // The squad of an island defence is its parent entity's.
     if (auto* parent = dynamic_cast<game::GameEntity*>(squad); parent && unit)
-        game::IslandBuildingServices::Get().AddSquadMember(parent, unit);
+        game::DeployedUnitHandOver::Get().AddSquadMember(parent, unit);
 }
 
 float SessionUnitRandomizerServices::GetUnitSkill()

@@ -25,7 +25,9 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "math/qlr_matrix.h"
-#include "ZeveDed/Strategy/PlayerServices.h"
+#include "ZeveDed/Strategy/PlayerGameState.h"
+#include "ZeveDed/Strategy/PlayerWaypointMarkers.h"
+#include "ZeveDed/Strategy/PlayerWorldSteps.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/GameProduction.h"
 #include "ZeveDed/Strategy/GameProductionClass.h"
@@ -698,7 +700,7 @@ void VHPlayer::SelectStockpile(IslandModel* island)
         barque->SendToStockpile();
     if (island)
         island->SetStockpileMark(true);
-    PlayerServices::Get().MarkStrategyDirty();
+    PlayerGameState::Get().MarkStrategyDirty();
 }
 
 qlr::Instance* VHPlayer::GetStockpileObject() const
@@ -961,7 +963,11 @@ void VHPlayer::Update(float slice, float worldSlice, bool networkClient)
             UpdateCursorMode();
         m_hoverTimer -= 0.2f;
     }
-    UpdateCameraFollow(slice);
+    // The follow runs only while a delay is set: once it has run out the
+    // camera moves once, not every frame after (the map stays where the
+    // player scrolls it).
+    if (m_followDelay > 0.0f)
+        UpdateCameraFollow(slice);
 }
 
 std::vector<game::InteractiveEntity*> VHPlayer::RemoveForeignUnits()
@@ -1008,29 +1014,29 @@ void VHPlayer::DropCarrierLinks()
         record->Adopt(nullptr);
     UpdateMirror();
     ReleaseWorld();
-    PlayerServices::Get().DropCarrierLinks(m_id);
+    PlayerWorldSteps::Get().DropCarrierLinks(m_id);
 }
 
 void VHPlayer::PrepareStatistics()
 {
     m_statistics = true;
-    PlayerServices::Get().PrepareStatistics(m_id);
+    PlayerWorldSteps::Get().PrepareStatistics(m_id);
 }
 
 void VHPlayer::ReleaseStatistics()
 {
     m_statistics = false;
-    PlayerServices::Get().ReleaseStatistics(m_id);
+    PlayerWorldSteps::Get().ReleaseStatistics(m_id);
 }
 
 void VHPlayer::ReadyUnits()
 {
-    PlayerServices::Get().ReadyUnits(m_id);
+    PlayerWorldSteps::Get().ReadyUnits(m_id);
 }
 
 void VHPlayer::RefreshIslandLinks()
 {
-    PlayerServices::Get().RefreshIslandLinks(m_id);
+    PlayerWorldSteps::Get().RefreshIslandLinks(m_id);
 }
 
 void VHPlayer::SpawnStartUnits()
@@ -1041,7 +1047,7 @@ void VHPlayer::SpawnStartUnits()
     if (IsLocalOwner() && !m_current.Get())
         if (qlr::Entity* carrier = GetCarrier())
             SetCurrentObject(carrier, true, false, false);
-    PlayerServices::Get().SpawnStartUnits(m_id);
+    PlayerWorldSteps::Get().SpawnStartUnits(m_id);
 }
 
 void VHPlayer::AttachCarrierNaval()
@@ -1070,7 +1076,10 @@ void VHPlayer::ClearWaypoint()
 {
     m_waypointName.clear();
     m_waypointEntity.clear();
-    PlayerServices::Get().ClearWaypoint(m_id);
+    // The HUD's marker is the controlled side's: another side's clear
+    // leaves it, as another side's waypoint never set it.
+    if (IsControlled())
+        PlayerWaypointMarkers::Get().ClearWaypoint(m_id);
 }
 
 void VHPlayer::WriteNetName(qlr::PacketSerializeOutputAdapter& out) const

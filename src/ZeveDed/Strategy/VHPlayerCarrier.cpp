@@ -20,7 +20,8 @@
 #include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Strategy/CarrierStorage.h"
 #include "ZeveDed/Strategy/PlayerSelectionSession.h"
-#include "ZeveDed/Strategy/PlayerServices.h"
+#include "ZeveDed/Strategy/PlayerGameState.h"
+#include "ZeveDed/Strategy/PlayerStrategyCamera.h"
 #include "ZeveDed/Strategy/UnitOrders.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandDirectory.h"
@@ -116,7 +117,7 @@ void VHPlayer::OnCarrierSpawned(game::GameEntity* spawned)
     UpdateMirror();
     if (!m_switches[SwitchCarrierSpawned]) {
         if (IsControlled())
-            PlayerServices::Get().TrackEntity(m_id, carrier);
+            PlayerStrategyCamera::Get().TrackEntity(m_id, carrier);
         m_switches[SwitchCarrierSpawned] = 1;
     }
 }
@@ -192,7 +193,7 @@ void VHPlayer::RebuildDestroyedUnits()
 
 void VHPlayer::SetCarrierIsland(int area)
 {
-    if (PlayerServices::Get().IsGameStateOne())
+    if (PlayerGameState::Get().IsGameStateOne())
         return;
     if (game::EntityBasic* record = GetAssembly(0))
         record->SetIsland(area);
@@ -244,7 +245,7 @@ qlr::Vector3 VHPlayer::GetFocusPosition() const
 void VHPlayer::CenterToCarrier()
 {
     if (qlr::Entity* carrier = GetCarrier(); carrier && IsControlled())
-        PlayerServices::Get().TrackEntity(m_id, carrier);
+        PlayerStrategyCamera::Get().TrackEntity(m_id, carrier);
 }
 
 void VHPlayer::UpdateCameraFollow(float slice)
@@ -252,7 +253,7 @@ void VHPlayer::UpdateCameraFollow(float slice)
     m_followDelay = std::max(m_followDelay - slice, 0.0f);
     const GameSession* game = GetGame();
     if (m_followDelay <= 0.0f && m_current.Get() && IsControlled() && game && game->IsMapShown())
-        PlayerServices::Get().TrackEntity(m_id, m_current.Get());
+        PlayerStrategyCamera::Get().TrackEntity(m_id, m_current.Get());
 }
 
 int VHPlayer::RegisterCaptureUnit(game::InteractiveEntity* unit, game::GameEntity* building)

@@ -13,7 +13,7 @@
 #include "ZeveDed/Shell/SessionFrame.h"
 #include "ZeveDed/Shell/SessionMenus.h"
 #include "ZeveDed/Strategy/PlayerSelectionSession.h"
-#include "ZeveDed/Strategy/PlayerServices.h"
+#include "ZeveDed/Strategy/PlayerWaypointMarkers.h"
 #include "ZeveDed/Strategy/UnitOrders.h"
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/Strategy/VHTeleControl.h"
@@ -46,19 +46,19 @@ qlr::Vector3 PositionOf(const qlr::Entity* entity)
 
 qlr::Entity* VHPlayer::GetNextWaypoint() const
 {
-    return PlayerServices::Get().GetCustomWaypoint(m_id);
+    return IsControlled() ? PlayerWaypointMarkers::Get().GetCustomWaypoint(m_id) : nullptr;
 }
 
 void VHPlayer::SetTargetWaypoint(const char* name, qlr::Entity* entity)
 {
     if (IsControlled())
-        PlayerServices::Get().SetTargetWaypoint(m_id, name ? name : "", entity);
+        PlayerWaypointMarkers::Get().SetTargetWaypoint(m_id, name ? name : "", entity);
 }
 
 void VHPlayer::ClearTarget()
 {
     if (IsControlled())
-        PlayerServices::Get().ClearTargetWaypoint(m_id);
+        PlayerWaypointMarkers::Get().ClearTargetWaypoint(m_id);
 }
 
 void VHPlayer::ApplyWaypoint()
@@ -70,7 +70,7 @@ void VHPlayer::ApplyWaypoint()
     qlr::Entity* entity = world ? world->FindNamedEntity(qlr::CStr(m_waypointEntity.c_str())) : nullptr;
     if (entity) {
         if (IsControlled())
-            PlayerServices::Get().SetCustomWaypoint(m_id, m_waypointName.c_str(), entity);
+            PlayerWaypointMarkers::Get().SetCustomWaypoint(m_id, m_waypointName.c_str(), entity);
     } else {
         qlr::LogSeamF(3, "!!! Cannot find entity \"%s\" for waypoint", m_waypointEntity.c_str());
     }

@@ -33,7 +33,7 @@
 #include "ZeveDed/Entities/Interactive/HitRecord.h"
 #include "ZeveDed/Entities/Interactive/Units/UnitSightSensor.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/IslandBuildingGame.h"
 #include "ZeveDed/Entities/Items/Weapon.h"
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -753,7 +753,7 @@ void Building::RunStage(float worldSlice, float strategicSlice)
             m_actionId = NoAction;
             // A standing building may be captured: the units that waited
             // for it may start.
-            IslandBuildingServices::Get().OfferCapture(this);
+            IslandBuildingGame::Get().OfferCapture(this);
         }
         break;
     case Collapsing:

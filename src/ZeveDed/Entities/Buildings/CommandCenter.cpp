@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ZeveDed/Core/ScriptEvent.h"
-#include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/IslandBuildingGame.h"
 #include "ZeveDed/Entities/Interactive/Units/Roridu.h"
 #include "ZeveDed/Shell/BuildingServices.h"
 #include "datalib/generated/TemplateRecords.h"
@@ -13,9 +13,9 @@ namespace game {
 
 namespace {
 
-IslandBuildingServices& CentreIsland()
+IslandBuildingGame& CentreIsland()
 {
-    return IslandBuildingServices::Get();
+    return IslandBuildingGame::Get();
 }
 
 bool HoldsAnyOf(GameEntity* unit, const int* items, int count)

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "ZeveDed/Core/ScriptEvent.h"
-#include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/DeployedUnitHandOver.h"
+#include "ZeveDed/Entities/IslandBuildingGame.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
 #include "ZeveDed/Entities/Interactive/Units/BayServices.h"
 #include "ZeveDed/Entities/Interactive/Units/HangarBay.h"
@@ -30,9 +31,9 @@ struct SlotBuilding::Pending {
 
 namespace {
 
-IslandBuildingServices& SlotIsland()
+IslandBuildingGame& SlotIsland()
 {
-    return IslandBuildingServices::Get();
+    return IslandBuildingGame::Get();
 }
 
 float HorizontalDistance(const qlr::Vector3& a, const qlr::Vector3& b)
@@ -283,7 +284,7 @@ void SlotBuilding::FinishDeploy(GameEntity* unit, std::uint8_t mark)
         UnitRandomizerInstance::OnUnitBuilt(this, unit);
     }
     if (dynamic_cast<Unit*>(unit) && m_parent)
-        SlotIsland().AddSquadMember(m_parent, unit);
+        DeployedUnitHandOver::Get().AddSquadMember(m_parent, unit);
     if (interactive)
         interactive->SetStance(IsLocallyOwned(interactive) && !interactive->IsDrone() ? 1 : 0);
     onDeploy.Raise(this, static_cast<qlr::Instance*>(unit));

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/IslandBuildingGame.h"
+#include "ZeveDed/Entities/IslandPostChain.h"
 #include "ZeveDed/Entities/Interactive/EntityStyleInfo.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
@@ -17,9 +18,9 @@ namespace game {
 
 namespace {
 
-IslandBuildingServices& PostIsland()
+IslandPostChain& PostIsland()
 {
-    return IslandBuildingServices::Get();
+    return IslandPostChain::Get();
 }
 
 // The post-type row of the ID; a row whose ID is -1 counts as none.
@@ -195,8 +196,8 @@ void UniPost::Complete(bool success)
 
 void UniPost::RaisePostEvent(int kind)
 {
-    IslandBuildingServices& island = PostIsland();
-    island.RaiseUniPostEvent(this, kind, island.CountOpenPosts(), island.CountPosts());
+    IslandPostChain& chain = PostIsland();
+    IslandBuildingGame::Get().RaiseUniPostEvent(this, kind, chain.CountOpenPosts(), chain.CountPosts());
 }
 
 void UniPost::OnBuilt(qlr::Instance* player, bool notify)

@@ -14,7 +14,7 @@
 #include "ZeveDed/Entities/AngleFunctions.h"
 #include "ZeveDed/Entities/BaySet.h"
 #include "ZeveDed/Entities/InteractiveSession.h"
-#include "ZeveDed/Entities/IslandBuildingServices.h"
+#include "ZeveDed/Entities/IslandBuildingGame.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "script/qlr_scriptclass.h"
 
@@ -591,7 +591,7 @@ void InteractiveEntity::ReleaseDockLink()
 
 bool InteractiveEntity::CanRegenerate()
 {
-    const auto* centre = dynamic_cast<const InteractiveEntity*>(IslandBuildingServices::Get().GetCommandCenter());
+    const auto* centre = dynamic_cast<const InteractiveEntity*>(IslandBuildingGame::Get().GetCommandCenter());
     return centre && centre->SupportsRegeneration();
 }
 

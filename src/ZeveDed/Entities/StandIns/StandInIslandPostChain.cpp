@@ -1,31 +1,12 @@
-#include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
+#include "ZeveDed/Entities/StandIns/StandInIslandPostChain.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "ZeveDed/Entities/Buildings/UniPost.h"
 
 namespace game {
 
-std::vector<std::string> StandInIslandBuildingServices::FindRoutesNear(const qlr::Vector3& point, float distance)
-{
-    ++routeQueries;
-    std::vector<std::string> names;
-    for (const Route& route : routes)
-        if (std::hypot(route.first.x - point.x, route.first.y - point.y) <= distance)
-            names.push_back(route.name);
-    return names;
-}
-
-bool StandInIslandBuildingServices::RaiseUniPostEvent(GameEntity* post, int kind, int remaining, int total)
-{
-    if (!hasCampaign)
-        return false;
-    postEvents.push_back({post, kind, remaining, total});
-    return true;
-}
-
-void StandInIslandBuildingServices::AddPost(GameEntity* entity)
+void StandInIslandPostChain::AddPost(GameEntity* entity)
 {
     auto* post = dynamic_cast<UniPost*>(entity);
     if (!post || std::find(posts.begin(), posts.end(), post) != posts.end())
@@ -34,7 +15,7 @@ void StandInIslandBuildingServices::AddPost(GameEntity* entity)
     RebuildChain();
 }
 
-void StandInIslandBuildingServices::RemovePost(GameEntity* post)
+void StandInIslandPostChain::RemovePost(GameEntity* post)
 {
     // A post calls this as it is destroyed: it is compared, never cast.
     const auto same = [post](const UniPost* p) { return static_cast<const GameEntity*>(p) == post; };
@@ -44,7 +25,7 @@ void StandInIslandBuildingServices::RemovePost(GameEntity* post)
     RebuildChain();
 }
 
-void StandInIslandBuildingServices::OnPostCompleted(GameEntity*)
+void StandInIslandPostChain::OnPostCompleted(GameEntity*)
 {
     if (allPostsDone)
         return;
@@ -56,24 +37,24 @@ void StandInIslandBuildingServices::OnPostCompleted(GameEntity*)
     RebuildChain();
 }
 
-int StandInIslandBuildingServices::CountOpenPosts()
+int StandInIslandPostChain::CountOpenPosts()
 {
     return int(std::count_if(posts.begin(), posts.end(), [](UniPost* p) { return !p->IsPurposeComplemented(); }));
 }
 
-bool StandInIslandBuildingServices::GetUniPostType(int& type)
+bool StandInIslandPostChain::GetUniPostType(int& type)
 {
     type = uniPostType;
     return hasIsland;
 }
 
-bool StandInIslandBuildingServices::GetUniPostPurpose(std::uint32_t& purpose)
+bool StandInIslandPostChain::GetUniPostPurpose(std::uint32_t& purpose)
 {
     purpose = uniPostPurpose;
     return hasIsland;
 }
 
-void StandInIslandBuildingServices::RebuildChain()
+void StandInIslandPostChain::RebuildChain()
 {
     ++chainRebuilds;
     currentPost = nullptr;
