@@ -55,6 +55,8 @@
 #include "ZeveDed/Session/SessionIslandTacticsSides.h"
 #include "ZeveDed/Session/SessionUnitRandomizerServices.h"
 #include "ZeveDed/Session/SessionBayServices.h"
+#include "ZeveDed/Session/SessionCarrierGameServices.h"
+#include "ZeveDed/Session/SessionCarrierServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/CarrierItemFitting.h"
@@ -69,13 +71,11 @@
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandBuildingServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandDefence.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
@@ -224,7 +224,8 @@ void ChooseSessionParts()
     game::UnitServices::Choose(&units);
     static game::StandInGroundVehicleServices groundVehicles;
     game::GroundVehicleServices::Choose(&groundVehicles);
-    static game::StandInCarrierServices carriers;
+    // The carrier asks the players and the controls.
+    static SessionCarrierServices carriers;
     game::CarrierServices::Choose(&carriers);
     static game::StandInCarrierViewServices carrierViews;
     game::CarrierViewServices::Choose(&carrierViews);
@@ -237,7 +238,8 @@ void ChooseSessionParts()
     static game::StandInDroneServices droneStandIns;
     static game::CameraDroneServices drones(droneStandIns);
     game::DroneServices::Choose(&drones);
-    static game::StandInCarrierGameServices carrierGame;
+    // The carrier's islands and dock points are the running game's.
+    static SessionCarrierGameServices carrierGame;
     game::CarrierGameServices::Choose(&carrierGame);
     static game::StandInDefenseServices defenses;
     game::DefenseServices::Choose(&defenses);
