@@ -551,27 +551,18 @@ if ! grep -Eq '^Island defence of Medusa: 6 points over groups A Landing, B Isle
   echo "run.sh: the island defence of the test world was not composed and spawned by force points" >&2
   exit 1
 fi
-# Each side's carrier came from its record at its dock point of the test
-# world as the world loaded: the controlled side's took the dock point's
-# name, Flagship (the world places no carrier of its own).
-if ! grep -q '^Carrier of Me spawned from its record at its dock point (0\.0, 160\.0), named Flagship$' "$log" ||
-   ! grep -q '^Carrier of Enemy spawned from its record at its dock point (2400\.0, 2400\.0)$' "$log"; then
-  grep -E '^Carrier of ' "$log" >&2 || true
-  echo "run.sh: the sides' carriers did not come from their records at their dock points" >&2
-  exit 1
-fi
 # The debug spawner filled the mission with units of the data root's unit
 # templates up to the tracked limit (the command post, the two turrets, the
-# raider, both sides' carriers from their records, the gate, the ruin, the courier, the duel's two
+# raider, the carrier, the gate, the ruin, the courier, the duel's two
 # turrets, the skirmish's three, the repair pad's patient, the beam's target
 # drone, the carrier gun's target drone and the deck's Roridu and Rizir, the
 # ward's two Roridus, the eight piloted units of both sides and the squads'
-# four Roridus hold thirty-three places, the
+# four Roridus hold thirty-two places, the
 # campaign's barque one more, the
 # island defence's units and the island AI's defenders as many as they spawned), and with markers for them by
 # side.
 defence=$(grep -Eo '^Island defence of Medusa: 6 points over groups A Landing, B IsleGuardPost, [0-6] units spawned$' "$log" | grep -Eo '[0-6] units' | cut -d' ' -f1)
-if ! grep -q "^Spawner: $((478 - defence - isle)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
+if ! grep -q "^Spawner: $((479 - defence - isle)) units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects\$" "$log"; then
   echo "run.sh: the spawner did not fill the session's lists" >&2
   exit 1
 fi

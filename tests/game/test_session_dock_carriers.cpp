@@ -18,6 +18,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "physicsapi/qlr_physics.h"
+#include "support/fs_fixture.h"
 #include "support/game_root_copy.h"
 #include "support/game_start.h"
 #include "support/log_capture.h"
@@ -28,6 +29,17 @@ class DockedCarriers : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The test world with a dock point for each side in place of its
+        // own Flagship: the sides' carriers come from their records there.
+        const std::string world = data.root + "/worlds/Test.ent";
+        std::string text = fsfix::ReadFileText(world);
+        const std::string flagship = "$ent Carrier Flagship {\n coords \"0 160 0\"\n player \"0\"\n}\n";
+        const size_t at = text.find(flagship);
+        ASSERT_NE(at, std::string::npos) << "the test world's Flagship";
+        text.replace(at, flagship.size(),
+                     "$ent DockPoint {\n coords \"0 160 0\"\n player \"0\"\n carrier \"Flagship\"\n}\n"
+                     "$ent DockPoint {\n coords \"2400 2400 0\"\n angle \"225\"\n player \"1\"\n}\n");
+        fsfix::Write(world, text);
         ASSERT_TRUE(started.Create(data.root, "Test.ent -nosplash -nowaitres 1 -seed 7 -timeslice 16.667"))
             << started.Message();
         log.emplace();
