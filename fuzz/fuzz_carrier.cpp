@@ -20,7 +20,7 @@
 
 #include "ZeveDed/Entities/Interactive/Units/Naval/Carrier.h"
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierGameServices.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
+#include "support/recording_carrier_game_services.h"
 #include "core/qlr_serialize.h"
 #include "fuzz_saved_object.h"
 #include "fuzz_seeds.h"
@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzsave::UseRecordContext({"Carrier"});
     // The game's services of one input: what a load notes goes with it.
-    game::StandInCarrierGameServices services;
+    testsupport::RecordingCarrierGameServices services;
     game::CarrierGameServices::Install(&services);
     static const bool seeded = (fuzz_seeds::WriteSeeds(CanonicalInputs()), true);
     (void)seeded;

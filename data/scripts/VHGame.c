@@ -151,8 +151,11 @@ class Campaign extends VHCampaign
         theGame.CreateNewPlayer("Me");
         theGame.CreateNewPlayer("Enemy");
         theGame.SetControlledPlayer(1);
-        // Both sides start with resources and a supply crate to make.
+        // Both sides start with resources and a supply crate to make, and
+        // both steer their carriers by hand (the helm of the player's and
+        // the AI's drive).
         for (int i = 1; i <= 2; i = i + 1) {
+            theGame.GetPlayer(i).EnableCarrierManual(1);
             GameProduction work = theGame.GetPlayer(i).GetProduction();
             if (work) {
                 work.EnableWork(1);

@@ -59,6 +59,8 @@
 #include "ZeveDed/Session/SessionIslandBuildingGame.h"
 #include "ZeveDed/Session/SessionPlayerGameState.h"
 #include "ZeveDed/Session/SessionPlayerStrategyCamera.h"
+#include "ZeveDed/Session/SessionCarrierGameServices.h"
+#include "ZeveDed/Session/SessionCarrierServices.h"
 #include "ZeveDed/Session/StandIns/StandInUnitActionReceiver.h"
 #include "ZeveDed/StrategyMap/GameWorlds.h"
 #include "ZeveDed/Strategy/CarrierItemFitting.h"
@@ -73,14 +75,12 @@
 #include "ZeveDed/Entities/StandIns/StandInCharacterServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDefenseServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDroneServices.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
 #include "ZeveDed/Entities/StandIns/StandInCarrierViewServices.h"
 #include "ZeveDed/Entities/StandIns/StandInGroundVehicleServices.h"
 #include "ZeveDed/Entities/StandIns/StandInDeployedUnitHandOver.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandPostChain.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandDefence.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandForces.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
 #include "ZeveDed/Entities/StandIns/StandInIslandNamedObjects.h"
 #include "ZeveDed/Entities/StandIns/StandInMapOrderQueries.h"
 #include "ZeveDed/Entities/StandIns/StandInNavNodeLookup.h"
@@ -226,7 +226,8 @@ void ChooseSessionParts()
     game::UnitServices::Choose(&units);
     static game::StandInGroundVehicleServices groundVehicles;
     game::GroundVehicleServices::Choose(&groundVehicles);
-    static game::StandInCarrierServices carriers;
+    // The carrier asks the players and the controls.
+    static SessionCarrierServices carriers;
     game::CarrierServices::Choose(&carriers);
     static game::StandInCarrierViewServices carrierViews;
     game::CarrierViewServices::Choose(&carrierViews);
@@ -239,7 +240,8 @@ void ChooseSessionParts()
     static game::StandInDroneServices droneStandIns;
     static game::CameraDroneServices drones(droneStandIns);
     game::DroneServices::Choose(&drones);
-    static game::StandInCarrierGameServices carrierGame;
+    // The carrier's islands and dock points are the running game's.
+    static SessionCarrierGameServices carrierGame;
     game::CarrierGameServices::Choose(&carrierGame);
     static game::StandInDefenseServices defenses;
     game::DefenseServices::Choose(&defenses);

@@ -20,7 +20,7 @@
 #include "ZeveDed/Entities/Records/RepairSystem.h"
 #include "ZeveDed/Entities/StandIns/StandInNavalRecordServices.h"
 #include "linear_path_follower.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierServices.h"
+#include "support/recording_carrier_services.h"
 #include "sound/sound_fixture.h"
 #include "unit_bench.h"
 
@@ -76,14 +76,15 @@ public:
     void TearDown() override
     {
         Carriers().Reset();
+        testsupport::RecordingCarrierServices::Withdraw();
         game.players[1]->carrier.reset();
         UnitTest::TearDown();
         game::NavalRecordServices::Choose(previousNaval);
         sounds.reset();
     }
-    static game::StandInCarrierServices& Carriers()
+    static testsupport::RecordingCarrierServices& Carriers()
     {
-        return static_cast<game::StandInCarrierServices&>(game::CarrierServices::Get());
+        return testsupport::RecordingCarrierServices::Installed();
     }
     static std::map<std::string, Rows> CarrierTables()
     {

@@ -12,7 +12,7 @@
 
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierGameServices.h"
 #include "ZeveDed/Entities/Records/UnitRecordSession.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
+#include "support/recording_carrier_game_services.h"
 #include "carrier_bench.h"
 #include "support/identity.h"
 #include "support/memory_save.h"
@@ -21,7 +21,7 @@ namespace {
 
 using carrier_test::BenchCarrier;
 using game::Carrier;
-using NativeIslands = game::StandInCarrierGameServices;
+using NativeIslands = testsupport::RecordingCarrierGameServices;
 
 // Objects the natives pass on and compare, never read: each a tag of its
 // own value, which tells the test which one it sees.

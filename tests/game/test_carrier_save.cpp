@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierGameServices.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
+#include "support/recording_carrier_game_services.h"
 #include "carrier_bench.h"
 #include "net/net_packet.h"
 #include "net/qlr_nethost.h"
@@ -112,7 +112,7 @@ protected:
         return serials;
     }
 
-    game::StandInCarrierGameServices services;
+    testsupport::RecordingCarrierGameServices services;
 };
 
 TEST_F(CarrierSaveTest, ABlockReadBackWritesTheSameBytesWithItsDronesAndDeployOrder)

@@ -11,7 +11,7 @@
 #include "ZeveDed/Entities/Interactive/Units/Naval/CarrierGameServices.h"
 #include "ZeveDed/Entities/Parts/Door2.h"
 #include "ZeveDed/Entities/Records/CarrierBasic.h"
-#include "ZeveDed/Entities/StandIns/StandInCarrierGameServices.h"
+#include "support/recording_carrier_game_services.h"
 #include "bridge_fixture.h"
 #include "carrier_launch_bench.h"
 #include "datalib/DataTemplateStore.h"
@@ -78,7 +78,7 @@ protected:
         game::CarrierGameServices::Install(nullptr);
         BridgeTest::TearDown();
     }
-    game::StandInCarrierGameServices services;
+    testsupport::RecordingCarrierGameServices services;
 };
 
 // The same script on a carrier of a script class that hears its game
@@ -146,7 +146,7 @@ TEST_F(CarrierScript, TheScriptsCallEachNativeOnTheCarrier)
     game::CarrierBasic record;
     carrier->SetOwner(&record);
     int dockPoint = 0;
-    game::StandInCarrierGameServices::Island entry;
+    testsupport::RecordingCarrierGameServices::Island entry;
     entry.object = island;
     entry.area = 12;
     entry.dockPoints.push_back({reinterpret_cast<qlr::Instance*>(&dockPoint), "DP", nullptr, qlr::Vector3(0, 0, 0)});

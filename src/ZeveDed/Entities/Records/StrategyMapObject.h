@@ -15,6 +15,7 @@ class SerializeOutputAdapter;
 
 namespace game {
 
+class GameEntity;
 class MapObjectOwner;
 
 class StrategyMapObject {
@@ -42,6 +43,8 @@ public:
     // is switched on and shown.
     virtual void SetTelemetry(float value, int statistic, int icon) = 0;
     virtual void SwitchOn() = 0;
+    // The unit it shows from now on (a loaded carrier's entity).
+    virtual void LinkEntity(GameEntity* entity) = 0;
     virtual void Write(qlr::SerializeOutputAdapter& out) const = 0;
     // False when the block is cut short or carries a value that is no
     // number; the object is then unchanged.

@@ -1,10 +1,12 @@
 // Stand-in: a unit's strategic map object until the strategy layer's map
 // objects land. It keeps the type and icon it was made with and the record
-// it was told; its block is the type and the icon.
+// it was told and the serial of the entity it shows; its block is the type
+// and the icon.
 #pragma once
 
 #include <cstdint>
 
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/Records/StrategyMapObject.h"
 #include "core/qlr_serialize.h"
 
@@ -43,6 +45,7 @@ public:
         m_icon = icon;
     }
     void SwitchOn() override { switchedOn = shown = true; }
+    void LinkEntity(GameEntity* entity) override { linkedEntity = entity ? entity->GetSerial() : 0u; }
 
     qlr::Vector3 position = qlr::Vector3(0.0f, 0.0f, 0.0f);
     std::uint32_t flags = 0;
@@ -54,6 +57,8 @@ public:
     int telemetryStatistic = 0;
     bool switchedOn = false;
     bool shown = false;
+    // The serial of the entity it shows (0: none).
+    unsigned linkedEntity = 0;
     void Write(qlr::SerializeOutputAdapter& out) const override
     {
         out.WriteUInt32(std::uint32_t(m_type));
