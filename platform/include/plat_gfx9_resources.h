@@ -45,9 +45,19 @@ public:
 
     // The memory, for tests and the helpers of this layer: Rows() rows of
     // RowBytes() bytes, Pitch() bytes apart (rows of blocks for block
-    // formats). Reading or writing it is no device call.
-    uint8_t* Bits() { return m_Bytes.data(); }
+    // formats). Reading or writing it is no device call. The writable form
+    // gives the surface a new content stamp: write through it before the
+    // surface's next device call.
+    uint8_t* Bits()
+    {
+        Touch();
+        return m_Bytes.data();
+    }
     const uint8_t* Bits() const { return m_Bytes.data(); }
+    // The stamp of the memory's content. Every write (a lock, a device copy
+    // or fill, a shaded draw, the writable Bits()) takes a new one, which no
+    // other content of any surface ever had.
+    uint64_t GetContentStamp() const { return m_iStamp; }
     uint32_t Pitch() const { return m_iPitch; }
     uint32_t Rows() const { return m_iRows; }
     uint32_t RowBytes() const { return m_iRowBytes; }
@@ -67,6 +77,28 @@ private:
     Device* OwnerDevice() const;
     // Sizes the memory for the description; false when refused.
     bool Allocate(const SurfaceDesc& desc, uint32_t pitchPadding, bool lockable);
+    // A new content stamp, after (or before) a write.
+    void Touch();
+    // Writes the pixel pattern over a rectangle (already clipped), and a
+    // copy of a rectangle of another surface, stretched by point sampling
+    // (both checked by the device). Neither writes when the surface holds
+    // what it would write already: its last write was the same fill, or the
+    // same copy from the same content, and nothing was written since.
+    void FillRect(const Rect& r, const uint8_t* pixel, uint32_t size);
+    void StretchFrom(const Surface& source, const Rect& from, const Rect& to);
+
+    // The last fill or copy into the surface, and the stamp it left.
+    struct LastWrite {
+        uint64_t stamp = 0;
+        uint64_t sourceStamp = 0; // 0 for a fill
+        Rect from = {};
+        Rect to = {};
+        uint8_t pattern[16] = {};
+        uint32_t patternSize = 0;
+    };
+    // True when the surface holds what the write would leave.
+    bool Holds(const LastWrite& write) const;
+    void Remember(LastWrite write);
 
     SurfaceDesc m_Desc = {};
     BaseTexture* m_pContainer;
@@ -79,6 +111,8 @@ private:
     bool m_bLockable = true;
     bool m_bLocked = false;
     uint64_t m_iCharged = 0;
+    uint64_t m_iStamp = 0;
+    LastWrite m_LastWrite;
 };
 
 // The part of 2D and cube textures that samplers see.

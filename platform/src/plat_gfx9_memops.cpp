@@ -1,10 +1,14 @@
 // gfx9 memory operations: Clear, ColorFill, StretchRect, UpdateSurface and
 // GetRenderTargetData, each an exact copy or fill of the surfaces' bytes.
+// A fill or a copy that a surface holds already (the same one, from the same
+// content, with nothing written since) is not written again: the post
+// effects copy an unchanged screen several times a frame.
 #include "plat_gfx9_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace plat::gfx9 {
 
@@ -106,28 +110,6 @@ bool PackColor(uint32_t format, uint32_t argb, uint8_t* out, uint32_t* size)
     }
 }
 
-// Writes the pixel pattern over a rectangle (already clipped).
-void FillPixels(Surface* s, const Rect& r, const uint8_t* pixel, uint32_t size)
-{
-    if (r.top >= r.bottom || r.left >= r.right)
-        return;
-    // The first row pixel by pixel, the others copied from it.
-    const size_t bytes = size_t(r.right - r.left) * size;
-    uint8_t* first = s->Bits() + size_t(r.top) * s->Pitch() + size_t(r.left) * size;
-    if (size == 4) {
-        uint32_t v;
-        std::memcpy(&v, pixel, 4);
-        auto* out = reinterpret_cast<uint8_t*>(first);
-        for (size_t at = 0; at < bytes; at += 4)
-            std::memcpy(out + at, &v, 4);
-    } else {
-        for (size_t at = 0; at < bytes; at += size)
-            std::memcpy(first + at, pixel, size);
-    }
-    for (int32_t y = r.top + 1; y < r.bottom; ++y)
-        std::memcpy(s->Bits() + size_t(y) * s->Pitch() + size_t(r.left) * size, first, bytes);
-}
-
 bool Intersect(Rect* r, const Rect& with)
 {
     r->left = std::max(r->left, with.left);
@@ -166,6 +148,81 @@ bool IsRenderTarget(const Surface* s)
 
 } // namespace
 
+bool Surface::Holds(const LastWrite& write) const
+{
+    auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    const LastWrite& last = m_LastWrite;
+    return last.stamp != 0 && last.stamp == m_iStamp && last.sourceStamp == write.sourceStamp &&
+           same(last.from, write.from) && same(last.to, write.to) && last.patternSize == write.patternSize &&
+           std::memcmp(last.pattern, write.pattern, sizeof last.pattern) == 0;
+}
+
+void Surface::Remember(LastWrite write)
+{
+    Touch();
+    write.stamp = m_iStamp;
+    m_LastWrite = write;
+}
+
+void Surface::FillRect(const Rect& r, const uint8_t* pixel, uint32_t size)
+{
+    if (r.top >= r.bottom || r.left >= r.right || size > sizeof(LastWrite::pattern))
+        return;
+    LastWrite fill;
+    fill.to = r;
+    std::memcpy(fill.pattern, pixel, size);
+    fill.patternSize = size;
+    if (Holds(fill))
+        return;
+    // The first row pixel by pixel, the others copied from it.
+    const size_t bytes = size_t(r.right - r.left) * size;
+    uint8_t* memory = m_Bytes.data();
+    uint8_t* first = memory + size_t(r.top) * m_iPitch + size_t(r.left) * size;
+    if (size == 4) {
+        uint32_t v;
+        std::memcpy(&v, pixel, 4);
+        for (size_t at = 0; at < bytes; at += 4)
+            std::memcpy(first + at, &v, 4);
+    } else {
+        for (size_t at = 0; at < bytes; at += size)
+            std::memcpy(first + at, pixel, size);
+    }
+    for (int32_t y = r.top + 1; y < r.bottom; ++y)
+        std::memcpy(memory + size_t(y) * m_iPitch + size_t(r.left) * size, first, bytes);
+    Remember(fill);
+}
+
+void Surface::StretchFrom(const Surface& source, const Rect& from, const Rect& to)
+{
+    LastWrite copy;
+    copy.sourceStamp = source.m_iStamp;
+    copy.from = from;
+    copy.to = to;
+    // A copy within one surface changes its source: it is never the same
+    // copy twice.
+    if (&source != this && Holds(copy))
+        return;
+    const uint32_t size = GetFormatInfo(source.GetFormat()).bytes;
+    const int64_t sw = from.right - from.left, sh = from.bottom - from.top;
+    const int64_t dw = to.right - to.left, dh = to.bottom - to.top;
+    for (int64_t y = 0; y < dh; ++y) {
+        const int64_t sy = from.top + ((2 * y + 1) * sh) / (2 * dh);
+        uint8_t* out = m_Bytes.data() + size_t(to.top + y) * m_iPitch + size_t(to.left) * size;
+        const uint8_t* in = source.m_Bytes.data() + size_t(sy) * source.m_iPitch;
+        if (sw == dw) {
+            std::memcpy(out, in + size_t(from.left) * size, size_t(dw) * size);
+            continue;
+        }
+        for (int64_t x = 0; x < dw; ++x, out += size) {
+            const int64_t sx = from.left + ((2 * x + 1) * sw) / (2 * dw);
+            std::memcpy(out, in + size_t(sx) * size, size);
+        }
+    }
+    Remember(copy);
+}
+
 Result Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil)
 {
     CallScope scope(this, Call::Clear);
@@ -201,7 +258,7 @@ Result Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
                 for (uint32_t i = 0; i < MAX_RENDERTARGETS; ++i) {
                     Rect t = part;
                     if (m_RenderTargets[i] && Intersect(&t, Whole(m_RenderTargets[i])))
-                        FillPixels(m_RenderTargets[i], t, pixels[i], sizes[i]);
+                        m_RenderTargets[i]->FillRect(t, pixels[i], sizes[i]);
                 }
             Rect d = part;
             if ((flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) && Intersect(&d, Whole(depth))) {
@@ -233,7 +290,7 @@ Result Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
                         std::memcpy(pattern, &half, 2);
                     else
                         std::memcpy(pattern, &set, 4);
-                    FillPixels(depth, d, pattern, size);
+                    depth->FillRect(d, pattern, size);
                     continue;
                 }
                 for (int32_t y = d.top; y < d.bottom; ++y) {
@@ -271,7 +328,7 @@ Result Device::ColorFill(Surface* surface, const Rect* rect, uint32_t color)
         !PackColor(surface->GetFormat(), color, pixel, &size))
         r = ERR_INVALIDCALL;
     else
-        FillPixels(surface, area, pixel, size);
+        surface->FillRect(area, pixel, size);
     Record(Call::ColorFill, r, surface ? surface->GetId() : 0, color);
     return r;
 }
@@ -293,8 +350,8 @@ Result Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* des
             r = ERR_INVALIDCALL;
         else
             for (uint32_t y = 0; y < source->Rows(); ++y)
-                std::memcpy(dest->Bits() + size_t(y) * dest->Pitch(), source->Bits() + size_t(y) * source->Pitch(),
-                            source->RowBytes());
+                std::memcpy(dest->Bits() + size_t(y) * dest->Pitch(),
+                            std::as_const(*source).Bits() + size_t(y) * source->Pitch(), source->RowBytes());
     } else if (!(IsRenderTarget(dest) || (!dest->GetContainer() && dest->GetUsage() == 0)) ||
                dest->GetMultiSampleType() != MULTISAMPLE_NONE || GetFormatInfo(source->GetFormat()).block ||
                !SameLayout(source->GetFormat(), dest->GetFormat()) || !Inside(from, source) || !Inside(to, dest)) {
@@ -307,24 +364,8 @@ Result Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* des
         if (Intersect(&overlap, to))
             r = ERR_INVALIDCALL;
     }
-    if (r == OK && !GetFormatInfo(source->GetFormat()).depth) {
-        const uint32_t size = GetFormatInfo(source->GetFormat()).bytes;
-        const int64_t sw = from.right - from.left, sh = from.bottom - from.top;
-        const int64_t dw = to.right - to.left, dh = to.bottom - to.top;
-        for (int64_t y = 0; y < dh; ++y) {
-            const int64_t sy = from.top + ((2 * y + 1) * sh) / (2 * dh);
-            uint8_t* out = dest->Bits() + size_t(to.top + y) * dest->Pitch() + size_t(to.left) * size;
-            const uint8_t* in = source->Bits() + size_t(sy) * source->Pitch();
-            if (sw == dw) {
-                std::memcpy(out, in + size_t(from.left) * size, size_t(dw) * size);
-                continue;
-            }
-            for (int64_t x = 0; x < dw; ++x, out += size) {
-                const int64_t sx = from.left + ((2 * x + 1) * sw) / (2 * dw);
-                std::memcpy(out, in + size_t(sx) * size, size);
-            }
-        }
-    }
+    if (r == OK && !GetFormatInfo(source->GetFormat()).depth)
+        dest->StretchFrom(*source, from, to);
     Record(Call::StretchRect, r, source ? source->GetId() : 0, dest ? dest->GetId() : 0, filter);
     return r;
 }
@@ -356,7 +397,7 @@ Result Device::UpdateSurface(Surface* source, const Rect* sourceRect, Surface* d
             for (uint32_t y = 0; y < rows; ++y)
                 std::memcpy(dest->Bits() + size_t(at.y / block + int32_t(y)) * dest->Pitch() +
                                 size_t(at.x / block) * info.bytes,
-                            source->Bits() + size_t(from.top / block + int32_t(y)) * source->Pitch() +
+                            std::as_const(*source).Bits() + size_t(from.top / block + int32_t(y)) * source->Pitch() +
                                 size_t(from.left / block) * info.bytes,
                             bytes);
         }
@@ -381,7 +422,8 @@ Result Device::GetRenderTargetData(Surface* renderTarget, Surface* dest)
     } else {
         for (uint32_t y = 0; y < renderTarget->Rows(); ++y)
             std::memcpy(dest->Bits() + size_t(y) * dest->Pitch(),
-                        renderTarget->Bits() + size_t(y) * renderTarget->Pitch(), renderTarget->RowBytes());
+                        std::as_const(*renderTarget).Bits() + size_t(y) * renderTarget->Pitch(),
+                        renderTarget->RowBytes());
     }
     Record(Call::GetRenderTargetData, r, renderTarget ? renderTarget->GetId() : 0, dest ? dest->GetId() : 0);
     return r;

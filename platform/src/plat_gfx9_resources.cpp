@@ -3,6 +3,7 @@
 // memory for the default pool.
 #include "plat_gfx9_internal.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -123,7 +124,16 @@ bool Surface::Allocate(const SurfaceDesc& desc, uint32_t pitchPadding, bool lock
     } catch (const std::bad_alloc&) {
         return false;
     }
+    Touch();
     return true;
+}
+
+void Surface::Touch()
+{
+    // Stamps count up across every surface of every device: a stamp names
+    // one content of one surface, even after the surface is gone.
+    static std::atomic<uint64_t> s_lastStamp{0};
+    m_iStamp = s_lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Result Surface::GetDesc(SurfaceDesc* out) const
@@ -161,6 +171,7 @@ Result Surface::LockRect(LockedRect* out, const Rect* rect, uint32_t flags)
         out->pitch = int32_t(m_iPitch);
         out->bits = m_Bytes.data() + size_t(area.top / block) * m_iPitch + size_t(area.left / block) * info.bytes;
         m_bLocked = true;
+        Touch();
     } else if (out) {
         out->pitch = 0;
         out->bits = nullptr;
@@ -176,6 +187,9 @@ Result Surface::UnlockRect()
         return ERR_INVALIDCALL;
     CallScope scope(device, Call::UnlockRect);
     Result r = m_bLocked ? OK : ERR_INVALIDCALL;
+    // What was written through the lock is the surface's new content.
+    if (m_bLocked)
+        Touch();
     m_bLocked = false;
     device->Record(Call::UnlockRect, r, m_pContainer ? m_pContainer->GetId() : GetId(), m_iLevel);
     return r;

@@ -43,6 +43,7 @@
 #include "ZeveDed/Strategy/VHPlayer.h"
 #include "ZeveDed/World/IslandModel.h"
 #include "island_save_session.h"
+#include "common/qlr_memory.h"
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_endian.h"
@@ -648,6 +649,42 @@ TEST_F(SettledSave, AGameLoadedWhileItRunsGoesOnAtItsStep)
     const qlr::BaseWorld* loaded = game->GetActionWorld();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetTimeSlice(), 0.05);
+}
+
+// A load takes down the world it replaces with everything the world held:
+// loading the same save again and again leaves the engine holding as many
+// blocks and bytes, and the world as many entities, as the load before.
+TEST_F(SettledSave, EachLoadOfTheSameSaveLeavesAsMuchHeldAsTheLoadBefore)
+{
+    ASSERT_FALSE(SaveAndRead("again").empty());
+    struct Held {
+        int blocks = 0;
+        int bytes = 0;
+        int entities = 0;
+    };
+    auto held = [&] {
+        Held now;
+        now.blocks = qlr::MemoryManager::GetTotalAllocations();
+        now.bytes = qlr::MemoryManager::GetTotalAllocated();
+        if (const qlr::BaseWorld* world = game->GetActionWorld())
+            for (qlr::Entity* it = world->GetNextEntity(nullptr, nullptr); it; it = world->GetNextEntity(it, nullptr))
+                ++now.entities;
+        return now;
+    };
+    // The first loads may fill what stays for every later one (caches,
+    // names: the second still adds one block of 25 bytes); from the third on
+    // nothing may pile up.
+    for (int load = 1; load <= 2; ++load)
+        ASSERT_TRUE(game->LoadGame("again")) << game->GetMessageText() << LogText();
+    const Held first = held();
+    ASSERT_GT(first.entities, 0);
+    for (int load = 3; load <= 4; ++load) {
+        ASSERT_TRUE(game->LoadGame("again")) << game->GetMessageText() << LogText();
+        const Held now = held();
+        EXPECT_EQ(now.entities, first.entities) << "load " << load;
+        EXPECT_EQ(now.blocks, first.blocks) << "load " << load;
+        EXPECT_EQ(now.bytes, first.bytes) << "load " << load;
+    }
 }
 
 // Entity blocks name their class: only classes whose entities a save keeps

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -344,6 +345,77 @@ TEST_F(Gfx9Device, MultisampledTargetsResolveOnlyThroughStretchRect)
     // A resolve does not stretch.
     std::unique_ptr<Surface, Released> half(Target(4, 4));
     EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->StretchRect(msaa.get(), nullptr, half.get(), nullptr, 0));
+}
+
+// A copy or fill that would write what the surface holds already writes
+// nothing (its content stamp stays), and every change to either side since
+// is copied again.
+TEST_F(Gfx9Device, RepeatedCopiesAndFillsWriteOnlyWhatChanged)
+{
+    Surface* backBuffer = nullptr;
+    ASSERT_EQ(OK, m_pDevice->GetRenderTarget(0, &backBuffer));
+    std::unique_ptr<Surface, Released> held(backBuffer), upload(SysMem(8, 4)), source(Target(8, 4)),
+        copy(Target(8, 4)), other(Target(8, 4));
+    ASSERT_TRUE(upload && source && copy && other);
+    ASSERT_EQ(OK, m_pDevice->ColorFill(other.get(), nullptr, 0x13579BDF));
+    Fill(upload.get(), 3);
+    ASSERT_EQ(OK, m_pDevice->UpdateSurface(upload.get(), nullptr, source.get(), nullptr));
+    ASSERT_EQ(OK, m_pDevice->StretchRect(source.get(), nullptr, copy.get(), nullptr, 0));
+    uint64_t stamp = copy->GetContentStamp();
+    ASSERT_EQ(OK, m_pDevice->StretchRect(source.get(), nullptr, copy.get(), nullptr, 0));
+    EXPECT_EQ(stamp, copy->GetContentStamp());
+    EXPECT_EQ(Rows(source.get()), Rows(copy.get()));
+
+    const Rect corner = {0, 0, 3, 2};
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"source cleared",
+         [&] {
+             ASSERT_EQ(OK, m_pDevice->SetRenderTarget(0, source.get()));
+             ASSERT_EQ(OK, m_pDevice->Clear(0, nullptr, CLEAR_TARGET, 0xAABBCCDD, 1.0f, 0));
+         }},
+        {"source filled in part", [&] { ASSERT_EQ(OK, m_pDevice->ColorFill(source.get(), &corner, 0x01020304)); }},
+        {"source updated",
+         [&] {
+             Fill(upload.get(), 90);
+             ASSERT_EQ(OK, m_pDevice->UpdateSurface(upload.get(), nullptr, source.get(), nullptr));
+         }},
+        {"source written directly", [&] { source->Bits()[5] ^= 0xFF; }},
+        {"copy filled", [&] { ASSERT_EQ(OK, m_pDevice->ColorFill(copy.get(), nullptr, 0x7F7F7F7F)); }},
+        {"copy written directly", [&] { copy->Bits()[9] ^= 0x10; }},
+        {"part of another surface copied in",
+         [&] { ASSERT_EQ(OK, m_pDevice->StretchRect(other.get(), &corner, copy.get(), &corner, 0)); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        ASSERT_EQ(OK, m_pDevice->StretchRect(source.get(), nullptr, copy.get(), nullptr, 0));
+        EXPECT_EQ(Rows(source.get()), Rows(copy.get()));
+        EXPECT_NE(stamp, copy->GetContentStamp());
+        stamp = copy->GetContentStamp();
+    }
+
+    // A fill repeated writes nothing; a write since is filled over again.
+    ASSERT_EQ(OK, m_pDevice->SetRenderTarget(0, copy.get()));
+    ASSERT_EQ(OK, m_pDevice->Clear(0, nullptr, CLEAR_TARGET, 0x55667788, 1.0f, 0));
+    stamp = copy->GetContentStamp();
+    ASSERT_EQ(OK, m_pDevice->Clear(0, nullptr, CLEAR_TARGET, 0x55667788, 1.0f, 0));
+    EXPECT_EQ(stamp, copy->GetContentStamp());
+    copy->Bits()[0] = 0;
+    ASSERT_EQ(OK, m_pDevice->Clear(0, nullptr, CLEAR_TARGET, 0x55667788, 1.0f, 0));
+    EXPECT_EQ(0x55667788u, Pixel(copy.get(), 0, 0));
+    ASSERT_EQ(OK, m_pDevice->SetRenderTarget(0, backBuffer));
+
+    // A source made after the last one went (it may take its memory) is
+    // still copied.
+    source.reset();
+    std::unique_ptr<Surface, Released> next(Target(8, 4));
+    ASSERT_TRUE(next);
+    ASSERT_EQ(OK, m_pDevice->ColorFill(next.get(), nullptr, 0x0BADF00D));
+    ASSERT_EQ(OK, m_pDevice->StretchRect(next.get(), nullptr, copy.get(), nullptr, 0));
+    EXPECT_EQ(Rows(next.get()), Rows(copy.get()));
 }
 
 TEST_F(Gfx9Device, ClearWritesDepthAndStencilSeparately)

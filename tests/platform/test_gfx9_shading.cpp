@@ -165,6 +165,30 @@ TEST_F(Gfx9Shading, OnlyRegisteredShadersShade)
     EXPECT_EQ(FindPixelFunction("test_shade_sample"), &ShadeSample);
 }
 
+// A copy of a target is taken again once a shaded draw has changed it,
+// and a draw that shades nothing leaves the copy as it was.
+TEST_F(Gfx9Shading, ACopyOfATargetFollowsTheShadedDraws)
+{
+    Texture* copy = Target(2, 2, FMT_R32F);
+    Texture* target = Target(2, 2, FMT_R32F);
+    Surface* from = target->PeekLevel(0, 0);
+    Surface* to = copy->PeekLevel(0, 0);
+    ASSERT_EQ(OK, device->ColorFill(from, nullptr, 0));
+    ASSERT_EQ(OK, device->StretchRect(from, nullptr, to, nullptr, 0));
+    device->SetPixelShader(shaderOther);
+    ASSERT_EQ(OK, device->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2));
+    const uint64_t unchanged = to->GetContentStamp();
+    ASSERT_EQ(OK, device->StretchRect(from, nullptr, to, nullptr, 0));
+    EXPECT_EQ(to->GetContentStamp(), unchanged);
+
+    device->SetPixelShader(shaderCoordinates);
+    Constant(0.0f, 0.0f);
+    ASSERT_EQ(OK, device->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2));
+    ASSERT_EQ(OK, device->StretchRect(from, nullptr, to, nullptr, 0));
+    EXPECT_EQ(Float(copy, 0, 0), 0.25f);
+    EXPECT_EQ(Float(copy, 1, 1), 0.75f);
+}
+
 TEST_F(Gfx9Shading, SamplingFollowsTheSamplerStates)
 {
     Texture* source = nullptr;

@@ -45,6 +45,7 @@
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"
+#include "plat_heap.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "core/qlr_timer.h"
@@ -218,6 +219,9 @@ bool ActionWorldLoader::LoadAndActivateWorld(int island, unsigned flags)
     // Its readers expect the flag only while an activation runs, whatever
     // became of it.
     m_activateInProgress = false;
+    // What the world left behind is free, but the heap keeps it resident
+    // beside what the loader's threads took for the new one.
+    plat::HeapCompact();
     return done;
 }
 
