@@ -97,8 +97,8 @@ void CVHNetwork::StopHost(qlr::NetHost* host)
             client->NetClient::Disconnect();
             // The host goes next: the disconnection leaves now, so that the
             // server sees the client go instead of waiting out its silence.
-            if (ENetHost* host = client->GetENetHost())
-                enet_host_flush(host);
+            if (ENetHost* enetHost = client->GetENetHost())
+                enet_host_flush(enetHost);
         }
         EndHost(client);
     }
