@@ -1619,49 +1619,60 @@ if [[ "$(grep -E '^Screen ' "$optlog" | tr '\n' ' ')" != "Screen shown: MainMenu
   exit 1
 fi
 echo "Settings file unchanged: $(basename "$optsettings")"
-# A network run: a server and a client of the game, two programs on this
-# machine. The server starts in the test world on a port the system chooses
-# ("-server 0") and tells it once its world is current; the client, from a
-# home folder of its own whose profile "Deckhand" names it, joins that port
-# ("-client"). Hello, welcome, the world's load, ready, the player's
-# selection and the synchronisation go between them; the server's script
+# netpair <name> <seconds> <server parameters> -- <client parameters>: a
+# server and a client of the game, two programs on this machine. The server
+# starts in the test world on a port the system chooses ("-server 0") and
+# tells it once its world is current; the client, from a home folder of its
+# own whose profile "Deckhand" names it, then joins that port ("-client").
+# Each program is bounded by the seconds given, so that a peer that hangs
+# fails the run. Their logs are $home/<name>server.log and
+# $home/<name>client.log; the lines of the pattern $netshow are printed, and
+# the run fails unless both programs exit with 0.
+netpair() {
+  local name=$1 seconds=$2 serverargs=() clientargs=() pid port status=0 clientstatus=0
+  shift 2
+  while (( $# )) && [[ $1 != -- ]]; do serverargs+=("$1"); shift; done
+  (( $# )) && shift
+  clientargs=("$@")
+  local shome="$home/${name}server" chome="$home/${name}client"
+  local slog="$home/${name}server.log" clog="$home/${name}client.log"
+  mkdir -p "$shome" "$chome/Varnhold/Deckhand"
+  printf '%s\n' '<config version="1.0">' '  <misc profile="Deckhand"/>' '</config>' > "$chome/Varnhold/vhsettings.xml"
+  (cd build/release/tidegame &&
+   HOME="$shome" exec timeout "$seconds" ./Tidegame Test.ent -nosplash -nowaitres 1 -server 0 "${serverargs[@]}") > "$slog" 2>&1 &
+  pid=$!
+  port=
+  for _ in $(seq 1 240); do
+    port=$(sed -n "s/^Net server '.*' on port \([0-9][0-9]*\) in .*/\1/p" "$slog" | head -n 1)
+    if [[ -n "$port" ]] || ! kill -0 "$pid" 2>/dev/null; then
+      break
+    fi
+    sleep 0.5
+  done
+  if [[ -n "$port" ]]; then
+    (cd build/release/tidegame &&
+     HOME="$chome" timeout "$seconds" ./Tidegame -nosplash -nowaitres 1 -client "$port" "${clientargs[@]}") > "$clog" 2>&1 || clientstatus=$?
+  else
+    kill "$pid" 2>/dev/null || true
+    clientstatus=1
+  fi
+  wait "$pid" || status=$?
+  grep -h "$netshow" "$slog" "$clog" || true
+  if (( status != 0 || clientstatus != 0 )); then
+    tail -n 20 "$slog" "$clog" >&2
+    echo "run.sh: the $name run's server exited with $status, its client with $clientstatus" >&2
+    exit 1
+  fi
+}
+# A network run: hello, welcome, the world's load, ready, the player's
+# selection and the synchronisation go between the two; the server's script
 # greets the client with "net_msg", the client answers once it has played
 # its frames ("-netframes"), the server plays out its own and ends with its
-# goodbye, and the client leaves on it. Each program is bounded by a
-# timeout, so a peer that hangs fails the run.
-serverhome="$home/netserver"
-clienthome="$home/netclient"
-mkdir -p "$serverhome" "$clienthome/Varnhold/Deckhand"
-printf '%s\n' '<config version="1.0">' '  <misc profile="Deckhand"/>' '</config>' > "$clienthome/Varnhold/vhsettings.xml"
+# goodbye, and the client leaves on it.
+netshow='^Net '
+netpair net 180 -netframes 300 -- -netframes 300
 serverlog="$home/netserver.log"
 clientlog="$home/netclient.log"
-(cd build/release/tidegame &&
- HOME="$serverhome" exec timeout 180 ./Tidegame Test.ent -nosplash -nowaitres 1 -server 0 -netframes 300) > "$serverlog" 2>&1 &
-serverpid=$!
-port=
-for _ in $(seq 1 240); do
-  port=$(sed -n "s/^Net server '.*' on port \([0-9][0-9]*\) in .*/\1/p" "$serverlog" | head -n 1)
-  if [[ -n "$port" ]] || ! kill -0 "$serverpid" 2>/dev/null; then
-    break
-  fi
-  sleep 0.5
-done
-clientstatus=0
-if [[ -n "$port" ]]; then
-  (cd build/release/tidegame &&
-   HOME="$clienthome" timeout 180 ./Tidegame -nosplash -nowaitres 1 -client "$port" -netframes 300) > "$clientlog" 2>&1 || clientstatus=$?
-else
-  kill "$serverpid" 2>/dev/null || true
-  clientstatus=1
-fi
-serverstatus=0
-wait "$serverpid" || serverstatus=$?
-grep -h '^Net ' "$serverlog" "$clientlog" || true
-if (( serverstatus != 0 || clientstatus != 0 )); then
-  tail -n 20 "$serverlog" "$clientlog" >&2
-  echo "run.sh: the network run's server exited with $serverstatus, its client with $clientstatus" >&2
-  exit 1
-fi
 netrequire() { # netrequire <log> <extended pattern>
   if ! grep -Eq "$2" "$1"; then
     tail -n 20 "$1" >&2
@@ -1685,37 +1696,10 @@ netrequire "$clientlog" "^Net client: [0-9]+ frames played, goodbye 'Goodbye!' f
 # hash of what its packets have carried of the replicated objects, having
 # sent every object's state reliably, and sends the match clock after it, on
 # which the client logs the hash of what it holds; the two agree.
+netshow='^Net .*minute\|^Match end '
+netpair netmatch 300 -netframes 60 -match 1 -seed 7 -- -netframes 60
 matchserverlog="$home/netmatchserver.log"
 matchclientlog="$home/netmatchclient.log"
-mkdir -p "$home/netmatchserver" "$home/netmatchclient/Varnhold/Deckhand"
-cp "$clienthome/Varnhold/vhsettings.xml" "$home/netmatchclient/Varnhold/vhsettings.xml"
-(cd build/release/tidegame &&
- HOME="$home/netmatchserver" exec timeout 300 ./Tidegame Test.ent -nosplash -nowaitres 1 -server 0 -netframes 60 -match 1 -seed 7) > "$matchserverlog" 2>&1 &
-serverpid=$!
-port=
-for _ in $(seq 1 240); do
-  port=$(sed -n "s/^Net server '.*' on port \([0-9][0-9]*\) in .*/\1/p" "$matchserverlog" | head -n 1)
-  if [[ -n "$port" ]] || ! kill -0 "$serverpid" 2>/dev/null; then
-    break
-  fi
-  sleep 0.5
-done
-clientstatus=0
-if [[ -n "$port" ]]; then
-  (cd build/release/tidegame &&
-   HOME="$home/netmatchclient" timeout 300 ./Tidegame -nosplash -nowaitres 1 -client "$port" -netframes 60) > "$matchclientlog" 2>&1 || clientstatus=$?
-else
-  kill "$serverpid" 2>/dev/null || true
-  clientstatus=1
-fi
-serverstatus=0
-wait "$serverpid" || serverstatus=$?
-grep -h '^Net .*minute\|^Match end ' "$matchserverlog" "$matchclientlog" || true
-if (( serverstatus != 0 || clientstatus != 0 )); then
-  tail -n 20 "$matchserverlog" "$matchclientlog" >&2
-  echo "run.sh: the network match's server exited with $serverstatus, its client with $clientstatus" >&2
-  exit 1
-fi
 serverhash=$(sed -n 's/^Net server: minute 1 state hash \([0-9a-f]*\) over \([0-9]*\) objects$/\1 \2/p' "$matchserverlog")
 clienthash=$(sed -n 's/^Net client: minute 1 state hash \([0-9a-f]*\) over \([0-9]*\) objects$/\1 \2/p' "$matchclientlog")
 if [[ -z "$serverhash" || "$serverhash" != "$clienthash" ]]; then

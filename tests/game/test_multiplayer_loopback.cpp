@@ -1,8 +1,11 @@
 // A server and a client of the game in one process over the loopback
 // interface: the whole join, a console message each way, the server's
 // goodbye and a client that leaves; the host information the join shows,
-// the overlay's widgets, and the server's own calls.
+// the overlay's widgets, and the server's own calls; each side waiting out
+// the other's long frame.
 #include <gtest/gtest.h>
+
+#include <enet/enet.h>
 
 #include <algorithm>
 #include <memory>
@@ -98,6 +101,21 @@ protected:
                                   [this] { return client->HasSentSynced() && !network.IsSynchronising() &&
                                                   client->SyncValues() == std::vector<int>{255, 0}; });
     }
+
+    // One side runs a long frame and answers nothing: the other is serviced
+    // alone, with ENet's clock a second further on at each pass.
+    void Silence(bool serverSilent, int seconds)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            enet_time_set(enet_time_get() + 1000);
+            if (serverSilent)
+                client->Service(0);
+            else
+                game.UpdateNetwork(0);
+        }
+    }
+
+    void WaitOutALongFrame(bool serverSilent);
 
     std::unique_ptr<qlr::WidgetManager> widgets;
     NetInfoUI ui;
@@ -213,6 +231,48 @@ TEST_F(Loopback, TheServersUnitActionsAndClockReachTheClient)
     // Both hosts share this process's session, a server's: the clock
     // counts as received.
     EXPECT_TRUE(network.m_clockReceived);
+}
+
+// A frame longer than ENet's own 5 s of silence (the client's world load,
+// a server's frame on a busy machine) loses no connection, and the join
+// goes on; a client that stays silent is let go in the end.
+void Loopback::WaitOutALongFrame(bool serverSilent)
+{
+    client->worldLoaded = false;
+    ASSERT_TRUE(mp_test::PumpUntil([this] { Pump(); }, [this] { return client->GetClientIndex() == 0; }));
+    Silence(serverSilent, 25);
+    client->worldLoaded = true;
+    ASSERT_TRUE(Joined());
+    EXPECT_TRUE(server->IsClientReady(0));
+    EXPECT_FALSE(client->WasLost());
+
+    LogCapture log;
+    for (int waited = 0; server->GetUsedSlots() != 0 && waited < 300; ++waited)
+        Silence(false, 1);
+    EXPECT_TRUE(HasMessage(log, "Client 'Alice' disconnected."));
+    EXPECT_EQ(server->GetUsedSlots(), 0);
+}
+
+TEST_F(Loopback, TheServerWaitsOutTheClientsWorldLoad)
+{
+    WaitOutALongFrame(false);
+}
+
+TEST_F(Loopback, TheClientWaitsOutTheServersLongFrame)
+{
+    WaitOutALongFrame(true);
+}
+
+// A client that ends its host is seen to leave at once, not after its
+// silence runs out.
+TEST_F(Loopback, AClientThatEndsItsHostIsSeenToLeave)
+{
+    LogCapture log;
+    ASSERT_TRUE(Joined());
+    network.StopHost(client);
+    client = nullptr;
+    ASSERT_TRUE(mp_test::PumpUntil([this] { Pump(); }, [this] { return server->GetUsedSlots() == 0; }));
+    EXPECT_TRUE(HasMessage(log, "Client 'Alice' disconnected."));
 }
 
 } // namespace multiplayer_loopback_test

@@ -111,12 +111,7 @@ private:
 
 } // namespace
 
-// Both tests are off until the join path survives a loaded machine: once in
-// five runs under load a client's connection was dropped before the server
-// welcomed it ("Net client: no server took the connection"), and a test that
-// fails once fails the test command. Run them with
-// --gtest_also_run_disabled_tests.
-TEST(NetworkMatchTest, DISABLED_AClientFollowsTheServersMatchAndTheirHashesAgree)
+TEST(NetworkMatchTest, AClientFollowsTheServersMatchAndTheirHashesAgree)
 {
     NetworkMatch match;
     ASSERT_TRUE(match.Run("-netframes 30 -match 1 -seed 11 -timeslice 50", {"-netframes 30"}));
@@ -141,7 +136,7 @@ TEST(NetworkMatchTest, DISABLED_AClientFollowsTheServersMatchAndTheirHashesAgree
     EXPECT_EQ(client.find("is not a game entity"), std::string::npos) << client;
 }
 
-TEST(NetworkMatchTest, DISABLED_TheServerSurvivesAClientLeavingAndTheNextOneAgreesAtTheNextMinute)
+TEST(NetworkMatchTest, TheServerSurvivesAClientLeavingAndTheNextOneAgreesAtTheNextMinute)
 {
     NetworkMatch match;
     ASSERT_TRUE(match.Run("-netframes 20 -match 2 -matchbreak 0 -seed 11 -timeslice 50",

@@ -43,7 +43,13 @@ bool CVHNetClient::Create(qlr::Network* network, int port)
     RegisterProcedure(KickProcedure);
     RegisterProcedure(MessageProcedure);
     // The connection completes in a later service pass (OnConnect).
-    return m_pHost && enet_host_connect(m_pHost, &address, 2, 0) != nullptr;
+    ENetPeer* server = m_pHost ? enet_host_connect(m_pHost, &address, 2, 0) : nullptr;
+    if (!server)
+        return false;
+    // The server's frames may be long on a busy machine, and this client's
+    // own frame that loads the world is.
+    enet_peer_timeout(server, 0, PeerSilenceMinimumMs, PeerSilenceMaximumMs);
+    return true;
 }
 
 bool CVHNetClient::Destroy(qlr::Network* network)
@@ -105,6 +111,7 @@ void CVHNetClient::OnDisconnect(const ENetEvent&)
 {
     // The engine empties the objects' slots: nothing is held any more.
     m_carried.Clear();
+    m_lost = true;
     if (m_state == NotAccepted || !IsConnected()) {
         m_connectionId = -1;
         m_lostBeforeWelcome = m_state == NotAccepted;

@@ -67,6 +67,9 @@ public:
     bool HasGoodbye() const { return m_goodbyeReceived; }
     // The connection ended (or its attempt failed) before a welcome came.
     bool WasLostBeforeWelcome() const { return m_lostBeforeWelcome; }
+    // The engine reported the connection's end (the server's leave, a
+    // timeout, or a failed attempt).
+    bool WasLost() const { return m_lost; }
     const std::string& GetGoodbyeReason() const { return m_goodbyeReason; }
 
 protected:
@@ -95,4 +98,5 @@ private:
     std::string m_goodbyeReason;
     CarriedState m_carried;
     bool m_lostBeforeWelcome = false;
+    bool m_lost = false;
 };

@@ -294,9 +294,13 @@ void CVHNetServer::OnConnect(qlr::uint, const ENetEvent& event)
     // newest state of what it carries: ENet is not to drop them when the
     // peer's round trip grows (a client's long frame), or a client would
     // fall behind until the next minute's reliable state.
-    if (event.peer)
-        enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
-                                     ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    if (!event.peer)
+        return;
+    enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    // A joining client loads the world in one long frame and answers
+    // nothing meanwhile.
+    enet_peer_timeout(event.peer, 0, PeerSilenceMinimumMs, PeerSilenceMaximumMs);
 }
 
 void CVHNetServer::OnDisconnect(qlr::uint peer, const ENetEvent&)

@@ -148,7 +148,9 @@ private:
     int m_messagesReceived = 0;
     std::string m_lastMessage, m_lastMessageFrom;
     int m_goodbyesSent = 0;
-    std::chrono::milliseconds m_joinTimeout{30000};
+    // The join spans the client's world load, in which it may be silent for
+    // as long as a peer may be.
+    std::chrono::milliseconds m_joinTimeout{2 * gameprotocol::PeerSilenceMaximumMs};
     CarriedState m_carried;
     int m_malformedPackets = 0;
 };

@@ -93,8 +93,13 @@ void CVHNetwork::StopHost(qlr::NetHost* host)
             m_run->OnServerShutdown(server->GetGoodbyesSent());
         EndHost(server);
     } else if (auto* client = dynamic_cast<CVHNetClient*>(host)) {
-        if (client->IsConnected())
+        if (client->IsConnected()) {
             client->NetClient::Disconnect();
+            // The host goes next: the disconnection leaves now, so that the
+            // server sees the client go instead of waiting out its silence.
+            if (ENetHost* enetHost = client->GetENetHost())
+                enet_host_flush(enetHost);
+        }
         EndHost(client);
     }
     m_run.reset();

@@ -26,6 +26,12 @@ constexpr int DefaultPort = 9234;
 constexpr float TimeTolerance = 100.0f;
 // A name in a hello: 1 to 32 printable characters.
 constexpr unsigned MaxNameLength = 32;
+// How long (ms) a peer may stay silent before the connection to it is let
+// go (ENet's peer timeout, its minimum and its maximum). A host answers nothing
+// while its frame runs: a client's frame that loads the server's world, or
+// a server's frame on a busy machine, outlasts ENet's own 5 s.
+constexpr unsigned PeerSilenceMinimumMs = 30000;
+constexpr unsigned PeerSilenceMaximumMs = 60000;
 
 enum GameMessage : unsigned char {
     EGAMEMSG_HELLO = 32,

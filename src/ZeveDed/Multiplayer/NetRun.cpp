@@ -96,6 +96,12 @@ void NetRun::StepClient(CVHNetClient& client, bool synchronising)
             End();
             return;
         }
+        // Welcomed, but let go before the join ended: nothing more comes.
+        if (client.WasLost()) {
+            qlr::LogSeamF(3, "Net client: the server let the connection go before the join ended");
+            End();
+            return;
+        }
         if (!client.HasSentSynced() || synchronising)
             return;
         m_joined = true;
